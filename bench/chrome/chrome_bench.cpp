@@ -15,18 +15,18 @@
 #include "bench/support/measure.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/frame/commands.hpp"
-#include "client/src/chrome/chords.hpp"
-#include "client/src/chrome/gui.hpp"
-#include "client/src/chrome/notation_toolbar.hpp"
-#include "client/src/chrome/rail_gui.hpp"
-#include "client/src/chrome/toast.hpp"
+#include "client/src/ui/chrome/chords.hpp"
+#include "client/src/ui/chrome/gui.hpp"
+#include "client/src/ui/chrome/notation_toolbar.hpp"
+#include "client/src/ui/chrome/rail_gui.hpp"
+#include "client/src/ui/chrome/toast.hpp"
 #include "client/src/theme/style.hpp"
 #include "bench/support/headless_gui.hpp"
 #include "imgui.h"
 
 namespace {
 
-using namespace client::chrome;
+using namespace client::ui::chrome;
 using client::theme::AppTheme;
 
 using bench::thread_cpu_ms;
@@ -38,7 +38,7 @@ struct Headless : bench::HeadlessGui {
 struct ChromeFrame {
   double now = 100;
   // Sixty pen strokes a second apart, shown at the live present.
-  client::chrome::RehearsalTimelineIndex timeline = [] {
+  client::ui::RehearsalTimelineIndex timeline = [] {
     std::vector<shared::rehearsal_timeline::TimelineEntry> strokes;
     for (int i = 0; i < 60; ++i) {
       auto e = shared::rehearsal_timeline::TimelineEntry::for_located_mark("strokes_map", "stroke", std::nullopt);
@@ -46,7 +46,7 @@ struct ChromeFrame {
       e.at_ms = 1'700'000'000'000 + uint64_t(i) * 1000;
       strokes.push_back(std::move(e));
     }
-    return client::chrome::RehearsalTimelineIndex::make(std::move(strokes));
+    return client::ui::RehearsalTimelineIndex::make(std::move(strokes));
   }();
   NotationToolbarItems items = [] {
     NotationToolbarItems n;

@@ -83,9 +83,9 @@ struct BarFrame {
     bottom.shown.page_index = 3;
   }
   void run() {
-    client::chrome::begin_frame(ctx.gui);
+    client::ui::chrome::begin_frame(ctx.gui);
     render_options_bar(ctx, state, services);
-    const auto bar = client::chrome::rect_of(ctx.gui, "settings_pill");
+    const auto bar = client::ui::chrome::rect_of(ctx.gui, "settings_pill");
     builder.open = true;
     draw_chord_builder(builder, chord, {bar ? bar->min.x : 12, bar ? bar->max.y + 6 : 80}, nullptr, false);
     render_bottom_bar(bottom, ctx.gui);

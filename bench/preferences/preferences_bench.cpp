@@ -22,7 +22,7 @@
 #include "client/src/history/history.hpp"
 #include "client/src/app/preferences_calls.hpp"
 #include "client/src/ticks/ticks_state.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/ui/onboarding/instrument_welcome.hpp"

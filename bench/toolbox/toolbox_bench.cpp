@@ -52,11 +52,11 @@ struct StripFrame {
   tb::ListenerHub hub;
   tb::PianoStampArmed stamp;
   void run(ImGuiContext* gui) {
-    client::chrome::begin_frame(gui);
+    client::ui::chrome::begin_frame(gui);
     tb::StripInput in;
     in.state = &state;
     in.hub = hub.snapshot();
-    in.menus.menu.mode = client::chrome::AppMode::LocalDocument;
+    in.menus.menu.mode = client::ui::chrome::AppMode::LocalDocument;
     in.menus.menu.document_open = true;
     tb::show_toolbox_content(gui, in, {{10, 3}, {1270, 23}}, AppTheme::SonataGold);
     ImGui::SetCursorScreenPos({10, 34});
@@ -95,7 +95,7 @@ int main() {
     h.frame(reference_frame);
   }
   // What the strip placed, so that a strip drawing nothing cannot pass for a fast one.
-  const auto* placed = client::theme::temp_peek<client::chrome::ChromeRects>(h.ctx, client::chrome::kChromeRectsId);
+  const auto* placed = client::theme::temp_peek<client::ui::chrome::ChromeRects>(h.ctx, client::ui::chrome::kChromeRectsId);
   std::printf("strip items placed a frame: %zu\n", placed ? placed->size() : 0);
   bench::Paired p;
   for (int run = 0; run < 400; ++run) {

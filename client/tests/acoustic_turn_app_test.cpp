@@ -16,7 +16,7 @@
 #include "client/src/app/modals_calls.hpp"
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/audio/fake_host.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_config.hpp"
 #include "client/tests/app_documents_state_support.hpp"

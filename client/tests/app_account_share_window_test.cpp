@@ -16,9 +16,9 @@
 #include "client/src/app/room_share_calls.hpp"
 #include "client/src/rooms_frame/room_share_state.hpp"
 #include "client/src/app/rooms_calls.hpp"
-#include "client/src/chrome/menus.hpp"
-#include "client/src/chrome/view_menu.hpp"
-#include "client/src/menus/menus.hpp"
+#include "client/src/ui/chrome/menus.hpp"
+#include "client/src/ui/chrome/view_menu.hpp"
+#include "client/src/ui/menu/menus.hpp"
 #include "client/src/library/manager.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/history/history.hpp"
@@ -319,8 +319,8 @@ TEST(AppAccountScreens, ConnectedUsersOpensTheRoomWindowAndAsksForTheInvitations
   const auto dir = std::filesystem::temp_directory_path() / ("app_account_users_" + std::to_string(::getpid()));
   rooms_frame::RoomShareWindow& share = hosted_room_with_its_window_closed(w, dir, "USERS00001", "Quartet.pdf", "ana");
   const std::size_t asked_before = w.service.requests_to("GET", "/api/rooms/USERS00001/invitations").size();
-  chrome::ViewRow users;
-  users.action = chrome::ViewAction::ConnectedUsers;
+  ui::chrome::ViewRow users;
+  users.action = ui::chrome::ViewAction::ConnectedUsers;
   w.app->menus->picked_view = users;
   ASSERT_TRUE(w.frames_until([&] { return !share.room_invitations.empty(); }));
   EXPECT_TRUE(share.open && share.room_window_live);
@@ -337,10 +337,10 @@ TEST(AppAccountScreens, TheMenusShareRoomInARoomAsksForTheWorkshopsAndTheInvitat
   rooms_frame::RoomShareWindow& share = hosted_room_with_its_window_closed(w, dir, "MENUSHARE1", "Trio.pdf", "eva");
   const std::size_t invitations_before = w.service.requests_to("GET", "/api/rooms/MENUSHARE1/invitations").size();
   const std::size_t workshops_before = w.service.requests_to("GET", "/api/workshops/hosting-active").size();
-  chrome::MenuContext ctx;
-  ctx.mode = chrome::AppMode::Room;
+  ui::chrome::MenuContext ctx;
+  ctx.mode = ui::chrome::AppMode::Room;
   ctx.host = true;
-  const std::vector<chrome::MenuRow> rows = chrome::collaboration_menu(ctx);
+  const std::vector<ui::chrome::MenuRow> rows = ui::chrome::collaboration_menu(ctx);
   ASSERT_EQ(rows[0].label, "Share Room");
   ASSERT_TRUE(rows[0].enabled);
   w.app->menus->picked = rows[0];

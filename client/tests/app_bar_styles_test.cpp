@@ -18,15 +18,15 @@
 #include "client/src/documents/documents.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/ui/rails.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/app/board_calls.hpp"
 #include "client/src/app/instrument_calls.hpp"
-#include "client/src/chrome/chrome_state.hpp"
-#include "client/src/chrome/islands.hpp"
-#include "client/src/chrome/key.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/islands.hpp"
+#include "client/src/ui/chrome/key.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
@@ -776,10 +776,10 @@ TEST_F(AppBarStylesTest, ThePageViewKeyShowsTheLayoutOnScreen) {
   auto lit = [&] {
     h.run_frames_until_idle(*app, 4);
     h.run_frame(*app);
-    const auto key = chrome::rect_of(ImGui::GetCurrentContext(), "page_view");
+    const auto key = ui::chrome::rect_of(ImGui::GetCurrentContext(), "page_view");
     EXPECT_TRUE(key.has_value());
     if (!key) return false;
-    const uint32_t outline = theme::to_toolkit(chrome::key_colors(theme::active_theme(h.imgui())).lit_outline) & 0x00FFFFFF;
+    const uint32_t outline = theme::to_toolkit(ui::chrome::key_colors(theme::active_theme(h.imgui())).lit_outline) & 0x00FFFFFF;
     for (ImGuiWindow* w : h.imgui()->Windows) {
       if (!w->Active || std::string_view(w->Name) != "page_pill") continue;
       for (const ImDrawVert& v : w->DrawList->VtxBuffer)

@@ -14,7 +14,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_calls.hpp"
 #include "client/src/bar_fixer/bar_fixer_state.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/app/commands_step.hpp"
 #include "client/src/app/modals_calls.hpp"
 #include "client/src/app/practice_calls.hpp"

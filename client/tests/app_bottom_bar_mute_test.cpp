@@ -16,8 +16,8 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/board/board_state.hpp"
-#include "client/src/chrome/chrome_state.hpp"
-#include "client/src/chrome/islands.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/islands.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/sync/room_link.hpp"
@@ -82,7 +82,7 @@ struct MuteGuestWindow {
   void frames(int n) {
     for (int i = 0; i < n; ++i) h.run_frame(*app);
   }
-  std::optional<theme::Rect> room_pill() const { return chrome::rect_of(ImGui::GetCurrentContext(), "room_pill"); }
+  std::optional<theme::Rect> room_pill() const { return ui::chrome::rect_of(ImGui::GetCurrentContext(), "room_pill"); }
   void click_mute() {
     const auto r = room_pill();
     ASSERT_TRUE(r);

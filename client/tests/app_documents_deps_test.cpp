@@ -17,7 +17,7 @@
 #include "client/tests/app_deps_table_support.hpp"
 #include "client/src/app/documents_calls.hpp"
 #include "client/src/app/hidden_bars_calls.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/app/start_step_calls.hpp"
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/ticks/ticks_state.hpp"

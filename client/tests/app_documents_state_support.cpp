@@ -10,10 +10,10 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/document_actions/session.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/documents_calls.hpp"
-#include "client/src/menus/menus.hpp"
+#include "client/src/ui/menu/menus.hpp"
 #include "client/src/adding_pages/pages.hpp"
 #include "client/src/start_page/start_step.hpp"
 #include "client/src/app/start_step_calls.hpp"
@@ -24,14 +24,14 @@
 
 namespace client::app::documents_test {
 
-void choose(PdfViewerApp& app, chrome::MenuAction action) {
-  chrome::MenuRow row;
+void choose(PdfViewerApp& app, ui::chrome::MenuAction action) {
+  ui::chrome::MenuRow row;
   row.action = action;
   row.enabled = true;
   app.menus->picked = row;
 }
 
-void pick(PdfViewerApp& app, const chrome::MenuRow& row) { app.menus->picked = row; }
+void pick(PdfViewerApp& app, const ui::chrome::MenuRow& row) { app.menus->picked = row; }
 
 void defer_call(PdfViewerApp& app, commands::Command command) { app.commands->push(command); }
 bool has_deferred_call(const PdfViewerApp& app, commands::Command command) {

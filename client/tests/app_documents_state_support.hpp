@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "client/src/chrome/menus.hpp"
+#include "client/src/ui/chrome/menus.hpp"
 #include "client/src/history/history_item.hpp"
 #include "client/src/theme/shapes.hpp"
 #include "score_reader/src/musicxml/export_format.hpp"
@@ -42,8 +42,8 @@ struct CommentData;
 namespace client::app::documents_test {
 
 // `action` picked in the menus, enabled, as a click on its row picks it; `row` picked as it is.
-void choose(PdfViewerApp& app, chrome::MenuAction action);
-void pick(PdfViewerApp& app, const chrome::MenuRow& row);
+void choose(PdfViewerApp& app, ui::chrome::MenuAction action);
+void pick(PdfViewerApp& app, const ui::chrome::MenuRow& row);
 // One stroke stored on page `page` (id "s").
 void put_one_stroke(PdfViewerApp& app, std::uint16_t page);
 // A masking tape stored in the document as the sidecar writes it (alone in its state).

@@ -11,7 +11,7 @@
 
 #include "base/src/file_bytes.hpp"
 #include "client/src/board/board_state.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/app/documents_calls.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/hidden_bars_calls.hpp"
@@ -20,7 +20,7 @@
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/instrument_frame/passage_audition_state.hpp"
-#include "client/src/menus/menus.hpp"
+#include "client/src/ui/menu/menus.hpp"
 #include "client/src/app/modals_calls.hpp"
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/app/ticks_calls.hpp"
@@ -55,7 +55,7 @@
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/app/score_playback_calls.hpp"
 #include "client/src/adding_pages/pages.hpp"
-#include "client/src/chrome/islands.hpp"
+#include "client/src/ui/chrome/islands.hpp"
 #include "client/src/hands_free/hands_free.hpp"
 #include "client/tests/app_bar_fixer_support.hpp"
 #include "client/tests/app_instrument_marks_support.hpp"
@@ -206,8 +206,8 @@ TEST_F(AppDocumentsTest, ClosingKeepsThePathEndsTheAuditionAndASaveOnTheDashboar
   const std::size_t toasts_before = board_toasts(*app).size();
   h.tap_key(sh::Key::S, ctrl());
   h.run_frames_until_idle(*app, 4);
-  chrome::MenuRow row;
-  row.action = chrome::MenuAction::Save;
+  ui::chrome::MenuRow row;
+  row.action = ui::chrome::MenuAction::Save;
   app->menus->picked = row;
   h.run_frames_until_idle(*app, 4);
   EXPECT_EQ(history::testing::slurp(docs / "score.zorv"), saved);
@@ -670,7 +670,7 @@ TEST_F(AppDocumentsTest, ThePictureBeingConvertedFillsTheWindowWithItsSentence) 
     // points, then the sentence in the heading style.
     const ImVec2 screen = ImGui::GetIO().DisplaySize;
     ASSERT_TRUE(app->documents->converting_drawn);
-    const client::chrome::ConvertingPanel& drawn = *app->documents->converting_drawn;
+    const client::ui::chrome::ConvertingPanel& drawn = *app->documents->converting_drawn;
     EXPECT_NEAR(drawn.spinner.min.y, 0.35f * screen.y, 0.5f);
     EXPECT_NEAR(drawn.spinner.width(), 45, 0.5f);
     EXPECT_NEAR(drawn.spinner.height(), 45, 0.5f);
@@ -857,8 +857,8 @@ TEST_F(AppDocumentsTest, TheFileMenusExportWritesTheMarkedPdf) {
   const fs::path target = docs / "score (marked).pdf";
   answer_save_dialog(*app, target);
   const std::size_t toasts_before = board_toasts(*app).size();
-  chrome::MenuRow row;
-  row.action = chrome::MenuAction::ExportPdf;
+  ui::chrome::MenuRow row;
+  row.action = ui::chrome::MenuAction::ExportPdf;
   app->menus->picked = row;
   h.run_frame(*app);
   ASSERT_TRUE(fs::exists(target));
@@ -892,8 +892,8 @@ TEST_F(AppDocumentsTest, ExportWithoutThePdfsBytesOpensTheDialogAndWritesNothing
   answer_save_dialog(*app, target, &asked);
   app->documents->export_state.include_masking_tape = true;
   const std::size_t toasts_before = board_toasts(*app).size();
-  chrome::MenuRow row;
-  row.action = chrome::MenuAction::ExportPdf;
+  ui::chrome::MenuRow row;
+  row.action = ui::chrome::MenuAction::ExportPdf;
   app->menus->picked = row;
   h.run_frame(*app);
   EXPECT_EQ(asked, 1);
@@ -927,8 +927,8 @@ TEST_F(AppDocumentsTest, ASaveOrExportThatCannotBeWrittenSaysSoOnTheErrorOutputO
     ::testing::internal::CaptureStderr();
     if (c.export_pdf) {
       answer_save_dialog(*app, blocked);
-      chrome::MenuRow row;
-      row.action = chrome::MenuAction::ExportPdf;
+      ui::chrome::MenuRow row;
+      row.action = ui::chrome::MenuAction::ExportPdf;
       app->menus->picked = row;
       h.run_frame(*app);
     } else {
@@ -1229,7 +1229,7 @@ TEST_F(AppDocumentsTest, EveryFeatureTurnsThePageThroughTheBoardsCommand) {
        3, 2, 2},
       {"the bottom bar's next page button", 0, {},
        [&] {
-         const auto next = chrome::rect_of(ImGui::GetCurrentContext(), "page_next");
+         const auto next = ui::chrome::rect_of(ImGui::GetCurrentContext(), "page_next");
          ASSERT_TRUE(next);
          h.click({next->center().x, next->center().y});
        },

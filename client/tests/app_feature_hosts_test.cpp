@@ -41,13 +41,13 @@
 #include "client/src/ui/toolbar/bars_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_step.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/chrome_frame/chrome_frame.hpp"
 #include "client/src/frame/registry.hpp"
 #include "client/src/instrument_steps/instrument_step.hpp"
 #include "client/src/library_window/library_window.hpp"
 #include "client/src/markup_menu/markup_menu.hpp"
-#include "client/src/menus/menus.hpp"
+#include "client/src/ui/menu/menus.hpp"
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/modals/modals_step.hpp"
 #include "client/src/overlays/overlays.hpp"
@@ -70,8 +70,8 @@ namespace {
 TEST(AppFeatureHosts, EachFeatureWithoutItsHostIsNamedAndRefusedAndWithTheApplicationsIsWhole) {
   const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
   PdfViewerApp& a = *app;
-  ::client::menus::MenusState menus;
-  ::client::chrome::ChromeState chrome;
+  ::client::ui::menu::MenusState menus;
+  ::client::ui::chrome::ChromeState chrome;
   const frame::OwnedState<::client::ui::toolbar::BarsState> bars = ::client::ui::toolbar::make_state();
   // Installs a feature from the application's deps, its host dropped unless `with`.
   const auto with_host = [](auto d, bool with) {
@@ -126,13 +126,13 @@ TEST(AppFeatureHosts, EachFeatureWithoutItsHostIsNamedAndRefusedAndWithTheApplic
        }},
       {"menus",
        [&](frame::Registry& r, bool with) {
-         ::client::menus::install(menus, with ? menus_calls::deps(a) : ::client::menus::Deps{}, r);
+         ::client::ui::menu::install(menus, with ? menus_calls::deps(a) : ::client::ui::menu::Deps{}, r);
        },
        {},
        {"menu choices"}},
       {"chrome",
        [&](frame::Registry& r, bool with) {
-         ::client::chrome_frame::install(chrome, with ? chrome::deps(a) : ::client::chrome_frame::Deps{}, r);
+         ::client::chrome_frame::install(chrome, with ? ui::chrome::deps(a) : ::client::chrome_frame::Deps{}, r);
        },
        {},
        {"notation keys", "chrome", "part pill and timeline", "tool rail", "notation toolbar", "board overlays",

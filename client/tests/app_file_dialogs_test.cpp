@@ -115,7 +115,7 @@ TEST_F(AppFileDialogsTest, TheScoreExportsSaveDialogLeavesTheFramesGoingAndTheFi
   ASSERT_TRUE(frames_until([&] { return all_pages_arrived(*app); }));
   // The export is asked for once the score is read (before, it only says it is still being read).
   ASSERT_TRUE(frames_until([&] { return modals::score_reading(*app) != nullptr; }));
-  AppLibraryWindowTest::choose(chrome::MenuAction::ExportScore);
+  AppLibraryWindowTest::choose(ui::chrome::MenuAction::ExportScore);
   ASSERT_TRUE(frames_until([&] { return musicxml_dialog_open(*app); }));
   frames(5);
   ASSERT_TRUE(app->modals->musicxml_view.view.can_export) << app->modals->musicxml_view.view.summary;

@@ -38,7 +38,7 @@
 #include "client/src/app/chrome_calls.hpp"
 #include "client/src/app/room_network_calls.hpp"
 #include "client/src/app/preferences_calls.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/app/score_playback_calls.hpp"
 #include "client/src/app/window.hpp"
 #include "client/src/frame/registry.hpp"
@@ -53,7 +53,7 @@
 #include "client/src/overlays/overlays.hpp"
 #include "client/src/app/markup_menu_calls.hpp"
 #include "client/src/app/menus_calls.hpp"
-#include "client/src/menus/menus.hpp"
+#include "client/src/ui/menu/menus.hpp"
 #include "client/src/practice/audio_step.hpp"
 #include "client/src/practice/metronome.hpp"
 #include "client/src/practice/score_playback.hpp"
@@ -259,9 +259,9 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
         frame::commands::Command::RefreshHostingWorkshops, frame::commands::Command::SearchRooms,
         frame::commands::Command::SaveRoomInfo}},
       {"menus",
-       [&](frame::Registry& r) { ::client::menus::install(*app->menus, menus_calls::deps(*app), r); },
+       [&](frame::Registry& r) { ::client::ui::menu::install(*app->menus, menus_calls::deps(*app), r); },
        {"menu choices"},
-       {std::begin(::client::menus::kViewSettings), std::end(::client::menus::kViewSettings)}},
+       {std::begin(::client::ui::menu::kViewSettings), std::end(::client::ui::menu::kViewSettings)}},
       {"others' viewports",
        [&](frame::Registry& r) { canvas::install(*app->presence, r); },
        {"remote viewports", "presence repaint pacing"}},
@@ -350,7 +350,7 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
        {},
        {frame::commands::Command::OpenPreferences}},
       {"chrome",
-       [&](frame::Registry& r) { chrome_frame::install(*app->chrome, chrome::deps(*app), r); },
+       [&](frame::Registry& r) { chrome_frame::install(*app->chrome, ui::chrome::deps(*app), r); },
        {"notation keys", "chrome", "part pill and timeline", "tool rail", "notation toolbar", "board overlays",
         "metronome bar"},
        {frame::commands::Command::ChooseTool, frame::commands::Command::Escape, frame::commands::Command::Redo,

@@ -15,7 +15,7 @@
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/app/preferences_calls.hpp"
 #include "client/src/ticks/ticks_state.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/tests/app_blank_score_fixture.hpp"
 #include "client/tests/hands_free_recordings.hpp"

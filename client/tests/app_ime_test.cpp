@@ -132,7 +132,7 @@ TEST(TextEntryInApp, EachOpenEditorOfTheBoardHoldsTheKeys) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
-    chrome::app_testing::OpenScore o("text_entry_");
+    ui::chrome::app_testing::OpenScore o("text_entry_");
     ASSERT_TRUE(o.wait_for_pages());
     EXPECT_FALSE(o.app->text_entry_active(nullptr));
     r.open(*o.app);
@@ -152,7 +152,7 @@ namespace {
 // The composition ends in the first batch after the text field gave the keyboard up: the reading
 // of "a text field has the keys" is the last frame's, not the one before it.
 TEST(TextEntryInApp, CompositionEndsInTheFirstBatchAfterTheFieldLostTheKeys) {
-  chrome::app_testing::OpenScore o("ime_focus_");
+  ui::chrome::app_testing::OpenScore o("ime_focus_");
   ASSERT_TRUE(o.wait_for_pages());
   ImGuiContext* previous = ImGui::GetCurrentContext();
   ImGuiContext* ctx = ImGui::CreateContext();

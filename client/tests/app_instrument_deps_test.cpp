@@ -8,7 +8,7 @@
 
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/app/instrument_calls.hpp"
 #include "client/src/app/modals_calls.hpp"
 #include "client/src/app/ticks_calls.hpp"

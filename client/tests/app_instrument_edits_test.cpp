@@ -10,7 +10,7 @@
 #include <string>
 
 #include "client/src/board/board_state.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"

@@ -17,8 +17,8 @@
 #include "client/src/app/score_playback_calls.hpp"
 #include "client/src/practice/score_playback.hpp"
 #include "client/src/canvas/canvas_state.hpp"
-#include "client/src/chrome/chrome_state.hpp"
-#include "client/src/chrome/islands.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/islands.hpp"
 #include "shared/src/glyph_overrides/kept_overrides.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_config.hpp"
@@ -200,12 +200,12 @@ TEST_F(AppDocumentsTest, ATapesPlayBadgePlaysTheNotesItHidesAndStopsThem) {
   app->score_play->playable = false;
   h.run_frame(*app);
   h.run_frame(*app);
-  EXPECT_TRUE(chrome::rect_of(ImGui::GetCurrentContext(), "score_play_menu"));
-  EXPECT_FALSE(chrome::rect_of(ImGui::GetCurrentContext(), "score_play"));
+  EXPECT_TRUE(ui::chrome::rect_of(ImGui::GetCurrentContext(), "score_play_menu"));
+  EXPECT_FALSE(ui::chrome::rect_of(ImGui::GetCurrentContext(), "score_play"));
   EXPECT_FALSE(ia::toggle_tape_playback(tools, "tape-bar")) << "a second toggle stops it";
   h.run_frame(*app);
   h.run_frame(*app);
-  EXPECT_FALSE(chrome::rect_of(ImGui::GetCurrentContext(), "score_play_menu")) << "nothing left to offer it for";
+  EXPECT_FALSE(ui::chrome::rect_of(ImGui::GetCurrentContext(), "score_play_menu")) << "nothing left to offer it for";
 }
 
 }  // namespace

@@ -18,8 +18,8 @@
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/audio/metronome_driver.hpp"
-#include "client/src/chrome/chrome_state.hpp"
-#include "client/src/chrome/islands.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/islands.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/barre_label/barre_label.hpp"
 
@@ -39,7 +39,7 @@ tools::ToolType current_tool(const PdfViewerApp& app) { return app.chrome->curre
 void set_current_tool(PdfViewerApp& app, tools::ToolType tool) { app.chrome->current_tool = tool; }
 // The application draws in the harness's context, the current one between frames.
 std::optional<theme::Rect> island_rect(const PdfViewerApp&, std::string_view name) {
-  return chrome::rect_of(ImGui::GetCurrentContext(), name);
+  return ui::chrome::rect_of(ImGui::GetCurrentContext(), name);
 }
 
 shared::piano_guide::PianoGuideStyle armed_piano_guide_style(const PdfViewerApp& app) {

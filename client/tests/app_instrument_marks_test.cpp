@@ -13,7 +13,7 @@
 
 #include "client/src/api/identity.hpp"
 #include "client/src/app/instrument_calls.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/rooms/roster_api.hpp"
 #include "client/src/rooms/student_controller.hpp"

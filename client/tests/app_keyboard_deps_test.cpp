@@ -13,7 +13,7 @@
 #include "client/src/app/overlays_calls.hpp"
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/board/board_state.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/chrome_frame/chrome_frame.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/keyboard/keyboard.hpp"
@@ -61,7 +61,7 @@ TEST(AppKeyboardDeps, EachViewTheKeyReadersReadComesFromTheApplication) {
 // and the open comment's card, closed.
 TEST(AppKeyboardDeps, TheEscapesViewsReadTheApplication) {
   const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
-  const chrome_frame::Deps d = chrome::deps(*app);
+  const chrome_frame::Deps d = ui::chrome::deps(*app);
   EXPECT_FALSE(d->window_takes_escape());
   app->overlays->chord_editor.emplace();
   EXPECT_TRUE(d->window_takes_escape()) << "the chord editor takes Escape";

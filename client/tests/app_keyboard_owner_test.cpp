@@ -22,7 +22,7 @@
 #include "client/src/app/preferences_calls.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/document_actions/dialogs.hpp"
 #include "client/src/document_actions/musicxml_export.hpp"
 #include "client/src/document_actions/score_map.hpp"

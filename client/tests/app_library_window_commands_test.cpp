@@ -146,7 +146,7 @@ TEST_F(AppLibraryWindowTest, AScoreTheLibraryAsksToOpenOpensAndAMissingOneIsTold
 TEST_F(AppLibraryWindowTest, TheExportPromptAndTheHubAreTheApplicationsOwn) {
   recital_of_two();
   ASSERT_FALSE(w().runtime.export_prompt);
-  choose(chrome::MenuAction::ExportLibrary);
+  choose(ui::chrome::MenuAction::ExportLibrary);
   EXPECT_EQ(w().runtime.export_prompt, std::optional<da::ExportPrompt>(da::ExportPrompt{2, 1, true}));
   w().runtime.export_prompt.reset();
 

@@ -25,7 +25,7 @@ namespace lib = shared::library;
 
 TEST_F(AppLibraryWindowTest, TheArchiveIsExportedFromTheMenuAndImportedIntoAnotherUsersLibrary) {
   ASSERT_TRUE(test_support::require_tool("python3"));
-  choose(chrome::MenuAction::ExportLibrary);
+  choose(ui::chrome::MenuAction::ExportLibrary);
   EXPECT_TRUE(toasted("Your library is empty: there is nothing to export yet."));
 
   recital_of_two();
@@ -64,7 +64,7 @@ TEST_F(AppLibraryWindowTest, TheArchiveIsExportedFromTheMenuAndImportedIntoAnoth
   EXPECT_EQ(w().account, "bo@example.com");
   EXPECT_TRUE(manifest().scores.empty());
   app->library->runtime.queued_import_path = target;
-  choose(chrome::MenuAction::ImportLibrary);
+  choose(ui::chrome::MenuAction::ImportLibrary);
   namespace tp = library::tspak_phase;
   ASSERT_TRUE(w().runtime.tspak_import.has_value());
   auto phase_is = [&](auto want) {
@@ -145,7 +145,7 @@ TEST_F(AppLibraryWindowTest, ViewInLibraryOverAnOpenScoreGoesToTheDashboard) {
   recital_of_two();
   frames();
   const fs::path target = docs.path() / "Library.tspak";
-  choose(chrome::MenuAction::ExportLibrary);
+  choose(ui::chrome::MenuAction::ExportLibrary);
   ASSERT_TRUE(w().runtime.export_prompt.has_value());
   // The menu's row is read after the library's dialogs have drawn, so the prompt first shows in
   // the next frame and settles at its place in the one after: click where it stands then.
@@ -159,7 +159,7 @@ TEST_F(AppLibraryWindowTest, ViewInLibraryOverAnOpenScoreGoesToTheDashboard) {
   ASSERT_TRUE(run_until_pages(h, *app));
   ASSERT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
   app->library->runtime.queued_import_path = target;
-  choose(chrome::MenuAction::ImportLibrary);
+  choose(ui::chrome::MenuAction::ImportLibrary);
   namespace tp = library::tspak_phase;
   auto phase_is = [&](auto want) {
     return w().runtime.tspak_import && std::holds_alternative<decltype(want)>(w().runtime.tspak_import->phase);
@@ -255,7 +255,7 @@ TEST_F(AppLibraryWindowTest, OurSetlistPackageImportsWithItsSetlist) {
   switch_user(std::string("bo@example.com"));
   ASSERT_TRUE(manifest().scores.empty());
   app->library->runtime.queued_import_path = package;
-  choose(chrome::MenuAction::ImportForscore);
+  choose(ui::chrome::MenuAction::ImportForscore);
   ASSERT_TRUE(w().runtime.forscore_import.has_value());
   namespace fp = library::forscore_phase;
   ASSERT_TRUE(

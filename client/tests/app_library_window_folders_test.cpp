@@ -28,7 +28,7 @@ TEST_F(AppLibraryWindowTest, TheMenusChoicesReachTheLibraryAndACancelledInspecti
   fs::create_directories(folder);
   fs::copy_file(score(), folder / "a.pdf");
   queue_import(*app, folder);
-  choose(chrome::MenuAction::ImportForscore);
+  choose(ui::chrome::MenuAction::ImportForscore);
   ASSERT_TRUE(w().runtime.forscore_import.has_value());
   frames();
   // Reading the package, or its preview: both offer Cancel, in different places; when the reading

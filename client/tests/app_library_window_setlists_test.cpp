@@ -14,9 +14,9 @@
 #include "base/src/platform_words.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools.hpp"
-#include "client/src/chrome/chrome_state.hpp"
-#include "client/src/chrome/islands.hpp"
-#include "client/src/menus/menus.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/islands.hpp"
+#include "client/src/ui/menu/menus.hpp"
 #include "client/src/ui/rails.hpp"
 #include "client/src/start_page/start_step.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
@@ -197,8 +197,8 @@ TEST_F(AppLibraryWindowTest, APlayedSetlistsControlsOnTheBoardStepThroughItsScor
   // At the first stop: no way back, the next score named. The controls, the widest they are, keep
   // clear of the "Local" pill at the board's other corner (the harness's window is 800 points).
   frames();
-  const auto page_pill = chrome::rect_of(ImGui::GetCurrentContext(), "page_pill");
-  const auto room_pill = chrome::rect_of(ImGui::GetCurrentContext(), "room_pill");
+  const auto page_pill = ui::chrome::rect_of(ImGui::GetCurrentContext(), "page_pill");
+  const auto room_pill = ui::chrome::rect_of(ImGui::GetCurrentContext(), "room_pill");
   ASSERT_TRUE(page_pill && room_pill);
   EXPECT_LT(page_pill->max.x, room_pill->min.x) << "the setlist's controls run under the room pill";
   EXPECT_NE(button("Next score"), nullptr);
@@ -239,7 +239,7 @@ TEST_F(AppLibraryWindowTest, OnTheDashboardAPlayingSetlistsControlsDrawNothing) 
   ASSERT_TRUE(frames_until([&] { return std::holds_alternative<mode::LocalDocument>(app->mode); }));
   ASSERT_TRUE(run_until_pages(h, *app));
   frames();
-  ASSERT_NE(chrome::rect_of(ImGui::GetCurrentContext(), "page_pill"), std::nullopt);
+  ASSERT_NE(ui::chrome::rect_of(ImGui::GetCurrentContext(), "page_pill"), std::nullopt);
   app->close_to_dashboard();
   frames();
   ASSERT_TRUE(w().runtime.playback.has_value()) << "closing the score does not end the setlist";
@@ -263,11 +263,11 @@ TEST_F(AppLibraryWindowTest, WithTheBottomBarHiddenASetlistsControlsFloatAtTheBo
   ASSERT_TRUE(app->rails);
   app->rails->tip_bar_shown = true;
   frames();
-  ASSERT_TRUE(::client::menus::tip_bar_open_here(app->history->config, app->rails.get()));
+  ASSERT_TRUE(::client::ui::menu::tip_bar_open_here(app->history->config, app->rails.get()));
   EXPECT_EQ(button("setlist_pill", "Next score"), nullptr) << "the tip bar is open";
   app->rails->tip_bar_shown = false;
   frames();
-  ASSERT_FALSE(::client::menus::tip_bar_open_here(app->history->config, app->rails.get()));
+  ASSERT_FALSE(::client::ui::menu::tip_bar_open_here(app->history->config, app->rails.get()));
   const sh::DrawnItem* next = button("setlist_pill", "Next score");
   ASSERT_NE(next, nullptr) << "the floating pill";
   // The harness's window is 800 by 600 points.

@@ -22,8 +22,8 @@
 #include "client/src/library_window/library_window_inputs.hpp"
 #include "client/src/library_window/library_window.hpp"
 #include "client/src/library_window/library_window_state.hpp"
-#include "client/src/menus/menus.hpp"
-#include "client/src/chrome/menus.hpp"
+#include "client/src/ui/menu/menus.hpp"
+#include "client/src/ui/chrome/menus.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/library/manager.hpp"
 #include "client/src/test_driver/test_session.hpp"
@@ -149,8 +149,8 @@ struct AppLibraryWindowTest : AppDocumentsTest {
       library_calls::manager(*app)->edit_setlist(list, library::append_score_edit(score.id));
     return list;
   }
-  void choose(chrome::MenuAction action) {
-    chrome::MenuRow row;
+  void choose(ui::chrome::MenuAction action) {
+    ui::chrome::MenuRow row;
     row.action = action;
     row.enabled = true;
     app->menus->picked = row;

@@ -18,7 +18,7 @@
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/overlays/overlays_state.hpp"
@@ -26,13 +26,13 @@
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/ui/rails.hpp"
 #include "client/tests/chrome_app_support.hpp"
-#include "client/src/chrome/menus.hpp"
-#include "client/src/menus/menus.hpp"
+#include "client/src/ui/chrome/menus.hpp"
+#include "client/src/ui/menu/menus.hpp"
 
 namespace client::app {
 namespace {
 
-using chrome::app_testing::OpenScore;
+using ui::chrome::app_testing::OpenScore;
 
 std::size_t strokes_in_document(const PdfViewerApp& app) { return sidecar::from_doc(*app.annotations->doc).strokes.size(); }
 
@@ -42,7 +42,7 @@ std::shared_ptr<const document_actions::Reading> a_bar_read() {
   r.page_count = 1;
   r.any_bar_read = true;
   r.pages = std::make_shared<const std::vector<score_reader::notation::PageNotation>>(
-      std::vector{chrome::app_testing::read_page(4)});
+      std::vector{ui::chrome::app_testing::read_page(4)});
   return std::make_shared<const document_actions::Reading>(std::move(r));
 }
 
@@ -52,9 +52,9 @@ TEST(AppMenusDeps, EachViewTheMenusReadComesFromTheApplication) {
   struct Row {
     const char* field;
     std::function<void(PdfViewerApp&)> set;
-    std::function<bool(PdfViewerApp&, const ::client::menus::Deps&)> holds;
+    std::function<bool(PdfViewerApp&, const ::client::ui::menu::Deps&)> holds;
   };
-  using D = ::client::menus::Deps;
+  using D = ::client::ui::menu::Deps;
   const Row rows[] = {
       {"queue: the application's command queue", [](PdfViewerApp&) {},
        [](PdfViewerApp& x, const D& d) { return d.queue == x.commands.get(); }},
@@ -75,7 +75,7 @@ TEST(AppMenusDeps, EachViewTheMenusReadComesFromTheApplication) {
        [](PdfViewerApp& x, const D& d) { return d.score_map_engine == &x.ticks->score_map_engine; }},
       {"transposition", [](PdfViewerApp& x) { x.ticks->transposition.interval.semitones = 3; },
        [](PdfViewerApp& x, const D& d) {
-         return d.transposition == &x.ticks->transposition && ::client::menus::view_context(d, false).semitones == 3;
+         return d.transposition == &x.ticks->transposition && ::client::ui::menu::view_context(d, false).semitones == 3;
        }},
       {"show part lines: the overlays' flag", [](PdfViewerApp& x) { x.overlays->show_part_lines = false; },
        [](PdfViewerApp& x, const D& d) { return d.show_part_lines == &x.overlays->show_part_lines; }},
@@ -91,11 +91,11 @@ TEST(AppMenusDeps, EachViewTheMenusReadComesFromTheApplication) {
        [](PdfViewerApp&, const D& d) { return !d->comments_panel_shown(); }},
       {"reading: the stand's reading",
        [&o](PdfViewerApp& x) {
-         chrome::app_testing::give_reading(x, 4);
+         ui::chrome::app_testing::give_reading(x, 4);
          o.frames(3);
        },
        [](PdfViewerApp& x, const D& d) {
-         return d->reading() == chrome::stand_reading(x).state && d->reading() == chrome::ReadingState::Readable;
+         return d->reading() == ui::chrome::stand_reading(x).state && d->reading() == ui::chrome::ReadingState::Readable;
        }},
       {"notation read: not before the transposition has a reading",
        [](PdfViewerApp& x) { x.ticks->reading.reset(); },
@@ -135,7 +135,7 @@ TEST(AppMenusDeps, EachViewTheMenusReadComesFromTheApplication) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.field);
     row.set(*o.app);
-    const ::client::menus::Deps d = menus_calls::deps(*o.app);
+    const ::client::ui::menu::Deps d = menus_calls::deps(*o.app);
     EXPECT_TRUE(row.holds(*o.app, d));
   }
 }
@@ -150,13 +150,13 @@ TEST(AppMenusDeps, UndoStepsTheDocumentExceptAtAPastMoment) {
   o.frames(4);
   o.stroke(0.3f);
   ASSERT_EQ(strokes_in_document(*o.app), 1u);
-  const ::client::menus::Deps d = menus_calls::deps(*o.app);
-  EXPECT_TRUE(::client::menus::undo_or_walk(d, true));
+  const ::client::ui::menu::Deps d = menus_calls::deps(*o.app);
+  EXPECT_TRUE(::client::ui::menu::undo_or_walk(d, true));
   EXPECT_EQ(strokes_in_document(*o.app), 0u);
-  EXPECT_TRUE(::client::menus::undo_or_walk(d, false));
+  EXPECT_TRUE(::client::ui::menu::undo_or_walk(d, false));
   EXPECT_EQ(strokes_in_document(*o.app), 1u);
   o.app->chrome->timeline_past = true;
-  EXPECT_FALSE(::client::menus::undo_or_walk(d, true));
+  EXPECT_FALSE(::client::ui::menu::undo_or_walk(d, true));
   EXPECT_EQ(strokes_in_document(*o.app), 1u);
 }
 
@@ -165,11 +165,11 @@ TEST(AppMenusDeps, UndoStepsTheDocumentExceptAtAPastMoment) {
 TEST(AppMenusDeps, ToolsMenuGoesOnlyAtAPastMoment) {
   OpenScore o("menus_tools_title_");
   ASSERT_TRUE(o.wait_for_pages());
-  const ::client::menus::Deps d = menus_calls::deps(*o.app);
+  const ::client::ui::menu::Deps d = menus_calls::deps(*o.app);
   auto titles = [&] {
-    chrome::MenuBarInput bar;
-    ::client::menus::fill_view_menus(d, bar, false);
-    return chrome::bar_titles(bar.menu);
+    ui::chrome::MenuBarInput bar;
+    ::client::ui::menu::fill_view_menus(d, bar, false);
+    return ui::chrome::bar_titles(bar.menu);
   };
   o.mark_then_step_back();
   ASSERT_TRUE(o.app->chrome->timeline_past);
@@ -190,12 +190,12 @@ TEST(AppMenusDeps, ToolsMenuGoesOnlyAtAPastMoment) {
 TEST(AppMenusDeps, ThePageViewTogglesAndIsSaved) {
   OpenScore o("menus_page_view_");
   o.frames(3);
-  const ::client::menus::Deps d = menus_calls::deps(*o.app);
+  const ::client::ui::menu::Deps d = menus_calls::deps(*o.app);
   const canvas::PageViewMode before = o.app->board->page_view.own_page_view_mode;
-  ::client::menus::toggle_page_view(d);
+  ::client::ui::menu::toggle_page_view(d);
   EXPECT_NE(o.app->board->page_view.own_page_view_mode, before);
   EXPECT_EQ(static_cast<int>(o.app->history->config.page_view_mode), static_cast<int>(o.app->board->page_view.own_page_view_mode));
-  ::client::menus::toggle_page_view(d);
+  ::client::ui::menu::toggle_page_view(d);
   EXPECT_EQ(o.app->board->page_view.own_page_view_mode, before);
   EXPECT_EQ(static_cast<int>(o.app->history->config.page_view_mode), static_cast<int>(before));
 }

@@ -1,7 +1,7 @@
 // The menus' choices and the chrome's chords carried out on the running application.
 #include <gtest/gtest.h>
 
-#include "client/src/chrome/menus.hpp"
+#include "client/src/ui/chrome/menus.hpp"
 #include "client/src/tools/tool_type.hpp"
 #include "client/tests/app_bar_fixer_support.hpp"
 #include "client/tests/app_documents_state_support.hpp"
@@ -11,10 +11,10 @@
 namespace client::app::documents_test {
 namespace {
 
-using chrome::MenuAction;
+using ui::chrome::MenuAction;
 
-chrome::MenuRow row_of(MenuAction action, std::string_view tool = {}, bool enabled = true) {
-  chrome::MenuRow row;
+ui::chrome::MenuRow row_of(MenuAction action, std::string_view tool = {}, bool enabled = true) {
+  ui::chrome::MenuRow row;
   row.action = action;
   row.tool = tool;
   row.enabled = enabled;
@@ -26,7 +26,7 @@ bool has_call(const PdfViewerApp& app, commands::Command c) { return has_deferre
 TEST_F(AppDocumentsTest, EachMenuChoiceActsOnTheApplication) {
   struct Case {
     const char* what;
-    chrome::MenuRow row;
+    ui::chrome::MenuRow row;
     std::function<bool(const PdfViewerApp&)> done;
   };
   const fs::path sidecar_file = docs / "score.zorv";
@@ -67,11 +67,11 @@ TEST_F(AppDocumentsTest, EachMenuChoiceActsOnTheApplication) {
 }
 
 // The Tools menu's row for a tool, as the menu draws it with the tool now in hand.
-chrome::MenuRow tools_row(const PdfViewerApp& app, tools::ToolType tool) {
-  chrome::MenuContext ctx;
+ui::chrome::MenuRow tools_row(const PdfViewerApp& app, tools::ToolType tool) {
+  ui::chrome::MenuContext ctx;
   if (const tools::ToolType now = instrument_testing::current_tool(app); now != tools::ToolType::None)
     ctx.current_tool = std::string(tools::tool_name(now));
-  for (const chrome::MenuRow& r : chrome::tools_menu(ctx))
+  for (const ui::chrome::MenuRow& r : ui::chrome::tools_menu(ctx))
     if (r.action == MenuAction::ChooseTool && r.tool == tools::tool_name(tool)) return r;
   ADD_FAILURE() << "no Tools row for " << tools::tool_name(tool);
   return {};

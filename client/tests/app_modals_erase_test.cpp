@@ -15,7 +15,7 @@
 #include "client/src/app/rooms_calls.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/modal_router/owner_erase.hpp"
 #include "client/src/modal_router/router.hpp"

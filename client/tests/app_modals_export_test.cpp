@@ -6,7 +6,7 @@
 
 #include "client/src/document_actions/musicxml_export.hpp"
 #include "client/src/library_window/library_window_state.hpp"
-#include "client/src/menus/menus.hpp"
+#include "client/src/ui/menu/menus.hpp"
 #include "client/src/app/modals_calls.hpp"
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/modals/modals_step.hpp"
@@ -41,8 +41,8 @@ TEST_F(AppDocumentsTest, ExportScoreReadsTheScoreOpensTheDialogAndWritesAFileThe
   PdfViewerApp* app = start(h, {score_file.string()});
   ASSERT_EQ(export_format(*app), score_reader::musicxml::ExportFormat::Mxl);
 
-  chrome::MenuRow row;
-  row.action = chrome::MenuAction::ExportScore;
+  ui::chrome::MenuRow row;
+  row.action = ui::chrome::MenuAction::ExportScore;
   row.enabled = true;
   app->menus->picked = row;
   // The reading is made as the score opens and takes a while: an export asked before it is there
@@ -125,8 +125,8 @@ TEST_F(AppDocumentsTest, TheExportDialogHeadsEachLeftOutBarWithItsBarAndPage) {
   ASSERT_TRUE(run_until_pages(h, *app));
   // The export is asked for once the score is read (before, it only says it is still being read).
   ASSERT_TRUE(run_until(h, *app, [&] { return modals::score_reading(*app) != nullptr; }));
-  chrome::MenuRow row;
-  row.action = chrome::MenuAction::ExportScore;
+  ui::chrome::MenuRow row;
+  row.action = ui::chrome::MenuAction::ExportScore;
   row.enabled = true;
   app->menus->picked = row;
   h.run_frame(*app);

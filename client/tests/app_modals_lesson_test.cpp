@@ -13,8 +13,8 @@
 #include "client/src/app/modals_calls.hpp"
 #include "client/src/app/rooms_calls.hpp"
 #include "client/src/canvas/canvas_state.hpp"
-#include "client/src/chrome/chrome_state.hpp"
-#include "client/src/menus/menus.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
+#include "client/src/ui/menu/menus.hpp"
 #include "client/src/model/comment_data.hpp"
 #include "client/src/rooms/recap_modal.hpp"
 #include "client/src/rooms/student_controller.hpp"
@@ -134,8 +134,8 @@ TEST_F(AppDocumentsTest, TheRecapSnapshotDrawsTheMarksAsThePlainExportDoes) {
 
   const fs::path plain = docs / "plain.pdf";
   answer_save_dialog(*app, plain);
-  chrome::MenuRow row;
-  row.action = chrome::MenuAction::ExportPdf;
+  ui::chrome::MenuRow row;
+  row.action = ui::chrome::MenuAction::ExportPdf;
   app->menus->picked = row;
   h.run_frame(*app);
   ASSERT_TRUE(fs::exists(plain));

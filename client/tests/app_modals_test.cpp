@@ -26,7 +26,7 @@
 #include "client/src/document_actions/dialogs.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/app/hidden_bars_calls.hpp"
-#include "client/src/menus/menus.hpp"
+#include "client/src/ui/menu/menus.hpp"
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/model/stamps.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
@@ -323,8 +323,8 @@ TEST_F(AppDocumentsTest, TheExportDialogsCancelStillSetsTheTapeFlag) {
   for (const bool tick : {true, false}) {
     SCOPED_TRACE(tick ? "ticked" : "left off");
     app->documents->export_state.include_masking_tape = !tick;
-    chrome::MenuRow row;
-    row.action = chrome::MenuAction::ExportPdf;
+    ui::chrome::MenuRow row;
+    row.action = ui::chrome::MenuAction::ExportPdf;
     app->menus->picked = row;
     h.run_frame(*app);
     ASSERT_TRUE(app->modals->export_dialog.has_value());
@@ -357,8 +357,8 @@ TEST_F(AppDocumentsTest, AnExportRefusedAsStillPreparingKeepsTheTapeBoxsAnswer) 
   for (const bool tick : {true, false}) {
     SCOPED_TRACE(tick ? "ticked" : "left off");
     app->documents->export_state.include_masking_tape = !tick;
-    chrome::MenuRow row;
-    row.action = chrome::MenuAction::ExportPdf;
+    ui::chrome::MenuRow row;
+    row.action = ui::chrome::MenuAction::ExportPdf;
     app->menus->picked = row;
     h.run_frame(*app);
     ASSERT_TRUE(app->modals->export_dialog.has_value());
@@ -422,8 +422,8 @@ TEST_F(AppDocumentsTest, ASignedOutExportWithAudioCodesIsWrittenAtOnceWithoutThe
   const std::filesystem::path target = docs.path() / "signed out.pdf";
   std::filesystem::remove(target);
   answer_save_dialog(*app, target);
-  chrome::MenuRow row;
-  row.action = chrome::MenuAction::ExportPdf;
+  ui::chrome::MenuRow row;
+  row.action = ui::chrome::MenuAction::ExportPdf;
   app->menus->picked = row;
   h.run_frame(*app);
   ASSERT_TRUE(app->modals->export_dialog.has_value());
@@ -454,8 +454,8 @@ TEST_F(AppDocumentsTest, TheExportDialogsAnswerPrintsTheMaskingTapeOnlyWhenChose
     answer_save_dialog(*app, target);
 
     const std::size_t toasts_before = board_toasts(*app).size();
-    chrome::MenuRow row;
-    row.action = chrome::MenuAction::ExportPdf;
+    ui::chrome::MenuRow row;
+    row.action = ui::chrome::MenuAction::ExportPdf;
     app->menus->picked = row;
     h.run_frame(*app);
     ASSERT_TRUE(app->modals->export_dialog.has_value()) << "a score with tape asks first";

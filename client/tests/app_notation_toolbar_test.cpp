@@ -11,7 +11,7 @@
 #include "client/src/ui/toolbar/bars_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/ui/toolbar/bars_options_state.hpp"
 #include "client/src/ui/toolbar/tips.hpp"
@@ -27,7 +27,7 @@ using client::tools::ToolType;
 using shared::instrument_profile::Instrument;
 
 TEST(NotationActions, HintPrefersTheArmedStamp) {
-  client::chrome::NotationToolbarState bar;
+  client::ui::chrome::NotationToolbarState bar;
   std::optional<NotationSymbol> held;
   EXPECT_EQ(notation_hint(bar, held).rfind("\u2139 Click the score to open the palette", 0), 0u);
   held = NotationSymbol::Natural;
@@ -45,11 +45,11 @@ TEST(NotationActions, ItemsRecentsAndHolding) {
   std::filesystem::create_directories(dir);
   auto history = client::history::HistoryManager::at(dir / "history.json");
   history.config.notation_toolbar_items = "";
-  client::chrome::NotationToolbarState bar;
-  client::chrome::CurrentTool tool = "NotationStamp";
+  client::ui::chrome::NotationToolbarState bar;
+  client::ui::chrome::CurrentTool tool = "NotationStamp";
   bar.saved_tool = "Ligado";
   bar.armed = NotationSymbol::Sharp;
-  bar.items = client::chrome::NotationToolbarItems::decode("");
+  bar.items = client::ui::chrome::NotationToolbarItems::decode("");
   ASSERT_TRUE(add_notation_item(history, bar, NotationSymbol::Sharp));
   EXPECT_FALSE(add_notation_item(history, bar, NotationSymbol::Sharp));
   EXPECT_EQ(client::history::HistoryManager::at(history.path).config.notation_toolbar_items.value_or(""), "Sharp");
@@ -124,7 +124,7 @@ TEST(NotationToolbarApp, TheOperationsOnTheApplication) {
   EXPECT_EQ(client::history::HistoryManager::at(app->history->path).config.notation_toolbar_items.value_or(""),
             "Sharp");
   // A one-shot Sharp armed over the Ligado tool.
-  client::chrome::set_current_tool(*app->chrome, "NotationStamp");
+  client::ui::chrome::set_current_tool(*app->chrome, "NotationStamp");
   app->chrome->notation.saved_tool = "Ligado";
   app->chrome->notation.armed = NotationSymbol::Sharp;
   app->board->tools->instruments->notation_armed = static_cast<std::uint8_t>(NotationSymbol::Natural);

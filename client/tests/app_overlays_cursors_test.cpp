@@ -15,8 +15,8 @@
 #include "client/src/theme/draw.hpp"
 #include "client/src/tools/tool_cursor.hpp"
 #include "client/src/tools/tool_styles.hpp"
-#include "client/src/chrome/chrome_state.hpp"
-#include "client/src/chrome/islands.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/islands.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/history/history.hpp"
@@ -226,7 +226,7 @@ TEST_F(AppOverlaysTest, AnIslandOverThePageKeepsTheSystemsPointer) {
     h.run_frame(*app);
   }
   h.run_frames_until_idle(*app);
-  const std::optional<theme::Rect> rail = chrome::rect_of(h.imgui(), "tool_rail");
+  const std::optional<theme::Rect> rail = ui::chrome::rect_of(h.imgui(), "tool_rail");
   ASSERT_TRUE(rail);
   const sh::Vec2 top_left = on_page(*app, 0, 0, 0), bottom_right = on_page(*app, 0, 1, 1);
   const sh::Vec2 under{(rail->min.x + rail->max.x) / 2, (rail->min.y + rail->max.y) / 2};

@@ -24,7 +24,7 @@
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/canvas/board_draw.hpp"
 #include "client/src/canvas/paint/page_markups.hpp"
-#include "client/src/chrome/islands.hpp"
+#include "client/src/ui/chrome/islands.hpp"
 #include "shared/src/room_messages/room_messages.hpp"
 #include "client/src/canvas/overlays/arrival_toast.hpp"
 #include "client/src/sync/room_session.hpp"
@@ -376,7 +376,7 @@ struct ToastScene {
   void frames(sh::Harness& h, int n) {
     for (int i = 0; i < n; ++i)
       h.run_ui([&](sh::Frame& f) {
-        chrome::begin_frame(f.imgui());
+        ui::chrome::begin_frame(f.imgui());
         room::arrival_toast(*o, in, out, f);
       });
   }
@@ -388,9 +388,9 @@ TEST(AppOverlaysRoomCommands, TheArrivalToastIsAFloatingIslandOfTheChrome) {
   auto& [session, intake, o, in, out] = scene;
   ImGuiContext* const islands = h.imgui();
   scene.frames(h, 3);
-  const std::optional<theme::Rect> card = chrome::rect_of(islands, "markup_arrival_toast");
+  const std::optional<theme::Rect> card = ui::chrome::rect_of(islands, "markup_arrival_toast");
   ASSERT_TRUE(card) << "the toast is recorded as an island";
-  EXPECT_TRUE(chrome::covers(islands, card->center()));
+  EXPECT_TRUE(ui::chrome::covers(islands, card->center()));
   EXPECT_NEAR(card->center().x, in.viewport->center().x, 1);
   EXPECT_FLOAT_EQ(card->min.y, in.viewport->min.y + 64);
   const ImGuiWindow* w = ImGui::FindWindowByName("markup_arrival_toast");
@@ -402,11 +402,11 @@ TEST(AppOverlaysRoomCommands, TheArrivalToastIsAFloatingIslandOfTheChrome) {
     message = theme::text_width({"ben added Text on Page 2", 13, {}, theme::serif_font(13).family});
     chip = theme::button_width_of(theme::chip("Jump", theme::ChipStyle{{}, {}, {}, 13}));
   });
-  EXPECT_NEAR(card->width(), 16 + 2 + message + 2 + 6 + chip + 2 * chrome::kIslandPadding, 0.5f);
+  EXPECT_NEAR(card->width(), 16 + 2 + message + 2 + 6 + chip + 2 * ui::chrome::kIslandPadding, 0.5f);
 
   // "Jump" on the island takes the board to the mark's page.
   // The chip ends the island's row: a point just inside the card's padding at its middle.
-  h.move_pointer({card->max.x - chrome::kIslandPadding - 8, card->center().y});
+  h.move_pointer({card->max.x - ui::chrome::kIslandPadding - 8, card->center().y});
   scene.frames(h, 1);
   h.press();
   scene.frames(h, 1);
@@ -424,7 +424,7 @@ TEST(AppOverlaysRoomCommands, TheArrivalToastIsAFloatingIslandOfTheChrome) {
   // window rather than hung half outside it.
   in.viewport = theme::Rect{{0, 0}, {60, 700}};
   scene.frames(h, 3);
-  const std::optional<theme::Rect> kept = chrome::rect_of(islands, "markup_arrival_toast");
+  const std::optional<theme::Rect> kept = ui::chrome::rect_of(islands, "markup_arrival_toast");
   ASSERT_TRUE(kept);
   EXPECT_GT(kept->width(), 60) << "the toast is wider than the board";
   EXPECT_NEAR(kept->min.x, 0, 1);
@@ -439,7 +439,7 @@ TEST(AppOverlaysRoomCommands, TheArrivalToastsFirstFramesStayInsideTheWindow) {
   for (int frame = 1; frame <= 4; ++frame) {
     SCOPED_TRACE(frame);
     scene.frames(h, 1);
-    const std::optional<theme::Rect> card = chrome::rect_of(h.imgui(), "markup_arrival_toast");
+    const std::optional<theme::Rect> card = ui::chrome::rect_of(h.imgui(), "markup_arrival_toast");
     ASSERT_TRUE(card);
     EXPECT_GE(card->min.x, -0.5f);
     if (frame >= 2) {
@@ -455,7 +455,7 @@ TEST(AppOverlaysRoomCommands, TheArrivalToastsRowWrapsWhereTheWindowEnds) {
   const auto card_for = [&](const std::string& author) {
     ToastScene scene(author);
     scene.frames(h, 3);
-    return chrome::rect_of(h.imgui(), "markup_arrival_toast");
+    return ui::chrome::rect_of(h.imgui(), "markup_arrival_toast");
   };
   // A name that leaves the message just room enough on its own line, not beside the chip.
   float window = 0, chip = 0, star_and_gaps = 16 + 2 + 2 + 6;

@@ -23,7 +23,7 @@
 #include "client/src/app/rooms_calls.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"
@@ -642,7 +642,7 @@ TEST_F(AppOverlaysTest, TheScoreMapsPartLinesAreDrawnOverTheFullScore) {
   for (const Case& c : {Case{false, {}, 0}, Case{true, {2}, 0}, Case{true, {}, 3}}) {
     SCOPED_TRACE(testing::Message() << c.shown << " parts " << c.parts.size());
     ot::set_part_lines_shown(*app, c.shown);
-    chrome::app_testing::set_shown_parts(*app, c.parts);
+    ui::chrome::app_testing::set_shown_parts(*app, c.parts);
     ot::forget_part_lines(*app);
     h.run_frame(*app);
     h.run_frame(*app);
@@ -675,7 +675,7 @@ TEST_F(AppOverlaysTest, ThePartViewStripStartsBelowTheChromeLikeThePageColumn) {
     root.insert(*txn, "map", platform::crdt::Value(map));
   }
   h.run_frames_until_idle(*app, 4);
-  chrome::app_testing::set_shown_parts(*app, {1});
+  ui::chrome::app_testing::set_shown_parts(*app, {1});
   h.run_frames_until_idle(*app, 8);
   const auto& bands = app->board->drawn.bands;
   ASSERT_FALSE(bands.empty());

@@ -18,8 +18,8 @@
 #include "client/src/app/pages_calls.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/canvas/page_load.hpp"
-#include "client/src/chrome/chrome_state.hpp"
-#include "client/src/chrome/menus.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/menus.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/pdf/page_merge.hpp"
 #include "base/src/channel.hpp"
@@ -159,7 +159,7 @@ TEST_F(AppDocumentsTest, AddPagesAndBlankPagesGoIntoTheScoreWithTheMarksMovingDo
   EXPECT_LT(middle_grey(docs.path(), score(), 3), 40);  // the score's own dark first page
 
   // Two white blank pages before the first: the mark two further down.
-  choose(*app, chrome::MenuAction::InsertBlankPage);
+  choose(*app, ui::chrome::MenuAction::InsertBlankPage);
   h.run_frames_until_idle(*app, 3);
   ASSERT_TRUE(app->adding_pages->blank_dialog.has_value());
   app->apply_insert_blank(2, pdf::PageColor{255, 255, 255}, false);
@@ -176,7 +176,7 @@ TEST_F(AppDocumentsTest, AddPagesAndBlankPagesGoIntoTheScoreWithTheMarksMovingDo
   EXPECT_EQ(history::testing::slurp(pdf::backup_path(score())), before);
 
   // One blank page at the end leaves the marks where they are.
-  choose(*app, chrome::MenuAction::InsertBlankPage);
+  choose(*app, ui::chrome::MenuAction::InsertBlankPage);
   h.run_frames_until_idle(*app, 3);
   ASSERT_TRUE(app->adding_pages->blank_dialog.has_value());
   app->apply_insert_blank(1, pdf::PageColor{255, 255, 255}, true);
@@ -203,7 +203,7 @@ TEST_F(AppDocumentsTest, PagesAddedInARoomGoToTheRoomAndNotOverTheFile) {
   auto [tx, rx] = base::channel<sync::MessagePayload>();
   app->room->link->net_tx = sync::NetSender(std::move(tx), nullptr);
 
-  choose(*app, chrome::MenuAction::InsertBlankPage);
+  choose(*app, ui::chrome::MenuAction::InsertBlankPage);
   h.run_frames_until_idle(*app, 3);
   ASSERT_TRUE(app->adding_pages->blank_dialog.has_value()) << "offered in the room";
   app->apply_insert_blank(2, pdf::PageColor{255, 255, 255}, false);
@@ -231,7 +231,7 @@ TEST_F(AppDocumentsTest, PagesAddedInARoomGoToTheRoomAndNotOverTheFile) {
 
   sync::set_read_only(*app->room, true);
   clear_toasts(*app);
-  choose(*app, chrome::MenuAction::InsertBlankPage);
+  choose(*app, ui::chrome::MenuAction::InsertBlankPage);
   h.run_frames_until_idle(*app, 3);
   EXPECT_FALSE(app->adding_pages->blank_dialog.has_value());
   ASSERT_FALSE(board_toasts(*app).empty());
@@ -395,7 +395,7 @@ TEST_F(AppDocumentsTest, PagesChosenWhileEditingIsBlockedAreDropped) {
   app->mode = mode::Room{"PAGES2", std::nullopt, false};
   auto [tx, rx] = base::channel<sync::MessagePayload>();
   app->room->link->net_tx = sync::NetSender(std::move(tx), nullptr);
-  choose(*app, chrome::MenuAction::InsertBlankPage);
+  choose(*app, ui::chrome::MenuAction::InsertBlankPage);
   h.run_frames_until_idle(*app, 3);
   ASSERT_TRUE(app->adding_pages->blank_dialog.has_value());
   sync::set_read_only(*app->room, true);
@@ -452,7 +452,7 @@ TEST_F(AppDocumentsTest, AddPagesDoesNothingWithoutTheDesktopsDialogsOrWithNoSco
   const fs::path source = grey_source(docs.path());
   clear_toasts(*app);
   queue_import(*app, source);
-  choose(*app, chrome::MenuAction::AddPages);
+  choose(*app, ui::chrome::MenuAction::AddPages);
   h.run_frames_until_idle(*app, 3);
   EXPECT_FALSE(app->adding_pages->merge.has_value());
   EXPECT_EQ(app->library->runtime.queued_import_path, source) << "the queued file is left where it was";
@@ -524,7 +524,7 @@ TEST_F(AppDocumentsTest, InsertBlankPageOpensTheDialogOnTheDocumentsBlankColour)
     SCOPED_TRACE(c.text);
     app->documents->session.blank_color = c.marker;
     app->adding_pages->blank_dialog.reset();
-    choose(*app, chrome::MenuAction::InsertBlankPage);
+    choose(*app, ui::chrome::MenuAction::InsertBlankPage);
     h.run_frames_until_idle(*app, 3);
     ASSERT_TRUE(app->adding_pages->blank_dialog.has_value());
     const ui::blank_modal::BlankModalState& d = *app->adding_pages->blank_dialog;
@@ -572,7 +572,7 @@ TEST_F(AppDocumentsTest, InsertBlankPageWithNoScoreOpenOpensTheDialogWhoseConfir
   clear_toasts(*app);
   const fs::path before = docs.path();
   const auto files_before = std::distance(fs::directory_iterator(before), fs::directory_iterator());
-  choose(*app, chrome::MenuAction::InsertBlankPage);
+  choose(*app, ui::chrome::MenuAction::InsertBlankPage);
   h.run_frames_until_idle(*app, 3);
   ASSERT_TRUE(app->adding_pages->blank_dialog.has_value());
   EXPECT_TRUE(board_toasts(*app).empty());
@@ -913,7 +913,7 @@ TEST_F(AppDocumentsTest, BlankPageDialogAnswersRealClicksAndMakesANewBlankScore)
   ASSERT_TRUE(app->open_file_path(score()));
   ASSERT_TRUE(run_until_pages(h, *app));
 
-  choose(*app, chrome::MenuAction::InsertBlankPage);
+  choose(*app, ui::chrome::MenuAction::InsertBlankPage);
   h.run_frames_until_idle(*app, 3);
   ASSERT_TRUE(app->adding_pages->blank_dialog.has_value());
   h.tap_key(sh::Key::Escape);
@@ -921,7 +921,7 @@ TEST_F(AppDocumentsTest, BlankPageDialogAnswersRealClicksAndMakesANewBlankScore)
   EXPECT_FALSE(app->adding_pages->blank_dialog.has_value());
 
   // Two white pages before the first, chosen with the pointer.
-  choose(*app, chrome::MenuAction::InsertBlankPage);
+  choose(*app, ui::chrome::MenuAction::InsertBlankPage);
   h.run_frames_until_idle(*app, 3);
   ASSERT_TRUE(app->adding_pages->blank_dialog.has_value());
   ASSERT_TRUE(run_until_blank_dialog_settles(h, *app));

@@ -15,7 +15,7 @@
 #include "client/src/app/pages_calls.hpp"
 #include "client/src/bar_fixer/bar_fixer.hpp"
 #include "client/src/instrument_steps/instrument_deps.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/app/documents_calls.hpp"
 #include "client/src/app/hidden_bars_calls.hpp"
 #include "client/src/app/practice_calls.hpp"

@@ -19,7 +19,7 @@
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/app/preferences_calls.hpp"
 #include "client/src/ticks/ticks_state.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/ui/rails.hpp"
 #include "client/src/hands_free/hands_free.hpp"
 #include "client/src/history/history.hpp"
@@ -44,7 +44,7 @@ class PreferencesWindowTest : public frame_testing::BlankScoreApp {
  protected:
   PreferencesWindowTest() : BlankScoreApp(prefs_harness(), 1) {}
 
-  chrome::PreferencesWindowState& w() { return app->chrome->preferences; }
+  ui::chrome::PreferencesWindowState& w() { return app->chrome->preferences; }
   void frames(int n = 2) {
     for (int i = 0; i < n; ++i) h.run_frame(*app);
   }
@@ -53,14 +53,14 @@ class PreferencesWindowTest : public frame_testing::BlankScoreApp {
     frames();
     ASSERT_TRUE(pr::is_open(*app));
   }
-  const chrome::DrawnControl* drawn(std::string_view label) const {
+  const ui::chrome::DrawnControl* drawn(std::string_view label) const {
     for (const auto& c : app->chrome->preferences.drawn)
       if (c.label == label) return &c;
     return nullptr;
   }
   // A click on a control the last frame drew, in one frame, then a frame to settle.
   void click(std::string_view label) {
-    const chrome::DrawnControl* c = drawn(label);
+    const ui::chrome::DrawnControl* c = drawn(label);
     ASSERT_NE(c, nullptr) << "not drawn: " << label;
     // Below the window's edge: the page scrolls in its column until the control shows.
     for (int i = 0; i < 60 && c && c->rect.max.y > w().window.max.y - 24; ++i) {
@@ -116,7 +116,7 @@ TEST_F(PreferencesWindowTest, CtrlCommaOpensOnAutoPageTurnAndATabShowsItsPageInT
   EXPECT_FLOAT_EQ(w().window.height(), 500.0f);
 
   // The frame of the click already draws the new page under the tab column.
-  const chrome::DrawnControl* tools = drawn("Tools & Markups");
+  const ui::chrome::DrawnControl* tools = drawn("Tools & Markups");
   ASSERT_NE(tools, nullptr);
   const theme::Vec2 at = tools->rect.center();
   h.move_pointer({at.x, at.y});
@@ -156,7 +156,7 @@ TEST_F(PreferencesWindowTest, APickedThemeIsStoredSavedAndInstalledInTheFrameOfT
                         Case{AppTheme::Nocturn, "\"Nocturn\"", theme::tokens_for(AppTheme::Nocturn).surface},
                         Case{AppTheme::SonataGold, "\"SonataGold\"", gold.surface}}) {
     SCOPED_TRACE(std::string(theme::app_theme_name(c.pick)));
-    const chrome::DrawnControl* card = drawn(theme::picker_title(c.pick));
+    const ui::chrome::DrawnControl* card = drawn(theme::picker_title(c.pick));
     ASSERT_NE(card, nullptr);
     EXPECT_FALSE(card->on);
     const theme::Vec2 at = card->rect.center();
@@ -383,7 +383,7 @@ TEST(AppPreferencesDeps, EachViewTheWindowReadsIsTheApplicationsOwn) {
   d->set_secondary_toolbar(3, true);
   EXPECT_TRUE(app->rails->shown[3]);
   EXPECT_TRUE(app->history->config.show_piano_toolbar);
-  EXPECT_EQ(d->stand_reading().state, chrome::ReadingState::NotYet) << "no score open";
+  EXPECT_EQ(d->stand_reading().state, ui::chrome::ReadingState::NotYet) << "no score open";
   // Opened through its view of the open flag; the peaks set back only when it was closed.
   app->chrome->preferences.gesture_peaks = {0.5f, 0.5f, 0.5f};
   preferences_window::open(app->chrome->preferences, d);

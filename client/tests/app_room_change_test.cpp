@@ -14,7 +14,7 @@
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/overlays/arrival_toast.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/documents/documents.hpp"
 #include "client/src/hands_free/hands_free.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
@@ -78,7 +78,7 @@ const Piece kPieces[] = {
      [](Room& r) { r.w.app->chrome->room_pulse_start = r.next_frame_time(); },
      [](PdfViewerApp& a) { return a.chrome->room_pulse_start.has_value(); }},
     {"the participant toast",
-     [](Room& r) { r.w.app->chrome->participant = chrome::ParticipantToast{"Ben joined", {}, r.next_frame_time()}; },
+     [](Room& r) { r.w.app->chrome->participant = ui::chrome::ParticipantToast{"Ben joined", {}, r.next_frame_time()}; },
      [](PdfViewerApp& a) { return a.chrome->participant.has_value(); }},
     {"the marks' arrival flash",
      [](Room& r) {

@@ -24,7 +24,7 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/geometry/geometry.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/document_actions/crop.hpp"
 #include "client/src/library/manager.hpp"
 #include "client/src/rooms_frame/rooms.hpp"

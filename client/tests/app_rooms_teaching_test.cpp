@@ -20,8 +20,8 @@
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/app/rooms_calls.hpp"
 #include "client/src/practice/speed_trap.hpp"
-#include "client/src/chrome/chrome_state.hpp"
-#include "client/src/chrome/islands.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/islands.hpp"
 #include "client/src/rooms/lesson_recap_flow.hpp"
 #include "client/src/rooms/moderation_actions.hpp"
 #include "client/src/rooms/recap_modal.hpp"
@@ -138,7 +138,7 @@ TEST(AppRoomsStart, TheRoomPillStartsAndStopsTheHostsPresenting) {
   EXPECT_TRUE(w.app->rooms->presenter.follow.presenting_suspended) << "hosting suspends presenting until a crowning";
   w.frames(2);
   // The pill holds the one button (no mutes run): "Start Presenting", then "Stop Presenting".
-  const auto pill = [&] { return chrome::rect_of(ImGui::GetCurrentContext(), "room_pill"); };
+  const auto pill = [&] { return ui::chrome::rect_of(ImGui::GetCurrentContext(), "room_pill"); };
   ASSERT_TRUE(pill()) << "the host's room pill offers Start Presenting";
   w.click(*pill());
   ASSERT_TRUE(presenter().has_value()) << "the host presents";
@@ -164,7 +164,7 @@ TEST(AppRoomsStart, StartPresentingWithoutANameSaysWhyAndOffersTheSignIn) {
   }));
   ASSERT_EQ(w.app->local_participant_name(), "");
   w.frames(2);
-  const auto pill = chrome::rect_of(ImGui::GetCurrentContext(), "room_pill");
+  const auto pill = ui::chrome::rect_of(ImGui::GetCurrentContext(), "room_pill");
   ASSERT_TRUE(pill) << "the host's room pill offers Start Presenting";
   w.click(*pill);
   ASSERT_FALSE(w.toasts().empty());
@@ -183,9 +183,9 @@ void click_close_key(Window& w) {
   }));
   std::optional<theme::Rect> key;
   for (int i = 0; i < 60; ++i) {
-    const auto before = chrome::rect_of(ImGui::GetCurrentContext(), "close_document");
+    const auto before = ui::chrome::rect_of(ImGui::GetCurrentContext(), "close_document");
     w.frames(1);
-    key = chrome::rect_of(ImGui::GetCurrentContext(), "close_document");
+    key = ui::chrome::rect_of(ImGui::GetCurrentContext(), "close_document");
     if (before && key && before->min.x == key->min.x && before->min.y == key->min.y) break;
   }
   ASSERT_TRUE(key.has_value()) << "the toolbox shows its Close key";

@@ -17,8 +17,8 @@
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/app/board_calls.hpp"
 #include "client/src/canvas/canvas_state.hpp"
-#include "client/src/chrome/chrome_state.hpp"
-#include "client/src/chrome/islands.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/islands.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/history/history.hpp"
@@ -525,7 +525,7 @@ TEST_F(AppRowsTest, TheAuditionBadgeIsRecordedInTheChromeRegister) {
   ui::toolbar::trace().clear();
   h.run_frame(*app);
   const ui::toolbar::TracedItem* painted = ui::toolbar::traced("audition_badge");
-  const std::optional<theme::Rect> noted = chrome::rect_of(ImGui::GetCurrentContext(), "audition_badge");
+  const std::optional<theme::Rect> noted = ui::chrome::rect_of(ImGui::GetCurrentContext(), "audition_badge");
   ui::toolbar::set_trace(false);
   ASSERT_NE(painted, nullptr);
   ASSERT_TRUE(noted.has_value());

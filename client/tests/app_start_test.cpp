@@ -18,7 +18,7 @@
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/app/window.hpp"
 #include "client/src/canvas/canvas_state.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/credentials/credentials.hpp"
 #include "client/src/document_actions/tips.hpp"
 #include "client/src/history/history.hpp"
@@ -392,7 +392,7 @@ TEST_F(AppTest, TheNotationToolbarIsRestoredIntoTheObjectFromTheSettings) {
   c.show_notation_toolbar = false;
   spit(session->dir() / "history.json", history::write_history_json(c));
   auto app = PdfViewerApp::with_session(session);
-  const chrome::NotationToolbarState& bar = app->chrome->notation;
+  const ui::chrome::NotationToolbarState& bar = app->chrome->notation;
   EXPECT_EQ(bar.items.items, (std::vector<NotationSymbol>{NotationSymbol::Fermata, NotationSymbol::Sharp}));
   EXPECT_EQ(bar.position, (std::optional<std::array<float, 2>>{std::array<float, 2>{120.0f, 80.0f}}));
   EXPECT_FALSE(bar.shown);

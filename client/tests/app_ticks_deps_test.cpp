@@ -14,7 +14,7 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/documents/documents.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/frame/registry.hpp"

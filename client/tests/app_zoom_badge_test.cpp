@@ -22,7 +22,7 @@
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/viewport.hpp"
 #include "client/src/canvas/overlays/viewport_share.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/pdf/loader.hpp"
 #include "client/src/rooms/roster_api.hpp"
@@ -97,7 +97,7 @@ struct FollowerWindow {
   void frames(int n) {
     for (int i = 0; i < n; ++i) h.run_frame(*app);
   }
-  std::optional<theme::Rect> badge() const { return chrome::rect_of(ImGui::GetCurrentContext(), "zoom_badge"); }
+  std::optional<theme::Rect> badge() const { return ui::chrome::rect_of(ImGui::GetCurrentContext(), "zoom_badge"); }
   void click_badge() {
     const auto r = badge();
     ASSERT_TRUE(r);
@@ -281,7 +281,7 @@ TEST(AppZoomBadge, TheFollowersSpanIsKeptUnderTheNameItTakesPartInTheRoomWith) {
   EXPECT_FLOAT_EQ(*w.o().followed_zoom_span, 0.7f) << "the room name's entry";
 
   // A zoom of the user's is written under the room name half a second later.
-  const auto key = chrome::rect_of(ImGui::GetCurrentContext(), "zoom_in");
+  const auto key = ui::chrome::rect_of(ImGui::GetCurrentContext(), "zoom_in");
   ASSERT_TRUE(key);
   w.h.click({key->center().x, key->center().y});
   w.frames(3);
@@ -360,7 +360,7 @@ TEST(AppZoomBadge, TheFollowersFitStartsNoRerender) {
   EXPECT_FALSE(w.o().followed_zoom_span) << "the fit is not the follower's own span";
   EXPECT_FALSE(w.stored_span());
 
-  const auto key = chrome::rect_of(ImGui::GetCurrentContext(), "zoom_in");
+  const auto key = ui::chrome::rect_of(ImGui::GetCurrentContext(), "zoom_in");
   ASSERT_TRUE(key);
   w.h.click({key->center().x, key->center().y});
   w.frames(2);
@@ -373,7 +373,7 @@ TEST(AppZoomBadge, TheToolboxZoomKeysGiveTheFollowerAShareOfTheirOwn) {
   w.follow_teacher();
   ASSERT_FALSE(w.o().followed_zoom_span);
   const float before = w.app->document->zoom_factor;
-  const auto key = chrome::rect_of(ImGui::GetCurrentContext(), "zoom_in");
+  const auto key = ui::chrome::rect_of(ImGui::GetCurrentContext(), "zoom_in");
   ASSERT_TRUE(key);
   w.h.click({key->center().x, key->center().y});
   w.frames(3);
@@ -460,7 +460,7 @@ bool tooltip_shown(sh::Harness& h) {
 TEST(AppTooltips, HoverHelpWaitsForThePointerToRest) {
   FollowerWindow w;
   ASSERT_TRUE(w.open());
-  const auto key = chrome::rect_of(ImGui::GetCurrentContext(), "zoom_in");
+  const auto key = ui::chrome::rect_of(ImGui::GetCurrentContext(), "zoom_in");
   ASSERT_TRUE(key);
   w.h.move_pointer({key->center().x, key->center().y});
   sh::FrameResult r = w.h.run_frame(*w.app);
@@ -513,7 +513,7 @@ TEST(AppTooltips, HoverHelpAtTheWindowsEdgesStaysInsideIt) {
   w.frames(5);  // the islands settle into their corners
   for (const char* name : {"page_view", "preferences"}) {
     SCOPED_TRACE(name);
-    const auto key = chrome::rect_of(ImGui::GetCurrentContext(), name);
+    const auto key = ui::chrome::rect_of(ImGui::GetCurrentContext(), name);
     ASSERT_TRUE(key);
     w.h.move_pointer({key->center().x, key->center().y});
     std::optional<theme::Rect> tip;

@@ -6,7 +6,7 @@
 #include "client/src/canvas/overlays/arrival_toast.hpp"
 #include "client/src/canvas/overlays/flashes.hpp"
 #include "client/src/canvas/overlays/layers.hpp"
-#include "client/src/chrome/gui.hpp"
+#include "client/src/ui/chrome/gui.hpp"
 #include "shared/src/room_messages/room_messages.hpp"
 #include "client/tests/theme_harness.hpp"
 #include "imgui_internal.h"
@@ -253,13 +253,13 @@ TEST(CanvasOverlaysFlashes, TheToastHangsBelowTheBoardsTopWithAJumpChip) {
   const Rect board{{0, 40}, {1000, 700}};
   ImGuiContext* gui = ImGui::GetCurrentContext();
   const IslandFrame island = [&](std::string_view name, Vec2 at, Vec2, const std::function<void()>& content) {
-    chrome::show_island(gui, name, chrome::Pivot::CenterTop, at, 1, theme::AppTheme::SonataGold, content);
+    ui::chrome::show_island(gui, name, ui::chrome::Pivot::CenterTop, at, 1, theme::AppTheme::SonataGold, content);
   };
   for (int i = 0; i < 3; ++i) h.frame([&] {
-    chrome::begin_frame(gui);
+    ui::chrome::begin_frame(gui);
     EXPECT_FALSE(render_markup_arrival_toast(s, board, false, 1100, island));
   });
-  const std::optional<Rect> card = chrome::rect_of(gui, "markup_arrival_toast");
+  const std::optional<Rect> card = ui::chrome::rect_of(gui, "markup_arrival_toast");
   ASSERT_TRUE(card);
   EXPECT_NEAR(card->center().x, 500, 1);
   EXPECT_FLOAT_EQ(card->min.y, 104);

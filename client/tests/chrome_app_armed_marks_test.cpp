@@ -20,7 +20,7 @@
 #include "client/src/app/menus_calls.hpp"
 #include "client/src/app/overlays_calls.hpp"
 #include "client/src/overlays/overlays_frame_state.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/theme/dropdown.hpp"
 #include "client/src/ticks/ticks_state.hpp"
@@ -30,7 +30,7 @@
 #include "platform/src/shell/harness.hpp"
 #include "shared/src/notation_stamp/notation_stamp.hpp"
 
-namespace client::chrome {
+namespace client::ui::chrome {
 namespace {
 
 // The opened score, its harness and the Command chord (chrome_app_support.hpp).
@@ -131,7 +131,7 @@ TEST(ChromeInApp, ViewMenuChoosesPartsOfTheStoredMap) {
   ASSERT_TRUE(pill);
   EXPECT_FLOAT_EQ(pill->max.x, ImGui::GetIO().DisplaySize.x - 12);
   MenuBarInput bar;
-  menus::fill_view_menus(app::menus_calls::deps(*o.app), bar, false);
+  ui::menu::fill_view_menus(app::menus_calls::deps(*o.app), bar, false);
   ASSERT_TRUE(bar.score_map.map);
   EXPECT_EQ(bar.score_map.map->playable_ids(), (std::vector<uint16_t>{0, 1}));
   EXPECT_EQ(part_menu_title(*bar.score_map.map, bar.score_map.shown), "Part: Full Score");
@@ -238,4 +238,4 @@ TEST(ChromeInApp, TheArmedMarkFollowsThePointerOverThePage) {
 }
 
 }  // namespace
-}  // namespace client::chrome
+}  // namespace client::ui::chrome

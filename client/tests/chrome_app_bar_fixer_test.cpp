@@ -17,7 +17,7 @@
 #include "client/src/canvas/overlays/page_layers.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/modals/modals_state.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
@@ -26,7 +26,7 @@
 #include "imgui_internal.h"
 #include "platform/src/shell/harness.hpp"
 
-namespace client::chrome {
+namespace client::ui::chrome {
 namespace {
 
 // The opened score, its harness and the Command chord (chrome_app_support.hpp).
@@ -298,4 +298,4 @@ TEST(BarFixerFontsMode, ThePageShowsThePickedFontsBoxesElseTheHoveredFonts) {
 }
 
 }  // namespace
-}  // namespace client::chrome
+}  // namespace client::ui::chrome

@@ -19,7 +19,7 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/menus_calls.hpp"
 #include "client/src/modals/modals_state.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/audio/metronome_bar.hpp"
 #include "client/src/ui/toolbar/toolbox_strip.hpp"
@@ -31,7 +31,7 @@
 #include "platform/src/shell/harness.hpp"
 #include "score_reader/src/notation/page.hpp"
 
-namespace client::chrome {
+namespace client::ui::chrome {
 namespace {
 
 // The opened score, its harness and the Command chord (chrome_app_support.hpp).
@@ -52,10 +52,10 @@ TEST(ChromeInApp, CountInIslandInBarFollowing) {
   };
   row();
   EXPECT_FALSE(o.rect("count_in")) << "the blank score has no bars to count in";
-  EXPECT_NE(menus::view_context(app::menus_calls::deps(*o.app), false).reading, ReadingState::Readable);
+  EXPECT_NE(ui::menu::view_context(app::menus_calls::deps(*o.app), false).reading, ReadingState::Readable);
   give_reading(*o.app, 4);
   o.frames(2);
-  EXPECT_EQ(menus::view_context(app::menus_calls::deps(*o.app), false).reading, ReadingState::Readable);
+  EXPECT_EQ(ui::menu::view_context(app::menus_calls::deps(*o.app), false).reading, ReadingState::Readable);
   ASSERT_TRUE(o.rect("count_in"));
   const Rect board{{0, ui::toolbar::kStripHeight}, {800, 600}};
   EXPECT_NEAR(o.rect("count_in")->max.x, board.max.x - 12, 0.5f);
@@ -199,4 +199,4 @@ TEST(ChromeInApp, StandReadingCountsEachReadingOnce) {
 }
 
 }  // namespace
-}  // namespace client::chrome
+}  // namespace client::ui::chrome

@@ -15,7 +15,7 @@
 #include "client/tests/chrome_app_support.hpp"
 #include "shared/src/markup_metrics/markup_metrics.hpp"
 
-namespace client::chrome {
+namespace client::ui::chrome {
 namespace {
 
 using namespace app_testing;
@@ -106,4 +106,4 @@ TEST(HighlighterInApp, APagesInkIsOneMeshInOneCallbackStrokesThenVoiceMarksInThe
 }
 
 }  // namespace
-}  // namespace client::chrome
+}  // namespace client::ui::chrome

@@ -12,8 +12,8 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/audio/metronome_driver.hpp"
-#include "client/src/chrome/chrome_state.hpp"
-#include "client/src/chrome/rail.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/rail.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/ui/toolbar/tips.hpp"
 #include "client/src/ui/toolbar/tool_buttons.hpp"
@@ -25,7 +25,7 @@
 #include "client/tests/chrome_app_support.hpp"
 #include "platform/src/shell/harness.hpp"
 
-namespace client::chrome {
+namespace client::ui::chrome {
 namespace {
 
 using namespace app_testing;
@@ -246,4 +246,4 @@ TEST(ChromeIslandsInApp, TheSettingsPillStandsAtTheBoardsTopLeftClearOfTheRail) 
   }
 }
 
-}  // namespace client::chrome
+}  // namespace client::ui::chrome

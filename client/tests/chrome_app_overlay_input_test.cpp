@@ -8,7 +8,7 @@
 #include "client/src/ui/toolbar/bars_state.hpp"
 #include "client/src/ui/toolbar/bars_options_state.hpp"
 #include "client/src/modals/modals_state.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/theme/menu_state.hpp"
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/chrome_app_support.hpp"
@@ -21,7 +21,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace client::chrome::app_testing {
+namespace client::ui::chrome::app_testing {
 namespace {
 
 using app::documents_test::stroke_count;
@@ -236,4 +236,4 @@ TEST(ChromeInApp, ControlATypedInOneBurstSelectsTheWholeSearchText) {
 }
 
 }  // namespace
-}  // namespace client::chrome::app_testing
+}  // namespace client::ui::chrome::app_testing

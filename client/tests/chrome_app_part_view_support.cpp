@@ -9,7 +9,7 @@
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/ticks/ticks_state.hpp"
 
-namespace client::chrome::app_testing {
+namespace client::ui::chrome::app_testing {
 
 std::vector<std::uint16_t> shown_parts(const app::PdfViewerApp& app) { return app.ticks->score_map.parts; }
 void set_shown_parts(app::PdfViewerApp& app, std::vector<std::uint16_t> parts) {
@@ -19,4 +19,4 @@ bool score_map_read(const app::PdfViewerApp& app) { return app.ticks->score_map.
 bool part_plan_laid(const app::PdfViewerApp& app) { return app.board->part_view && app.ticks->score_map.strips.has_value(); }
 bool part_lines_on(const app::PdfViewerApp& app) { return app.overlays->show_part_lines; }
 
-}  // namespace client::chrome::app_testing
+}  // namespace client::ui::chrome::app_testing

@@ -10,7 +10,7 @@ namespace client::app {
 class PdfViewerApp;
 }
 
-namespace client::chrome::app_testing {
+namespace client::ui::chrome::app_testing {
 
 // The parts the score map shows (none: the full score).
 std::vector<std::uint16_t> shown_parts(const app::PdfViewerApp& app);
@@ -23,4 +23,4 @@ bool part_plan_laid(const app::PdfViewerApp& app);
 // The View menu's "Show Part Lines" as the overlays keep it.
 bool part_lines_on(const app::PdfViewerApp& app);
 
-}  // namespace client::chrome::app_testing
+}  // namespace client::ui::chrome::app_testing

@@ -14,7 +14,7 @@
 #include "client/src/app/preferences_calls.hpp"
 #include "client/src/app/room_share_calls.hpp"
 #include "client/src/audio/fake_host.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"
@@ -29,7 +29,7 @@
 #include "shared/src/room_messages/room_messages.hpp"
 #include "tests/support/eventually.hpp"
 
-namespace client::chrome {
+namespace client::ui::chrome {
 namespace {
 
 // The opened score, its harness and the Command chord (chrome_app_support.hpp).
@@ -147,7 +147,7 @@ TEST(ChromeInApp, PreferencesSwitchHandsFreeAndCallTheSoundCheck) {
   // points).
   EXPECT_NEAR(pill->width(),
               theme::measure_text("\u26AB ", 12).x + theme::measure_text("\U0001F441 Auto-Scroll: ON", 12).x + 20 +
-                  2 * chrome::kIslandPadding,
+                  2 * ui::chrome::kIslandPadding,
               1.0);
   o.h.click({pill->center().x, pill->center().y});
   o.frames(2);
@@ -503,4 +503,4 @@ TEST(ChromeGui, RoomKeyDotPulses) {
 }
 
 }  // namespace
-}  // namespace client::chrome
+}  // namespace client::ui::chrome

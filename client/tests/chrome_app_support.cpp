@@ -24,7 +24,7 @@
 #include "score_reader/src/notation/page.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 
-namespace client::chrome::app_testing {
+namespace client::ui::chrome::app_testing {
 
 BlankScore::BlankScore(const std::string& name)
     : dir(std::filesystem::temp_directory_path() / (name + std::to_string(::getpid()))), pdf(dir / "score.pdf") {
@@ -170,4 +170,4 @@ std::optional<std::string> OpenScore::hands_free_notice() const {
 }
 bool OpenScore::listener_paused() const { return app->bars->toolbox.hub.paused(); }
 
-}  // namespace client::chrome::app_testing
+}  // namespace client::ui::chrome::app_testing

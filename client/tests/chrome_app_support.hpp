@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "client/src/app/app.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "score_reader/src/notation/page.hpp"
 #include "client/tests/chord_support.hpp"
 #include "platform/src/shell/harness.hpp"
 #include "client/src/frame/commands.hpp"
 
-namespace client::chrome::app_testing {
+namespace client::ui::chrome::app_testing {
 
 namespace sh = platform::shell;
 using ::client::chord_testing::ctrl;
@@ -71,4 +71,4 @@ struct OpenScore {
   bool listener_paused() const;
 };
 
-}  // namespace client::chrome::app_testing
+}  // namespace client::ui::chrome::app_testing

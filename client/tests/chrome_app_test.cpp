@@ -21,12 +21,12 @@
 #include "client/src/app/modals_calls.hpp"
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/app/preferences_calls.hpp"
-#include "client/src/chrome/chrome_state.hpp"
-#include "client/src/chrome/rail.hpp"
-#include "client/src/chrome/timeline.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/rail.hpp"
+#include "client/src/ui/timeline_bar.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/history/history.hpp"
-#include "client/src/menus/menus.hpp"
+#include "client/src/ui/menu/menus.hpp"
 #include "client/src/ui/toolbar/bars_options_state.hpp"
 #include "client/src/ui/toolbar/tips.hpp"
 #include "client/src/ui/toolbar/tool_buttons.hpp"
@@ -37,14 +37,14 @@
 #include "client/tests/chrome_app_support.hpp"
 #include "client/tests/app_frame_support.hpp"
 #include "client/tests/theme_harness.hpp"
-#include "client/src/chrome/key.hpp"
+#include "client/src/ui/chrome/key.hpp"
 #include "client/src/tools/tool_type.hpp"
 #include "platform/src/shell/cursors.hpp"
 #include "platform/src/shell/harness.hpp"
 #include "imgui_internal.h"
 #include "client/src/theme/windows.hpp"
 
-namespace client::chrome {
+namespace client::ui::chrome {
 namespace {
 
 // Preferences opened as Ctrl+, opens it, through the window's own opening.
@@ -245,8 +245,8 @@ TEST(ChromeInApp, TheMetronomeBarLeavesTheRoomAboveThePagesAsItWas) {
   ASSERT_TRUE(o.wait_for_pages());
   history::HistoryConfig& config = o.app->history->config;
   config.show_tool_settings = false;
-  if (::client::menus::tip_bar_open_here(config, o.app->rails.get()))
-    ::client::menus::toggle_tip_bar_here(config, o.app->rails.get());
+  if (::client::ui::menu::tip_bar_open_here(config, o.app->rails.get()))
+    ::client::ui::menu::toggle_tip_bar_here(config, o.app->rails.get());
   o.frames(4);
   const canvas::BoardDrawState& board = o.app->board->canvas;
   const auto clearance = [&] { return canvas::last_top_clearance(ImGui::GetCurrentContext()); };
@@ -976,7 +976,7 @@ TEST(ChromeInApp, TheBannersOutlineIsAnAreaOfItsOwnOverTheBanner) {
   EXPECT_NEAR(w.Pos.y, banner->min.y - 2, 0.5f);
   EXPECT_NEAR(w.Size.x, banner->width() + 4, 0.5f);
   EXPECT_TRUE(w.Flags & ImGuiWindowFlags_NoInputs) << "the pointer passes to the banner";
-  const Color32 c = chrome::timeline_colors(theme::active_theme()).banner;
+  const Color32 c = ui::timeline_colors(theme::active_theme()).banner;
   const ImU32 want = IM_COL32(c.r, c.g, c.b, 255);
   ASSERT_GT(w.DrawList->VtxBuffer.Size, 0);
   const bool banner_coloured = std::any_of(w.DrawList->VtxBuffer.begin(), w.DrawList->VtxBuffer.end(),
@@ -1439,4 +1439,4 @@ TEST(ChromeInApp, TheFileMenuTakesItsLibraryRowsFromTheApplication) {
 }
 
 }  // namespace
-}  // namespace client::chrome
+}  // namespace client::ui::chrome

@@ -16,8 +16,8 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/menus_calls.hpp"
 #include "client/src/canvas/canvas_state.hpp"
-#include "client/src/chrome/chrome_state.hpp"
-#include "client/src/chrome/notation_toolbar.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/notation_toolbar.hpp"
 #include "client/src/theme/menu_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/library_window/library_window_state.hpp"
@@ -33,7 +33,7 @@
 #include "client/tests/view_menu_listing.hpp"
 #include "platform/src/shell/harness.hpp"
 
-namespace client::chrome {
+namespace client::ui::chrome {
 namespace {
 
 // The opened score, its harness and the Command chord (chrome_app_support.hpp).
@@ -83,14 +83,14 @@ TEST(ChromeInApp, ViewMenuRowsAct) {
   EXPECT_TRUE(o.app->history->config.two_page_cover_page);
   row(ViewAction::SinglePage);
   EXPECT_EQ(o.app->history->config.page_view_mode, shared::page_view::PageViewMode::Single);
-  EXPECT_FALSE(menus::view_context(app::menus_calls::deps(*o.app), false).has_masking_tapes) << "no tape on this score";
-  EXPECT_FALSE(menus::view_context(app::menus_calls::deps(*o.app), false).transposition_available) << "nothing read";
+  EXPECT_FALSE(ui::menu::view_context(app::menus_calls::deps(*o.app), false).has_masking_tapes) << "no tape on this score";
+  EXPECT_FALSE(ui::menu::view_context(app::menus_calls::deps(*o.app), false).transposition_available) << "nothing read";
 
   // The Voice Layers submenu solos a voice for this session, and Show All ends it.
   o.app->menus->voice = uint8_t{2};
   o.frames(2);
   EXPECT_EQ(o.app->chrome->voice_solo, std::optional<uint8_t>(2));
-  EXPECT_EQ(menus::view_context(app::menus_calls::deps(*o.app), false).voice_solo, std::optional<uint8_t>(2));
+  EXPECT_EQ(ui::menu::view_context(app::menus_calls::deps(*o.app), false).voice_solo, std::optional<uint8_t>(2));
   o.app->menus->voice = uint8_t{0};
   o.frames(2);
   EXPECT_FALSE(o.app->chrome->voice_solo);
@@ -98,7 +98,7 @@ TEST(ChromeInApp, ViewMenuRowsAct) {
   // What the other menus read of the application.
   o.app->chrome->current_tool = tools::ToolType::BarFixer;
   MenuBarInput bar;
-  menus::fill_view_menus(app::menus_calls::deps(*o.app), bar, false);
+  ui::menu::fill_view_menus(app::menus_calls::deps(*o.app), bar, false);
   EXPECT_EQ(bar.menu.current_tool.value_or(""), "BarFixer");
   EXPECT_EQ(undo_target(bar.menu), UndoTarget::BarFixerHistory);
   EXPECT_FALSE(bar.menu.mark_selected);
@@ -273,7 +273,7 @@ TEST(ChromeInApp, ViewMenuReadsABookLayoutAndResetSavesTheSettings) {
   o.frames(3);
   o.app->board->page_view.own_page_view_mode = canvas::PageViewMode::Book;
   o.frames(1);
-  const ViewContext v = menus::view_context(app::menus_calls::deps(*o.app), false);
+  const ViewContext v = ui::menu::view_context(app::menus_calls::deps(*o.app), false);
   EXPECT_EQ(v.mode_shown, PageViewMode::Book);
   const std::vector<ViewRow> rows = view_menu(v);
   ViewRow single;
@@ -290,7 +290,7 @@ TEST(ChromeInApp, ViewMenuReadsABookLayoutAndResetSavesTheSettings) {
   EXPECT_EQ(o.app->board->page_view.own_page_view_mode, canvas::PageViewMode::Single);
   EXPECT_EQ(o.app->history->config.page_view_mode, shared::page_view::PageViewMode::Single);
   o.frames(1);
-  EXPECT_EQ(menus::view_context(app::menus_calls::deps(*o.app), false).mode_shown, PageViewMode::Single);
+  EXPECT_EQ(ui::menu::view_context(app::menus_calls::deps(*o.app), false).mode_shown, PageViewMode::Single);
 
   ASSERT_TRUE(o.app->history->flush_saves());
   const std::filesystem::path file = o.app->history->path;
@@ -349,7 +349,7 @@ TEST(ChromeInApp, ThePageViewRowsFollowTheRoleInTheRoom) {
   };
   for (const Case& c : cases) {
     c.set_up();
-    const std::vector<ViewRow> rows = view_menu(menus::view_context(app::menus_calls::deps(*o.app), false));
+    const std::vector<ViewRow> rows = view_menu(ui::menu::view_context(app::menus_calls::deps(*o.app), false));
     auto row = [&](std::string_view label) {
       auto it = std::find_if(rows.begin(), rows.end(), [&](const ViewRow& r) { return r.row.label == label; });
       return it == rows.end() ? ViewRow{} : *it;
@@ -366,7 +366,7 @@ TEST(ChromeInApp, TheHighlightBarRowShowsThePreference) {
   o.frames(3);
   for (const bool on : {true, false}) {
     o.app->history->config.acoustic_turn.highlight_bar = on;
-    EXPECT_EQ(menus::view_context(app::menus_calls::deps(*o.app), false).highlight_bar, on);
+    EXPECT_EQ(ui::menu::view_context(app::menus_calls::deps(*o.app), false).highlight_bar, on);
   }
 }
 
@@ -385,7 +385,7 @@ TEST(ChromeInApp, TheHighlightBarRowFlipsTheListeningPreferenceWhichIsNotStored)
   ASSERT_FALSE(pref);
   click();
   EXPECT_TRUE(pref);
-  EXPECT_TRUE(menus::view_context(app::menus_calls::deps(*o.app), false).highlight_bar);
+  EXPECT_TRUE(ui::menu::view_context(app::menus_calls::deps(*o.app), false).highlight_bar);
   o.app->history->config.acoustic_turn.count_in_bpm = 96;  // a stored neighbour, to see the record written
   ASSERT_TRUE(o.app->history->try_save());
   ASSERT_TRUE(o.app->history->flush_saves());
@@ -405,7 +405,7 @@ TEST(ChromeInApp, TheHighlightBarRowFlipsTheListeningPreferenceWhichIsNotStored)
 TEST(ChromeInApp, TipBarRowClosesAndOpensItOverTheRailInView) {
   OpenScore o("chrome_tip_bar_");
   o.frames(3);
-  auto ticked = [&] { return menus::view_context(app::menus_calls::deps(*o.app), false).tip_bar; };
+  auto ticked = [&] { return ui::menu::view_context(app::menus_calls::deps(*o.app), false).tip_bar; };
   auto rail = [&](uint8_t i) {
     ASSERT_TRUE(o.app->set_secondary_toolbar(i, true));
     o.frames(1);
@@ -439,7 +439,7 @@ TEST(ChromeInApp, TheTipBarRowTurnsTheLiveSwitchOnWithTheSetting) {
   OpenScore o("chrome_tip_switch_");
   o.frames(3);
   history::HistoryConfig& config = o.app->history->config;
-  auto open_here = [&] { return menus::tip_bar_open_here(config, o.app->rails.get()); };
+  auto open_here = [&] { return ui::menu::tip_bar_open_here(config, o.app->rails.get()); };
   ASSERT_TRUE(open_here()) << "a fresh ledger shows the tips";
   // The switch turned off as the Preferences window turns it: the bar closes on every rail,
   // even one whose entry was opened again.
@@ -489,7 +489,7 @@ TEST(ChromeInApp, TheTipLedgerTakesTheRailShownInItsOrder) {
     history::HistoryConfig config;
     ui::RailState rails;
     rails.shown = c.shown;
-    menus::close_tip_bar_here(config, &rails);
+    ui::menu::close_tip_bar_here(config, &rails);
     ASSERT_EQ(config.tip_ledger.size(), 1u);
     EXPECT_EQ(config.tip_ledger.begin()->first, c.rail);
   }
@@ -575,13 +575,13 @@ TEST(ChromeInApp, NotationToolbarRowReadsTheSettingsBeforeItsFirstFrame) {
   auto& app = static_cast<app::PdfViewerApp&>(*holder);
   app.history->config.show_notation_toolbar = false;
   for (int i = 0; i < 2; ++i) h.run_frame(app);
-  EXPECT_FALSE(menus::view_context(app::menus_calls::deps(app), false).notation_toolbar);
+  EXPECT_FALSE(ui::menu::view_context(app::menus_calls::deps(app), false).notation_toolbar);
   ViewRow r;
   r.action = ViewAction::NotationToolbar;
   app.menus->picked_view = r;
   for (int i = 0; i < 2; ++i) h.run_frame(app);
   EXPECT_TRUE(app.history->config.show_notation_toolbar);
-  EXPECT_TRUE(menus::view_context(app::menus_calls::deps(app), false).notation_toolbar);
+  EXPECT_TRUE(ui::menu::view_context(app::menus_calls::deps(app), false).notation_toolbar);
 }
 
 // The tip pill shows a tip of the tool in hand under the settings pill; its next key steps the
@@ -606,7 +606,7 @@ TEST(ChromeInApp, TipPillShowsTheToolsTipAndCloses) {
   EXPECT_NE(o.app->bars->options->bar.tips.index, index);
   o.click("tip_close");
   EXPECT_FALSE(o.rect("tip_pill"));
-  EXPECT_FALSE(menus::tip_bar_open_here(app::menus_calls::deps(*o.app)));
+  EXPECT_FALSE(ui::menu::tip_bar_open_here(app::menus_calls::deps(*o.app)));
   ASSERT_TRUE(o.app->history->config.tip_ledger.contains("main"));
   EXPECT_FALSE(o.app->history->config.tip_ledger.at("main").open);
   // View > Tip Bar brings it back.
@@ -652,4 +652,4 @@ TEST(ChromeApp, AStrokeStartedOnTheTipIsDrawnAndAClickOnItTurnsTheTip) {
 }
 
 }  // namespace
-}  // namespace client::chrome
+}  // namespace client::ui::chrome

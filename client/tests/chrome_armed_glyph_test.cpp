@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "client/src/chrome/armed_glyph.hpp"
+#include "client/src/ui/chrome/armed_glyph.hpp"
 #include "client/src/theme/color.hpp"
 
-namespace client::chrome {
+namespace client::ui::chrome {
 namespace {
 
 namespace ns = shared::notation_stamp;
@@ -65,4 +65,4 @@ TEST(ArmedGlyph, NothingWithoutAMarkOrAnotherTool) {
 }
 
 }  // namespace
-}  // namespace client::chrome
+}  // namespace client::ui::chrome

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "client/src/chrome/chords.hpp"
+#include "client/src/ui/chrome/chords.hpp"
 
-namespace client::chrome {
+namespace client::ui::chrome {
 namespace chord_tests {
 
 using platform::shell::Key;
@@ -12,11 +12,11 @@ const Modifiers kNone{}, kCtrl{.ctrl = true, .command = true}, kShift{.shift = t
 ChordInput press(Key key, Modifiers m, bool text_focus = false) { return ChordInput{{KeyPress{key, m}}, text_focus}; }
 
 }  // namespace chord_tests
-}  // namespace client::chrome
+}  // namespace client::ui::chrome
 
-#include "client/src/chrome/shell_chords.hpp"
+#include "client/src/ui/chrome/shell_chords.hpp"
 
-namespace client::chrome {
+namespace client::ui::chrome {
 namespace chord_tests {
 
 namespace sh = platform::shell;
@@ -82,4 +82,4 @@ TEST(ShellChords, PressesOfTheFrameInputAsChords) {
 }
 
 }  // namespace chord_tests
-}  // namespace client::chrome
+}  // namespace client::ui::chrome

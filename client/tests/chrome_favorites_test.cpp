@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "client/src/chrome/favorites.hpp"
-#include "client/src/chrome/paint.hpp"
-#include "client/src/chrome/grip.hpp"
+#include "client/src/ui/chrome/favorites_rail.hpp"
+#include "client/src/ui/chrome/paint.hpp"
+#include "client/src/ui/chrome/grip.hpp"
 
-namespace client::chrome {
+namespace client::ui::chrome {
 namespace {
 
 // "U" stands for an id another client wrote; this one does not know it.
@@ -145,4 +145,4 @@ TEST(Grip, DotsGrowAndTakeTheActiveColour) {
 }
 
 }  // namespace
-}  // namespace client::chrome
+}  // namespace client::ui::chrome

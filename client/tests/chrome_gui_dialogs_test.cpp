@@ -6,7 +6,7 @@
 #include "imgui.h"
 
 #include "client/src/theme/style.hpp"
-#include "client/src/chrome/gui.hpp"
+#include "client/src/ui/chrome/gui.hpp"
 #include "client/src/chrome_frame/chrome_frame.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/ui/blank_modal.hpp"
@@ -16,7 +16,7 @@
 #include "client/src/theme/controls.hpp"
 #include "client/tests/theme_harness.hpp"
 
-namespace client::chrome {
+namespace client::ui::chrome {
 namespace {
 
 using namespace ::client::ui::crop_modal;
@@ -29,11 +29,11 @@ using theme::testing::Harness;
 ImVec2 centre(Rect r) { return {r.center().x, r.center().y}; }
 
 }  // namespace
-}  // namespace client::chrome
+}  // namespace client::ui::chrome
 
 #include "imgui_internal.h"
 
-namespace client::chrome {
+namespace client::ui::chrome {
 namespace {
 
 TEST(ChromeGui, PageDialogsDrawAndCancelOnEscape) {
@@ -225,10 +225,10 @@ TEST(ChromeGui, TheCropDialogsContentIs480WideWithThePreviewInItsMiddle) {
 }
 
 }  // namespace
-}  // namespace client::chrome
+}  // namespace client::ui::chrome
 
 
-namespace client::chrome {
+namespace client::ui::chrome {
 namespace {
 
 TEST(ChromeGui, ExportDialogsIdleFramesChangeNothingEscapeCancels) {
@@ -420,9 +420,9 @@ TEST(ChromeGui, TheHeadingOfTheBarsLeftOutReadsInEveryTheme) {
 }
 
 }  // namespace
-}  // namespace client::chrome
+}  // namespace client::ui::chrome
 
-namespace client::chrome {
+namespace client::ui::chrome {
 namespace {
 
 // The notation toolbar of a fresh bar at (100, 60) with the Pen in hand, its report applied every
@@ -618,9 +618,9 @@ TEST(ChromeGui, TheRemoveBadgeShowsUnderThePointerAnswersAClickAndItsCardWaitsBe
 }
 
 }  // namespace
-}  // namespace client::chrome
+}  // namespace client::ui::chrome
 
-namespace client::chrome {
+namespace client::ui::chrome {
 namespace {
 
 // The toast fades as one sheet: at a tenth of a second, half opacity, its green dot shows at half
@@ -726,9 +726,9 @@ TEST(ChromeGui, ParticipantToastSitsAboveTheRoomPillAndRises) {
 }
 
 }  // namespace
-}  // namespace client::chrome
+}  // namespace client::ui::chrome
 
-namespace client::chrome {
+namespace client::ui::chrome {
 namespace {
 
 TEST(ChromeGui, AcousticPillAndCountIn) {
@@ -764,9 +764,9 @@ TEST(ChromeGui, AcousticPillAndCountIn) {
 }
 
 }  // namespace
-}  // namespace client::chrome
+}  // namespace client::ui::chrome
 
-namespace client::chrome {
+namespace client::ui::chrome {
 namespace {
 
 TEST(ChromeGui, TimelineBannerAndRoomKey) {
@@ -870,4 +870,4 @@ TEST(ChromeGui, TheFullScreenAcousticPillIsAPlainArea) {
 }
 
 }  // namespace
-}  // namespace client::chrome
+}  // namespace client::ui::chrome

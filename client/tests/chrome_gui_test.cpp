@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
 
-#include "client/src/chrome/gui.hpp"
-#include "client/src/chrome/paint.hpp"
-#include "client/src/chrome/rail_gui.hpp"
+#include "client/src/ui/chrome/gui.hpp"
+#include "client/src/ui/chrome/paint.hpp"
+#include "client/src/ui/chrome/rail_gui.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/tokens.hpp"
 #include "client/tests/theme_harness.hpp"
 #include "imgui_internal.h"
 #include "platform/src/shell/cursors.hpp"
 
-namespace client::chrome {
+namespace client::ui::chrome {
 namespace {
 
 using theme::testing::Harness;
@@ -352,11 +352,11 @@ TEST(ChromePaint, KeyShapesForLitHoveredAndDisabledKeys) {
 }
 
 }  // namespace
-}  // namespace client::chrome
+}  // namespace client::ui::chrome
 
-#include "client/src/chrome/rail_gui.hpp"
+#include "client/src/ui/chrome/rail_gui.hpp"
 
-namespace client::chrome {
+namespace client::ui::chrome {
 namespace {
 
 using tools::ToolType;
@@ -548,4 +548,4 @@ TEST(ChromeGui, GripReportsClicksDragsAndItsHands) {
 }
 
 }  // namespace
-}  // namespace client::chrome
+}  // namespace client::ui::chrome

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "client/src/chrome/islands.hpp"
+#include "client/src/ui/chrome/islands.hpp"
 #include "client/tests/theme_harness.hpp"
 #include "imgui_internal.h"
 
-namespace client::chrome {
+namespace client::ui::chrome {
 namespace {
 
 using theme::testing::Harness;
@@ -138,4 +138,4 @@ TEST(IslandDividers, PillBarIsCentredAndTenShorter) {
 }
 
 }  // namespace
-}  // namespace client::chrome
+}  // namespace client::ui::chrome

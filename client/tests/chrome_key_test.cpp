@@ -3,11 +3,11 @@
 #include <set>
 #include <sstream>
 
-#include "client/src/chrome/key.hpp"
+#include "client/src/ui/chrome/key.hpp"
 #include "client/src/theme/controls.hpp"
 #include "tests/support/run_tool.hpp"
 
-namespace client::chrome {
+namespace client::ui::chrome {
 namespace {
 
 TEST(ChromeKey, GlyphBoxFontAndRadiusBySize) {
@@ -104,12 +104,12 @@ TEST(ChromeKey, ClickingTheCurrentToolPutsItAway) {
 }
 
 }  // namespace
-}  // namespace client::chrome
+}  // namespace client::ui::chrome
 
-#include "client/src/chrome/menus.hpp"
-#include "client/src/chrome/rail.hpp"
+#include "client/src/ui/chrome/menus.hpp"
+#include "client/src/ui/chrome/rail.hpp"
 
-namespace client::chrome {
+namespace client::ui::chrome {
 namespace {
 
 using tools::ToolType;
@@ -140,4 +140,4 @@ TEST(ChromeKey, EveryToolTypeHasAFaceAndTablesNameRealTools) {
 }
 
 }  // namespace
-}  // namespace client::chrome
+}  // namespace client::ui::chrome

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "client/src/chrome/launch.hpp"
+#include "client/src/ui/chrome/launch.hpp"
 
-namespace client::chrome {
+namespace client::ui::chrome {
 namespace {
 
 class RecordingLauncher : public Launcher {
@@ -69,4 +69,4 @@ TEST(Launch, ChosenPathFromTheDialogsOutput) {
 }
 
 }  // namespace
-}  // namespace client::chrome
+}  // namespace client::ui::chrome

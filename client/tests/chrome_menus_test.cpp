@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "client/src/chrome/menu_commands.hpp"
-#include "client/src/chrome/menus.hpp"
+#include "client/src/ui/chrome/menu_commands.hpp"
+#include "client/src/ui/chrome/menus.hpp"
 #include "client/tests/key_rows_support.hpp"
 
-namespace client::chrome {
+namespace client::ui::chrome {
 namespace {
 
 // label → enabled, for the rows that are not separators.
@@ -171,4 +171,4 @@ TEST(Menus, ToolsMenuFacesOrderAndExperimentalEntry) {
 }
 
 }  // namespace
-}  // namespace client::chrome
+}  // namespace client::ui::chrome

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "client/src/chrome/notation_toolbar.hpp"
+#include "client/src/ui/chrome/notation_toolbar.hpp"
 
-namespace client::chrome {
+namespace client::ui::chrome {
 namespace {
 
 using S = NotationSymbol;
@@ -187,4 +187,4 @@ TEST(NotationToolbar, PlaceAnimationDragTargetAndPicker) {
 }
 
 }  // namespace
-}  // namespace client::chrome
+}  // namespace client::ui::chrome

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "client/src/chrome/overlays.hpp"
-#include "client/src/chrome/paint.hpp"
+#include "client/src/ui/chrome/overlays.hpp"
+#include "client/src/ui/chrome/paint.hpp"
 
-namespace client::chrome {
+namespace client::ui::chrome {
 namespace {
 
 TEST(AcousticPill, StateLabelAndColour) {
@@ -120,4 +120,4 @@ TEST(SoundCheck, PanelLines) {
 }
 
 }  // namespace
-}  // namespace client::chrome
+}  // namespace client::ui::chrome

@@ -12,7 +12,7 @@
 #include "client/src/ui/blank_modal.hpp"
 #include "tests/support/run_tool.hpp"
 
-namespace client::chrome {
+namespace client::ui::chrome {
 namespace {
 
 using namespace ::client::ui::crop_modal;
@@ -200,4 +200,4 @@ TEST(BlankDialog, NewScorePassesQpdfWithLetterPages) {
 }
 
 }  // namespace
-}  // namespace client::chrome
+}  // namespace client::ui::chrome

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "client/src/chrome/rail.hpp"
+#include "client/src/ui/chrome/rail.hpp"
 #include "client/src/history/history_config.hpp"
 #include "tests/support/run_tool.hpp"
 
-namespace client::chrome {
+namespace client::ui::chrome {
 namespace {
 
 using shared::instrument_profile::Instrument;
@@ -167,9 +167,9 @@ TEST(ToolRail, ReducedModeKeys) {
 }
 
 }  // namespace
-}  // namespace client::chrome
+}  // namespace client::ui::chrome
 
-namespace client::chrome {
+namespace client::ui::chrome {
 namespace {
 
 TEST(ToolRail, ResetToolbarPositionsClearsEveryStoredPlace) {
@@ -200,4 +200,4 @@ TEST(ToolRail, ResetToolbarPositionsClearsEveryStoredPlace) {
 }
 
 }  // namespace
-}  // namespace client::chrome
+}  // namespace client::ui::chrome

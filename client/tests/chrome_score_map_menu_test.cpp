@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "client/src/chrome/score_map_menu.hpp"
+#include "client/src/ui/chrome/score_map_menu.hpp"
 #include "shared/src/score_map/layout.hpp"
 
-namespace client::chrome {
+namespace client::ui::chrome {
 namespace {
 
 // Three instruments; the Horn (id 4) has no band anywhere, so it is not offered.
@@ -163,4 +163,4 @@ TEST(ScoreMapMenu, PartLinesEntryOnlyWithAMap) {
 }
 
 }  // namespace
-}  // namespace client::chrome
+}  // namespace client::ui::chrome

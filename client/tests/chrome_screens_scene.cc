@@ -2,13 +2,14 @@
 
 #include <vector>
 
-#include "client/src/chrome/gui.hpp"
-#include "client/src/chrome/rail_gui.hpp"
+#include "client/src/ui/chrome/gui.hpp"
+#include "client/src/ui/chrome/rail_gui.hpp"
 #include "imgui.h"
 
 namespace chrome_screens {
 
-using namespace client::chrome;
+using namespace client::ui::chrome;
+using shared::rehearsal_timeline::RehearsalTimelineIndex;
 
 struct Scene {
     RailPositions positions;

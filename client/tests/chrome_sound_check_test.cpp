@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "client/src/audio/fake_host.hpp"
-#include "client/src/chrome/sound_check.hpp"
+#include "client/src/ui/chrome/sound_check.hpp"
 
-namespace client::chrome {
+namespace client::ui::chrome {
 namespace {
 
 TEST(SoundCheck, MeterIsTheRmsWithADecayingPeak) {
@@ -53,4 +53,4 @@ TEST(SoundCheck, VerdictByLevelAndStrikes) {
 }
 
 }  // namespace
-}  // namespace client::chrome
+}  // namespace client::ui::chrome

@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "client/src/chrome/timeline.hpp"
+#include "client/src/ui/timeline_bar.hpp"
 #include "tests/support/run_tool.hpp"
 
-namespace client::chrome {
+namespace client::ui::chrome {
 namespace {
 
 // Sets TZ for this process while alive and restores it afterwards.
@@ -124,4 +124,4 @@ TEST(TimelineBar, KeysSpeedAndPlacement) {
 }
 
 }  // namespace
-}  // namespace client::chrome
+}  // namespace client::ui::chrome

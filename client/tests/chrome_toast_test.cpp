@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "client/src/chrome/toast.hpp"
+#include "client/src/ui/chrome/toast.hpp"
 
-namespace client::chrome {
+namespace client::ui::chrome {
 namespace {
 
 TEST(GenericToast, ShownUntilThreeSeconds) {
@@ -66,4 +66,4 @@ TEST(ParticipantToast, ClickShortensAnchorFollowsTheRoomPill) {
 }
 
 }  // namespace
-}  // namespace client::chrome
+}  // namespace client::ui::chrome

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "client/src/chrome/view_menu.hpp"
+#include "client/src/ui/chrome/view_menu.hpp"
 #include "client/tests/view_menu_listing.hpp"
 
-namespace client::chrome {
+namespace client::ui::chrome {
 namespace {
 
 using view_menu_testing::view_menu;
@@ -225,4 +225,4 @@ TEST(ViewMenu, TheSubmenusStandBetweenTheirRows) {
 }
 
 }  // namespace
-}  // namespace client::chrome
+}  // namespace client::ui::chrome

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "client/src/chrome/launch.hpp"
+#include "client/src/ui/chrome/launch.hpp"
 #include "client/src/document_actions/dialogs.hpp"
 #include "client/tests/held_dialog_launcher.hpp"
 
@@ -111,7 +111,7 @@ TEST(FileDialogs, ADialogProgramThatCannotStartIsToldToTheUser) {
 }
 
 TEST(FileDialogs, TheSystemLauncherTellsAProgramThatRanFromOneThatCouldNotStart) {
-  client::chrome::Launcher& l = client::chrome::system_launcher();
+  client::ui::chrome::Launcher& l = client::ui::chrome::system_launcher();
   const Answer printed = l.ask({"printf", "/music/a b.pdf\\n"});
   ASSERT_TRUE(printed) << printed.error();
   EXPECT_EQ(*printed, std::optional<std::string>("/music/a b.pdf\n"));

@@ -5,7 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "client/src/chrome/launch.hpp"
+#include "client/src/ui/chrome/launch.hpp"
 #include "client/src/document_actions/library_glue.hpp"
 #include "client/tests/document_actions_library_support.hpp"
 #include "client/tests/document_actions_support.hpp"
@@ -74,7 +74,7 @@ TEST(LibraryNoteOpened, KnownFileItsSidecarOrANewPdf) {
                                                        "add " + (f.t / "new.PDF").string()}));
 }
 
-struct RecordingLauncher : client::chrome::Launcher {
+struct RecordingLauncher : client::ui::chrome::Launcher {
   std::vector<std::vector<std::string>> started, ran;
   bool dbus_answers = false;
   bool start(const std::vector<std::string>& argv) override {
@@ -100,7 +100,7 @@ TEST(LibraryReveal, FileManagerOverDbusElseTheFolder) {
 }
 
 // A file manager's service that answers only when the test lets it: the reveal must not wait.
-struct HeldDbusLauncher : client::chrome::Launcher {
+struct HeldDbusLauncher : client::ui::chrome::Launcher {
   std::mutex lock;
   std::condition_variable changed;
   bool released = false, asking = false;

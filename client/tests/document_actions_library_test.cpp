@@ -2,7 +2,7 @@
 // tested in document_actions_library_glue_test.cpp.
 #include <gtest/gtest.h>
 
-#include "client/src/chrome/launch.hpp"
+#include "client/src/ui/chrome/launch.hpp"
 #include "client/src/document_actions/library_glue.hpp"
 #include "client/tests/document_actions_library_support.hpp"
 #include "client/tests/document_actions_support.hpp"

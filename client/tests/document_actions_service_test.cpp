@@ -11,7 +11,7 @@ namespace {
 
 using namespace client::document_actions;
 
-struct RecordingLauncher : client::chrome::Launcher {
+struct RecordingLauncher : client::ui::chrome::Launcher {
   std::vector<std::vector<std::string>> ran;
   std::optional<std::string> answer;
   bool start(const std::vector<std::string>&) override { return true; }

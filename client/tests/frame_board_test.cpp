@@ -16,8 +16,8 @@
 #include "client/src/board/board_step.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
-#include "client/src/chrome/chrome_state.hpp"
-#include "client/src/chrome/islands.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/islands.hpp"
 #include "client/src/app/autosave.hpp"
 #include "client/src/document_actions/autosave.hpp"
 #include "client/src/history/history.hpp"
@@ -200,14 +200,14 @@ TEST_F(BoardFrameTest, TheChromeLearnsWhereTheBoardStandsInTheFrameThatDrawsIt) 
   for (int i = 0; i < 6; ++i) {
     h.run_frame(*app);
     const theme::Vec2 at = drawn_at();
-    const chrome::BoardMotion motion = chrome::board_motion(h.imgui());
+    const ui::chrome::BoardMotion motion = ui::chrome::board_motion(h.imgui());
     ASSERT_TRUE(motion.last_position) << "frame " << i;
     EXPECT_EQ(motion.last_position->x, at.x) << "frame " << i;
     EXPECT_EQ(motion.last_position->y, at.y) << "frame " << i;
     moved = moved || at.y != before.y;
   }
   EXPECT_TRUE(moved) << "Page Down scrolled the board";
-  EXPECT_TRUE(chrome::board_motion(h.imgui()).last_motion) << "the scroll counted as a movement";
+  EXPECT_TRUE(ui::chrome::board_motion(h.imgui()).last_motion) << "the scroll counted as a movement";
 }
 
 TEST_F(BoardFrameTest, ReturningToTheDashboardSavesTheMarksFirst) {
@@ -248,7 +248,7 @@ TEST_F(BoardFrameTest, TheOpenMetronomeBarLeavesTheFirstPageWhereItStood) {
   const float before = app->board->drawn.page_rects[0].min.y;
   app::practice_calls::metronome(*app).bar_open = true;
   h.run_frames_until_idle(*app, 6);
-  ASSERT_TRUE(chrome::rect_of(ImGui::GetCurrentContext(), "metronome_bar")) << "the metronome bar is shown";
+  ASSERT_TRUE(ui::chrome::rect_of(ImGui::GetCurrentContext(), "metronome_bar")) << "the metronome bar is shown";
   scroll_to_page(*app->board, 0);
   h.run_frames_until_idle(*app, 6);
   EXPECT_EQ(app->board->drawn.page_rects[0].min.y, before);

@@ -35,8 +35,8 @@
 #include "client/src/sync/room_session.hpp"
 #include "client/src/start_page/start_step.hpp"
 #include "client/src/canvas/canvas_state.hpp"
-#include "client/src/chrome/chrome_state.hpp"
-#include "client/src/chrome/islands.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/islands.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_calls.hpp"
 #include "client/src/library_window/library_window_state.hpp"
@@ -122,13 +122,13 @@ TEST_F(BoardFrameTest, TheFirstPageKeepsClearOfTheToolSettingsAndPagesStayStillW
   for (int i = 0; i < 6; ++i) h.run_frame(*app);
   h.advance(1s);
   for (int i = 0; i < 2; ++i) h.run_frame(*app);
-  ASSERT_FLOAT_EQ(chrome::scroll_dim_or_one(ImGui::GetCurrentContext()), 1.0f) << "at rest after the go-to-page";
+  ASSERT_FLOAT_EQ(ui::chrome::scroll_dim_or_one(ImGui::GetCurrentContext()), 1.0f) << "at rest after the go-to-page";
   const float at = app->board->drawn.page_rects.at(1).min.y;
   for (const bool show : {true, false}) {
     app->history->config.show_tool_settings = show;
     for (int i = 0; i < 2; ++i) h.run_frame(*app);
     EXPECT_NEAR(app->board->drawn.page_rects.at(1).min.y, at, 0.5f) << show;
-    EXPECT_FLOAT_EQ(chrome::scroll_dim_or_one(ImGui::GetCurrentContext()), 1.0f) << show;
+    EXPECT_FLOAT_EQ(ui::chrome::scroll_dim_or_one(ImGui::GetCurrentContext()), 1.0f) << show;
   }
   app->document->zoom_factor = 1.0f;
   app->history->config.show_tool_settings = true;
@@ -301,7 +301,7 @@ TEST_F(BoardFrameTest, ThePlaceholderStandsInUntilTheFirstPagesArrive) {
   EXPECT_TRUE(app->board->drawn.page_rects.empty());
   // With no page laid out the chrome is given the visible area's corner as the board's position.
   ASSERT_TRUE(app->board->canvas.viewport.has_value());
-  const std::optional<theme::Vec2> noted = chrome::board_motion(h.imgui()).last_position;
+  const std::optional<theme::Vec2> noted = ui::chrome::board_motion(h.imgui()).last_position;
   ASSERT_TRUE(noted.has_value());
   EXPECT_FLOAT_EQ(noted->x, app->board->canvas.viewport->min.x);
   EXPECT_FLOAT_EQ(noted->y, app->board->canvas.viewport->min.y);
@@ -691,10 +691,10 @@ TEST_F(BoardFrameTest, AnArrivalToastsJumpShowsTheMarksPageInTheFrameOfTheClick)
                                                       overlays::state(*app).arrival_now));
   h.run_frame(*app);
   h.run_frame(*app);
-  const std::optional<theme::Rect> card = chrome::rect_of(ImGui::GetCurrentContext(), "markup_arrival_toast");
+  const std::optional<theme::Rect> card = ui::chrome::rect_of(ImGui::GetCurrentContext(), "markup_arrival_toast");
   ASSERT_TRUE(card) << "the toast is shown";
   // Its "Jump" chip ends the island's row: a point just inside the card's padding at its middle.
-  const sh::Vec2 at{card->max.x - chrome::kIslandPadding - 8, card->center().y};
+  const sh::Vec2 at{card->max.x - ui::chrome::kIslandPadding - 8, card->center().y};
   const board::BoardState& b = *app->board;
   const auto line = [&] {
     return b.canvas.viewport->min.y + canvas::last_top_clearance(h.imgui()).value_or(0.0f);

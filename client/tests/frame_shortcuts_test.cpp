@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
-#include "client/src/chrome/menu_commands.hpp"
+#include "client/src/ui/chrome/menu_commands.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/tests/key_rows_support.hpp"
 
 namespace client::frame::commands {
 namespace {
 
-using chrome::command_of;
-using chrome::menu_label;
-using chrome::MenuAction;
-using chrome::ViewAction;
+using ui::chrome::command_of;
+using ui::chrome::menu_label;
+using ui::chrome::MenuAction;
+using ui::chrome::ViewAction;
 using platform::shell::Key;
 using platform::shell::KeyEvent;
 using key_rows_testing::app_key_rows;

@@ -14,7 +14,7 @@
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/ticks/ticks.hpp"
 #include "client/src/ticks/ticks_state.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/tests/app_blank_score_fixture.hpp"
 #include "platform/src/shell/harness.hpp"
 

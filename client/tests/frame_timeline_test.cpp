@@ -12,7 +12,7 @@
 #include "client/src/app/documents_calls.hpp"
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/ticks/ticks_state.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/sync/annotation_document.hpp"
@@ -71,15 +71,15 @@ TEST_F(FrameTimelineTest, TheTimelineShortcutShowsThePastPutsTheToolAwayAndBlock
   const shared::rehearsal_timeline::RehearsalTimelineIndex& index = t.timeline.index;
   EXPECT_EQ(index.stamps.size(), 2u);
   EXPECT_FALSE(t.timeline.scrubber.cutoff);
-  EXPECT_EQ(chrome::timeline_bar::caption(index, t.timeline.scrubber.cutoff), "Present \u00B7 2 of 2");
+  EXPECT_EQ(ui::timeline_bar::caption(index, t.timeline.scrubber.cutoff), "Present \u00B7 2 of 2");
 
   // Back to the first stroke: the past is shown, the pen goes out of hand and undo waits.
   t.timeline.scrubber.scrub_to(t.timeline.index, 1);
   h.run_frame(*app);
   ASSERT_TRUE(t.timeline.scrubber.cutoff);
   EXPECT_EQ(index.position(t.timeline.scrubber.cutoff), 1u) << "the bar and the banner show the first moment";
-  EXPECT_EQ(chrome::timeline_bar::banner_title(index, t.timeline.scrubber.cutoff),
-            "Rehearsal History (" + chrome::format_moment(static_cast<int64_t>(index.stamps[0])) + ")");
+  EXPECT_EQ(ui::timeline_bar::banner_title(index, t.timeline.scrubber.cutoff),
+            "Rehearsal History (" + ui::format_moment(static_cast<int64_t>(index.stamps[0])) + ")");
   EXPECT_TRUE(ticks::timeline_locked(*app));
   EXPECT_EQ(app->chrome->current_tool, ToolType::None);
   h.tap_key(sh::Key::Z, ctrl());

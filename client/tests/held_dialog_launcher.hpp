@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "base/src/result.hpp"
-#include "client/src/chrome/launch.hpp"
+#include "client/src/ui/chrome/launch.hpp"
 
 namespace client::dialog_testing {
 
-class HeldLauncher : public chrome::Launcher {
+class HeldLauncher : public ui::chrome::Launcher {
  public:
   using Answer = base::Result<std::optional<std::string>>;
 

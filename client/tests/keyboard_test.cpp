@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/keyboard/keyboard.hpp"
 
@@ -62,7 +62,7 @@ TEST(KeyboardToolKeys, EachKeyQueuesItsCommandOverTheToolAskedForLast) {
 // The readers' host: one queue, the rows handed, the chrome, and the tool keys' gate given or not.
 class FakeHost final : public Host {
  public:
-  FakeHost(commands::Commands& queue, std::span<const commands::Row> rows, chrome::ChromeState& chrome, bool tool_gate)
+  FakeHost(commands::Commands& queue, std::span<const commands::Row> rows, ui::chrome::ChromeState& chrome, bool tool_gate)
       : queue_(queue), rows_(rows), chrome_(chrome), tool_gate_(tool_gate) {}
   commands::Commands* queue() const override { return &queue_; }
   std::span<const commands::Row> rows() const override { return rows_; }
@@ -74,13 +74,13 @@ class FakeHost final : public Host {
     }
     return g;
   }
-  chrome::ChromeState* chrome() const override { return &chrome_; }
+  ui::chrome::ChromeState* chrome() const override { return &chrome_; }
   const history::HistoryConfig* settings() const override { return nullptr; }
 
  private:
   commands::Commands& queue_;
   std::span<const commands::Row> rows_;
-  chrome::ChromeState& chrome_;
+  ui::chrome::ChromeState& chrome_;
   bool tool_gate_;
 };
 
@@ -91,7 +91,7 @@ TEST(KeyboardToolKeys, TheRowsReadFirstAndTheToolKeysOnlyWhereTheirGateIsGiven) 
   const commands::Row rows[] = {
       {Command::Save, {commands::cmd(Key::S)}, 1, "Ctrl+S"},
   };
-  chrome::ChromeState chrome;
+  ui::chrome::ChromeState chrome;
   chrome.current_tool = ToolType::None;
   struct Case {
     const char* name;
@@ -148,7 +148,7 @@ TEST(KeyboardToolKeys, TheKeysThatConsumeTheirPressTakeItOutOfTheInput) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    chrome::ChromeState chrome;
+    ui::chrome::ChromeState chrome;
     chrome.current_tool = c.in_hand;
     commands::Commands queue;
     const FakeHost host(queue, {}, chrome, true);

@@ -113,7 +113,7 @@ struct Bar {
   }
   std::function<void()> body() {
     return [this] {
-      chrome::begin_frame(gui);
+      ui::chrome::begin_frame(gui);
       trace().clear();
       services.rows.clear();
       services.row_kinds.clear();
@@ -121,7 +121,7 @@ struct Bar {
     };
   }
   void frame() { h.frame(body()); }
-  bool drawn(std::string_view island) const { return chrome::rect_of(gui, island).has_value(); }
+  bool drawn(std::string_view island) const { return ui::chrome::rect_of(gui, island).has_value(); }
   void click_at(ImVec2 p) {
     h.click(p, body());
     frame();

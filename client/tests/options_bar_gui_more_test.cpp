@@ -244,7 +244,7 @@ TEST(OptionsBarGui, NotationRowRecentPickArmsAndEnds) {
   b.frame();
   // The recents are the notation tool's glyph cells, 26 points square, not labelled segments.
   EXPECT_EQ(traced(ns::label(ns::NotationSymbol::Accent)), nullptr);
-  const auto accent = chrome::rect_of(b.gui, "notation_tool:recent:" + std::string(ns::name(ns::NotationSymbol::Accent)));
+  const auto accent = ui::chrome::rect_of(b.gui, "notation_tool:recent:" + std::string(ns::name(ns::NotationSymbol::Accent)));
   ASSERT_TRUE(accent);
   EXPECT_FLOAT_EQ(accent->width(), 26);
   EXPECT_FLOAT_EQ(accent->height(), 26);
@@ -308,21 +308,21 @@ TEST(OptionsBarGui, BottomBarPagesAndRoomPill) {
   view.input.page_count = 4;
   view.page_index = 1;
   auto body = [&] {
-    chrome::begin_frame(gui);
+    ui::chrome::begin_frame(gui);
     render_bottom_bar(app, gui);
   };
   h.frame(body);
   h.frame(body);
-  ASSERT_TRUE(chrome::rect_of(gui, "page_pill"));
-  ASSERT_TRUE(chrome::rect_of(gui, "room_pill"));
-  const auto next = chrome::rect_of(gui, "page_next");
+  ASSERT_TRUE(ui::chrome::rect_of(gui, "page_pill"));
+  ASSERT_TRUE(ui::chrome::rect_of(gui, "room_pill"));
+  const auto next = ui::chrome::rect_of(gui, "page_next");
   ASSERT_TRUE(next);
   // Between the next-page key and the page-view key, the pill's divider: a bar 1 point wide in
   // the border colour.
-  const auto view_key = chrome::rect_of(gui, "page_view");
+  const auto view_key = ui::chrome::rect_of(gui, "page_view");
   ASSERT_TRUE(view_key);
   h.frame(body);
-  EXPECT_GT(theme::testing::vertices_in(chrome::border_color(AppTheme::SonataGold), {next->max.x, next->min.y + 2},
+  EXPECT_GT(theme::testing::vertices_in(ui::chrome::border_color(AppTheme::SonataGold), {next->max.x, next->min.y + 2},
                                         {view_key->min.x, next->max.y - 2}),
             0);
   // The page count and "Local" stand in the middle of the keys' row, not at its top: their
@@ -341,7 +341,7 @@ TEST(OptionsBarGui, BottomBarPagesAndRoomPill) {
           }
       return lo <= hi ? (lo + hi) / 2 : -1.0f;
     };
-    const auto share_key = chrome::rect_of(gui, "share");
+    const auto share_key = ui::chrome::rect_of(gui, "share");
     ASSERT_TRUE(share_key);
     const float count_w = theme::measure_text("/ 4", 12).x, local_w = theme::measure_text("Local", 12.5f).x;
     EXPECT_NEAR(glyphs_middle(next->min.x - count_w - 3, next->min.x), next->center().y, 2.5f) << "the page count";
@@ -350,7 +350,7 @@ TEST(OptionsBarGui, BottomBarPagesAndRoomPill) {
   }
   h.click({next->center().x, next->center().y}, body);
   h.click({view_key->center().x, view_key->center().y}, body);
-  const auto share = chrome::rect_of(gui, "share");
+  const auto share = ui::chrome::rect_of(gui, "share");
   ASSERT_TRUE(share);
   h.click({share->center().x, share->center().y}, body);
   EXPECT_EQ(app.asked, (std::vector<std::string>{"next page", "page view", "share"}));
@@ -360,7 +360,7 @@ TEST(OptionsBarGui, BottomBarPagesAndRoomPill) {
   app.asked.clear();
   h.frame(body);
   h.frame(body);
-  const auto room = chrome::rect_of(gui, "room_pill");
+  const auto room = ui::chrome::rect_of(gui, "room_pill");
   ASSERT_TRUE(room);
   h.click({room->center().x, room->center().y}, body);
   EXPECT_EQ(app.asked, (std::vector<std::string>{"audition muted"}));
@@ -376,14 +376,14 @@ TEST(OptionsBarGui, BottomBarPagesAndRoomPill) {
   };
   h.frame(body);
   EXPECT_TRUE(setlist_drawn);
-  EXPECT_TRUE(chrome::rect_of(gui, "page_pill"));
-  EXPECT_FALSE(chrome::rect_of(gui, "page_next"));
+  EXPECT_TRUE(ui::chrome::rect_of(gui, "page_pill"));
+  EXPECT_FALSE(ui::chrome::rect_of(gui, "page_next"));
   // Full screen with nothing to mute: nothing at all.
   ctx.full_screen = true;
   view.input.full_screen = true;
   h.frame(body);
-  EXPECT_FALSE(chrome::rect_of(gui, "page_pill"));
-  EXPECT_FALSE(chrome::rect_of(gui, "room_pill"));
+  EXPECT_FALSE(ui::chrome::rect_of(gui, "page_pill"));
+  EXPECT_FALSE(ui::chrome::rect_of(gui, "room_pill"));
 }
 
 }  // namespace

@@ -49,25 +49,25 @@ TEST(OptionsBarGui, TheTipPillSitsUnderTheBarAndCycles) {
   b.ctx.tool = T::Text;
   b.frame();
   b.frame();
-  const auto bar = chrome::rect_of(b.gui, "settings_pill");
-  const auto pill = chrome::rect_of(b.gui, "tip_pill");
+  const auto bar = ui::chrome::rect_of(b.gui, "settings_pill");
+  const auto pill = ui::chrome::rect_of(b.gui, "tip_pill");
   ASSERT_TRUE(bar && pill);
   EXPECT_FLOAT_EQ(pill->min.y, bar->max.y + 4);
   EXPECT_FLOAT_EQ(pill->min.x, 12);
   // Inner margins of 5 points at both ends, the bulb first and the close key last.
-  const auto bulb = chrome::rect_of(b.gui, ui::toolbar::kTipBulbRect);
-  const auto close_key = chrome::rect_of(b.gui, "tip_close");
+  const auto bulb = ui::chrome::rect_of(b.gui, ui::toolbar::kTipBulbRect);
+  const auto close_key = ui::chrome::rect_of(b.gui, "tip_close");
   ASSERT_TRUE(bulb && close_key);
   EXPECT_NEAR(bulb->min.x - pill->min.x, 5, 0.5f);
   // The island's width is a whole number of points: the right margin may lose up to one.
   EXPECT_NEAR(pill->max.x - close_key->max.x, 5, 1.0f);
   EXPECT_NEAR(bulb->min.y - pill->min.y, 4, 0.5f);
   const uint32_t first = b.state.tips.index;
-  const auto next = chrome::rect_of(b.gui, "tip_next");
+  const auto next = ui::chrome::rect_of(b.gui, "tip_next");
   ASSERT_TRUE(next);
   b.click_at({next->center().x, next->center().y});
   EXPECT_EQ(b.state.tips.index, (first + 1) % 3);
-  const auto close = chrome::rect_of(b.gui, "tip_close");
+  const auto close = ui::chrome::rect_of(b.gui, "tip_close");
   ASSERT_TRUE(close);
   b.click_at({close->center().x, close->center().y});
   EXPECT_EQ(b.services.ledger.closed, 1);
@@ -344,7 +344,7 @@ TEST(OptionsBarGui, TheBarsMarginsHugItsRow) {
   b.ctx.tool = ToolType::Barre;  // badge, separator and the barre chips, the row's tallest
   b.frame();
   b.frame();
-  const auto card = chrome::rect_of(b.gui, "settings_pill");
+  const auto card = ui::chrome::rect_of(b.gui, "settings_pill");
   ASSERT_TRUE(card);
   ASSERT_FALSE(trace().empty());
   Rect row = trace().front().rect;

@@ -70,7 +70,7 @@ Scene::~Scene() = default;
 void Scene::draw() {
   auto& [services, state, builder, chord] = *impl_;
   ImGui::GetIO().MousePos = ImVec2(-1000, -1000);
-  client::chrome::begin_frame(ImGui::GetCurrentContext());
+  client::ui::chrome::begin_frame(ImGui::GetCurrentContext());
   BarContext ctx;
   ctx.tool = ToolType::Staff;
   ctx.board = {{0, 0}, {static_cast<float>(kWidth), static_cast<float>(kHeight)}};

@@ -1,4 +1,4 @@
-#include "client/src/chrome/blank_actions.hpp"
+#include "client/src/ui/chrome/blank_actions.hpp"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ TEST(BlankActions, OpeningStateFollowsTheMarkerAndTheSwatches) {
       {PageColor{10, 0, 255}, "#0A00FF", true},
   };
   for (const auto& c : cases) {
-    auto s = chrome::open_insert_blank_state(c.marker);
+    auto s = ui::chrome::open_insert_blank_state(c.marker);
     EXPECT_EQ(s.hex_text, c.hex);
     EXPECT_EQ(s.custom, c.custom) << c.hex;
     EXPECT_EQ(s.page_count, 1u);
@@ -36,18 +36,18 @@ TEST(BlankActions, OpeningStateFollowsTheMarkerAndTheSwatches) {
 
 TEST(BlankActions, AnswersBecomeSteps) {
   const PageColor c{1, 2, 3};
-  EXPECT_TRUE(std::holds_alternative<chrome::BlankCancelled>(chrome::blank_step(ui::blank_modal::Cancel{})));
-  auto after = chrome::blank_step(ui::blank_modal::Confirm{c, ui::blank_modal::BlankPlacement::After, 3});
-  ASSERT_TRUE(std::holds_alternative<chrome::BlankInsert>(after));
-  EXPECT_TRUE(std::get<chrome::BlankInsert>(after).at_bottom);
-  EXPECT_EQ(std::get<chrome::BlankInsert>(after).count, 3u);
-  auto before = chrome::blank_step(ui::blank_modal::Confirm{c, ui::blank_modal::BlankPlacement::Before, 2});
-  EXPECT_FALSE(std::get<chrome::BlankInsert>(before).at_bottom);
-  auto fresh = chrome::blank_step(ui::blank_modal::Confirm{c, ui::blank_modal::BlankPlacement::NewScore, 4});
-  ASSERT_TRUE(std::holds_alternative<chrome::BlankNewScore>(fresh));
-  EXPECT_EQ(std::get<chrome::BlankNewScore>(fresh).color, c);
+  EXPECT_TRUE(std::holds_alternative<ui::chrome::BlankCancelled>(ui::chrome::blank_step(ui::blank_modal::Cancel{})));
+  auto after = ui::chrome::blank_step(ui::blank_modal::Confirm{c, ui::blank_modal::BlankPlacement::After, 3});
+  ASSERT_TRUE(std::holds_alternative<ui::chrome::BlankInsert>(after));
+  EXPECT_TRUE(std::get<ui::chrome::BlankInsert>(after).at_bottom);
+  EXPECT_EQ(std::get<ui::chrome::BlankInsert>(after).count, 3u);
+  auto before = ui::chrome::blank_step(ui::blank_modal::Confirm{c, ui::blank_modal::BlankPlacement::Before, 2});
+  EXPECT_FALSE(std::get<ui::chrome::BlankInsert>(before).at_bottom);
+  auto fresh = ui::chrome::blank_step(ui::blank_modal::Confirm{c, ui::blank_modal::BlankPlacement::NewScore, 4});
+  ASSERT_TRUE(std::holds_alternative<ui::chrome::BlankNewScore>(fresh));
+  EXPECT_EQ(std::get<ui::chrome::BlankNewScore>(fresh).color, c);
   std::optional<ui::blank_modal::BlankModalState> none;
-  EXPECT_TRUE(std::holds_alternative<chrome::BlankStillOpen>(chrome::render_blank_modal(none, theme::AppTheme::SonataGold)));
+  EXPECT_TRUE(std::holds_alternative<ui::chrome::BlankStillOpen>(ui::chrome::render_blank_modal(none, theme::AppTheme::SonataGold)));
   EXPECT_EQ(added_pages_toast(1), "Added 1 page");
   EXPECT_EQ(added_pages_toast(3), "Added 3 pages");
 }
@@ -58,11 +58,11 @@ TEST(BlankActions, InsertedPagesTakeTheFirstPageSize) {
   ASSERT_TRUE(require_tool("pdfinfo"));
   auto a4 = std::get<std::vector<uint8_t>>(generate_blank_pdf(BlankPdfSpec{2, 595, 842, PageColor{255, 255, 255}}));
   const geometry::PageSize sizes[] = {{595, 842}, {595, 842}};
-  EXPECT_FALSE(chrome::apply_insert_blank(std::nullopt, sizes, 3, kDefaultBlankColor, true));
-  auto r = chrome::apply_insert_blank(std::span<const uint8_t>(a4), sizes, 3, kDefaultBlankColor, true);
+  EXPECT_FALSE(ui::chrome::apply_insert_blank(std::nullopt, sizes, 3, kDefaultBlankColor, true));
+  auto r = ui::chrome::apply_insert_blank(std::span<const uint8_t>(a4), sizes, 3, kDefaultBlankColor, true);
   ASSERT_TRUE(r);
-  ASSERT_TRUE(std::holds_alternative<chrome::InsertedBlank>(*r)) << std::get<std::string>(*r);
-  const auto& done = std::get<chrome::InsertedBlank>(*r);
+  ASSERT_TRUE(std::holds_alternative<ui::chrome::InsertedBlank>(*r)) << std::get<std::string>(*r);
+  const auto& done = std::get<ui::chrome::InsertedBlank>(*r);
   EXPECT_EQ(done.toast, "Added 3 pages");
   pdf_test::TempDir dir;
   const auto path = dir / "out.pdf";
@@ -73,7 +73,7 @@ TEST(BlankActions, InsertedPagesTakeTheFirstPageSize) {
   auto info = run_tool({"pdfinfo", "-f", "5", "-l", "5", path.string()}).out;
   EXPECT_NE(info.find("595 x 842 pts"), std::string::npos) << info;
 
-  auto zero = chrome::apply_insert_blank(std::span<const uint8_t>(a4), sizes, 0, kDefaultBlankColor, false);
+  auto zero = ui::chrome::apply_insert_blank(std::span<const uint8_t>(a4), sizes, 0, kDefaultBlankColor, false);
   ASSERT_TRUE(zero);
   EXPECT_TRUE(std::holds_alternative<std::string>(*zero));
 }

@@ -19,13 +19,13 @@
 #include "client/src/practice/score_playback.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/rooms_calls.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/ui/toolbar/app_strip.hpp"
 #include "client/src/ui/toolbar/bars_state.hpp"
-#include "client/src/chrome/islands.hpp"
+#include "client/src/ui/chrome/islands.hpp"
 #include "imgui.h"
 #include "platform/src/shell/harness.hpp"
 
@@ -115,7 +115,7 @@ TEST(ToolboxInApp, TheEarCannotFollowAReadingWithoutNotationAndIgnoresClicks) {
   EXPECT_TRUE(strip.reading_present && strip.reading_is_examined);
   EXPECT_EQ(strip.followable, Followable::No);
 
-  const auto ear = chrome::rect_of(ImGui::GetCurrentContext(), "acoustic_ear");
+  const auto ear = ui::chrome::rect_of(ImGui::GetCurrentContext(), "acoustic_ear");
   ASSERT_TRUE(ear);
   const bool paused = a.bars->toolbox.hub.paused();
   h.click({ear->center().x, ear->center().y});

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "client/src/ui/toolbar/toolbox_gui.hpp"
-#include "client/src/chrome/islands.hpp"
+#include "client/src/ui/chrome/islands.hpp"
 #include "client/src/ui/toolbar/toolbox_strip.hpp"
 #include "client/src/theme/controls.hpp"
 #include "client/src/theme/draw.hpp"
@@ -20,7 +20,7 @@ namespace {
 
 using theme::testing::Harness;
 
-ImVec2 centre(chrome::Rect r) { return {r.center().x, r.center().y}; }
+ImVec2 centre(ui::chrome::Rect r) { return {r.center().x, r.center().y}; }
 
 struct Strip {
   Harness h;
@@ -29,7 +29,7 @@ struct Strip {
   HandsFree hands_free;
   ListenerHub hub;
   ToolboxFrame last;
-  chrome::Rect area{{10, 3}, {1270, 23}};
+  ui::chrome::Rect area{{10, 3}, {1270, 23}};
   std::vector<ToolboxFrame> frames;
   // What the application's menus context says of the rehearsal timeline.
   bool timeline_past = false;
@@ -37,12 +37,12 @@ struct Strip {
   explicit Strip(float width = 1280) : h(AppTheme::SonataGold, {width, 800}) { area.max.x = width - 10; }
   void frame() {
     h.frame([&] {
-      chrome::begin_frame(gui);
+      ui::chrome::begin_frame(gui);
       StripInput in;
       in.state = &state;
       in.hands_free_paused = hands_free.paused();
       in.hub = hub.snapshot();
-      in.menus.menu.mode = chrome::AppMode::LocalDocument;
+      in.menus.menu.mode = ui::chrome::AppMode::LocalDocument;
       in.menus.menu.document_open = true;
       in.menus.menu.timeline_past = timeline_past;
       last = show_toolbox_content(gui, in, area, AppTheme::SonataGold);
@@ -63,13 +63,13 @@ struct Strip {
   // One frame whose report is applied to the strip's state.
   std::function<void()> applied(ToolboxCalls calls = unavailable_calls()) {
     return [this, calls] {
-      chrome::begin_frame(gui);
+      ui::chrome::begin_frame(gui);
       StripInput in;
       in.state = &state;
       in.calls = &calls;
       in.hands_free_paused = hands_free.paused();
       in.hub = hub.snapshot();
-      in.menus.menu.mode = chrome::AppMode::LocalDocument;
+      in.menus.menu.mode = ui::chrome::AppMode::LocalDocument;
       last = show_toolbox_content(gui, in, area, AppTheme::SonataGold);
       frames.push_back(last);
       apply_strip_report(state, last.strip, hands_free, hub, calls, 1.0);
@@ -77,7 +77,7 @@ struct Strip {
   }
   // Clicks the centre of a recorded rectangle and applies every report of the click's frames.
   void click(std::string_view name, ToolboxCalls calls = unavailable_calls()) {
-    const auto r = chrome::rect_of(gui, name);
+    const auto r = ui::chrome::rect_of(gui, name);
     ASSERT_TRUE(r) << name;
     frames.clear();
     h.click(centre(*r), applied(calls));
@@ -88,10 +88,10 @@ TEST(ToolboxGui, KeysSitRightToLeftAndTheTitleBetween) {
   Strip s;
   s.state.pdf_path = "/scores/Bach Cello Suite.pdf";
   s.settle();
-  const auto close = chrome::rect_of(s.gui, "close_document");
-  const auto prefs = chrome::rect_of(s.gui, "preferences");
-  const auto zin = chrome::rect_of(s.gui, "zoom_in");
-  const auto zout = chrome::rect_of(s.gui, "zoom_out");
+  const auto close = ui::chrome::rect_of(s.gui, "close_document");
+  const auto prefs = ui::chrome::rect_of(s.gui, "preferences");
+  const auto zin = ui::chrome::rect_of(s.gui, "zoom_in");
+  const auto zout = ui::chrome::rect_of(s.gui, "zoom_out");
   ASSERT_TRUE(close && prefs && zin && zout);
   EXPECT_FLOAT_EQ(close->max.x, 1270);
   EXPECT_FLOAT_EQ(close->width(), 24);
@@ -99,9 +99,9 @@ TEST(ToolboxGui, KeysSitRightToLeftAndTheTitleBetween) {
   EXPECT_LT(zout->max.x, zin->min.x);
   EXPECT_NEAR(close->center().y, 13, 0.5);
   // No playback, no eye or ear, no badge.
-  EXPECT_FALSE(chrome::rect_of(s.gui, "score_play"));
-  EXPECT_FALSE(chrome::rect_of(s.gui, "hands_free_eye"));
-  EXPECT_FALSE(chrome::rect_of(s.gui, "acoustic_ear"));
+  EXPECT_FALSE(ui::chrome::rect_of(s.gui, "score_play"));
+  EXPECT_FALSE(ui::chrome::rect_of(s.gui, "hands_free_eye"));
+  EXPECT_FALSE(ui::chrome::rect_of(s.gui, "acoustic_ear"));
   EXPECT_EQ(s.last.strip.title, "Bach Cello Suite");
   EXPECT_GT(s.last.strip.menu_right, 10 + 100);  // seven menu titles
   EXPECT_FLOAT_EQ(s.last.strip.cluster_left, zout->min.x);
@@ -131,8 +131,8 @@ TEST(ToolboxGui, PlayIsShownButDisabledWhileThePagesAreRead) {
   Strip s;
   s.state.reading_job_running = true;
   s.settle();
-  ASSERT_TRUE(chrome::rect_of(s.gui, "score_play"));
-  EXPECT_FALSE(chrome::rect_of(s.gui, "score_play_menu")) << "no options before a playable reading";
+  ASSERT_TRUE(ui::chrome::rect_of(s.gui, "score_play"));
+  EXPECT_FALSE(ui::chrome::rect_of(s.gui, "score_play_menu")) << "no options before a playable reading";
   int toggled = 0;
   ToolboxCalls calls = unavailable_calls();
   calls.toggle_score_playback = [&]() -> base::Result<void> {
@@ -149,8 +149,8 @@ TEST(ToolboxGui, PlayIsShownButDisabledWhileThePagesAreRead) {
   EXPECT_EQ(toggled, 1);
   s.state.player_exists = true;
   s.settle();
-  EXPECT_FALSE(chrome::rect_of(s.gui, "score_play"));
-  EXPECT_TRUE(chrome::rect_of(s.gui, "score_pause"));
+  EXPECT_FALSE(ui::chrome::rect_of(s.gui, "score_play"));
+  EXPECT_TRUE(ui::chrome::rect_of(s.gui, "score_pause"));
 }
 
 // While the notes under a masking tape play, the options key is offered without a playable
@@ -159,8 +159,8 @@ TEST(ToolboxGui, ThePlaybackOptionsKeyIsOfferedWhileHiddenBarsPlay) {
   Strip s;
   s.state.hidden_bars_playing = true;
   s.settle();
-  EXPECT_FALSE(chrome::rect_of(s.gui, "score_play"));
-  ASSERT_TRUE(chrome::rect_of(s.gui, "score_play_menu"));
+  EXPECT_FALSE(ui::chrome::rect_of(s.gui, "score_play"));
+  ASSERT_TRUE(ui::chrome::rect_of(s.gui, "score_play_menu"));
   s.click("score_play_menu");
   EXPECT_TRUE(s.state.playback_menu_open);
   s.frame();
@@ -168,7 +168,7 @@ TEST(ToolboxGui, ThePlaybackOptionsKeyIsOfferedWhileHiddenBarsPlay) {
   // The tape stops: the key goes and the menu closes.
   s.state.hidden_bars_playing = false;
   s.frame();
-  EXPECT_FALSE(chrome::rect_of(s.gui, "score_play_menu"));
+  EXPECT_FALSE(ui::chrome::rect_of(s.gui, "score_play_menu"));
   EXPECT_FALSE(s.state.playback_menu_open);
   EXPECT_FALSE(s.last.repaint);
 }
@@ -184,7 +184,7 @@ TEST(ToolboxGui, PlaybackMenuOpensAndANarrowWindowClosesIt) {
   EXPECT_TRUE(s.last.repaint);
   ASSERT_TRUE(ImGui::FindWindowByName("score_play_menu"));
   // The strip narrows to less than the playback keys need: they go, and the menu closes.
-  const float field = chrome::rect_of(s.gui, "strip_zoom")->width();
+  const float field = ui::chrome::rect_of(s.gui, "strip_zoom")->width();
   s.area.max.x = s.last.strip.menu_right + 4 * 24 + field + 7 + 5 * 4 + 58;  // 58 points free
   s.frame();
   EXPECT_FALSE(s.last.strip.playback_shown);
@@ -230,8 +230,8 @@ TEST(ToolboxGui, ThePlaybackMenusRowsStandTheirGapsApart) {
   s.settle();
   ImGuiWindow* popup = ImGui::FindWindowByName("score_play_menu");
   ASSERT_TRUE(popup);
-  const auto up = chrome::rect_of(s.gui, "score_tempo_up");
-  const auto jump = chrome::rect_of(s.gui, "score_jump_start");
+  const auto up = ui::chrome::rect_of(s.gui, "score_tempo_up");
+  const auto jump = ui::chrome::rect_of(s.gui, "score_jump_start");
   ASSERT_TRUE(up && jump);
   const theme::Family serif = theme::serif_font(13.5f).family;
   const float text_h =
@@ -259,7 +259,7 @@ TEST(ToolboxGui, AClickOutsideThePlaybackMenuClosesIt) {
     ImGuiWindow* popup = ImGui::FindWindowByName("score_play_menu");
     ASSERT_TRUE(popup);
     const auto frame = [&] {
-      chrome::begin_frame(s.gui);
+      ui::chrome::begin_frame(s.gui);
       StripInput in;
       in.state = &s.state;
       in.calls = &calls;
@@ -286,7 +286,7 @@ TEST(ToolboxGui, ThePlaybackMenuStandsBelowItsKeyAndForwardsTheDoubtfulBars) {
     s.open_play_menu();
     ASSERT_TRUE(s.state.playback_menu_open);
     ImGuiWindow* popup = ImGui::FindWindowByName("score_play_menu");
-    const auto key = chrome::rect_of(s.gui, "score_play_menu");
+    const auto key = ui::chrome::rect_of(s.gui, "score_play_menu");
     ASSERT_TRUE(popup && key);
     EXPECT_FLOAT_EQ(key->width(), 24);
     // The toolkit stands windows on whole points.
@@ -358,13 +358,13 @@ TEST(ToolboxGui, EyeAndEarFollowTheirSettings) {
   s.state.hands_free_enabled = true;
   s.state.acoustic_enabled = true;
   s.settle();
-  EXPECT_TRUE(chrome::rect_of(s.gui, "hands_free_eye"));
-  EXPECT_FALSE(chrome::rect_of(s.gui, "acoustic_ear"));  // a document without pages
+  EXPECT_TRUE(ui::chrome::rect_of(s.gui, "hands_free_eye"));
+  EXPECT_FALSE(ui::chrome::rect_of(s.gui, "acoustic_ear"));  // a document without pages
   s.state.page_count = 3;
   s.settle();
   // The strip's text buttons are of its control height, their glyphs of its 14-point button text.
   for (const char* name : {"hands_free_eye", "acoustic_ear"}) {
-    const auto r = chrome::rect_of(s.gui, name);
+    const auto r = ui::chrome::rect_of(s.gui, name);
     ASSERT_TRUE(r) << name;
     EXPECT_FLOAT_EQ(r->max.y - r->min.y, 22) << name;
   }
@@ -392,7 +392,7 @@ TEST(ToolboxGui, TheZoomFieldIsTwentyPointsHighAndTakesTypedAndDraggedPercentage
     Strip s;
     s.state.zoom = 1.0f;
     s.settle();
-    const auto field = chrome::rect_of(s.gui, "strip_zoom");
+    const auto field = ui::chrome::rect_of(s.gui, "strip_zoom");
     ASSERT_TRUE(field);
     EXPECT_FLOAT_EQ(field->height(), 20);
     EXPECT_FLOAT_EQ(field->center().y, s.area.center().y);
@@ -409,7 +409,7 @@ TEST(ToolboxGui, TheZoomFieldIsTwentyPointsHighAndTakesTypedAndDraggedPercentage
   Strip s;
   s.state.zoom = 1.0f;
   s.settle();
-  const auto field = chrome::rect_of(s.gui, "strip_zoom");
+  const auto field = ui::chrome::rect_of(s.gui, "strip_zoom");
   ASSERT_TRUE(field);
   s.h.move(centre(*field));
   s.h.press(true);
@@ -454,7 +454,7 @@ void follow(Strip& s, float own, float presenter) {
 TEST(ToolboxGui, BadgeShowsWhileFollowingAndMatches) {
   Strip s;
   follow(s, 1.0f, 1.02f);
-  ASSERT_TRUE(chrome::rect_of(s.gui, "zoom_badge"));
+  ASSERT_TRUE(ui::chrome::rect_of(s.gui, "zoom_badge"));
   s.click("zoom_badge");
   EXPECT_FLOAT_EQ(*s.state.own_zoom_span, 1.02f);
 }
@@ -469,7 +469,7 @@ TEST(ToolboxGui, APlainBadgeMatchesAPositiveNormalSpanOnly) {
   for (const Case& c : cases) {
     Strip s;
     follow(s, 1.0f, c.presenter);
-    ASSERT_TRUE(chrome::rect_of(s.gui, "zoom_badge")) << c.presenter;
+    ASSERT_TRUE(ui::chrome::rect_of(s.gui, "zoom_badge")) << c.presenter;
     s.click("zoom_badge");
     EXPECT_FLOAT_EQ(*s.state.own_zoom_span, c.after) << c.presenter;
   }

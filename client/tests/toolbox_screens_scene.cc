@@ -19,7 +19,7 @@
 namespace toolbox_screens {
 
 using namespace client::ui::toolbar;
-using client::chrome::Rect;
+using client::ui::chrome::Rect;
 using client::theme::AppTheme;
 
 namespace {
@@ -36,7 +36,7 @@ void line(int index, F&& body) {
 
 void draw_scene(ImGuiContext* gui, StripState& strip, AppTheme th) {
   ImGui::GetIO().MousePos = ImVec2(-1000, -1000);
-  client::chrome::begin_frame(gui);
+  client::ui::chrome::begin_frame(gui);
   ImGui::SetNextWindowPos({0, 0});
   ImGui::SetNextWindowSize({float(kWidth), float(kHeight)});
   ImGui::Begin("toolbox_screens", nullptr,
@@ -44,7 +44,7 @@ void draw_scene(ImGuiContext* gui, StripState& strip, AppTheme th) {
   strip.theme = th;
   StripInput in;
   in.state = &strip;
-  in.menus.menu.mode = client::chrome::AppMode::LocalDocument;
+  in.menus.menu.mode = client::ui::chrome::AppMode::LocalDocument;
   in.menus.menu.document_open = true;
   show_toolbox_content(gui, in, Rect{{10, 3}, {float(kWidth) - 10, 23}}, th);
   int n = 0;

@@ -1,7 +1,7 @@
 #pragma once
 // The scene of the toolbox window pictures (toolbox_screens.cc), compiled in
 // toolbox_screens_scene.cc apart from the window program that shows it.
-#include "client/src/chrome/islands.hpp"
+#include "client/src/ui/chrome/islands.hpp"
 #include "client/src/theme/app_theme.hpp"
 #include "client/src/ui/toolbar/toolbox.hpp"
 

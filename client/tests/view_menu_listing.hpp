@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "client/src/chrome/view_menu.hpp"
+#include "client/src/ui/chrome/view_menu.hpp"
 
-namespace client::chrome::view_menu_testing {
+namespace client::ui::chrome::view_menu_testing {
 
 inline std::vector<ViewRow> view_menu(const ViewContext& c) {
   class Listed final : public ViewMenuWalk {
@@ -44,4 +44,4 @@ inline std::vector<ViewRow> view_menu(const ViewContext& c) {
   return listed.out;
 }
 
-}  // namespace client::chrome::view_menu_testing
+}  // namespace client::ui::chrome::view_menu_testing

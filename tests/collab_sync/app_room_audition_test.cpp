@@ -11,7 +11,7 @@
 #include "client/src/app/bar_fixer_calls.hpp"
 #include "client/src/instrument_frame/passage_audition_state.hpp"
 #include "client/src/app/rooms_calls.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "tests/collab_sync/app_room_support.hpp"
 #include "tests/support/room_server.hpp"

@@ -19,7 +19,7 @@
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "shared/src/chord_symbol/mod.hpp"
 #include "client/src/canvas/canvas_state.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
@@ -184,7 +184,7 @@ std::optional<Participant::ArrivalToast> Participant::arrival_toast() const {
 }
 
 bool Participant::shows(const std::string& part) const {
-  return client::chrome::rect_of(harness().imgui(), part).has_value();
+  return client::ui::chrome::rect_of(harness().imgui(), part).has_value();
 }
 
 std::size_t Participant::undo_steps() const { return app->annotations->undo->undo_stack_len(); }

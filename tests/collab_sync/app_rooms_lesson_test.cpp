@@ -15,7 +15,7 @@
 #include "base/src/json_value.hpp"
 #include "base/src/uuid.hpp"
 #include "client/src/model/app_mode.hpp"
-#include "client/src/chrome/toast.hpp"
+#include "client/src/ui/chrome/toast.hpp"
 #include "client/src/rooms/roster_api.hpp"
 #include "client/src/theme/shapes.hpp"
 #include "platform/src/shell/harness.hpp"

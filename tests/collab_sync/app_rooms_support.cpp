@@ -15,8 +15,8 @@
 #include "client/src/adding_pages/pages.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/rooms_calls.hpp"
-#include "client/src/chrome/chrome_state.hpp"
-#include "client/src/chrome/islands.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/islands.hpp"
 #include "client/src/rooms/recap_modal.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/history/history.hpp"
@@ -90,9 +90,9 @@ void Participant::close_room() {
   // The toolbox's Close key, clicked where it settles (the toolbox moves when the page arrives).
   std::optional<client::theme::Rect> key;
   for (int i = 0; i < 200; ++i) {
-    const auto before = client::chrome::rect_of(harness().imgui(), "close_document");
+    const auto before = client::ui::chrome::rect_of(harness().imgui(), "close_document");
     frame();
-    key = client::chrome::rect_of(harness().imgui(), "close_document");
+    key = client::ui::chrome::rect_of(harness().imgui(), "close_document");
     if (before && key && before->min.x == key->min.x && before->min.y == key->min.y) break;
   }
   if (!key) {

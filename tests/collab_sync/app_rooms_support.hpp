@@ -26,7 +26,7 @@
 namespace client::app {
 class PdfViewerApp;
 }
-namespace client::chrome {
+namespace client::ui::chrome {
 struct ParticipantToast;
 }
 namespace client::rooms::roster {
@@ -69,7 +69,7 @@ struct Participant {
   // A command for the frame's commands step, as a shortcut or a menu queues it.
   void defer(client::app::commands::Command command);
   // The toast telling who joined or left the room, if one shows.
-  const client::chrome::ParticipantToast* participant_toast() const;
+  const client::ui::chrome::ParticipantToast* participant_toast() const;
   std::uint64_t connects() const;
   // The messages the network thread has handed over that no frame has taken yet, in arrival order.
   std::vector<shared::room_messages::MessagePayload> waiting() const;

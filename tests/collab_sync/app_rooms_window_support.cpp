@@ -2,7 +2,7 @@
 // left) and the board calls it is asked for, and how often its room connection connected.
 #include "client/src/app/app.hpp"
 #include "client/src/board/board_state.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "tests/collab_sync/room_queue.hpp"
@@ -15,7 +15,7 @@ const std::vector<std::string>& Participant::toasts() const { return app->board-
 
 void Participant::defer(client::app::commands::Command command) { app->commands->push(command); }
 
-const client::chrome::ParticipantToast* Participant::participant_toast() const {
+const client::ui::chrome::ParticipantToast* Participant::participant_toast() const {
   return app->chrome->participant ? &*app->chrome->participant : nullptr;
 }
 

@@ -51,7 +51,7 @@
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/practice/speed_trap.hpp"
 #include "client/src/audio/recorder.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "client/src/pdf/blank_pdf.hpp"

@@ -20,7 +20,7 @@
 #include "client/src/documents/documents.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/history/history.hpp"
-#include "client/src/chrome/blank_actions.hpp"
+#include "client/src/ui/chrome/blank_actions.hpp"
 #include "client/src/pdf/engine.hpp"
 #include "client/src/pdf/page_merge.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
@@ -193,7 +193,7 @@ void take_previews(PagesState& p, const Deps& d) {
 
 // A new score of blank Letter pages: written where the user says (through a temporary file
 // renamed into place, so a failed write leaves nothing half-written), then opened as the score.
-void make_new_blank_score(const Deps& d, const chrome::BlankNewScore& fresh) {
+void make_new_blank_score(const Deps& d, const ui::chrome::BlankNewScore& fresh) {
   const pdf::BlankPdfSpec spec =
       ui::blank_modal::new_score_spec(ui::blank_modal::Confirm{fresh.color, ui::blank_modal::BlankPlacement::NewScore, fresh.count});
   const std::uint32_t pages = spec.page_count;
@@ -263,11 +263,11 @@ void remember_blank_color(const Deps& d, pdf::PageColor c) {
 
 void render_blank_modal(PagesState& p, const Deps& d) {
   if (!p.blank_dialog) return;
-  const chrome::BlankModalStep step = chrome::render_blank_modal(p.blank_dialog, d->history()->config.theme, &p.blank_buttons);
-  if (const auto* insert = std::get_if<chrome::BlankInsert>(&step)) {
+  const ui::chrome::BlankModalStep step = ui::chrome::render_blank_modal(p.blank_dialog, d->history()->config.theme, &p.blank_buttons);
+  if (const auto* insert = std::get_if<ui::chrome::BlankInsert>(&step)) {
     remember_blank_color(d, insert->color);
     d->apply_insert_blank(insert->count, insert->color, insert->at_bottom);
-  } else if (const auto* fresh = std::get_if<chrome::BlankNewScore>(&step)) {
+  } else if (const auto* fresh = std::get_if<ui::chrome::BlankNewScore>(&step)) {
     remember_blank_color(d, fresh->color);
     make_new_blank_score(d, *fresh);
   }
@@ -325,12 +325,12 @@ void open_insert_blank_modal(PagesState& p, const Deps& d) {
   }
   std::optional<pdf::PageColor> marker;
   if (const auto& c = d.documents->session.blank_color) marker = pdf::PageColor{(*c)[0], (*c)[1], (*c)[2]};
-  p.blank_dialog = chrome::open_insert_blank_state(marker);
+  p.blank_dialog = ui::chrome::open_insert_blank_state(marker);
 }
 
 void open_new_blank_score(PagesState& p, const Deps& d) {
   const auto& c = d->history()->config.last_blank_page_color;
-  ui::blank_modal::BlankModalState state = chrome::open_insert_blank_state(pdf::PageColor{c[0], c[1], c[2]});
+  ui::blank_modal::BlankModalState state = ui::chrome::open_insert_blank_state(pdf::PageColor{c[0], c[1], c[2]});
   state.placement = ui::blank_modal::BlankPlacement::NewScore;
   p.blank_dialog = std::move(state);
 }
@@ -359,16 +359,16 @@ void apply_merge(PagesState& p, const Deps& d) {
                 pdf::added_pages_toast(static_cast<std::uint32_t>(list.size())));
 }
 
-void insert_blank_pages(PagesState& p, const Deps& d, const chrome::BlankInsert& insert) {
+void insert_blank_pages(PagesState& p, const Deps& d, const ui::chrome::BlankInsert& insert) {
   if (!has_score(d)) return;
-  auto result = chrome::apply_insert_blank(std::span<const std::uint8_t>(*d.document->pdf_bytes), d.board->pages.sizes,
+  auto result = ui::chrome::apply_insert_blank(std::span<const std::uint8_t>(*d.document->pdf_bytes), d.board->pages.sizes,
                                         insert.count, insert.color, insert.at_bottom);
   if (!result) return;
   if (auto* failure = std::get_if<std::string>(&*result)) {
     board::show_toast(*d.board, *failure);
     return;
   }
-  auto& done = std::get<chrome::InsertedBlank>(*result);
+  auto& done = std::get<ui::chrome::InsertedBlank>(*result);
   finish_splice(p, d, std::move(done.bytes), done.pages, done.at_bottom, done.toast);
 }
 

@@ -19,7 +19,7 @@
 #include "client/src/sidecar/pages_shift.hpp"
 #include "client/src/ui/crop_modal.hpp"
 #include "client/src/ui/blank_modal.hpp"
-#include "client/src/chrome/blank_actions.hpp"
+#include "client/src/ui/chrome/blank_actions.hpp"
 #include "client/src/pdf/page_ops.hpp"
 #include "client/src/pdf/loader.hpp"
 
@@ -121,7 +121,7 @@ void open_new_blank_score(PagesState& p, const Deps& deps);
 // What the dialogs' buttons do: the open Add Pages dialog's pages added as chosen there, and
 // blank pages inserted.
 void apply_merge(PagesState& p, const Deps& deps);
-void insert_blank_pages(PagesState& p, const Deps& deps, const chrome::BlankInsert& insert);
+void insert_blank_pages(PagesState& p, const Deps& deps, const ui::chrome::BlankInsert& insert);
 
 // Pages put before the first: every mark of the document moves down n pages and the shift is
 // recorded in it, for the room's other participants to follow.

@@ -23,7 +23,7 @@
 #include "client/src/canvas/page_load.hpp"
 #include "client/src/pdf/engine.hpp"
 #include "client/src/start_page/start_step.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/test_driver/test_session.hpp"

@@ -13,7 +13,7 @@
 #include "client/src/app/instrument_calls.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/instrument_steps/instrument_step.hpp"
 #include "client/src/notation_tools/metric_ruler_tool.hpp"

@@ -132,7 +132,7 @@ struct BarContext;
 class BarServices;
 struct Row;
 }  // namespace client::ui::toolbar
-namespace client::chrome {
+namespace client::ui::chrome {
 struct ChromeState;
 struct MenuBarInput;
 struct MenuPick;
@@ -202,7 +202,7 @@ struct AccountState;
 namespace client::markup_menu {
 struct MarkupMenuState;
 }
-namespace client::menus {
+namespace client::ui::menu {
 struct MenusState;
 }
 namespace client::ticks {
@@ -257,7 +257,7 @@ struct SpeedTrap;
 }
 using ::client::documents::DocumentsState;
 using ::client::modals::ModalsState;
-using ::client::menus::MenusState;
+using ::client::ui::menu::MenusState;
 using ::client::account::AccountState;
 using ::client::markup_menu::MarkupMenuState;
 using ::client::adding_pages::PagesState;
@@ -352,8 +352,8 @@ class PdfViewerApp : public platform::shell::App {
   StatePtr<RoomsState> rooms;
   // The speed trap's watch over the turns (client/src/practice/speed_trap.hpp).
   StatePtr<practice::speed_trap::SpeedTrap> speed_trap;
-  // Board chrome: registries, motion, toasts and the frame's chords (client/src/chrome/chrome_state.hpp).
-  StatePtr<chrome::ChromeState> chrome;
+  // Board chrome: registries, motion, toasts and the frame's chords (client/src/ui/chrome/chrome_state.hpp).
+  StatePtr<ui::chrome::ChromeState> chrome;
   // The pages on the board, the canvas's memory and the autosave's (client/src/board/board_state.hpp).
   frame::OwnedState<BoardState> board;
   // The toolbox strip, the options bar and the bottom bar (client/src/ui/toolbar/bars_state.hpp).
@@ -366,7 +366,7 @@ class PdfViewerApp : public platform::shell::App {
   StatePtr<DocumentsState> documents;
   // The dialogs drawn over the board in their fixed order (client/src/modals/modals_state.hpp).
   frame::OwnedState<ModalsState> modals;
-  // The menus' and chords' choices waiting to be carried out (client/src/menus/menus.hpp).
+  // The menus' and chords' choices waiting to be carried out (client/src/ui/menu/menus.hpp).
   StatePtr<MenusState> menus;
   // The commands asked for since the last commands step, from the keys, the menus, the tool keys
   // and the presenter's requests (client/src/frame/commands.hpp).
@@ -623,9 +623,9 @@ class PdfViewerApp : public platform::shell::App {
   void render_notation_picker(platform::shell::Frame& f);
   // The toolbar's marks drawn into its column (`area`), the armed one lit; what the user did with
   // them goes into `report` (app/chrome_calls.cpp).
-  void notation_items_row(chrome::NotationRowArea& area, const shared::notation_toolbar::NotationToolbarItems& items,
+  void notation_items_row(ui::chrome::NotationRowArea& area, const shared::notation_toolbar::NotationToolbarItems& items,
                           std::optional<shared::notation_stamp::NotationSymbol> armed,
-                          chrome::NotationRowReport& report);
+                          ui::chrome::NotationRowReport& report);
   // The status toast: the text replaces the one shown, stamped now, and shows for its time on the
   // board (app/board_calls.cpp).
   void toast(std::string text);
@@ -1013,8 +1013,8 @@ class PdfViewerApp : public platform::shell::App {
   // The menu bar (app/bars_calls.cpp): body `index` of its seven menus (File 0, Edit 1, View 2,
   // Tools 3, Navigation 4, Collaboration 5, Help 6), which sets the menu-open flag it is handed;
   // and the File menu's two library entries, drawn into the menu's area after its forScore import.
-  void render_menu_items(std::size_t index, bool& menu_open, const chrome::MenuBarInput& in, chrome::MenuPick& pick);
-  void file_menu_library_items(chrome::MenuArea& area);
+  void render_menu_items(std::size_t index, bool& menu_open, const ui::chrome::MenuBarInput& in, ui::chrome::MenuPick& pick);
+  void file_menu_library_items(ui::chrome::MenuArea& area);
 
   // The board frame, once per frame from `update` after the window's title, the handed-over
   // documents and the polls (app/steps.cpp): the steps from the document's crop and turn to the
@@ -1040,7 +1040,7 @@ class PdfViewerApp : public platform::shell::App {
   // At start: the settings seed each subsystem's state (app/steps.cpp).
   void seed_from_settings();
   // Once per settings file, at start: a tip bar switched off before the tip ledger existed marks
-  // every rail's tips seen and is switched on again, saved at once (client/src/menus/menus.hpp).
+  // every rail's tips seen and is switched on again, saved at once (client/src/ui/menu/menus.hpp).
   void migrate_tip_ledger();
 
   // The notation toolbar's settings (app/notation_toolbar.cpp): the options row's hint line; the
@@ -1070,17 +1070,17 @@ class PdfViewerApp : public platform::shell::App {
   void note_tool_change();
   // The View menu's two mark filter submenus and the timeline's row, drawn into the menu's area
   // (app/bars_calls.cpp).
-  void view_menu_score_filter_items(chrome::MenuArea& area);
+  void view_menu_score_filter_items(ui::chrome::MenuArea& area);
   // The View menu's page layout entries, its "Highlight Bar Being Played (Experimental)" entry and
   // its transposition entry, each drawn into the menu's area where the menu bar's renderer calls
   // it (app/bars_calls.cpp).
-  void page_view_menu_items(chrome::MenuArea& area);
-  void view_menu_highlight_bar_item(chrome::MenuArea& area);
-  void view_menu_transposition_item(chrome::MenuArea& area);
+  void page_view_menu_items(ui::chrome::MenuArea& area);
+  void view_menu_highlight_bar_item(ui::chrome::MenuArea& area);
+  void view_menu_transposition_item(ui::chrome::MenuArea& area);
   // The View menu's score map entries, drawn into the menu's area right after its crop entry: the
   // part submenu and "Show Part Lines" while a map is held, then the split entry
   // (app/bars_calls.cpp).
-  void view_menu_score_map_items(chrome::MenuArea& area);
+  void view_menu_score_map_items(ui::chrome::MenuArea& area);
   // The favourite tools (app/favorites_calls.cpp): a change of the list made by the rail or the
   // frame recorded (a later change time, owed to the account, saved); the settings' copy for one
   // sync decision; the service's copy taken; a fetched copy reconciled, answering the plan; the
@@ -1098,7 +1098,7 @@ class PdfViewerApp : public platform::shell::App {
   void render_favorites_overlays();
   // A plain tool key of the rail being drawn (app/chrome_calls.cpp): the tool's face at `size`,
   // lit while the tool is current; a click makes it current, or none when it already is.
-  chrome::RailDrawn rail_tool_key(chrome::RailDraw& area, model::ToolType tool, float size);
+  ui::chrome::RailDrawn rail_tool_key(ui::chrome::RailDraw& area, model::ToolType tool, float size);
   // The rehearsal timeline's bar (once a frame while it is open) and banner (while a past
   // moment is shown), drawn by the board frame and carried out (app/chrome_calls.cpp).
   void render_timeline_bar(platform::shell::Frame& f);

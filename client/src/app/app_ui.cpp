@@ -6,7 +6,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/favorites.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/tools/tool_type.hpp"
 #include "client/src/ui/rails.hpp"
@@ -35,7 +35,7 @@ bool still_offered(ToolType tool, const std::array<bool, 5>& shown, const std::v
 void PdfViewerApp::restore_toolbars_from_config() {
   ui::read_toolbars(*rails, history->config);
   *favorites = favorites::FavoritesState::from_config(history->config);
-  if (chrome) chrome::restore_notation_toolbar(*chrome, history->config);
+  if (chrome) ui::chrome::restore_notation_toolbar(*chrome, history->config);
 }
 
 base::Result<void> PdfViewerApp::set_secondary_toolbar(std::size_t index, bool shown) {

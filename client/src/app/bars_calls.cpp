@@ -14,7 +14,7 @@
 #include "client/src/app/audio_takes_calls.hpp"
 #include "client/src/app/instrument_calls.hpp"
 #include "client/src/app/board_calls.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/app/library_window_calls.hpp"
 #include "client/src/app/menus_calls.hpp"
 #include "client/src/app/modals_calls.hpp"
@@ -97,12 +97,12 @@ class AppStrip final : public ui::toolbar::StripHost {
     z.presenter_span = facts.presenter_span;
     return z;
   }
-  void render_menu_items(std::size_t index, bool& menu_open, const chrome::MenuBarInput& in,
-                         chrome::MenuPick& pick) const override {
+  void render_menu_items(std::size_t index, bool& menu_open, const ui::chrome::MenuBarInput& in,
+                         ui::chrome::MenuPick& pick) const override {
     app_.render_menu_items(index, menu_open, in, pick);
   }
-  void fill_view_menus(chrome::MenuBarInput& bar, bool fullscreen) const override {
-    ::client::menus::fill_view_menus(menus_, bar, fullscreen);
+  void fill_view_menus(ui::chrome::MenuBarInput& bar, bool fullscreen) const override {
+    ::client::ui::menu::fill_view_menus(menus_, bar, fullscreen);
   }
   std::string preferences_keys() const override {
     return commands::tip_keys(app_.frame_slots.key_rows(), commands::Command::OpenPreferences);
@@ -137,7 +137,7 @@ class AppStrip final : public ui::toolbar::StripHost {
 
  private:
   PdfViewerApp& app_;
-  const ::client::menus::Deps menus_;
+  const ::client::ui::menu::Deps menus_;
 };
 
 // What the options bar and the bottom bar ask of the application each frame: the instrument
@@ -302,19 +302,19 @@ class AppBars final : public ::client::ui::toolbar::Host {
   void set_audition_peer_muted(bool muted) const override {
     instrument_steps::audition_room::set_audition_peer_muted(tools_, muted);
   }
-  bool tip_bar_open_here() const override { return ::client::menus::tip_bar_open_here(menus_); }
-  std::vector<std::string> new_tips_here() const override { return ::client::menus::new_tips_here(menus_); }
-  std::vector<std::string> tip_deck() const override { return ::client::menus::tip_deck_here(menus_); }
+  bool tip_bar_open_here() const override { return ::client::ui::menu::tip_bar_open_here(menus_); }
+  std::vector<std::string> new_tips_here() const override { return ::client::ui::menu::new_tips_here(menus_); }
+  std::vector<std::string> tip_deck() const override { return ::client::ui::menu::tip_deck_here(menus_); }
   bool current_tip_is_new(std::uint32_t index) const override {
-    return ::client::menus::current_tip_is_new(menus_, index);
+    return ::client::ui::menu::current_tip_is_new(menus_, index);
   }
-  void close_tip_bar_here() const override { ::client::menus::close_tip_bar_here(menus_); }
-  void take_pick(const chrome::MenuPick& pick) const override { ::client::menus::take_pick(*app_.menus, pick); }
-  void toggle_page_view() const override { ::client::menus::toggle_page_view(menus_); }
+  void close_tip_bar_here() const override { ::client::ui::menu::close_tip_bar_here(menus_); }
+  void take_pick(const ui::chrome::MenuPick& pick) const override { ::client::ui::menu::take_pick(*app_.menus, pick); }
+  void toggle_page_view() const override { ::client::ui::menu::toggle_page_view(menus_); }
   ui::toolbar::PageViewInput page_view_key_input() const override {
     namespace pv = canvas::page_view;
     const pv::PageViewState& s = app_.board->page_view;
-    const pv::RoomView room = ::client::menus::room_view(menus_);
+    const pv::RoomView room = ::client::ui::menu::room_view(menus_);
     ui::toolbar::PageViewInput in;
     const pv::PageViewRole role = app_.page_view_role();
     in.role = std::holds_alternative<pv::role::Follower>(role)    ? ui::toolbar::PageViewRole::Following
@@ -347,7 +347,7 @@ class AppBars final : public ::client::ui::toolbar::Host {
  private:
   PdfViewerApp& app_;
   const instrument_steps::Deps tools_;
-  const ::client::menus::Deps menus_;
+  const ::client::ui::menu::Deps menus_;
 };
 
 }  // namespace
@@ -410,36 +410,36 @@ bool PdfViewerApp::apply_violin_stamp_style(const ui::toolbar::StampValues& pick
   return ::client::ui::toolbar::apply_violin_stamp_style(bars_calls::deps(*this), picked, id);
 }
 
-void PdfViewerApp::render_menu_items(std::size_t index, bool& menu_open, const chrome::MenuBarInput& in,
-                                     chrome::MenuPick& pick) {
-  chrome::ViewMenuItems view_items;
-  view_items.page_view = [this](chrome::MenuArea& area) { page_view_menu_items(area); };
-  view_items.score_map = [this](chrome::MenuArea& area) { view_menu_score_map_items(area); };
-  view_items.highlight_bar = [this](chrome::MenuArea& area) { view_menu_highlight_bar_item(area); };
-  view_items.transposition = [this](chrome::MenuArea& area) { view_menu_transposition_item(area); };
-  view_items.score_filters = [this](chrome::MenuArea& area) { view_menu_score_filter_items(area); };
-  ::client::chrome::render_menu_items(
-      index, menu_open, in, pick, [this](chrome::MenuArea& area) { file_menu_library_items(area); }, view_items);
+void PdfViewerApp::render_menu_items(std::size_t index, bool& menu_open, const ui::chrome::MenuBarInput& in,
+                                     ui::chrome::MenuPick& pick) {
+  ui::chrome::ViewMenuItems view_items;
+  view_items.page_view = [this](ui::chrome::MenuArea& area) { page_view_menu_items(area); };
+  view_items.score_map = [this](ui::chrome::MenuArea& area) { view_menu_score_map_items(area); };
+  view_items.highlight_bar = [this](ui::chrome::MenuArea& area) { view_menu_highlight_bar_item(area); };
+  view_items.transposition = [this](ui::chrome::MenuArea& area) { view_menu_transposition_item(area); };
+  view_items.score_filters = [this](ui::chrome::MenuArea& area) { view_menu_score_filter_items(area); };
+  ::client::ui::chrome::render_menu_items(
+      index, menu_open, in, pick, [this](ui::chrome::MenuArea& area) { file_menu_library_items(area); }, view_items);
 }
 
-void PdfViewerApp::page_view_menu_items(chrome::MenuArea& area) { ::client::chrome::page_view_menu_items(area); }
+void PdfViewerApp::page_view_menu_items(ui::chrome::MenuArea& area) { ::client::ui::chrome::page_view_menu_items(area); }
 
-void PdfViewerApp::view_menu_highlight_bar_item(chrome::MenuArea& area) {
-  ::client::chrome::view_menu_highlight_bar_item(area);
+void PdfViewerApp::view_menu_highlight_bar_item(ui::chrome::MenuArea& area) {
+  ::client::ui::chrome::view_menu_highlight_bar_item(area);
 }
 
-void PdfViewerApp::view_menu_transposition_item(chrome::MenuArea& area) {
-  ::client::chrome::view_menu_transposition_item(area);
+void PdfViewerApp::view_menu_transposition_item(ui::chrome::MenuArea& area) {
+  ::client::ui::chrome::view_menu_transposition_item(area);
 }
 
-void PdfViewerApp::view_menu_score_filter_items(chrome::MenuArea& area) {
-  ::client::chrome::view_menu_score_filter_items(area);
+void PdfViewerApp::view_menu_score_filter_items(ui::chrome::MenuArea& area) {
+  ::client::ui::chrome::view_menu_score_filter_items(area);
 }
 
-void PdfViewerApp::file_menu_library_items(chrome::MenuArea& area) { ::client::chrome::file_menu_library_items(area); }
+void PdfViewerApp::file_menu_library_items(ui::chrome::MenuArea& area) { ::client::ui::chrome::file_menu_library_items(area); }
 
-void PdfViewerApp::view_menu_score_map_items(chrome::MenuArea& area) {
-  ::client::chrome::view_menu_score_map_items(area);
+void PdfViewerApp::view_menu_score_map_items(ui::chrome::MenuArea& area) {
+  ::client::ui::chrome::view_menu_score_map_items(area);
 }
 
 bool PdfViewerApp::draw_selection_options(ui::toolbar::Row& row, ui::toolbar::BarContext& ctx, tools::ToolType tool,

@@ -31,7 +31,7 @@
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/app/library_window_calls.hpp"
 #include "client/src/app/menus_calls.hpp"
-#include "client/src/menus/menus.hpp"
+#include "client/src/ui/menu/menus.hpp"
 #include "client/src/app/modals_calls.hpp"
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/app/overlays_calls.hpp"
@@ -66,12 +66,12 @@
 #include "client/src/tools/staff.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/frame/state_free.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/modal_router/results.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/sync/room_session.hpp"
-#include "client/src/chrome/islands.hpp"
+#include "client/src/ui/chrome/islands.hpp"
 #include "client/src/ui/toolbar/tips.hpp"
 #include "client/src/ui/toolbar/tool_buttons.hpp"
 #include "client/src/ui/toolbar/toolbox_strip.hpp"
@@ -330,7 +330,7 @@ class AppPageTools final : public ::client::board::PageToolsCalls {
     modals::open_bar_fixer_menu(app_, {sx, sy}, page, x, y);
   }
   void middle_click() const override {
-    if (app_.chrome) chrome_frame::middle_click_on_page(*app_.chrome, chrome::deps(app_));
+    if (app_.chrome) chrome_frame::middle_click_on_page(*app_.chrome, ui::chrome::deps(app_));
   }
   void notation_ghost(const canvas::paint::PagePlacement& placement, const theme::Rect& shown) const override {
     overlays::notation_ghost(app_, placement, shown);
@@ -382,11 +382,11 @@ bool page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& placement
   // started on it to the page beneath wherever it has no key (its keys take their own presses).
   {
     ImGuiContext* const drawn = ImGui::GetCurrentContext();
-    in.chrome_click_area = chrome::rect_of(drawn, ui::toolbar::kTipClickArea);
+    in.chrome_click_area = ui::chrome::rect_of(drawn, ui::toolbar::kTipClickArea);
     const ImVec2 m = ImGui::GetIO().MousePos;
     const theme::Vec2 pointer{m.x, m.y};
-    const auto tip = chrome::rect_of(drawn, ui::toolbar::kTipPill);
-    in.under_island = chrome::covers(drawn, pointer) && !(tip && tip->contains(pointer));
+    const auto tip = ui::chrome::rect_of(drawn, ui::toolbar::kTipPill);
+    in.under_island = ui::chrome::covers(drawn, pointer) && !(tip && tip->contains(pointer));
   }
   if (app.markup_menu && app.markup_menu->request) {
     const theme::Rect menu = app.markup_menu->layout.window;
@@ -509,7 +509,7 @@ CanvasInputs canvas_inputs(PdfViewerApp& app, const ::client::board::CanvasCalls
   in.clearance.read_only = std::holds_alternative<mode::Room>(app.mode) && sync::read_only(*app.room);
   in.clearance.scrubbing_timeline = ticks::timeline_locked(app);
   in.clearance.tool_settings_shown = app.history->config.show_tool_settings;
-  in.clearance.tip_bar_open = app.history && ::client::menus::tip_bar_open_here(app.history->config, app.rails.get());
+  in.clearance.tip_bar_open = app.history && ::client::ui::menu::tip_bar_open_here(app.history->config, app.rails.get());
   in.keyboard_taken = !app.keyboard.board();
   in.calls = &calls;
   in.score_map = &app.ticks->score_map;
@@ -661,7 +661,7 @@ void PdfViewerApp::board_page_body(canvas::BoardPageArea& area, const canvas::Bo
 // The chrome does not take the next two positions of the board, moved by the change, for the
 // user's scrolling.
 void PdfViewerApp::settle_top_clearance(ImGuiContext* gui, float clearance, canvas::BoardScroll& scroll) {
-  if (canvas::settle_top_clearance(gui, clearance, scroll)) chrome::settle_board_motion(gui);
+  if (canvas::settle_top_clearance(gui, clearance, scroll)) ui::chrome::settle_board_motion(gui);
 }
 
 }  // namespace client::app

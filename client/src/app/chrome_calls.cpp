@@ -36,7 +36,7 @@
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/theme/dropdown.hpp"
 
-namespace client::chrome {
+namespace client::ui::chrome {
 
 StandReading stand_reading(const app::PdfViewerApp& app) {
   StandReading r;
@@ -67,14 +67,14 @@ class AppChrome final : public chrome_frame::Host {
   bool dialog_open() const override { return app_.board && app_.board->frame && app_.board->frame->modal_open; }
   frame::KeyboardOwner keyboard() const override { return app_.keyboard; }
   std::uint64_t reading_serial() const override { return app::hidden_bars::reading_serial(app_); }
-  StandReading stand_reading() const override { return chrome::stand_reading(app_); }
-  bool undo(bool undo) const override { return menus::undo_or_walk(app::menus_calls::deps(app_), undo); }
+  StandReading stand_reading() const override { return ui::chrome::stand_reading(app_); }
+  bool undo(bool undo) const override { return ui::menu::undo_or_walk(app::menus_calls::deps(app_), undo); }
   std::string undo_keys(bool undo) const override {
     return app::commands::tip_keys(app_.frame_slots.key_rows(),
                                    undo ? app::commands::Command::Undo : app::commands::Command::Redo);
   }
   void carry_out_score_map(platform::shell::Frame& f, const ScoreMapPick& pick) const override {
-    menus::carry_out_score_map(app::menus_calls::deps(app_), f, pick);
+    ui::menu::carry_out_score_map(app::menus_calls::deps(app_), f, pick);
   }
   bool room_window_open() const override { return app::room_share::window_open(app_); }
   void close_room_window() const override { app::room_share::close_window(app_); }
@@ -145,42 +145,42 @@ chrome_frame::Deps deps(app::PdfViewerApp& app) {
           .host = std::make_shared<AppChrome>(app)};
 }
 
-}  // namespace client::chrome
+}  // namespace client::ui::chrome
 
 namespace client::app {
 
 void PdfViewerApp::render_timeline_bar(platform::shell::Frame& f) {
-  if (chrome && ticks) chrome_frame::render_timeline_bar(*chrome, ::client::chrome::deps(*this), f);
+  if (chrome && ticks) chrome_frame::render_timeline_bar(*chrome, ::client::ui::chrome::deps(*this), f);
 }
 
 void PdfViewerApp::render_timeline_banner(platform::shell::Frame& f) {
-  if (chrome && ticks) chrome_frame::render_timeline_banner(*chrome, ::client::chrome::deps(*this), f);
+  if (chrome && ticks) chrome_frame::render_timeline_banner(*chrome, ::client::ui::chrome::deps(*this), f);
 }
 
 void PdfViewerApp::render_participant_toast(platform::shell::Frame& f) {
-  if (chrome) ::client::chrome_frame::render_participant_toast(*chrome, ::client::chrome::deps(*this), f);
+  if (chrome) ::client::chrome_frame::render_participant_toast(*chrome, ::client::ui::chrome::deps(*this), f);
 }
 
-chrome::RailDrawn PdfViewerApp::rail_tool_key(chrome::RailDraw& area, model::ToolType tool, float size) {
-  return ::client::chrome::rail_tool_key(area, tool, size);
+ui::chrome::RailDrawn PdfViewerApp::rail_tool_key(ui::chrome::RailDraw& area, model::ToolType tool, float size) {
+  return ::client::ui::chrome::rail_tool_key(area, tool, size);
 }
 
 void PdfViewerApp::render_hands_free_overlays(platform::shell::Frame& f) {
-  if (chrome) ::client::chrome_frame::render_hands_free_overlays(::client::chrome::deps(*this), f);
+  if (chrome) ::client::chrome_frame::render_hands_free_overlays(::client::ui::chrome::deps(*this), f);
 }
 
 void PdfViewerApp::render_notation_toolbar(platform::shell::Frame& f) {
-  if (chrome) ::client::chrome_frame::render_notation_toolbar(*chrome, ::client::chrome::deps(*this), f);
+  if (chrome) ::client::chrome_frame::render_notation_toolbar(*chrome, ::client::ui::chrome::deps(*this), f);
 }
 
 void PdfViewerApp::render_notation_picker(platform::shell::Frame& f) {
-  if (chrome) ::client::chrome_frame::render_notation_picker(*chrome, ::client::chrome::deps(*this), f);
+  if (chrome) ::client::chrome_frame::render_notation_picker(*chrome, ::client::ui::chrome::deps(*this), f);
 }
 
-void PdfViewerApp::notation_items_row(chrome::NotationRowArea& area, const shared::notation_toolbar::NotationToolbarItems& items,
+void PdfViewerApp::notation_items_row(ui::chrome::NotationRowArea& area, const shared::notation_toolbar::NotationToolbarItems& items,
                                       std::optional<shared::notation_stamp::NotationSymbol> armed,
-                                      chrome::NotationRowReport& report) {
-  ::client::chrome::notation_items_row(area, items, armed, report);
+                                      ui::chrome::NotationRowReport& report) {
+  ::client::ui::chrome::notation_items_row(area, items, armed, report);
 }
 
 }  // namespace client::app

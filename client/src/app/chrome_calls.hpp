@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/chrome_frame/chrome_frame.hpp"
 
 namespace client::app {
 class PdfViewerApp;
 }
 
-namespace client::chrome {
+namespace client::ui::chrome {
 
 // What the chrome's frame reads and changes of the application's states.
 chrome_frame::Deps deps(app::PdfViewerApp& app);
@@ -20,4 +20,4 @@ chrome_frame::Deps deps(app::PdfViewerApp& app);
 // bars, and the first bar of the page in view.
 StandReading stand_reading(const app::PdfViewerApp& app);
 
-}  // namespace client::chrome
+}  // namespace client::ui::chrome

@@ -21,7 +21,7 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/ui/toolbar/bars_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/ui/toolbar/bars_options_state.hpp"
 #include "client/src/rooms/presenter.hpp"
@@ -91,7 +91,7 @@ class AppKeyboard final : public ::client::keyboard::Host {
       g.tools = tool_key_gate(app_, imgui);
     return g;
   }
-  chrome::ChromeState* chrome() const override { return app_.chrome.get(); }
+  ui::chrome::ChromeState* chrome() const override { return app_.chrome.get(); }
   const history::HistoryConfig* settings() const override { return app_.history ? &app_.history->config : nullptr; }
 
  private:
@@ -150,7 +150,7 @@ void carry_out(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (!app.commands || !app.board) return;
   // A menu row still waiting (the "menu choices" step carries a clicked row out in its own frame).
   if (app.menus && app.menus->picked)
-    ::client::menus::carry_out(*app.commands, f, *std::exchange(app.menus->picked, std::nullopt));
+    ::client::ui::menu::carry_out(*app.commands, f, *std::exchange(app.menus->picked, std::nullopt));
   app.frame_slots.carry_out_queued(*app.commands, f, app.board->frame.has_value());
 }
 

@@ -3,7 +3,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/chrome_calls.hpp"
 #include "client/src/app/favorites.hpp"
-#include "client/src/chrome/rail_gui.hpp"
+#include "client/src/ui/chrome/rail_gui.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/theme/style.hpp"
 
@@ -29,7 +29,7 @@ shared::favorites::SyncPlan PdfViewerApp::apply_remote_favorites(const std::stri
 
 std::vector<std::pair<model::ToolType, bool>> PdfViewerApp::favorites_picker() const {
   if (!favorites) return {};
-  return chrome::favorites_offered(favorites->ids, history && history->config.enable_experimental_audition);
+  return ui::chrome::favorites_offered(favorites->ids, history && history->config.enable_experimental_audition);
 }
 
 void PdfViewerApp::rail_favorites(chrome::RailDraw& column, float key_size) {

@@ -7,8 +7,8 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/window.hpp"
-#include "client/src/chrome/chrome_state.hpp"
-#include "client/src/chrome/rail.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/rail.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/ui/rails.hpp"
 
@@ -122,7 +122,7 @@ bool PdfViewerApp::rail_leads_with_instrument() const {
   for (std::uint8_t i = 0; i < rails->shown.size() && !rail; ++i)
     if (rails->shown[i]) rail = i;
   const bool has_hubs =
-      !chrome::rail_hubs(rail, full_screen, c.enable_experimental_audition, c.instrument_profile).empty();
+      !ui::chrome::rail_hubs(rail, full_screen, c.enable_experimental_audition, c.instrument_profile).empty();
   return instrument::rail_leads_with_instrument(switches_of(*rails), c.instrument_profile, full_screen, has_hubs);
 }
 

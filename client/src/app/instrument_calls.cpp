@@ -8,7 +8,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/bar_fixer_calls.hpp"
 #include "client/src/app/board_calls.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/app/hidden_bars_calls.hpp"
 #include "client/src/app/modals_calls.hpp"
 #include "client/src/app/overlays_calls.hpp"
@@ -51,7 +51,7 @@ class AppInstruments final : public ifr::Host {
   const model::AppMode& mode() const override { return app_.mode; }
   model::ToolType& current_tool() const override { return app_.chrome->current_tool; }
   std::optional<shared::notation_stamp::NotationSymbol> take_armed_notation() const override {
-    return chrome::take_armed_notation(*app_.chrome);
+    return ui::chrome::take_armed_notation(*app_.chrome);
   }
   bool notation_armed_once() const override {
     return app_.chrome->notation.armed_now() && app_.chrome->current_tool == model::ToolType::NotationStamp;
@@ -89,7 +89,7 @@ class AppInstruments final : public ifr::Host {
   bool timeline_locked() const override { return ticks::timeline_locked(app_); }
   bool timeline_open() const override { return app_.chrome && app_.chrome->timeline_open; }
   bool chrome_covers(float x, float y) const override {
-    return app_.chrome && chrome::covers(ImGui::GetCurrentContext(), {x, y});
+    return app_.chrome && ui::chrome::covers(ImGui::GetCurrentContext(), {x, y});
   }
   frame::KeyboardOwner keyboard() const override { return app_.keyboard; }
   bool hand_pen_back(model::ToolType tool, std::optional<tools::SelectedItem> placed) const override {

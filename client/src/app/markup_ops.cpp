@@ -16,7 +16,7 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools.hpp"
 #include "client/src/board/board_tools_state.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/documents/documents.hpp"
 #include "client/src/instrument_steps/instrument_step.hpp"
 #include "client/src/overlays/overlays_state.hpp"

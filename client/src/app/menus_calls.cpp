@@ -29,7 +29,7 @@ namespace menus_calls {
 namespace {
 
 // What the menus ask of the application each time.
-class AppMenus final : public ::client::menus::Host {
+class AppMenus final : public ::client::ui::menu::Host {
  public:
   explicit AppMenus(PdfViewerApp& app) : app_(app) {}
 
@@ -42,7 +42,7 @@ class AppMenus final : public ::client::menus::Host {
     if (app_.modals) modals::bar_fixer_walk_history(app_, undo);
   }
   bool comments_panel_shown() const override { return modals::comments_panel_shown(app_); }
-  ::client::chrome::ReadingState reading() const override { return chrome::stand_reading(app_).state; }
+  ::client::ui::chrome::ReadingState reading() const override { return ui::chrome::stand_reading(app_).state; }
   bool notation_read() const override { return ticks::notation_read(app_); }
   bool has_vector_fingerings() const override { return hidden_bars::has_vector_fingerings(app_); }
   void set_secondary_toolbar(std::size_t rail, bool shown) const override {
@@ -71,8 +71,8 @@ class AppMenus final : public ::client::menus::Host {
 
 }  // namespace
 
-::client::menus::Deps deps(PdfViewerApp& app) {
-  ::client::menus::Deps d;
+::client::ui::menu::Deps deps(PdfViewerApp& app) {
+  ::client::ui::menu::Deps d;
   d.queue = app.commands.get();
   d.chrome = app.chrome.get();
   d.rails = app.rails.get();
@@ -93,7 +93,7 @@ class AppMenus final : public ::client::menus::Host {
 }  // namespace menus_calls
 
 void PdfViewerApp::migrate_tip_ledger() {
-  if (history) ::client::menus::migrate_tip_ledger(*history, rails.get());
+  if (history) ::client::ui::menu::migrate_tip_ledger(*history, rails.get());
 }
 
 }  // namespace client::app

@@ -35,7 +35,7 @@
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/overlays/page_layers.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/document_actions/crop.hpp"
 #include "client/src/document_actions/save.hpp"
 #include "client/src/document_actions/score_map.hpp"

@@ -11,7 +11,7 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools.hpp"
 #include "client/src/board/board_tools_state.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/ui/toolbar/bars_options_state.hpp"
 #include "client/src/ui/toolbar/tips.hpp"
@@ -28,7 +28,7 @@ std::string hint_name(NotationSymbol s) { return std::string(shared::notation_st
 
 }  // namespace
 
-std::string notation_hint(const chrome::NotationToolbarState& bar, std::optional<NotationSymbol> held) {
+std::string notation_hint(const ui::chrome::NotationToolbarState& bar, std::optional<NotationSymbol> held) {
   if (bar.armed_now())
     return fmt::format("\u2139 Click the score to stamp a {}; then your tool comes back. Esc gives it back now.",
                        hint_name(*bar.armed));
@@ -46,17 +46,17 @@ std::vector<NotationSymbol> notation_recents(std::string_view stored) {
   return {NotationSymbol::Staccato, NotationSymbol::Natural, NotationSymbol::Sharp, NotationSymbol::Flat};
 }
 
-bool add_notation_item(history::HistoryManager& history, chrome::NotationToolbarState& bar, NotationSymbol s) {
+bool add_notation_item(history::HistoryManager& history, ui::chrome::NotationToolbarState& bar, NotationSymbol s) {
   if (!bar.items.add(s)) return false;
   history.config.notation_toolbar_items = bar.items.encode();
   history.save();
   return true;
 }
 
-bool remove_notation_item(history::HistoryManager& history, chrome::NotationToolbarState& bar,
-                          chrome::CurrentTool& tool, NotationSymbol s) {
+bool remove_notation_item(history::HistoryManager& history, ui::chrome::NotationToolbarState& bar,
+                          ui::chrome::CurrentTool& tool, NotationSymbol s) {
   if (!bar.items.remove(s)) return false;
-  if (bar.armed_now() && bar.armed == s) chrome::disarm(bar, tool);
+  if (bar.armed_now() && bar.armed == s) ui::chrome::disarm(bar, tool);
   history.config.notation_toolbar_items = bar.items.encode();
   history.save();
   return true;
@@ -102,21 +102,21 @@ std::vector<NotationSymbol> PdfViewerApp::notation_recents() const {
 
 bool PdfViewerApp::add_notation_item(NotationSymbol symbol) {
   if (!history || !chrome) return false;
-  chrome::seed_notation_toolbar(*chrome, history->config);
+  ui::chrome::seed_notation_toolbar(*chrome, history->config);
   return notation_toolbar::add_notation_item(*history, chrome->notation, symbol);
 }
 
 bool PdfViewerApp::remove_notation_item(NotationSymbol symbol) {
   if (!history || !chrome) return false;
-  chrome::ChromeState& s = *chrome;
-  chrome::seed_notation_toolbar(s, history->config);
-  chrome::CurrentTool tool = chrome::current_tool_name(s);
+  ui::chrome::ChromeState& s = *chrome;
+  ui::chrome::seed_notation_toolbar(s, history->config);
+  ui::chrome::CurrentTool tool = ui::chrome::current_tool_name(s);
   const bool kept = s.notation.armed_now() && s.notation.armed == symbol;
   if (!notation_toolbar::remove_notation_item(*history, s.notation, tool, symbol)) return false;
   if (kept) {
     // The remembered tool is in hand again, and is the tool last used too: taking it up is no
     // change of tool.
-    chrome::set_current_tool(s, tool);
+    ui::chrome::set_current_tool(s, tool);
     if (bars && bars->options) ui::toolbar::restore_tool(bars->options->bar.tool_change, s.current_tool);
   }
   return true;

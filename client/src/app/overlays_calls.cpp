@@ -40,8 +40,8 @@
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/canvas/canvas_state.hpp"
-#include "client/src/chrome/chrome_state.hpp"
-#include "client/src/chrome/islands.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/islands.hpp"
 #include "client/src/hands_free/hands_free.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/notation_tools/masking_tape_tool.hpp"
@@ -199,7 +199,7 @@ OverlaysCursorInputs cursor_inputs(PdfViewerApp& app) {
     in.staff_cursor_glyph = [&app](bool over_staff) { return app.staff_cursor_glyph(over_staff); };
   }
   in.doc = app.annotations->doc.get();
-  in.covered = [](theme::Vec2 p) { return chrome::covers(ImGui::GetCurrentContext(), p); };
+  in.covered = [](theme::Vec2 p) { return ui::chrome::covers(ImGui::GetCurrentContext(), p); };
   in.tool_cursor = app.history->config.tool_cursor;
   in.tools_locked = app.chrome->timeline_open;
   return in;

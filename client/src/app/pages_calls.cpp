@@ -5,7 +5,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/documents_calls.hpp"
 #include "client/src/board/board_state.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/sync/room_people.hpp"
 
 namespace client::app::pages_calls {
@@ -69,7 +69,7 @@ void PdfViewerApp::render_blank_modal() {
 void PdfViewerApp::apply_insert_blank(std::uint64_t count, shared::blank_pdf::PageColor color, bool at_bottom) {
   if (adding_pages)
     adding_pages::insert_blank_pages(*adding_pages, pages_calls::deps(*this),
-                                     chrome::BlankInsert{color, count, at_bottom});
+                                     ui::chrome::BlankInsert{color, count, at_bottom});
 }
 
 }  // namespace client::app

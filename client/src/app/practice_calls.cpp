@@ -13,7 +13,7 @@
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/app/board_calls.hpp"
 #include "client/src/ui/toolbar/bars_state.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/app/preferences_calls.hpp"
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/ticks/ticks_state.hpp"
@@ -189,14 +189,14 @@ class AppListener final : public practice::acoustic::Host {
  public:
   explicit AppListener(PdfViewerApp& app) : app_(app) {}
   void show_count_in(std::optional<std::array<double, 2>> at) const override {
-    chrome::ChromeState& c = *app_.chrome;
+    ui::chrome::ChromeState& c = *app_.chrome;
     if (at)
-      c.count_in = chrome::ChromeState::CountIn{(*at)[0], (*at)[1]};
+      c.count_in = ui::chrome::ChromeState::CountIn{(*at)[0], (*at)[1]};
     else
       c.count_in.reset();
   }
   std::uint64_t start_bar() const override {
-    const chrome::ChromeState& s = *app_.chrome;
+    const ui::chrome::ChromeState& s = *app_.chrome;
     if (s.count_in_bar && s.count_in_bar_of == hidden_bars::reading_serial(app_)) return *s.count_in_bar;
     return 1;
   }
@@ -216,7 +216,7 @@ class AppListener final : public practice::acoustic::Host {
 }  // namespace
 
 practice::acoustic::Deps deps(PdfViewerApp& app) {
-  chrome::ChromeState& c = *app.chrome;
+  ui::chrome::ChromeState& c = *app.chrome;
   return {.board = app.board.get(),
           .queue = app.commands.get(),
           .turning_enabled = &c.turning_enabled,

@@ -7,7 +7,7 @@
 #include "client/src/app/instrument_calls.hpp"
 #include "client/src/app/rooms_calls.hpp"
 #include "client/src/ticks/ticks_state.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 
 namespace client::app::preferences {
@@ -36,7 +36,7 @@ class AppPreferences final : public preferences_window::Host {
   void set_audition_enabled(bool on) const override { ia::set_audition_enabled(instrument_calls::deps(app_), on); }
   void rebuild_audition() const override { ia::rebuild_audition(instrument_calls::deps(app_)); }
   void retime_audition() const override { ia::retime_audition(instrument_calls::deps(app_)); }
-  ::client::chrome::StandReading stand_reading() const override { return chrome::stand_reading(app_); }
+  ::client::ui::chrome::StandReading stand_reading() const override { return ui::chrome::stand_reading(app_); }
   void blocked_people_section() const override { rooms::blocked_people_section(app_); }
   std::span<const frame::commands::Row> key_rows() const override { return app_.frame_slots.key_rows(); }
   void sound_check_panel() const override { app_.sound_check_panel(); }

@@ -38,7 +38,7 @@ class AppRoomNetwork final : public room_network::Host {
   bool author_shown(const std::string& author) const override {
     return app_.shows_markup("", author);
   }
-  chrome::ChromeState& chrome() const override { return *app_.chrome; }
+  ui::chrome::ChromeState& chrome() const override { return *app_.chrome; }
   canvas::PresenceState& presence() const override { return *app_.presence; }
   rooms_frame::RoomsState& rooms() const override { return *app_.rooms; }
   void adopt_room_score(const std::vector<std::uint8_t>& pdf) const override { rooms::adopt_room_score(app_, pdf); }

@@ -22,7 +22,7 @@
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/history/history.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/pdf/engine.hpp"
 #include "client/src/rooms/lesson_recap_flow.hpp"
 #include "client/src/rooms/share_actions.hpp"

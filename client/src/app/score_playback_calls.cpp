@@ -10,7 +10,7 @@
 #include "client/src/app/bar_fixer_calls.hpp"
 #include "client/src/app/board_calls.hpp"
 #include "client/src/board/board_tools_state.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/app/modals_calls.hpp"
 #include "client/src/instrument_frame/passage_audition_state.hpp"
 #include "client/src/instrument_steps/instrument_step.hpp"

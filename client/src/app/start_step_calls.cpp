@@ -15,7 +15,7 @@
 #include "client/src/app/room_share_calls.hpp"
 #include "client/src/app/rooms_calls.hpp"
 #include "client/src/start_page/start_step.hpp"
-#include "client/src/chrome/launch.hpp"
+#include "client/src/ui/chrome/launch.hpp"
 #include "client/src/document_actions/dialogs.hpp"
 #include "client/src/frame/state_free.hpp"
 #include "client/src/rooms/share_action_types.hpp"

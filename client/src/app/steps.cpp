@@ -67,7 +67,7 @@
 #include "client/src/app/window.hpp"
 #include "client/src/audio/audio_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/sync/room_edits_step.hpp"
 #include "client/src/os_open/os_open_state.hpp"
@@ -672,9 +672,9 @@ void install_features(PdfViewerApp& app, frame::Registry& slots) {
   ::client::ticks::install(*app.ticks, ticks::deps(app), slots);
   rooms_frame::install(*app.rooms, rooms::deps(app), slots);
   ::client::account::install(*app.account, account::deps(app), slots);
-  ::client::menus::install(*app.menus, menus_calls::deps(app), slots);
+  ::client::ui::menu::install(*app.menus, menus_calls::deps(app), slots);
   preferences_window::install(app.chrome->preferences, preferences::deps(app), slots);
-  chrome_frame::install(*app.chrome, chrome::deps(app), slots);
+  chrome_frame::install(*app.chrome, ui::chrome::deps(app), slots);
   command_step::install(app, slots);
   ::client::bar_fixer::install(::client::bar_fixer::state(app), ::client::bar_fixer::deps(app), slots);
   room_network::install(room_network_calls::deps(app), slots);
@@ -717,7 +717,7 @@ PdfViewerApp::PdfViewerApp(AppServices s)
       os_open(std::make_unique<os_open::OsOpenState>()),
       rooms(std::make_unique<RoomsState>()),
       speed_trap(std::make_unique<practice::speed_trap::SpeedTrap>()),
-      chrome(std::make_unique<chrome::ChromeState>()),
+      chrome(std::make_unique<ui::chrome::ChromeState>()),
       board(board::make_state()),
       bars(::client::ui::toolbar::make_state()),
       start(start::make_state()),

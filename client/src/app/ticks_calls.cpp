@@ -18,7 +18,7 @@
 #include "client/src/ui/toolbar/bars_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/documents/documents.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/modals/modals_state.hpp"

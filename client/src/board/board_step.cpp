@@ -24,8 +24,8 @@
 #include "client/src/audio/glow.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/paint/page_markups.hpp"
-#include "client/src/chrome/gui.hpp"
-#include "client/src/chrome/islands.hpp"
+#include "client/src/ui/chrome/gui.hpp"
+#include "client/src/ui/chrome/islands.hpp"
 #include "client/src/crash/crash.hpp"
 #include "client/src/document_actions/score_map.hpp"
 #include "client/src/history/history_config.hpp"
@@ -240,7 +240,7 @@ void render_pedal_flash(BoardState& b, const BoardInputs&, Out&, platform::shell
   const auto now_ms = static_cast<std::int64_t>(f.time() * 1000.0);
   const float opacity = canvas::pedal::flash_opacity(now_ms - static_cast<std::int64_t>(b.pedal_flash->at_ms));
   const ImVec2 screen = ImGui::GetIO().DisplaySize;
-  chrome::show_pedal_badge(b.pedal_flash->page, b.pedal_flash->forward, opacity, {screen.x, screen.y});
+  ui::chrome::show_pedal_badge(b.pedal_flash->page, b.pedal_flash->forward, opacity, {screen.x, screen.y});
 }
 
 void notice_room_change(BoardState& b, const BoardInputs& in, Out&, platform::shell::Frame&) {
@@ -440,7 +440,7 @@ theme::Rect board_panel_area(platform::shell::Frame& f) {
   ImGuiContext* previous = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(f.imgui());
   const ImGuiViewport* vp = ImGui::GetMainViewport();
-  const float inset = std::clamp(f.fullscreen() ? 0.0f : chrome::kStripHeight, 0.0f, vp->WorkSize.y);
+  const float inset = std::clamp(f.fullscreen() ? 0.0f : ui::chrome::kStripHeight, 0.0f, vp->WorkSize.y);
   const theme::Rect panel{{vp->WorkPos.x, vp->WorkPos.y + inset},
                           {vp->WorkPos.x + vp->WorkSize.x, vp->WorkPos.y + vp->WorkSize.y}};
   ImGui::SetCurrentContext(previous);
@@ -576,7 +576,7 @@ void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& cin, 
   // page laid out the position is the visible area's corner.
   if (b.canvas.viewport) {
     const theme::Vec2 at = canvas::board_position(b.canvas.viewport->min, b.drawn.page_rects);
-    chrome::note_board_position(f.imgui(), at.x, at.y);
+    ui::chrome::note_board_position(f.imgui(), at.x, at.y);
   }
 }
 

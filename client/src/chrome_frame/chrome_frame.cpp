@@ -15,7 +15,7 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/canvas/board.hpp"
 #include "client/src/board/board_tools_state.hpp"
-#include "client/src/chrome/launch.hpp"
+#include "client/src/ui/chrome/launch.hpp"
 #include "client/src/chrome_frame/chrome_frame.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/history/history.hpp"
@@ -155,7 +155,7 @@ void hand_in_commands(ChromeState& s, const Deps& d, frame::Registry& slots) {
   slots.handle(Command::OpenStory, [](const commands::Queued&, platform::shell::Frame&) {
     // The browser is started without a shell, and only for a web address; a browser that does
     // not start is only noted.
-    if (!chrome::open_story_page(chrome::system_launcher(), std::getenv(chrome::kStoryUrlVariable)))
+    if (!ui::chrome::open_story_page(ui::chrome::system_launcher(), std::getenv(ui::chrome::kStoryUrlVariable)))
       std::fputs("[help] the browser could not be started for the story page\n", stderr);
   });
 }

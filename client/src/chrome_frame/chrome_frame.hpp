@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "client/src/chrome/chrome_state.hpp"
-#include "client/src/chrome/gui.hpp"
-#include "client/src/chrome/rail_gui.hpp"
-#include "client/src/chrome/score_map_menu.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/gui.hpp"
+#include "client/src/ui/chrome/rail_gui.hpp"
+#include "client/src/ui/chrome/score_map_menu.hpp"
 #include "client/src/frame/keyboard_owner.hpp"
 #include "client/src/frame/registry.hpp"
 #include "client/src/model/app_mode.hpp"
@@ -57,7 +57,7 @@ struct ScoreMapState;
 namespace client::chrome_frame {
 
 // The chrome's frame draws with the chrome's own widgets over its state.
-using namespace ::client::chrome;
+using namespace ::client::ui::chrome;
 
 // What the chrome's frame asks of the others each time, bound once when it is installed: the
 // settings and the annotation document come later than the chrome, and the rest are the others'

@@ -13,7 +13,7 @@
 #include "client/src/audio/metronome_bar.hpp"
 #include "client/src/audio/metronome_driver.hpp"
 #include "client/src/board/board_state.hpp"
-#include "client/src/chrome/rail_gui.hpp"
+#include "client/src/ui/chrome/rail_gui.hpp"
 #include "client/src/document_actions/score_map.hpp"
 #include "client/src/frame/keyboard_owner.hpp"
 #include "client/src/hands_free/hands_free.hpp"

@@ -8,7 +8,7 @@
 
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
-#include "client/src/chrome/rail_gui.hpp"
+#include "client/src/ui/chrome/rail_gui.hpp"
 #include "client/src/chrome_frame/chrome_frame.hpp"
 #include "client/src/document_actions/timeline.hpp"
 #include "client/src/history/history.hpp"
@@ -34,7 +34,7 @@ void render_timeline_bar(ChromeState&, const Deps& d, platform::shell::Frame& f)
   if (!t.open) return;
   const AppTheme th = theme::active_theme();
   const Rect free = rail_free_area(board_area(f), d->history()->config.show_bottom_bar, f.fullscreen());
-  const TimelineBarAction a = chrome::render_timeline_bar(
+  const TimelineBarAction a = ui::chrome::render_timeline_bar(
       ImGui::GetCurrentContext(), {free, &t.index, t.scrubber.cutoff, t.scrubber.playing, t.scrubber.speed}, th);
   using K = TimelineBarAction::Kind;
   switch (a.kind) {
@@ -58,7 +58,7 @@ void render_timeline_bar(ChromeState&, const Deps& d, platform::shell::Frame& f)
     case K::Play: t.scrubber.toggle_play(t.index); break;
     case K::Present: t.scrubber.scrub_to(t.index, t.index.stamps.size()); break;
     case K::Scrub: t.scrubber.scrub_to(t.index, static_cast<std::size_t>(a.count)); break;
-    case K::Speed: t.scrubber.speed = next_speed(t.scrubber.speed); break;
+    case K::Speed: t.scrubber.speed = ui::next_speed(t.scrubber.speed); break;
     case K::Close: d->close_timeline(); break;
   }
   if (a.kind != K::None) f.request_repaint();
@@ -69,7 +69,7 @@ void render_timeline_banner(ChromeState&, const Deps& d, platform::shell::Frame&
   if (!t.open || !t.scrubber.cutoff) return;
   const Rect free = rail_free_area(board_area(f), d->history()->config.show_bottom_bar, f.fullscreen());
   // The banner's "Return to Present" closes the timeline, as its close key does.
-  if (chrome::render_timeline_banner(ImGui::GetCurrentContext(), t.index, t.scrubber.cutoff, free,
+  if (ui::chrome::render_timeline_banner(ImGui::GetCurrentContext(), t.index, t.scrubber.cutoff, free,
                                      theme::active_theme())) {
     d->close_timeline();
     f.request_repaint();

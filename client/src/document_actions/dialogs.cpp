@@ -82,7 +82,7 @@ std::optional<fs::path> ZenityDialogs::open_file(const std::string& title, const
   std::vector<std::string> argv = {"zenity", "--file-selection"};
   if (!title.empty()) argv.push_back("--title=" + title);
   if (!extensions.empty()) argv.push_back(zenity_filter(filter_name, extensions));
-  return chrome::chosen_path(ask(argv));
+  return ui::chrome::chosen_path(ask(argv));
 }
 
 // One path a line: a file name may hold the dialog's default separator "|", hardly a line break.
@@ -123,13 +123,13 @@ std::optional<fs::path> ZenityDialogs::save_file(const std::string& title, const
   if (!title.empty()) argv.push_back("--title=" + title);
   if (!proposed_name.empty()) argv.push_back("--filename=" + proposed_name);
   if (!extensions.empty()) argv.push_back(zenity_filter(filter_name, extensions));
-  return chrome::chosen_path(ask(argv));
+  return ui::chrome::chosen_path(ask(argv));
 }
 
 std::optional<fs::path> ZenityDialogs::pick_folder(const std::string& title) {
   std::vector<std::string> argv = {"zenity", "--file-selection", "--directory"};
   if (!title.empty()) argv.push_back("--title=" + title);
-  return chrome::chosen_path(ask(argv));
+  return ui::chrome::chosen_path(ask(argv));
 }
 
 }  // namespace client::document_actions

@@ -6,7 +6,7 @@
 
 #include "base/src/channel.hpp"
 #include "base/src/workers.hpp"
-#include "client/src/chrome/launch.hpp"
+#include "client/src/ui/chrome/launch.hpp"
 #include "client/src/document_actions/session.hpp"
 
 namespace client::document_actions {
@@ -20,7 +20,7 @@ namespace client::document_actions {
 // nothing. Asked without a way to resume, the dialog is waited for.
 class ZenityDialogs final : public Dialogs {
  public:
-  explicit ZenityDialogs(chrome::Launcher& launcher) : l_(launcher) {}
+  explicit ZenityDialogs(ui::chrome::Launcher& launcher) : l_(launcher) {}
   // Closes a dialog still open and waits for its thread.
   ~ZenityDialogs() override;
   ZenityDialogs(const ZenityDialogs&) = delete;
@@ -50,7 +50,7 @@ class ZenityDialogs final : public Dialogs {
     std::function<void()> again;
     base::Receiver<Answer> answer;
   };
-  chrome::Launcher& l_;
+  ui::chrome::Launcher& l_;
   std::function<void()> again_;
   std::optional<Open> open_;
   // The choices made for the command being carried out again, by question.

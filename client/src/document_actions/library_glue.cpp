@@ -9,7 +9,7 @@
 
 #include "base/src/percent.hpp"
 #include "base/src/utf8.hpp"
-#include "client/src/chrome/launch.hpp"
+#include "client/src/ui/chrome/launch.hpp"
 #include "client/src/document_actions/save.hpp"
 #include "client/src/document_actions/session.hpp"
 #include "shared/src/library/operations.hpp"
@@ -125,7 +125,7 @@ void library_note_opened(LibraryPort& library, const fs::path& path) {
   if (lower_ext(path) == "pdf" && fs::is_regular_file(path, ec)) library.add_file_async(path.string());
 }
 
-void show_in_file_manager(chrome::Launcher& launcher, const fs::path& path) {
+void show_in_file_manager(ui::chrome::Launcher& launcher, const fs::path& path) {
   // Every byte but the unreserved ones is escaped, so nothing in a name can end the argument's
   // quoted string.
   std::string uri = "file://";
@@ -144,7 +144,7 @@ void show_in_file_manager(chrome::Launcher& launcher, const fs::path& path) {
   (void)launcher.start({"xdg-open", fs::absolute(path).parent_path().string()});
 }
 
-void reveal_in_file_manager(chrome::Launcher& launcher, const fs::path& path) {
+void reveal_in_file_manager(ui::chrome::Launcher& launcher, const fs::path& path) {
   // The file manager's service may take a while to come up and answer: the window goes on at
   // once, and the question is asked on a thread of its own.
   std::thread([&launcher, path = fs::absolute(path)] { show_in_file_manager(launcher, path); }).detach();

@@ -23,7 +23,7 @@
 #include "shared/src/library/manifest.hpp"
 #include "shared/src/library/playback.hpp"
 
-namespace client::chrome {
+namespace client::ui::chrome {
 class Launcher;
 }
 
@@ -128,9 +128,9 @@ void library_note_opened(LibraryPort& library, const fs::path& path);
 
 // Shows a file in the file manager: the desktop's file manager over D-Bus when it answers, else
 // the folder opened with xdg-open. Started without a shell; waits for the D-Bus answer.
-void show_in_file_manager(chrome::Launcher& launcher, const fs::path& path);
+void show_in_file_manager(ui::chrome::Launcher& launcher, const fs::path& path);
 // The same, asked on a thread of its own: returns at once. The launcher must outlive the asking.
-void reveal_in_file_manager(chrome::Launcher& launcher, const fs::path& path);
+void reveal_in_file_manager(ui::chrome::Launcher& launcher, const fs::path& path);
 
 // What the rest of the application does for library actions.
 struct LibraryHooks {
@@ -153,7 +153,7 @@ struct LibraryHooks {
                      std::span<const std::uint8_t> bytes)>
       save_export;
   std::function<void(std::optional<lib::SetlistPlayback>)> start_playback;
-  chrome::Launcher* launcher = nullptr;
+  ui::chrome::Launcher* launcher = nullptr;
 };
 
 namespace action {

@@ -1,6 +1,6 @@
 #include "client/src/document_actions/tips.hpp"
 
-#include "client/src/chrome/rail.hpp"
+#include "client/src/ui/chrome/rail.hpp"
 
 #include <algorithm>
 #include <array>
@@ -170,7 +170,7 @@ bool seen_key(const history::TipLedgerEntry& e, std::string_view tip) { return e
 
 }  // namespace
 
-std::span<const std::string_view> tip_rails() { return chrome::RailSet; }
+std::span<const std::string_view> tip_rails() { return ui::chrome::RailSet; }
 
 std::string tip_text(std::string_view tip) {
   std::size_t i = 0;
@@ -214,13 +214,13 @@ std::vector<std::string_view> set_tips(std::string_view rail, std::span<const st
   static const auto computed = [] {
     std::array<std::vector<std::string_view>, 5> lists;
     for (std::size_t i = 0; i < 5; ++i) {
-      const auto& tools = fixed_tools(chrome::RailSet[i]);
+      const auto& tools = fixed_tools(ui::chrome::RailSet[i]);
       lists[i] = union_of_banks(tools);
     }
     return lists;
   }();
   for (std::size_t i = 0; i < 5; ++i)
-    if (chrome::RailSet[i] == rail) return computed[i];
+    if (ui::chrome::RailSet[i] == rail) return computed[i];
   return computed[0];
 }
 
@@ -302,7 +302,7 @@ void migrate_tip_ledger(TipSettings& s, std::span<const std::string> favorites) 
   s.migrated = true;
   if (!s.show_tip_bar) {
     std::vector<std::pair<std::string_view, std::vector<std::string_view>>> rails;
-    for (auto rail : chrome::RailSet) rails.emplace_back(rail, set_tips(rail, favorites));
+    for (auto rail : ui::chrome::RailSet) rails.emplace_back(rail, set_tips(rail, favorites));
     seed_all_seen(s.ledger, rails);
     s.show_tip_bar = true;
   }

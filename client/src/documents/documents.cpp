@@ -14,8 +14,8 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/viewport.hpp"
-#include "client/src/chrome/gui.hpp"
-#include "client/src/chrome/launch.hpp"
+#include "client/src/ui/chrome/gui.hpp"
+#include "client/src/ui/chrome/launch.hpp"
 #include "client/src/document_actions/crop.hpp"
 #include "client/src/document_actions/dialogs.hpp"
 #include "client/src/document_actions/open.hpp"
@@ -228,7 +228,7 @@ bool has_document(const Deps& d) { return *d.doc != nullptr; }
 
 }  // namespace
 
-void use_native_dialogs(DocumentsState& st) { st.dialogs = std::make_unique<da::ZenityDialogs>(chrome::system_launcher()); }
+void use_native_dialogs(DocumentsState& st) { st.dialogs = std::make_unique<da::ZenityDialogs>(ui::chrome::system_launcher()); }
 
 namespace {
 
@@ -583,7 +583,7 @@ bool apply_crop(DocumentsState& st, const Deps& d, const geometry::DocumentCrop&
 void show_converting_screen(DocumentsState& st, platform::shell::Frame& f) {
   if (!st.picture.converting) return;
   const ImVec2 screen = ImGui::GetIO().DisplaySize;
-  st.converting_drawn = chrome::show_converting_panel({screen.x, screen.y});
+  st.converting_drawn = ui::chrome::show_converting_panel({screen.x, screen.y});
   f.request_repaint();
 }
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "base/src/result.hpp"
-#include "client/src/chrome/gui.hpp"
+#include "client/src/ui/chrome/gui.hpp"
 #include "client/src/document_actions/command_state.hpp"
 #include "client/src/document_actions/session.hpp"
 #include "client/src/frame/registry.hpp"
@@ -66,7 +66,7 @@ struct DocumentsState {
   document_actions::DocumentSession session;
   document_actions::PictureOpen picture;
   // Where the panel shown while a picture is converted put its spinner and its sentence.
-  std::optional<chrome::ConvertingPanel> converting_drawn;
+  std::optional<ui::chrome::ConvertingPanel> converting_drawn;
   document_actions::ExportState export_state;
   document_actions::AudioQrExportJob qr_export;
   // The native file dialogs; none in a run without a window, which takes the session's queued

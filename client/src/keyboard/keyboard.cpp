@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "client/src/chrome/chords.hpp"
-#include "client/src/chrome/chrome_state.hpp"
-#include "client/src/chrome/shell_chords.hpp"
+#include "client/src/ui/chrome/chords.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/shell_chords.hpp"
 #include "client/src/theme/menu_state.hpp"
 #include "platform/src/shell/imgui_input.hpp"
 
@@ -85,9 +85,9 @@ void take_keys(const Deps& d, ImGuiContext* imgui, const std::vector<KeyEvent>& 
   const MarkKeyed mark{queue, queue.queued.size()};
   const Gates gates = d->gates(imgui);
   read_group(imgui, gates.keys, d->rows(), commands::KeyGroup::Beside, keys, queue);
-  chrome::ChromeState* const chrome = d->chrome();
+  ui::chrome::ChromeState* const chrome = d->chrome();
   if (!chrome) return;
-  chrome::ChromeState& s = *chrome;
+  ui::chrome::ChromeState& s = *chrome;
   // Their conditions are read as the last frame left them (full screen as it started).
   // A press consumed by the keys below goes out of the input and out of the widgets' sight.
   const auto consume = [&](platform::shell::Key key, const platform::shell::Modifiers& mods) {
@@ -105,15 +105,15 @@ void take_keys(const Deps& d, ImGuiContext* imgui, const std::vector<KeyEvent>& 
   if (menu_open) commands::escape_taken(queue);
   // The notation toolbar's keys: Escape gives back the tool kept for an armed mark (and then puts
   // nothing away), the digits pick the bar's marks.
-  chrome::ChordInput chords = chrome::chord_input_from(frame_keys, gates.keys.text_entry_active);
+  ui::chrome::ChordInput chords = ui::chrome::chord_input_from(frame_keys, gates.keys.text_entry_active);
   if (menu_open)
-    std::erase_if(chords.presses, [](const chrome::KeyPress& p) { return p.key == platform::shell::Key::Escape; });
+    std::erase_if(chords.presses, [](const ui::chrome::KeyPress& p) { return p.key == platform::shell::Key::Escape; });
   if (chords.presses.empty()) return;
   if (const history::HistoryConfig* config = d->settings())
-    chrome::seed_notation_toolbar(s, *config);
-  const chrome::NotationKeys nk = chrome::notation_toolbar_keys(
+    ui::chrome::seed_notation_toolbar(s, *config);
+  const ui::chrome::NotationKeys nk = ui::chrome::notation_toolbar_keys(
       chords, {gates.keys.modal_open, s.timeline_open, s.notation.shown, s.notation.armed_now(), gates.fullscreen});
-  for (const chrome::KeyPress& p : chords.presses)
+  for (const ui::chrome::KeyPress& p : chords.presses)
     if (p.consumed) consume(p.key, p.mods);
   s.notation_keys.give_back = s.notation_keys.give_back || nk.give_back;
   if (nk.digit) s.notation_keys.digit = nk.digit;

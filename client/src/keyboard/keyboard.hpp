@@ -15,7 +15,7 @@
 
 struct ImGuiContext;
 
-namespace client::chrome {
+namespace client::ui::chrome {
 struct ChromeState;
 }
 namespace client::history {
@@ -45,7 +45,7 @@ class Host {
   // The readers' conditions for this input.
   virtual Gates gates(ImGuiContext* imgui) const = 0;
   // The chrome's state: the tool in hand and the notation toolbar (none before the chrome is made).
-  virtual chrome::ChromeState* chrome() const = 0;
+  virtual ui::chrome::ChromeState* chrome() const = 0;
   // The settings the notation toolbar is seeded from (none before they are read).
   virtual const history::HistoryConfig* settings() const = 0;
 };

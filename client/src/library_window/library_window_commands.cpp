@@ -195,7 +195,7 @@ void carry_out(LibraryWindowState& w, const LibraryInputs& in, Commands& out, co
     out.push(commands::Command::SaveRoomInfo, commands::RoomInfoEdit{code, info});
   };
   hooks.show_person = [&out](const std::string& user) { show_person(out, user); };
-  hooks.launcher = &chrome::system_launcher();
+  hooks.launcher = &ui::chrome::system_launcher();
   in->with_session([&](da::DocumentSession& s, da::DocumentWorld& world) {
       da::apply_library_action(w.runtime, *w.port, s, world, hooks, action);
     });

@@ -4,7 +4,7 @@
 
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/canvas/paint/page_frame.hpp"
-#include "client/src/chrome/armed_glyph.hpp"
+#include "client/src/ui/chrome/armed_glyph.hpp"
 #include "client/src/theme/draw.hpp"
 
 namespace client::overlays::cursors {
@@ -14,7 +14,7 @@ using theme::Vec2;
 bool armed_mark_cursor(OverlaysFrameState& o, const OverlaysCursorInputs& in,
                        const canvas::paint::PagePlacement& placement, Vec2 p) {
   const tools::ToolStyles& styles = *in.styles;
-  chrome::ArmedGlyphInput g;
+  ui::chrome::ArmedGlyphInput g;
   g.notation_tool = true;
   g.toolbar_mark = in.toolbar_mark;
   if (const std::uint8_t held = in.notation_armed; held < shared::notation_stamp::kSymbolCount)
@@ -22,7 +22,7 @@ bool armed_mark_cursor(OverlaysFrameState& o, const OverlaysCursorInputs& in,
   for (int i = 0; i < 4; ++i) g.color[i] = styles.zorv_color[i];
   g.size = styles.zorv_size;
   g.page_scale = placement.scale;
-  if (std::optional<theme::TextShape> glyph = chrome::armed_glyph(g, p)) {
+  if (std::optional<theme::TextShape> glyph = ui::chrome::armed_glyph(g, p)) {
     theme::paint(ImGui::GetForegroundDrawList(), theme::Shapes{*glyph});
     ImGui::SetMouseCursor(ImGuiMouseCursor_None);
     o.armed_glyph = std::move(glyph);

@@ -17,8 +17,8 @@
 #include "client/src/canvas/board_draw.hpp"
 #include "client/src/canvas/overlays/arrival_toast.hpp"
 #include "client/src/canvas/viewport.hpp"
-#include "client/src/chrome/gui.hpp"
-#include "client/src/chrome/islands.hpp"
+#include "client/src/ui/chrome/gui.hpp"
+#include "client/src/ui/chrome/islands.hpp"
 #include "client/src/hands_free/viewport.hpp"
 #include "client/src/sync/moderation.hpp"
 #include "client/src/sync/room_link.hpp"
@@ -329,11 +329,11 @@ void arrival_toast(OverlaysState& o, const OverlaysRoomInputs& in, commands::Com
   const ov::IslandFrame island = [&](std::string_view name, Vec2 at, Vec2 content,
                                      const std::function<void()>& body) {
     // Kept inside the window by the size the card will have, known before it is drawn.
-    const Vec2 card{content.x + 2 * chrome::kIslandPadding, content.y + 2 * chrome::kIslandPadding};
+    const Vec2 card{content.x + 2 * ui::chrome::kIslandPadding, content.y + 2 * ui::chrome::kIslandPadding};
     const float half = card.x / 2;
     at.x = std::clamp(at.x, std::min(half, screen.x / 2), std::max(screen.x - half, screen.x / 2));
     at.y = std::clamp(at.y, 0.0f, std::max(screen.y - card.y, 0.0f));
-    chrome::show_island(islands, name, chrome::Pivot::CenterTop, at, 1, theme::active_theme(), body);
+    ui::chrome::show_island(islands, name, ui::chrome::Pivot::CenterTop, at, 1, theme::active_theme(), body);
   };
   on_foreground(f, [&](ImDrawList*) { jump = ov::render_markup_arrival_toast(arrival, board, dark, o.arrival_now, island); });
   if (jump && *jump < in.page_count) {

@@ -8,12 +8,12 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/audio/alert_player.hpp"
 #include "client/src/canvas/page_view.hpp"
-#include "client/src/chrome/sound_check.hpp"
+#include "client/src/ui/chrome/sound_check.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_calls.hpp"
 #include "client/src/history/history_config.hpp"
-#include "client/src/chrome/gui.hpp"
+#include "client/src/ui/chrome/gui.hpp"
 #include "platform/src/shell/app.hpp"
 #include "shared/src/audio_tracker/anchors.hpp"
 #include "shared/src/audio_tracker/sound_check.hpp"
@@ -120,7 +120,7 @@ void AcousticTurn::stop_count_in() {
   clear_panel(deps);
 }
 
-std::optional<chrome::SoundCheckReading> AcousticTurn::sound_check() const {
+std::optional<ui::chrome::SoundCheckReading> AcousticTurn::sound_check() const {
   const auto r = hub.sound_check();
   if (!r) return std::nullopt;
   const history::HistoryManager* h = settings(deps);
@@ -129,7 +129,7 @@ std::optional<chrome::SoundCheckReading> AcousticTurn::sound_check() const {
   const auto format = c.audition_note_format;
   // A guitar is written an octave above its sound: its notes are named as written.
   const bool as_heard = listening_instrument(c) != 0;
-  chrome::SoundCheckReading out;
+  ui::chrome::SoundCheckReading out;
   if (const auto heard = r->now_heard()) {
     const auto h = at::sound_check::Heard::of(*heard, as_heard, format);
     out.heard_big = h.big();
@@ -138,7 +138,7 @@ std::optional<chrome::SoundCheckReading> AcousticTurn::sound_check() const {
   for (const auto& o : r->recent) out.recent_short.push_back(at::sound_check::Heard::of(o, as_heard, format).short_text());
   auto [text, tone] = r->status();
   out.verdict = std::move(text);
-  out.verdict_kind = chrome::verdict_kind_of(tone);
+  out.verdict_kind = ui::chrome::verdict_kind_of(tone);
   return out;
 }
 
@@ -171,7 +171,7 @@ std::optional<canvas::overlays::ListenerPage> listener_page(const AcousticTurn& 
   if (!reading || !h) return std::nullopt;
   namespace fo = at::follow;
   canvas::overlays::ListenerPage out;
-  out.positive = chrome::overlay_palette(history::chosen_theme(*h)).green;
+  out.positive = ui::chrome::overlay_palette(history::chosen_theme(*h)).green;
   // The follower's check, when it was made for the reading cached now.
   const bool checked = t->has_notes.reading == AcousticTurn::Reading(reading);
   // Bars are followed when the View menu asks it and the check found bars to follow; otherwise

@@ -13,7 +13,7 @@
 #include "client/src/acoustic_turn/hub.hpp"
 #include "client/src/canvas/overlays/page_layers.hpp"
 #include "client/src/audio/device.hpp"
-#include "client/src/chrome/overlays.hpp"
+#include "client/src/ui/chrome/overlays.hpp"
 #include "client/src/history/history_config.hpp"
 #include "shared/src/audio_tracker/acoustic_config.hpp"
 
@@ -74,7 +74,7 @@ struct Deps {
   const Host* operator->() const { return host.get(); }
 };
 
-class AcousticTurn final : public chrome::PageTurnServices {
+class AcousticTurn final : public ui::chrome::PageTurnServices {
  public:
   // Over what it reads of the others; the listener shared with the toolbox strip, when there is one.
   AcousticTurn(Deps deps, std::optional<acoustic_turn::ListenerHub> shared_hub);
@@ -86,7 +86,7 @@ class AcousticTurn final : public chrome::PageTurnServices {
   bool microphone_running() const override { return mic != nullptr; }
   base::Result<void> start_count_in() override;
   void stop_count_in() override;
-  std::optional<chrome::SoundCheckReading> sound_check() const override;
+  std::optional<ui::chrome::SoundCheckReading> sound_check() const override;
   base::Result<void> start_sound_check() override;
   void stop_sound_check() override { hub.stop_sound_check(); }
 

@@ -14,7 +14,7 @@
 #include "client/src/audio/score_player.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/canvas/page_body.hpp"
-#include "client/src/chrome/islands.hpp"
+#include "client/src/ui/chrome/islands.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_calls.hpp"

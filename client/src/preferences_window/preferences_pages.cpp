@@ -17,8 +17,8 @@
 
 #include "client/src/board/board_state.hpp"
 #include "client/src/audio/audio_state.hpp"
-#include "client/src/chrome/chrome_state.hpp"
-#include "client/src/chrome/gui.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/gui.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
@@ -210,12 +210,12 @@ void hands_free_half(PreferencesWindowState& w, const Deps& d) {
 std::pair<std::string, theme::Color32> acoustic_status(const Deps& d, bool enabled, bool microphone) {
   const Palette p = palette();
   if (!enabled) return {"Off \u2014 the microphone is not in use.", p.muted};
-  const chrome::StandReading stand = d->stand_reading();
-  if (stand.state == chrome::ReadingState::NoNotation)
+  const ui::chrome::StandReading stand = d->stand_reading();
+  if (stand.state == ui::chrome::ReadingState::NoNotation)
     return {"On \u2014 but the open score has no notation the app can read, so page turning is not supported for it.",
             p.danger};
   if (!microphone) return {"On \u2014 the microphone opens when a score is open.", p.success};
-  if (stand.state == chrome::ReadingState::NotYet) return {"On \u2014 waiting for the score's notes to be read.", p.success};
+  if (stand.state == ui::chrome::ReadingState::NotYet) return {"On \u2014 waiting for the score's notes to be read.", p.success};
   return {"On \u2014 listening for the page's last lines.", p.success};
 }
 
@@ -235,7 +235,7 @@ void acoustic_turn_section(PreferencesWindowState& w, const Deps& d) {
   ImGui::EndDisabled();
   w.status_switch = status_switch.rect;
   if (status_switch.changed) d->history()->save();
-  chrome::PageTurnServices& listener = *d.chrome->page_turn;
+  ui::chrome::PageTurnServices& listener = *d.chrome->page_turn;
   const auto [status, ink] = acoustic_status(d, turning, listener.microphone_running());
   line(status, 13, ink);
   hint("Listens as you play and turns the page a beat before its end, following the notes the app read from the "
@@ -251,7 +251,7 @@ void acoustic_turn_section(PreferencesWindowState& w, const Deps& d) {
   if (ImGui::SliderFloat("##turn_ahead", &beats, 0.0f, 4.0f, "")) beats = std::round(beats * 2.0f) / 2.0f;
   ImGui::SameLine(0, 10);
   theme::label({fmt::format("{:.1f} beats", std::isfinite(beats) ? beats : 1.0f), 13, p.text});
-  chrome::note_rect(ImGui::GetCurrentContext(), "preferences:turn_ahead",
+  ui::chrome::note_rect(ImGui::GetCurrentContext(), "preferences:turn_ahead",
                     {theme::vv(row_top), {row_top.x + 140, ImGui::GetCursorScreenPos().y - ImGui::GetStyle().ItemSpacing.y}});
   if (beats != acoustic.config.anticipation_beats) {
     shared::audio_tracker::AcousticPageTurnConfig next = acoustic.config;
@@ -267,16 +267,16 @@ void acoustic_turn_section(PreferencesWindowState& w, const Deps& d) {
 
 void sound_check_panel(const Deps& d) {
   history::HistoryConfig& config = d->history()->config;
-  chrome::PageTurnServices& listener = *d.chrome->page_turn;
+  ui::chrome::PageTurnServices& listener = *d.chrome->page_turn;
   // The panel opens with its own space.
-  const std::optional<chrome::SoundCheckReading> reading = listener.sound_check();
+  const std::optional<ui::chrome::SoundCheckReading> reading = listener.sound_check();
   bool start_stop = false;
   // The sound check's instrument is the one the listener follows (the hidden bars' setting): the
   // chip shown selected is the effective one, but a click stores the fixed choice whenever the
   // stored one differs (an automatic choice becomes the chip's own instrument).
   namespace sa = shared::score_audio;
   const uint8_t instrument = practice::acoustic::listening_instrument(config);
-  if (const auto chosen = chrome::sound_check_panel(ImGui::GetCurrentContext(), instrument, reading.has_value(), reading,
+  if (const auto chosen = ui::chrome::sound_check_panel(ImGui::GetCurrentContext(), instrument, reading.has_value(), reading,
                                                     start_stop, theme::active_theme())) {
     const sa::InstrumentChoice fixed = sa::choice::Fixed{static_cast<sa::PlaybackInstrument>(*chosen)};
     if (config.hidden_bar_instrument != fixed) {

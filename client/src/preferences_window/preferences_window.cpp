@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "client/src/board/board_state.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/frame/keyboard_owner.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/theme/draw.hpp"

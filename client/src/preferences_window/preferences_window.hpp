@@ -27,10 +27,10 @@ class HistoryManager;
 namespace client::ui {
 struct RailState;
 }
-namespace client::chrome {
+namespace client::ui::chrome {
 struct ChromeState;
 struct StandReading;
-}  // namespace client::chrome
+}  // namespace client::ui::chrome
 namespace client::board {
 struct BoardState;
 }
@@ -68,7 +68,7 @@ class Host {
   virtual void rebuild_audition() const = 0;
   virtual void retime_audition() const = 0;
   // The open score's reading as the listening page turner takes it.
-  virtual chrome::StandReading stand_reading() const = 0;
+  virtual ui::chrome::StandReading stand_reading() const = 0;
   // The rooms' list of the people this user blocked, drawn on the Account & Rooms page.
   virtual void blocked_people_section() const = 0;
   // The keyboard's rows as the features handed them in (the General page lists some of them).
@@ -90,7 +90,7 @@ struct Deps {
   ui::RailState* rails = nullptr;
   // The score filters, the listening page turn and its sound check, the registry the sound check
   // panel draws into.
-  chrome::ChromeState* chrome = nullptr;
+  ui::chrome::ChromeState* chrome = nullptr;
   // The pedal's learning and its filter, and the board's toasts.
   board::BoardState* board = nullptr;
   // The live metronome, which takes its settings when they change.

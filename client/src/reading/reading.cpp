@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "base/src/freed_memory.hpp"
-#include "client/src/chrome/view_menu.hpp"
+#include "client/src/ui/chrome/view_menu.hpp"
 #include "client/src/corrections/bar_fixer.hpp"
 #include "shared/src/glyph_overrides/kept_overrides.hpp"
 #include "shared/src/score_playback/score_playback.hpp"
@@ -177,7 +177,7 @@ std::vector<std::array<float, 4>> fingering_masks(const HiddenBars& h, std::uint
   std::vector<std::array<float, 4>> out;
   const auto p = pages(h);
   if (!p) return out;
-  const auto hide = chrome::FingeringFilter::from_stored(stored_filter);
+  const auto hide = ui::chrome::FingeringFilter::from_stored(stored_filter);
   if (!hide.any()) return out;
   for (const score_reader::Rect& r :
        corrections::ScorePages{p, h.fingerprint}.fingering_masks(page, hide.left, hide.right, hide.strings))

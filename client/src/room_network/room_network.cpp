@@ -16,7 +16,7 @@
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/overlays/arrival_toast.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/chrome_frame/chrome_frame.hpp"
 #include "client/src/document_actions/timeline.hpp"
 #include "client/src/history/history.hpp"
@@ -193,7 +193,7 @@ void drain_network(const Deps& d, platform::shell::Frame& f) {
       if (auto notice = shared::room_roster::ParticipantNotice::from_change(
               change, is_me, shared::room_roster::room_label(room ? room->name : std::nullopt, code));
           notice)
-        d->chrome().participant = chrome::ParticipantToast{notice->text, notice->detail, f.time()};
+        d->chrome().participant = ui::chrome::ParticipantToast{notice->text, notice->detail, f.time()};
       auto& seen = d->presence().participant_last_seen;
       seen.clear();
       for (const auto& name : presence->users) seen[name] = f.now();

@@ -27,7 +27,7 @@ struct RoomSession;
 namespace client::board {
 struct BoardState;
 }
-namespace client::chrome {
+namespace client::ui::chrome {
 struct ChromeState;
 }
 namespace client::canvas {
@@ -61,7 +61,7 @@ class Host {
   // Whether the view filter shows this author's marks.
   virtual bool author_shown(const std::string& author) const = 0;
   // The participant toast, the room key's pulse and the roster.
-  virtual chrome::ChromeState& chrome() const = 0;
+  virtual ui::chrome::ChromeState& chrome() const = 0;
   virtual canvas::PresenceState& presence() const = 0;
   // The rooms' own: the joins that ask again for a score, the room's score taken in, the room's
   // private comments brought back and kept.

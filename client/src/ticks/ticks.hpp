@@ -26,7 +26,7 @@ class Frame;
 namespace client::board {
 struct BoardState;
 }
-namespace client::chrome {
+namespace client::ui::chrome {
 struct ChromeState;
 }
 namespace client::canvas {
@@ -98,7 +98,7 @@ struct Deps {
   // timeline's lock drops) and its toasts.
   board::BoardState* board = nullptr;
   // The tool in hand (the timeline's lock puts it away).
-  chrome::ChromeState* chrome = nullptr;
+  ui::chrome::ChromeState* chrome = nullptr;
   // The open PDF's bytes.
   const canvas::DocumentState* pdf = nullptr;
   // The document commands' session: whether this user may only read the document.

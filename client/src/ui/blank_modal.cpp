@@ -10,7 +10,7 @@
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
-#include "client/src/ui/dialog_parts.hpp"
+#include "client/src/ui/dialog_kit.hpp"
 #include "client/src/theme/controls.hpp"
 #include "imgui.h"
 #include "imgui_internal.h"
@@ -72,8 +72,8 @@ pdf::BlankPdfSpec new_score_spec(const Confirm& c) {
 namespace {
 using theme::Response;
 
-using dialog_parts::gap;
-using dialog_parts::title_row;
+using dialog_kit::gap;
+using dialog_kit::title_row;
 
 theme::Color32 page_color(pdf::PageColor c) { return theme::rgb(c.r, c.g, c.b); }
 // The rule and the buttons under the blank-page dialog's body, with the window's bottom margin.
@@ -86,7 +86,7 @@ constexpr float kBlankHexField = 15 + 2 * 6;
 
 // A chip of the "WHERE" choice: the selected look when on, otherwise the neutral skin.
 theme::Response placement_chip(std::string_view label, bool on) {
-  return on ? theme::toggle_chip(label, true) : dialog_parts::neutral_chip(label);
+  return on ? theme::toggle_chip(label, true) : dialog_kit::neutral_chip(label);
 }
 }  // namespace
 
@@ -115,7 +115,7 @@ std::optional<BlankChoice> render(BlankModalState& s, AppTheme th, BlankLayout* 
   gap(8);
   const float count_row = ImGui::GetCursorPosY();
   ImGui::BeginDisabled(s.page_count <= 1);
-  const auto minus = dialog_parts::neutral_chip("-", 44);
+  const auto minus = dialog_kit::neutral_chip("-", 44);
   drawn.minus = minus.rect;
   if (minus.clicked) s.page_count = clamp_count(s.page_count - 1);
   ImGui::EndDisabled();
@@ -130,7 +130,7 @@ std::optional<BlankChoice> render(BlankModalState& s, AppTheme th, BlankLayout* 
   ImGui::SameLine();
   ImGui::SetCursorPosY(count_row);
   ImGui::BeginDisabled(s.page_count >= pdf::kMaxBlankPages);
-  const auto plus = dialog_parts::neutral_chip("+", 44);
+  const auto plus = dialog_kit::neutral_chip("+", 44);
   drawn.plus = plus.rect;
   if (plus.clicked) s.page_count = clamp_count(s.page_count + 1);
   ImGui::EndDisabled();
@@ -222,9 +222,9 @@ std::optional<BlankChoice> render(BlankModalState& s, AppTheme th, BlankLayout* 
   gap(16);
   theme::rule();
   gap(16);
-  dialog_parts::row_from_right(theme::toggle_chip_width("Cancel") + 8 +
+  dialog_kit::row_from_right(theme::toggle_chip_width("Cancel") + 8 +
                                theme::primary_large_width(confirm_caption(s)));
-  const auto cancel = dialog_parts::neutral_chip("Cancel");
+  const auto cancel = dialog_kit::neutral_chip("Cancel");
   drawn.cancel = cancel.rect;
   if (cancel.clicked) choice = Cancel{};
   ImGui::SameLine(0, 8);

@@ -10,7 +10,7 @@
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
-#include "client/src/ui/dialog_parts.hpp"
+#include "client/src/ui/dialog_kit.hpp"
 #include "client/src/theme/controls.hpp"
 #include "imgui.h"
 #include "imgui_internal.h"
@@ -98,8 +98,8 @@ std::vector<theme::Rect> shade_bands(theme::Rect p, NormRect c) {
 // ---- blank pages ------------------------------------------------------------------------------
 
 namespace {
-using dialog_parts::gap;
-using dialog_parts::title_row;
+using dialog_kit::gap;
+using dialog_kit::title_row;
 }  // namespace
 
 std::optional<CropChoice> render(CropModalState& s, const CropPageInfo& page, AppTheme th) {
@@ -192,7 +192,7 @@ std::optional<CropChoice> render(CropModalState& s, const CropPageInfo& page, Ap
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() +
                        std::max((ImGui::GetContentRegionAvail().x - (2 * spacing + 208)) / 2, 0.0f));
   ImGui::BeginDisabled(!previous_page_enabled(s));
-  auto previous = dialog_parts::neutral_chip("\u25C0", 44);
+  auto previous = dialog_kit::neutral_chip("\u25C0", 44);
   ImGui::EndDisabled();
   previous.fancy_tooltip("Previous page");
   if (previous.clicked) step_page(s, -1, page.page_count);
@@ -207,7 +207,7 @@ std::optional<CropChoice> render(CropModalState& s, const CropPageInfo& page, Ap
     ImGui::SameLine();
   }
   ImGui::BeginDisabled(!next_page_enabled(s, page.page_count));
-  auto next = dialog_parts::neutral_chip("\u25B6", 44);
+  auto next = dialog_kit::neutral_chip("\u25B6", 44);
   ImGui::EndDisabled();
   next.fancy_tooltip("Next page");
   if (next.clicked) step_page(s, 1, page.page_count);
@@ -219,19 +219,19 @@ std::optional<CropChoice> render(CropModalState& s, const CropPageInfo& page, Ap
     theme::label({readout, 11.5f, tk.text_muted});
   }
   gap(12);
-  if (dialog_parts::neutral_chip("Rotate Left").clicked) rotate_left(s);
+  if (dialog_kit::neutral_chip("Rotate Left").clicked) rotate_left(s);
   ImGui::SameLine();
-  if (dialog_parts::neutral_chip("Rotate Right").clicked) rotate_right(s);
+  if (dialog_kit::neutral_chip("Rotate Right").clicked) rotate_right(s);
   ImGui::SameLine(0, 8);
-  if (dialog_parts::neutral_chip("Auto-Crop").clicked) auto_crop(s);
+  if (dialog_kit::neutral_chip("Auto-Crop").clicked) auto_crop(s);
   ImGui::SameLine();
-  if (dialog_parts::neutral_chip("Reset to Full Page").clicked) reset_full_page(s);
+  if (dialog_kit::neutral_chip("Reset to Full Page").clicked) reset_full_page(s);
   gap(16);
   theme::rule();
   gap(16);
-  dialog_parts::row_from_right(theme::toggle_chip_width("Cancel") + 8 +
+  dialog_kit::row_from_right(theme::toggle_chip_width("Cancel") + 8 +
                                theme::primary_large_width("Apply to All Pages"));
-  if (dialog_parts::neutral_chip("Cancel").clicked) choice = Cancel{};
+  if (dialog_kit::neutral_chip("Cancel").clicked) choice = Cancel{};
   ImGui::SameLine(0, 8);
   if (theme::primary_large("Apply to All Pages").clicked) choice = apply(s);
   {

@@ -9,7 +9,7 @@
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
-#include "client/src/ui/dialog_parts.hpp"
+#include "client/src/ui/dialog_kit.hpp"
 #include "client/src/theme/controls.hpp"
 #include "imgui.h"
 
@@ -46,10 +46,10 @@ bool prints_tape(const PdfExportDialogState& s) { return s.tape_count != 0 && s.
 
 namespace client::ui::export_dialog {
 
-using dialog_parts::fit;
-using dialog_parts::gap;
-using dialog_parts::kGrey;
-using dialog_parts::title_row;
+using dialog_kit::fit;
+using dialog_kit::gap;
+using dialog_kit::kGrey;
+using dialog_kit::title_row;
 
 std::optional<PdfExportChoice> render(PdfExportDialogState& s) {
   theme::shield("export_dialog_shield");
@@ -79,7 +79,7 @@ std::optional<PdfExportChoice> render(PdfExportDialogState& s) {
     theme::label({audio_explanation(s.audio_count), 12, kGrey}, fit(400));
   }
   gap(24);
-  dialog_parts::row_from_right(theme::secondary_compact_width("Cancel") + 8 + theme::primary_large_width("Export"));
+  dialog_kit::row_from_right(theme::secondary_compact_width("Cancel") + 8 + theme::primary_large_width("Export"));
   if (theme::secondary_compact("Cancel").clicked) choice = PdfExportChoice::Cancel;
   ImGui::SameLine(0, 8);
   if (theme::primary_large("Export").clicked) choice = export_choice(s);

@@ -9,7 +9,7 @@
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
-#include "client/src/ui/dialog_parts.hpp"
+#include "client/src/ui/dialog_kit.hpp"
 #include "client/src/theme/controls.hpp"
 #include "imgui.h"
 
@@ -42,10 +42,10 @@ namespace client::ui::musicxml_export_dialog {
 
 namespace {
 
-using dialog_parts::gap;
-using dialog_parts::title_row;
-using dialog_parts::fit;
-using dialog_parts::kGrey;
+using dialog_kit::gap;
+using dialog_kit::title_row;
+using dialog_kit::fit;
+using dialog_kit::kGrey;
 
 // One chip a value, in a row that goes on below when the next chip would pass the dialog's edge; a
 // click on another value stores it and reports the change.
@@ -269,7 +269,7 @@ std::optional<MusicXmlExportChoice> render(
   remembered->SetFloat(body_key, ImGui::GetCursorPosY());
   ImGui::EndChild();
   gap(24);
-  dialog_parts::row_from_right(theme::secondary_compact_width("Cancel") + 8 +
+  dialog_kit::row_from_right(theme::secondary_compact_width("Cancel") + 8 +
                                theme::primary_large_width(s.view.button_label));
   const auto cancel = theme::secondary_compact("Cancel");
   drawn.cancel = cancel.rect;

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "base/src/result.hpp"
-#include "client/src/chrome/gui.hpp"
-#include "client/src/chrome/islands.hpp"
-#include "client/src/chrome/notation_toolbar.hpp"
+#include "client/src/ui/chrome/gui.hpp"
+#include "client/src/ui/chrome/islands.hpp"
+#include "client/src/ui/chrome/notation_toolbar.hpp"
 #include "client/src/document_actions/setlist_controls.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/frame/frame_step.hpp"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "client/src/chrome/gui.hpp"
+#include "client/src/ui/chrome/gui.hpp"
 #include "client/src/ui/toolbar/widgets.hpp"
 #include "client/src/theme/color.hpp"
 #include "client/src/theme/style.hpp"

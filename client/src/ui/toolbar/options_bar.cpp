@@ -7,7 +7,7 @@
 
 #include "imgui.h"
 
-#include "client/src/chrome/gui.hpp"
+#include "client/src/ui/chrome/gui.hpp"
 #include "client/src/ui/toolbar/options_bar_parts.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"

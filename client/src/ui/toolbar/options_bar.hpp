@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "client/src/chrome/islands.hpp"
+#include "client/src/ui/chrome/islands.hpp"
 #include "client/src/ui/toolbar/nav_bar.hpp"
 #include "client/src/ui/toolbar/dispatch.hpp"
 #include "client/src/ui/toolbar/rows.hpp"

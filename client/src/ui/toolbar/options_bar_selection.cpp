@@ -6,7 +6,7 @@
 #include <variant>
 
 #include "client/src/ui/toolbar/options_bar.hpp"
-#include "client/src/chrome/gui.hpp"
+#include "client/src/ui/chrome/gui.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/notation_tools/metric_ruler_tool.hpp"
 #include "client/src/notation_palette/notation_palette.hpp"

@@ -7,7 +7,7 @@
 #include "imgui.h"
 #include "imgui_internal.h"
 
-#include "client/src/chrome/gui.hpp"
+#include "client/src/ui/chrome/gui.hpp"
 #include "client/src/ui/toolbar/options_bar.hpp"
 #include "client/src/ui/toolbar/options_bar_parts.hpp"
 #include "client/src/ui/toolbar/tips.hpp"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "client/src/chrome/islands.hpp"
+#include "client/src/ui/chrome/islands.hpp"
 #include "client/src/ui/toolbar/toolbox_strip.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/icons.hpp"

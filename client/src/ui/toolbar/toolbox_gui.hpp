@@ -5,7 +5,7 @@
 // `apply_strip_report`.
 #include <functional>
 
-#include "client/src/chrome/gui.hpp"
+#include "client/src/ui/chrome/gui.hpp"
 #include "client/src/ui/toolbar/toolbox.hpp"
 #include "client/src/theme/controls.hpp"
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "client/src/chrome/islands.hpp"
+#include "client/src/ui/chrome/islands.hpp"
 #include "client/src/ui/toolbar/widgets.hpp"
 
 namespace client::ui::toolbar {

@@ -1,0 +1,81 @@
+#pragma once
+// Short-lived messages over the board: the generic one-line toast any operation can post, and the
+// participant toast that tells who joined or left the room.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "client/src/theme/app_theme.hpp"
+#include "client/src/theme/color.hpp"
+#include "client/src/theme/shapes.hpp"
+
+namespace client::ui::chrome {
+
+using theme::AppTheme;
+using theme::Color32;
+using theme::Rect;
+using theme::Vec2;
+
+inline constexpr double kGenericToastSeconds = 3.0;
+
+struct PendingToast {
+  std::optional<std::string> message;
+  std::optional<double> posted_at;
+};
+
+// One frame of the generic toast: the message to draw, or none (and the pending message is cleared
+// once it is 3 seconds old). The caller repaints while a message is returned.
+std::optional<std::string> generic_toast_frame(PendingToast& pending, double now);
+// Top-left corner of the generic toast's card.
+inline Vec2 generic_toast_origin(Vec2 screen_size) { return {screen_size.x / 2, screen_size.y / 2 - 100}; }
+
+struct ToastColors {
+  Color32 fill, text;
+};
+ToastColors generic_toast_colors(AppTheme theme);
+
+// The banner over a room whose connection is down, until it is back (looked at again every half
+// second).
+inline constexpr std::string_view kDisconnectedText = "⚠ Disconnected — reconnecting…";
+inline constexpr double kDisconnectedRecheck = 0.5;
+inline constexpr Color32 kDisconnectedFill{90, 40, 40, 255};
+inline constexpr Color32 kDisconnectedInk{255, 220, 220, 255};
+inline bool disconnected_banner_shown(bool in_room, bool has_connection, bool connected) {
+  return in_room && has_connection && !connected;
+}
+// Top-left corner of the banner: 130 points left of the screen's centre, 8 points from the top.
+inline Vec2 disconnected_banner_origin(Vec2 screen_size) { return {screen_size.x / 2 - 130, 8}; }
+
+inline constexpr double kParticipantFadeIn = 0.2;
+inline constexpr double kParticipantSteady = 3.2;
+inline constexpr double kParticipantEnd = 3.6;
+
+struct ParticipantToast {
+  std::string title;
+  std::optional<std::string> detail;
+  double shown_at = 0;
+};
+
+float participant_opacity(double age);
+// When the next frame is needed: none when the toast is over, 0 while it animates.
+std::optional<double> next_repaint(const ParticipantToast& toast, double now);
+
+// What the frame does with the participant toast.
+struct ParticipantFrame {
+  bool draw = false;
+  Vec2 anchor;  // bottom-right corner of the card, before the rise
+  float opacity = 0;
+  float rise = 0;
+  std::optional<double> repaint_after;
+};
+// Drops the toast outside a room or when it is over; a pointer press before the fade-out starts
+// shortens it to the fade-out. `room_pill` is that pill's rectangle this frame, when drawn.
+ParticipantFrame participant_toast_frame(std::optional<ParticipantToast>& toast, bool in_room, bool pointer_pressed,
+                                         double now, std::optional<Rect> room_pill, Rect free_area);
+
+struct ParticipantColors {
+  Color32 title, detail, dot;
+};
+ParticipantColors participant_colors(AppTheme theme);
+
+}  // namespace client::ui::chrome
