@@ -315,7 +315,7 @@ TEST_F(ScorePlaybackTest, ThePlayheadsHandleReachesBesideAndAboveTheLine) {
   // The painted playhead is noted for the rest of the window: its bar, 2 points either side of
   // the line, from 6 above the top of its band to 6 below the foot.
   ImGui::SetCurrentContext(h.imgui());
-  const std::optional<theme::Rect> noted = chrome::rect_of(ImGui::GetCurrentContext(), "score_playhead");
+  const std::optional<theme::Rect> noted = ui::chrome::rect_of(ImGui::GetCurrentContext(), "score_playhead");
   ASSERT_TRUE(noted) << "the playhead's rectangle is noted where it is painted";
   EXPECT_NEAR(noted->min.x, x - 2, 0.5f);
   EXPECT_NEAR(noted->max.x, x + 2, 0.5f);

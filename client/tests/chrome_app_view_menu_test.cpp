@@ -153,7 +153,7 @@ TEST(ChromeInApp, TheViewMenusFiltersAreCarriedOut) {
   o.frames(2);
   ASSERT_EQ(config.guitar_fingering_filter, 0);
   MenuBarInput bar;
-  menus::fill_view_menus(app::menus_calls::deps(*o.app), bar, false);
+  ui::menu::fill_view_menus(app::menus_calls::deps(*o.app), bar, false);
   const std::vector<MenuRow> rows = fingering_rows(bar.fingering, bar.has_vector_fingerings);
   ASSERT_GE(rows.size(), 2u);
   EXPECT_EQ(rows.back().label, "Show All");

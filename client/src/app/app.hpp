@@ -1094,7 +1094,7 @@ class PdfViewerApp : public platform::shell::App {
   // The favourites hub of the tool rail (app/favorites_calls.cpp): its keys drawn into the rail's
   // column at the rail's key size, and what they reported carried out (a removal or a move saved,
   // arrange mode and the picker toggled); after the rail, the picker or the hint island beside it.
-  void rail_favorites(chrome::RailDraw& column, float key_size);
+  void rail_favorites(ui::chrome::RailDraw& column, float key_size);
   void render_favorites_overlays();
   // A plain tool key of the rail being drawn (app/chrome_calls.cpp): the tool's face at `size`,
   // lit while the tool is current; a click makes it current, or none when it already is.

@@ -32,13 +32,13 @@ std::vector<std::pair<model::ToolType, bool>> PdfViewerApp::favorites_picker() c
   return ui::chrome::favorites_offered(favorites->ids, history && history->config.enable_experimental_audition);
 }
 
-void PdfViewerApp::rail_favorites(chrome::RailDraw& column, float key_size) {
-  ::client::chrome::rail_favorites(column, key_size);
-  if (favorites) chrome_frame::apply_favorites_keys(::client::chrome::deps(*this), column.out.favorites);
+void PdfViewerApp::rail_favorites(ui::chrome::RailDraw& column, float key_size) {
+  ::client::ui::chrome::rail_favorites(column, key_size);
+  if (favorites) chrome_frame::apply_favorites_keys(::client::ui::chrome::deps(*this), column.out.favorites);
 }
 
 void PdfViewerApp::render_favorites_overlays() {
-  if (favorites) chrome_frame::render_favorites_overlays(::client::chrome::deps(*this), theme::active_theme());
+  if (favorites) chrome_frame::render_favorites_overlays(::client::ui::chrome::deps(*this), theme::active_theme());
 }
 
 namespace favorites {

@@ -501,7 +501,7 @@ void install_layer(ScorePlay& s, const Deps& d) {
   };
   // Where the playhead was painted, for the window's other parts to find it this frame.
   layers.playhead_drawn = [](const canvas::Rect& r) {
-    if (ImGuiContext* gui = ImGui::GetCurrentContext()) chrome::note_rect(gui, "score_playhead", r);
+    if (ImGuiContext* gui = ImGui::GetCurrentContext()) ui::chrome::note_rect(gui, "score_playhead", r);
   };
 }
 
