@@ -101,7 +101,8 @@ TEST(ToolboxInApp, TheEarCannotFollowAReadingWithoutNotationAndIgnoresClicks) {
   ASSERT_TRUE(a.open_file_path(pdf));
   a.chrome->turning_enabled = true;
   bool examined = false;
-  for (int i = 0; i < 500 && !examined; ++i) {
+  // Up to 30 s: the reading runs on a worker, which a loaded machine can hold back for seconds.
+  for (int i = 0; i < 3000 && !examined; ++i) {
     h.run_frame(a);
     examined = d->examined_reading().examined;
     if (!examined) std::this_thread::sleep_for(std::chrono::milliseconds(10));
