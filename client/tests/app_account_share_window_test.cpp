@@ -344,7 +344,11 @@ TEST(AppAccountScreens, TheMenusShareRoomInARoomAsksForTheWorkshopsAndTheInvitat
   ASSERT_EQ(rows[0].label, "Share Room");
   ASSERT_TRUE(rows[0].enabled);
   w.app->menus->picked = rows[0];
-  ASSERT_TRUE(w.frames_until([&] { return !share.room_invitations.empty(); }));
+  // The workshops are asked for by a worker of their own, which may come after the invitations.
+  ASSERT_TRUE(w.frames_until([&] {
+    return !share.room_invitations.empty() &&
+           w.service.requests_to("GET", "/api/workshops/hosting-active").size() > workshops_before;
+  }));
   EXPECT_TRUE(share.open && share.room_window_live);
   EXPECT_EQ(w.service.requests_to("GET", "/api/rooms/MENUSHARE1/invitations").size(), invitations_before + 1);
   EXPECT_EQ(w.service.requests_to("GET", "/api/workshops/hosting-active").size(), workshops_before + 1);
