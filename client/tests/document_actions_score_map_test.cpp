@@ -185,7 +185,7 @@ TEST(ScoreMap, TheHostsMapReachesTheRoomAndTheParts) {
   set_parts(m, {5}, PartsScroll{&queue, 0, 0});
   EXPECT_TRUE(queue.queued.empty()) << "without pages nothing is asked";
   set_parts(m, {}, scroll);
-  toggle_part(m, 5, scroll);
+  set_parts(m, sm::layout::toggle_part(m.parts, 5, playable_parts(m)), scroll);
   EXPECT_EQ(m.parts, std::vector<std::uint16_t>{5});
   // The parts layout is dropped whenever the map is read again.
   m.layout = PartsLayoutCache{};

@@ -64,6 +64,10 @@ class AppMenus final : public ::client::menus::Host {
   }
   bool all_masks(bool peek) const override { return peek ? app_.peek_all_masks(false) : app_.mask_all_masks(); }
   bool has_masking_tapes() const override { return app_.has_masking_tapes(); }
+  void refresh_score_map() const override { app_.refresh_score_map(); }
+  void request_split() const override { app_.request_split(); }
+  void set_parts(const std::vector<std::uint16_t>& ids) const override { app_.set_parts(ids); }
+  void toggle_part(std::uint16_t id) const override { app_.toggle_part(id); }
 
  private:
   PdfViewerApp& app_;

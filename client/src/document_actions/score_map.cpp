@@ -244,8 +244,4 @@ void set_parts(ScoreMapState& m, const std::vector<std::uint16_t>& ids, const Pa
     frame::commands::ask_page(*scroll.queue, frame::commands::PageScroll{scroll.current_page});
 }
 
-void toggle_part(ScoreMapState& m, std::uint16_t id, const PartsScroll& scroll) {
-  set_parts(m, shared::score_map::layout::toggle_part(m.parts, id, playable_parts(m)), scroll);
-}
-
 }  // namespace client::document_actions

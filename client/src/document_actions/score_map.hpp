@@ -148,7 +148,6 @@ struct PartsScroll {
   std::size_t current_page = 0;
 };
 void set_parts(ScoreMapState& m, const std::vector<std::uint16_t>& ids, const PartsScroll& scroll);
-void toggle_part(ScoreMapState& m, std::uint16_t id, const PartsScroll& scroll);
 
 // The library screens' question for many scores at once: a worker reads each file and answers
 // (score id, splittable) in order, stopping early when nobody listens any more. The worker is

@@ -117,6 +117,12 @@ class Host {
   // A tool given back by the notation toolbar as it is switched off, remembered as the previous
   // tool as well.
   virtual void restore_tool(model::ToolType tool) const = 0;
+  // The score map kept with the document: read again from it; the "Split by Instrument"
+  // command; the parts shown chosen, or one of them switched.
+  virtual void refresh_score_map() const = 0;
+  virtual void request_split() const = 0;
+  virtual void set_parts(const std::vector<std::uint16_t>& ids) const = 0;
+  virtual void toggle_part(std::uint16_t id) const = 0;
 };
 
 // What the menus are bound to when they are installed: the application's command queue; the

@@ -186,34 +186,20 @@ void fill_view_menus(const Deps& d, chrome::MenuBarInput& bar, bool fullscreen) 
 }
 
 void read_stored_score_map(const Deps& d) {
-  const platform::crdt::Doc* doc = annotations(d);
-  if (!d.score_map || !doc) return;
-  document_actions::refresh_score_map(*d.score_map, *doc);
+  if (d.host) d->refresh_score_map();
 }
 
 void carry_out_score_map(const Deps& d, platform::shell::Frame& f, const chrome::ScoreMapPick& pick) {
-  if (!d.score_map) return;
-  document_actions::ScoreMapState& state = *d.score_map;
+  if (!d.score_map || !d.host) return;
   using K = chrome::ScoreMapPick::Kind;
-  // Another choice of parts lays the board out anew: the page being read stays in view.
-  document_actions::PartsScroll scroll;
-  if (d.board) {
-    scroll.queue = d.queue;
-    scroll.page_count = d.board->pages.page_count();
-    scroll.current_page = d.board->canvas.current_page;
-  }
+  // Another choice of parts lays the board out anew, the page being read kept in view.
   switch (pick.kind) {
-    case K::FullScore: document_actions::set_parts(state, {}, scroll); break;
-    case K::TogglePart: document_actions::toggle_part(state, pick.id, scroll); break;
+    case K::FullScore: d->set_parts({}); break;
+    case K::TogglePart: d->toggle_part(pick.id); break;
     case K::PartLines:
       if (d.show_part_lines) *d.show_part_lines = !*d.show_part_lines;
       break;
-    case K::Split:
-      if (d.score_map_engine)
-        d->with_session([&](document_actions::DocumentSession& s, document_actions::DocumentWorld&) {
-          document_actions::request_split(state, *d.score_map_engine, s);
-        });
-      break;
+    case K::Split: d->request_split(); break;
   }
   f.request_repaint();
 }

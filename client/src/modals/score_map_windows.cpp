@@ -18,6 +18,7 @@ void draw_score_map_windows(da::ScoreMapState& m, const ScoreMapInputs& in) {
     return;
   }
   if (!m.score_map_editor) return;
+  std::optional<int> result;
   in.with_session([&](da::DocumentSession& s, da::DocumentWorld&) {
     if (s.mode == da::Mode::Dashboard || (s.mode == da::Mode::Room && !s.is_host)) {
       m.score_map_editor.reset();
@@ -26,21 +27,27 @@ void draw_score_map_windows(da::ScoreMapState& m, const ScoreMapInputs& in) {
     ui::PageView view;
     view.stored_map = m.map.has_value();
     in.page_view(m.score_map_editor->page, view);
-    switch (ui::render(*m.score_map_editor, view)) {
-      case ui::kClose: m.score_map_editor.reset(); break;
-      case ui::kSave: {
-        std::optional<shared::score_map::ScoreMap> map = std::move(m.score_map_editor->map);
-        m.score_map_editor.reset();
-        if (da::write_score_map(m, s, map)) da::toast(s, "Part map saved. Pick a part from the Part pill.");
-        break;
-      }
-      case ui::kRemove:
-        m.score_map_editor.reset();
-        da::write_score_map(m, s, std::nullopt);
-        break;
-      default: break;
-    }
+    result = ui::render(*m.score_map_editor, view);
   });
+  if (!result) return;
+  // The map is written once the document is handed back: the write is the application's own.
+  switch (*result) {
+    case ui::kClose: m.score_map_editor.reset(); break;
+    case ui::kSave: {
+      std::optional<shared::score_map::ScoreMap> map = std::move(m.score_map_editor->map);
+      m.score_map_editor.reset();
+      if (in.write_score_map(map))
+        in.with_session([](da::DocumentSession& s, da::DocumentWorld&) {
+          da::toast(s, "Part map saved. Pick a part from the Part pill.");
+        });
+      break;
+    }
+    case ui::kRemove:
+      m.score_map_editor.reset();
+      (void)in.write_score_map(std::nullopt);
+      break;
+    default: break;
+  }
 }
 
 }  // namespace client::modals
