@@ -162,7 +162,7 @@ TEST(ChromeInApp, TheViewMenusSplitEntryIsDrawnAfterTheCropEntryAndAsksForTheSpl
   }
   ASSERT_TRUE(sm.probe_key && !sm.probe) << "the open PDF's probe answered";
   sm.eligibility = document_actions::Eligibility{0, 4};
-  ASSERT_FALSE(sm.score_map_job.has_value());
+  ASSERT_FALSE(sm.job.has_value());
   ASSERT_TRUE(o.h.click_item("View"));
   o.frames(4);
   ASSERT_TRUE(theme::bar_menu_open(o.h.imgui()));
@@ -171,7 +171,7 @@ TEST(ChromeInApp, TheViewMenusSplitEntryIsDrawnAfterTheCropEntryAndAsksForTheSpl
   const std::vector<sh::PaintRect> rows = menu_rows(o, "View");
   ASSERT_GE(rows.size(), 8u);
   click_row(o, rows[7]);
-  EXPECT_TRUE(sm.score_map_job.has_value() || sm.score_map_editor.has_value()) << "the analysis started";
+  EXPECT_TRUE(sm.job.has_value() || sm.editor.has_value()) << "the analysis started";
   o.frames(1);
   EXPECT_FALSE(theme::bar_menu_open(o.h.imgui())) << "the entry closes the menu";
   document_actions::cancel_analysis(sm);

@@ -86,11 +86,11 @@ TEST(ScoreMap, ASplitAskedDuringTheProbeRunsTheAnalysisAndOpensTheEditor) {
   score_map_frame(m, engine, s, w);
   ASSERT_TRUE(m.probe_key);
   request_split(m, engine, s);
-  EXPECT_TRUE(m.split_pending || m.score_map_job);
-  run_until([&] { return m.score_map_editor.has_value(); }, m, engine, s, w);
-  EXPECT_EQ(m.score_map_editor->map, map_of({1, 2, 3}));
-  EXPECT_EQ(m.score_map_editor->page, 1u);
-  EXPECT_TRUE(m.score_map_editor->unsaved);
+  EXPECT_TRUE(m.split_pending || m.job);
+  run_until([&] { return m.editor.has_value(); }, m, engine, s, w);
+  EXPECT_EQ(m.editor->map, map_of({1, 2, 3}));
+  EXPECT_EQ(m.editor->page, 1u);
+  EXPECT_TRUE(m.editor->unsaved);
   EXPECT_EQ(m.eligibility, (Eligibility{0, 3}));
 }
 
@@ -115,10 +115,10 @@ TEST(ScoreMap, TheFrameLooksAgainSoonerWhileTheAnalysisRuns) {
   run_until([&] { return m.eligibility.has_value(); }, m, engine, s, w);
   EXPECT_EQ(score_map_frame(m, engine, s, w), std::nullopt) << "nothing runs";
   request_split(m, engine, s);
-  ASSERT_TRUE(m.score_map_job);
+  ASSERT_TRUE(m.job);
   EXPECT_EQ(score_map_frame(m, engine, s, w), std::chrono::milliseconds(50));
   engine->go->store(true);
-  run_until([&] { return m.score_map_editor.has_value(); }, m, engine, s, w);
+  run_until([&] { return m.editor.has_value(); }, m, engine, s, w);
   EXPECT_EQ(score_map_frame(m, engine, s, w), std::nullopt);
 }
 
@@ -314,12 +314,12 @@ TEST(ScoreMap, AnotherPdfCancelsAndForgets) {
   ScoreMapState m;
   run_until([&] { return m.eligibility.has_value(); }, m, engine, s, w);
   m.parts = {1};
-  m.score_map_editor = ScoreMapEditor{};
+  m.editor = ScoreMapEditor{};
   Bytes changed = *s.pdf_bytes;
   changed.push_back('\n');
   s.pdf_bytes = std::move(changed);
   score_map_frame(m, engine, s, w);
-  EXPECT_FALSE(m.score_map_editor);
+  EXPECT_FALSE(m.editor);
   EXPECT_TRUE(m.parts.empty());
   EXPECT_FALSE(m.eligibility);
   s.pdf_bytes.reset();

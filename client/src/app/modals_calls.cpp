@@ -233,8 +233,8 @@ mr::OpenDialogs others_open(const PdfViewerApp& app) {
     d.blank = app.adding_pages->blank_dialog.has_value();
   }
   if (app.ticks) {
-    d.score_map_job = app.ticks->score_map.score_map_job.has_value();
-    d.score_map_editor = app.ticks->score_map.score_map_editor.has_value();
+    d.score_map_job = app.ticks->score_map.job.has_value();
+    d.score_map_editor = app.ticks->score_map.editor.has_value();
   }
   if (app.rooms && app.rooms->students) {
     d.student_claim = app.rooms->students->claim.has_value();

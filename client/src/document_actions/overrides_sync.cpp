@@ -76,7 +76,7 @@ void finish_overrides_save(OverridesSettings& s, const std::string& account, con
 
 void take_overrides_reply(OverridesSync& o, const OverridesReply& reply, const OverridesReplyCalls& calls,
                           std::chrono::steady_clock::time_point now) {
-  o.in_flight = false;
+  o.pending.reset();
   switch (reply.kind) {
     case SyncReplyKind::Fetched: calls.apply_remote(reply.account, reply.remote); break;
     case SyncReplyKind::Saved: calls.finish_save(reply.account, reply.remote); break;
@@ -90,18 +90,16 @@ void take_overrides_reply(OverridesSync& o, const OverridesReply& reply, const O
 SyncRequest next_overrides_request(OverridesSync& o, const std::function<LocalOverrides(const std::string&)>& local,
                                    const std::optional<std::string>& token, const std::string& account,
                                    std::chrono::steady_clock::time_point now) {
-  if (o.in_flight) return SyncRequest::None;
+  if (o.pending) return SyncRequest::None;
   if (o.retry_at && now < *o.retry_at) return SyncRequest::None;
   if (!token || account.empty()) return SyncRequest::None;
   if (o.fetched_for != token) {
     o.fetched_for = token;
     o.retry_at.reset();
-    o.in_flight = true;
     return SyncRequest::Fetch;
   }
   if (local(account).dirty) {
     o.retry_at.reset();
-    o.in_flight = true;
     return SyncRequest::Upload;
   }
   return SyncRequest::None;

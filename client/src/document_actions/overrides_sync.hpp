@@ -44,16 +44,17 @@ void mark_adopted(OverridesSettings& s, const std::string& account, const Remote
 SyncPlan apply_remote_overrides(OverridesSettings& s, const std::string& account, const RemoteOverridesCopy& remote);
 void finish_overrides_save(OverridesSettings& s, const std::string& account, const RemoteOverridesCopy& remote);
 
-struct OverridesSync {
-  std::optional<std::string> fetched_for;
-  std::optional<std::chrono::steady_clock::time_point> retry_at;
-  bool in_flight = false;
-};
 struct OverridesReply {
   SyncReplyKind kind = SyncReplyKind::Failed;
   RemoteOverridesCopy remote;
   std::string account;
   bool upload = false;
+};
+struct OverridesSync {
+  // The answer of the request on its way (at most one).
+  std::optional<base::Receiver<OverridesReply>> pending;
+  std::optional<std::string> fetched_for;
+  std::optional<std::chrono::steady_clock::time_point> retry_at;
 };
 // Where a reply's copy goes: a fetched copy reconciled, an upload's answer applied.
 struct OverridesReplyCalls {

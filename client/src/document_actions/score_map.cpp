@@ -28,7 +28,7 @@ void open_editor(ScoreMapState& m, shared::score_map::ScoreMap map, bool unsaved
   e.page = first_page_with_system(map);
   e.map = std::move(map);
   e.unsaved = unsaved;
-  m.score_map_editor = std::move(e);
+  m.editor = std::move(e);
 }
 
 }  // namespace
@@ -98,7 +98,7 @@ std::optional<std::chrono::milliseconds> poll_score_map_probe(ScoreMapState& m,
     if (!m.probe_key || *m.probe_key != key) {
       if (m.probe_key) {
         cancel_analysis(m);
-        m.score_map_editor.reset();
+        m.editor.reset();
         m.parts.clear();
         m.strips.reset();
       }
@@ -118,12 +118,12 @@ std::optional<std::chrono::milliseconds> score_map_frame(ScoreMapState& m, std::
   using std::chrono::milliseconds;
   std::optional<milliseconds> soon = poll_score_map_probe(m, engine, s);
   auto again = [&](milliseconds after) { soon = soon ? std::min(*soon, after) : after; };
-  if (m.score_map_job) {
-    auto got = m.score_map_job->result->try_recv();
+  if (m.job) {
+    auto got = m.job->result->try_recv();
     if (got.is_empty()) {
       again(milliseconds(50));
     } else {
-      m.score_map_job.reset();
+      m.job.reset();
       if (!got.has_value()) {
         toast(s, "The analysis stopped unexpectedly.");
       } else {
@@ -159,7 +159,7 @@ void request_split(ScoreMapState& m, std::shared_ptr<const ScoreMapEngine> engin
   }
   if (!m.map) {
     if (!m.workers) m.workers = std::make_unique<base::Workers>();
-    if (!m.score_map_job) m.score_map_job = AnalysisJob::start(*m.workers, std::move(engine), *s.pdf_bytes);
+    if (!m.job) m.job = AnalysisJob::start(*m.workers, std::move(engine), *s.pdf_bytes);
     return;
   }
   open_editor(m, *m.map, false);
@@ -175,9 +175,9 @@ void request_split_of_opened(ScoreMapState& m, std::shared_ptr<const ScoreMapEng
 }
 
 void cancel_analysis(ScoreMapState& m) {
-  if (!m.score_map_job) return;
-  m.score_map_job->cancel->store(true, std::memory_order_relaxed);
-  m.score_map_job.reset();
+  if (!m.job) return;
+  m.job->cancel->store(true, std::memory_order_relaxed);
+  m.job.reset();
 }
 
 void refresh_score_map(ScoreMapState& m, const crdt::Doc& doc) {

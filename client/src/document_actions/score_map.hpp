@@ -95,7 +95,7 @@ struct PartsLayoutCache {
 struct ScoreMapState {
   std::optional<std::uint64_t> probe_key;
   std::optional<base::Receiver<Eligibility>> probe;
-  std::optional<AnalysisJob> score_map_job;
+  std::optional<AnalysisJob> job;
   // The running probe of library scores: (score id, splittable) as they come.
   std::optional<base::Receiver<std::pair<std::string, bool>>> library_probe;
   std::vector<std::uint16_t> parts;
@@ -107,7 +107,7 @@ struct ScoreMapState {
   // The parts layout derived from `map`; dropped whenever the map is read again.
   std::optional<PartsLayoutCache> layout;
   std::optional<std::string> json;  // the stored text `map` was read from
-  std::optional<ScoreMapEditor> score_map_editor;
+  std::optional<ScoreMapEditor> editor;
   std::optional<Eligibility> eligibility;
   bool split_pending = false;
   // The probes' and analyses' threads. Last, so that they end before the rest goes.
