@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include <nlohmann/json.hpp>
 
@@ -44,12 +45,22 @@ void mark_adopted(OverridesSettings& s, const std::string& account, const Remote
 SyncPlan apply_remote_overrides(OverridesSettings& s, const std::string& account, const RemoteOverridesCopy& remote);
 void finish_overrides_save(OverridesSettings& s, const std::string& account, const RemoteOverridesCopy& remote);
 
-struct OverridesReply {
-  SyncReplyKind kind = SyncReplyKind::Failed;
+// What a request's worker answers: the service's copy read, the copy as the service stored it
+// (each with the account it belongs to), or a failure of a fetch or of an upload.
+namespace overrides_reply {
+struct Fetched {
   RemoteOverridesCopy remote;
   std::string account;
+};
+struct Saved {
+  RemoteOverridesCopy remote;
+  std::string account;
+};
+struct Failed {
   bool upload = false;
 };
+}  // namespace overrides_reply
+using OverridesReply = std::variant<overrides_reply::Fetched, overrides_reply::Saved, overrides_reply::Failed>;
 struct OverridesSync {
   // The answer of the request on its way (at most one).
   std::optional<base::Receiver<OverridesReply>> pending;
