@@ -550,7 +550,7 @@ TEST(ChromeInApp, TipPillShowsTheToolsTipAndCloses) {
   EXPECT_NE(o.app->bars->options->bar.tips.index, index);
   o.click("tip_close");
   EXPECT_FALSE(o.rect("tip_pill"));
-  EXPECT_FALSE(menus::tip_bar_open_here(app::menus_calls::deps(*o.app)));
+  EXPECT_FALSE(o.app->tip_bar_open_here());
   ASSERT_TRUE(o.app->history->config.tip_ledger.contains("main"));
   EXPECT_FALSE(o.app->history->config.tip_ledger.at("main").open);
   // View > Tip Bar brings it back.

@@ -58,34 +58,6 @@ bool undo_or_walk(const Deps& d, bool undo) {
   return d->undo_step(undo);
 }
 
-bool tip_bar_open_here(const Deps& d) {
-  const history::HistoryManager* h = settings(d);
-  return h && tip_bar_open_here(h->config, d.rails);
-}
-
-std::vector<std::string> tip_deck_here(const Deps& d) {
-  const history::HistoryManager* h = settings(d);
-  if (!h) return {};
-  return tip_deck_here(h->config, d.rails, tool_in_hand(d));
-}
-
-std::vector<std::string> new_tips_here(const Deps& d) {
-  const history::HistoryManager* h = settings(d);
-  if (!h) return {};
-  return new_tips_here(h->config, d.rails);
-}
-
-bool current_tip_is_new(const Deps& d, std::uint32_t index) {
-  const history::HistoryManager* h = settings(d);
-  return h && current_tip_is_new(h->config, d.rails, tool_in_hand(d), index);
-}
-
-void close_tip_bar_here(const Deps& d) {
-  history::HistoryManager* h = settings(d);
-  if (!h) return;
-  close_tip_bar_here(h->config, d.rails);
-  h->save();
-}
 
 void migrate_tip_ledger(history::HistoryManager& history, ui::RailState* rails) {
   history::HistoryConfig& config = history.config;
@@ -130,7 +102,7 @@ chrome::ViewContext view_context(const Deps& d, bool fullscreen) {
       if (d.rails->shown[i]) v.secondary_toolbar = i;
   v.notation_toolbar = c.notation_seeded ? c.notation.shown : config.show_notation_toolbar;
   v.tool_settings = config.show_tool_settings;
-  v.tip_bar = tip_bar_open_here(d);
+  v.tip_bar = d.host && d->tip_bar_open_here();
   v.metronome = config.show_metronome;
   v.page_controls = config.show_bottom_bar;
   v.comments_panel = d->comments_panel_shown();
