@@ -95,7 +95,13 @@ TEST_F(AppDocumentsTest, TheScoreMapIsTheApplicationsOwnToWriteAndToChooseFrom) 
   map.pages = {sm::PageMap{0, {sys}}};
   ASSERT_TRUE(app->write_score_map(map));
   EXPECT_EQ(room.taken(), 1) << "sent by the write, before any frame";
-  EXPECT_EQ(document_actions::stored_json(room.peer), map.to_json());
+  {
+    auto txn = room.peer.transact();
+    ASSERT_TRUE(txn);
+    const auto text = document_actions::stored_json(room.peer, *txn);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, map.to_json());
+  }
   EXPECT_EQ(app->playable_parts(), (std::vector<std::uint16_t>{4, 6}));
   const struct {
     const char* step;

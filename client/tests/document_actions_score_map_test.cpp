@@ -18,6 +18,14 @@ using client::room_line_testing::RoomLine;
 
 namespace sm = shared::score_map;
 
+// The text the document holds under the map's key, read in a transaction of its own.
+std::optional<std::string> stored_text(const platform::crdt::Doc& doc) {
+  auto txn = doc.transact();
+  if (!txn) return std::nullopt;
+  const auto text = stored_json(doc, *txn);
+  return text ? std::optional<std::string>(*text) : std::nullopt;
+}
+
 // A map of one page (index 1) whose one system has a band for each id.
 sm::ScoreMap map_of(std::vector<std::uint16_t> ids) {
   sm::ScoreMap m;
@@ -155,7 +163,7 @@ TEST(ScoreMap, TheHostsMapReachesTheRoomAndTheParts) {
     auto txn = peer.transact_mut();
     ASSERT_TRUE(txn->apply_update_v1(sent[0]));
   }
-  EXPECT_EQ(stored_json(peer), map_of({4, 5, 6}).to_json());
+  EXPECT_EQ(stored_text(peer), map_of({4, 5, 6}).to_json());
   ASSERT_TRUE(m.map);
   // The choice keeps the order it is given in, without the ids the map cannot play; every part
   // is the full score, and a repeated id does not pass for every part.
@@ -195,12 +203,12 @@ TEST(ScoreMap, TheHostsMapReachesTheRoomAndTheParts) {
   EXPECT_TRUE(m.parts.empty());
   EXPECT_EQ(room.frame().size(), 1u);
   ASSERT_TRUE(write_score_map(m, s, std::nullopt));
-  EXPECT_FALSE(stored_json(*s.doc));
+  EXPECT_FALSE(stored_text(*s.doc));
   EXPECT_FALSE(m.map);
   sent = room.frame();
   ASSERT_EQ(sent.size(), 1u);
   ASSERT_TRUE(peer.apply_update_v1(sent[0]));
-  EXPECT_FALSE(stored_json(peer)) << "the peer's map goes too";
+  EXPECT_FALSE(stored_text(peer)) << "the peer's map goes too";
 }
 
 // A coordinate that is not a number would be stored as null and the saved map would vanish when
@@ -217,7 +225,7 @@ TEST(ScoreMap, AMapThatWouldNotReadBackIsNotStored) {
   EXPECT_TRUE(room.frame().empty()) << "the room hears nothing";
   ASSERT_TRUE(s.toast);
   EXPECT_EQ(s.toast->text, "The part map was not saved: one of its positions is not a number.");
-  EXPECT_EQ(stored_json(*s.doc), map_of({1, 2}).to_json());
+  EXPECT_EQ(stored_text(*s.doc), map_of({1, 2}).to_json());
   ASSERT_TRUE(m.map);
   EXPECT_EQ(*m.map, map_of({1, 2}));
 }

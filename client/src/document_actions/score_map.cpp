@@ -67,10 +67,9 @@ std::vector<std::uint16_t> playable_parts(const ScoreMapState& m) {
   return m.map ? m.map->playable_ids() : std::vector<std::uint16_t>{};
 }
 
-std::optional<std::string> stored_json(const crdt::Doc& doc) {
-  auto txn = doc.transact();
-  if (!txn) return std::nullopt;
-  return sidecar::score_map::read_json(doc, *txn);
+std::shared_ptr<const std::string> stored_json(const crdt::Doc& doc, const crdt::ReadTxn& txn) {
+  auto text = sidecar::score_map::read_json(doc, txn);
+  return text ? std::make_shared<const std::string>(std::move(*text)) : nullptr;
 }
 
 // The probe of the open PDF: its answer taken, or a new probe started when another PDF is open.
@@ -181,12 +180,16 @@ void cancel_analysis(ScoreMapState& m) {
 }
 
 void refresh_score_map(ScoreMapState& m, const crdt::Doc& doc) {
-  auto text = stored_json(doc);
+  std::shared_ptr<const std::string> text;
+  {
+    auto txn = doc.transact();
+    if (!txn) return;
+    text = stored_json(doc, *txn);
+  }
   if (!text && !m.json) return;
   if (text && m.json && *text == *m.json) return;
   m.map = text ? shared::score_map::read_map(*text) : std::nullopt;
-  m.json = text;
-  ++m.map_generation;
+  m.json = std::move(text);
   m.layout.reset();
   if (!m.map) {
     m.parts.clear();

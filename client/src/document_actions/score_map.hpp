@@ -102,11 +102,12 @@ struct ScoreMapState {
   // The canvas's layout of the shown parts, their strips in reading order (none: to be laid out
   // again); emptied when `parts` changes.
   std::optional<canvas::overlays::part_view::Plan> strips;
-  std::uint64_t map_generation = 0;  // grows each time the stored map is read again
   std::optional<shared::score_map::ScoreMap> map;
   // The parts layout derived from `map`; dropped whenever the map is read again.
   std::optional<PartsLayoutCache> layout;
-  std::optional<std::string> json;  // the stored text `map` was read from
+  // The stored text `map` was read from, shared with those that keep what they drew from it (a
+  // new text is a new one).
+  std::shared_ptr<const std::string> json;
   std::optional<ScoreMapEditor> editor;
   std::optional<Eligibility> eligibility;
   bool split_pending = false;
@@ -114,8 +115,8 @@ struct ScoreMapState {
   std::unique_ptr<base::Workers> workers = std::make_unique<base::Workers>();
 };
 
-// The text under "score_map_map" / "map" when it is text.
-std::optional<std::string> stored_json(const crdt::Doc& doc);
+// The text under "score_map_map" / "map" when it is text (none without the map or the key).
+std::shared_ptr<const std::string> stored_json(const crdt::Doc& doc, const crdt::ReadTxn& txn);
 // The ids of the playable instruments, in map order; empty without a map.
 std::vector<std::uint16_t> playable_parts(const ScoreMapState& m);
 
