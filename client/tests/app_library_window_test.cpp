@@ -260,7 +260,7 @@ TEST_F(AppLibraryWindowTest, ACardsSplitByInstrumentOpensTheScoreAndAsksForItsSp
   auto answered = [&] {
     for (const std::string& t : library_window_testing::board_toasts(*app))
       if (t.starts_with("This PDF")) return true;
-    return app->ticks->score_map.score_map_editor.has_value();
+    return app->ticks->score_map.editor.has_value();
   };
   EXPECT_TRUE(frames_until(answered)) << "the split was asked of the opened score";
 }

@@ -263,9 +263,7 @@ TEST_F(AppDocumentsTest, TheEraseQuestionsTitleBoxAndWindowAreAsDrawn) {
   EXPECT_FLOAT_EQ(drawn.title.height(), theme::measure_text("Erase 1 mark by Bo?", 18).y);
   EXPECT_FLOAT_EQ(drawn.box.width(), 16.0f);
   EXPECT_FLOAT_EQ(drawn.box.height(), 16.0f);
-  // Each gap between the window's blocks: the space the window leaves after every item, and the
-  // question's own points on top of it.
-  const float spacing = ImGui::GetStyle().ItemSpacing.y;
+  // Each gap between the window's blocks is the question's own points, nothing more.
   const struct {
     const char* between;
     float upper_bottom, lower_top, points;
@@ -275,7 +273,7 @@ TEST_F(AppDocumentsTest, TheEraseQuestionsTitleBoxAndWindowAreAsDrawn) {
       {"the tick box's row and the rule", drawn.remember.max.y, drawn.rule.min.y, 14},
       {"the rule and the chips", drawn.rule.max.y, drawn.cancel.min.y, 10},
   };
-  for (const auto& g : gaps) EXPECT_FLOAT_EQ(g.lower_top - g.upper_bottom, spacing + g.points) << g.between;
+  for (const auto& g : gaps) EXPECT_FLOAT_EQ(g.lower_top - g.upper_bottom, g.points) << g.between;
   EXPECT_FLOAT_EQ(drawn.rule.height(), 1.0f);
   // Where a header's close button would stand, at the top right of the body, a click changes nothing.
   const theme::WindowFrame frame = theme::modal_frame_for(theme::active_theme());
@@ -294,17 +292,16 @@ TEST_F(AppDocumentsTest, TheEraseQuestionsTitleBoxAndWindowAreAsDrawn) {
 }
 
 // Below the tick box's row the question leaves 14 points, its 1-point rule and 10 points before the
-// chips: each space on top of the toolkit's item spacing, which comes once.
-TEST_F(AppDocumentsTest, TheEraseQuestionsSpacesComeOnceOnTopOfTheItemSpacing) {
+// chips, and no item spacing besides; the two chips stand on one line.
+TEST_F(AppDocumentsTest, TheEraseQuestionsSpacesBelowTheTickBoxAreItsOwnPoints) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h);
   ASSERT_TRUE(app->open_file_path(score()));
   ASSERT_TRUE(run_until_pages(h, *app));
   question_over_one_mark(h, *app);
   const mr::OwnerEraseLayout& drawn = app->modals->erase_buttons;
-  const float spacing = ImGui::GetStyle().ItemSpacing.y;
   ASSERT_GT(drawn.remember.height(), 0.0f);
-  EXPECT_NEAR(drawn.cancel.min.y - drawn.remember.max.y, 14 + 1 + 10 + 2 * spacing, 0.5f);
+  EXPECT_NEAR(drawn.cancel.min.y - drawn.remember.max.y, 14 + 1 + 10, 0.5f);
   EXPECT_FLOAT_EQ(drawn.erase.min.y, drawn.cancel.min.y);
 }
 

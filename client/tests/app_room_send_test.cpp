@@ -38,6 +38,9 @@
 #include "client/src/rooms_frame/room_share_state.hpp"
 #include "client/src/sync/room_people.hpp"
 #include "shared/src/blank_pdf/blank_pdf.hpp"
+#include "shared/src/score_map/schema.hpp"
+#include "client/src/document_actions/score_map.hpp"
+#include "client/src/ticks/ticks_state.hpp"
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/app_documents_support.hpp"
 #include "client/tests/app_library_window_support.hpp"
@@ -51,9 +54,9 @@ namespace {
 
 using room_testing::HostedRoom;
 
-// The host's crop, answered in the crop dialog, goes out in the frame that applied it: one update,
-// with which the peer has the crop; a frame that changes nothing sends nothing.
-TEST_F(AppDocumentsTest, TheHostsCropReachesThePeerInTheFrameThatAppliedIt) {
+// The host's crop, answered in the crop dialog, goes out from the apply itself: one update, with
+// which the peer has the crop; the frame after it and an idle frame send nothing more.
+TEST_F(AppDocumentsTest, TheHostsCropReachesThePeerFromTheApplyAsOneUpdate) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});
   ASSERT_TRUE(run_until_pages(h, *app));
@@ -62,11 +65,70 @@ TEST_F(AppDocumentsTest, TheHostsCropReachesThePeerInTheFrameThatAppliedIt) {
   h.run_frame(*app);
   EXPECT_EQ(room.taken(), 0);
   ASSERT_TRUE(app->apply_document_crop(crop));
-  h.run_frame(*app);
-  EXPECT_EQ(room.taken(), 1);
+  EXPECT_EQ(room.taken(), 1) << "sent by the apply, before any frame";
   EXPECT_EQ(document_actions::stored_crop_or_full(room.peer), crop);
   h.run_frame(*app);
+  EXPECT_EQ(room.taken(), 0) << "the frame has nothing left to send";
+  h.run_frame(*app);
   EXPECT_EQ(room.taken(), 0) << "an idle frame sends nothing";
+  app->mode = mode::LocalDocument{score()};
+}
+
+// The host's part map, saved through the application, goes to the room from the call as one update;
+// the parts shown are chosen among the map's instruments, one part switched at a time, every part
+// being the full score; a guest's split and save are refused with the host-only sentence.
+TEST_F(AppDocumentsTest, TheScoreMapIsTheApplicationsOwnToWriteAndToChooseFrom) {
+  namespace sm = shared::score_map;
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  HostedRoom room(*app, "PART01");
+  h.run_frame(*app);
+  EXPECT_EQ(room.taken(), 0);
+  sm::ScoreMap map;
+  map.page_count = 1;
+  sm::SystemMap sys;
+  sys.bounds = {0.1f, 0.1f, 0.9f, 0.4f};
+  for (const std::uint16_t id : {4, 6}) {
+    map.instruments.push_back({id, "Part " + std::to_string(id), "", 1});
+    sys.bands.push_back({id, 0.1f + 0.1f * (id - 4), 0.2f + 0.1f * (id - 4)});
+  }
+  map.pages = {sm::PageMap{0, {sys}}};
+  ASSERT_TRUE(app->write_score_map(map));
+  EXPECT_EQ(room.taken(), 1) << "sent by the write, before any frame";
+  {
+    auto txn = room.peer.transact();
+    ASSERT_TRUE(txn);
+    const auto text = document_actions::stored_json(room.peer, *txn);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, map.to_json());
+  }
+  EXPECT_EQ(app->playable_parts(), (std::vector<std::uint16_t>{4, 6}));
+  const struct {
+    const char* step;
+    std::function<void()> act;
+    std::vector<std::uint16_t> parts;
+  } steps[] = {
+      {"one part switched on", [&] { app->toggle_part(6); }, {6}},
+      {"the other one too: the full score", [&] { app->toggle_part(4); }, {}},
+      {"an id the map cannot play is dropped", [&] { app->set_parts({9, 4}); }, {4}},
+      {"every part is the full score", [&] { app->set_parts({6, 4}); }, {}},
+  };
+  for (const auto& s : steps) {
+    s.act();
+    EXPECT_EQ(app->ticks->score_map.parts, s.parts) << s.step;
+  }
+  h.run_frame(*app);
+  EXPECT_EQ(room.taken(), 0) << "the frame has nothing left to send";
+  app->mode = mode::Room{"PART01", std::nullopt, false};
+  clear_toasts(*app);
+  app->request_split();
+  EXPECT_FALSE(app->write_score_map(std::nullopt));
+  h.run_frame(*app);
+  EXPECT_NE(std::find(toasts(*app).begin(), toasts(*app).end(),
+                      "Only the room's host can split the score or change its part map."),
+            toasts(*app).end());
+  EXPECT_EQ(room.taken(), 0);
   app->mode = mode::LocalDocument{score()};
 }
 

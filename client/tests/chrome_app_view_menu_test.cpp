@@ -218,7 +218,7 @@ TEST(ChromeInApp, TheViewMenusSplitEntryIsDrawnAfterTheCropEntryAndAsksForTheSpl
   }
   ASSERT_TRUE(sm.probe_key && !sm.probe) << "the open PDF's probe answered";
   sm.eligibility = document_actions::Eligibility{0, 4};
-  ASSERT_FALSE(sm.score_map_job.has_value());
+  ASSERT_FALSE(sm.job.has_value());
   ASSERT_TRUE(o.h.click_item("View"));
   o.frames(4);
   ASSERT_TRUE(theme::bar_menu_open(o.h.imgui()));
@@ -227,7 +227,7 @@ TEST(ChromeInApp, TheViewMenusSplitEntryIsDrawnAfterTheCropEntryAndAsksForTheSpl
   const std::vector<sh::PaintRect> rows = menu_rows(o, "View");
   ASSERT_GE(rows.size(), 8u);
   click_row(o, rows[7]);
-  EXPECT_TRUE(sm.score_map_job.has_value() || sm.score_map_editor.has_value()) << "the analysis started";
+  EXPECT_TRUE(sm.job.has_value() || sm.editor.has_value()) << "the analysis started";
   o.frames(1);
   EXPECT_FALSE(theme::bar_menu_open(o.h.imgui())) << "the entry closes the menu";
   document_actions::cancel_analysis(sm);
@@ -606,7 +606,7 @@ TEST(ChromeInApp, TipPillShowsTheToolsTipAndCloses) {
   EXPECT_NE(o.app->bars->options->bar.tips.index, index);
   o.click("tip_close");
   EXPECT_FALSE(o.rect("tip_pill"));
-  EXPECT_FALSE(ui::menu::tip_bar_open_here(app::menus_calls::deps(*o.app)));
+  EXPECT_FALSE(o.app->tip_bar_open_here());
   ASSERT_TRUE(o.app->history->config.tip_ledger.contains("main"));
   EXPECT_FALSE(o.app->history->config.tip_ledger.at("main").open);
   // View > Tip Bar brings it back.

@@ -108,15 +108,9 @@ base::Result<void> FakeLibrary::seed_samples_if_new() {
   return base::ok();
 }
 
-base::Result<void> FakeLibrary::inspect_tspak_async(const std::string& p) {
-  calls.push_back("tspak " + p);
-  return base::ok();
-}
+void FakeLibrary::inspect_tspak_async(const std::string& p) { calls.push_back("tspak " + p); }
 
-base::Result<void> FakeLibrary::inspect_forscore_async(const std::string& p) {
-  calls.push_back("forscore " + p);
-  return base::ok();
-}
+void FakeLibrary::inspect_forscore_async(const std::string& p) { calls.push_back("forscore " + p); }
 
 void FakeLibrary::discard_forscore(const std::string& p) {
   calls.push_back("discard " + p);

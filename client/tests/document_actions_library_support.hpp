@@ -42,8 +42,8 @@ struct FakeLibrary : client::document_actions::LibraryPort {
   bool replace_score(const lib::ScoreRecord& r) override;
   base::Result<void> reset_sample_scores() override;
   base::Result<void> seed_samples_if_new() override;
-  base::Result<void> inspect_tspak_async(const std::string& p) override;
-  base::Result<void> inspect_forscore_async(const std::string& p) override;
+  void inspect_tspak_async(const std::string& p) override;
+  void inspect_forscore_async(const std::string& p) override;
   void discard_forscore(const std::string& p) override;
   base::Result<Bytes> export_csv(const std::vector<lib::ScoreRecord>& r) override;
   base::Result<Bytes> export_setlist_4ss(const lib::SetlistRecord& s) override;

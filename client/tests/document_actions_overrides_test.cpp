@@ -78,16 +78,23 @@ TEST(OverridesPoll, FetchThenUploadAndFailuresWaitThirtySeconds) {
   EXPECT_EQ(next_overrides_request(o, s, std::string("tok"), "", t0), SyncRequest::None);
   keep_overrides(s, "ana@x.org", kSet, 5);
   ASSERT_EQ(next_overrides_request(o, s, std::string("tok"), "ana@x.org", t0), SyncRequest::Fetch);
-  take_overrides_reply(o, s, OverridesReply{SyncReplyKind::Failed, {}, "ana@x.org", false}, t0);
+  // While its answer is on its way no second request starts; the answer closes the channel.
+  auto [tx, rx] = base::slot_channel<OverridesReply>();
+  o.pending = std::move(rx);
+  o.fetched_for.reset();
+  EXPECT_EQ(next_overrides_request(o, s, std::string("tok"), "ana@x.org", t0), SyncRequest::None);
+  o.fetched_for = "tok";
+  take_overrides_reply(o, s, overrides_reply::Failed{false}, t0);
+  EXPECT_FALSE(o.pending.has_value());
   EXPECT_EQ(next_overrides_request(o, s, std::string("tok"), "ana@x.org", t0 + std::chrono::seconds(29)),
             SyncRequest::None);
   ASSERT_EQ(next_overrides_request(o, s, std::string("tok"), "ana@x.org", t0 + std::chrono::seconds(30)),
             SyncRequest::Fetch);
-  take_overrides_reply(o, s, OverridesReply{SyncReplyKind::Fetched, {nullptr, 0}, "ana@x.org", false}, t0);
+  take_overrides_reply(o, s, overrides_reply::Fetched{{nullptr, 0}, "ana@x.org"}, t0);
   ASSERT_EQ(next_overrides_request(o, s, std::string("tok"), "ana@x.org", t0 + std::chrono::seconds(31)),
             SyncRequest::Upload);
   take_overrides_reply(
-      o, s, OverridesReply{SyncReplyKind::Saved, {base::json::parse_value_or_throw(kSet), 5}, "ana@x.org", true},
+      o, s, overrides_reply::Saved{{base::json::parse_value_or_throw(kSet), 5}, "ana@x.org"},
       t0);
   EXPECT_FALSE(local_overrides_of(s, "ana@x.org").dirty);
   EXPECT_EQ(next_overrides_request(o, s, std::string("tok"), "ana@x.org", t0 + std::chrono::seconds(32)),

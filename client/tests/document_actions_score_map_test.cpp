@@ -18,6 +18,14 @@ using client::room_line_testing::RoomLine;
 
 namespace sm = shared::score_map;
 
+// The text the document holds under the map's key, read in a transaction of its own.
+std::optional<std::string> stored_text(const platform::crdt::Doc& doc) {
+  auto txn = doc.transact();
+  if (!txn) return std::nullopt;
+  const auto text = stored_json(doc, *txn);
+  return text ? std::optional<std::string>(*text) : std::nullopt;
+}
+
 // A map of one page (index 1) whose one system has a band for each id.
 sm::ScoreMap map_of(std::vector<std::uint16_t> ids) {
   sm::ScoreMap m;
@@ -86,11 +94,11 @@ TEST(ScoreMap, ASplitAskedDuringTheProbeRunsTheAnalysisAndOpensTheEditor) {
   score_map_frame(m, engine, s, w);
   ASSERT_TRUE(m.probe_key);
   request_split(m, engine, s);
-  EXPECT_TRUE(m.split_pending || m.score_map_job);
-  run_until([&] { return m.score_map_editor.has_value(); }, m, engine, s, w);
-  EXPECT_EQ(m.score_map_editor->map, map_of({1, 2, 3}));
-  EXPECT_EQ(m.score_map_editor->page, 1u);
-  EXPECT_TRUE(m.score_map_editor->unsaved);
+  EXPECT_TRUE(m.split_pending || m.job);
+  run_until([&] { return m.editor.has_value(); }, m, engine, s, w);
+  EXPECT_EQ(m.editor->map, map_of({1, 2, 3}));
+  EXPECT_EQ(m.editor->page, 1u);
+  EXPECT_TRUE(m.editor->unsaved);
   EXPECT_EQ(m.eligibility, (Eligibility{0, 3}));
 }
 
@@ -115,10 +123,10 @@ TEST(ScoreMap, TheFrameLooksAgainSoonerWhileTheAnalysisRuns) {
   run_until([&] { return m.eligibility.has_value(); }, m, engine, s, w);
   EXPECT_EQ(score_map_frame(m, engine, s, w), std::nullopt) << "nothing runs";
   request_split(m, engine, s);
-  ASSERT_TRUE(m.score_map_job);
+  ASSERT_TRUE(m.job);
   EXPECT_EQ(score_map_frame(m, engine, s, w), std::chrono::milliseconds(50));
   engine->go->store(true);
-  run_until([&] { return m.score_map_editor.has_value(); }, m, engine, s, w);
+  run_until([&] { return m.editor.has_value(); }, m, engine, s, w);
   EXPECT_EQ(score_map_frame(m, engine, s, w), std::nullopt);
 }
 
@@ -155,7 +163,7 @@ TEST(ScoreMap, TheHostsMapReachesTheRoomAndTheParts) {
     auto txn = peer.transact_mut();
     ASSERT_TRUE(txn->apply_update_v1(sent[0]));
   }
-  EXPECT_EQ(stored_json(peer), map_of({4, 5, 6}).to_json());
+  EXPECT_EQ(stored_text(peer), map_of({4, 5, 6}).to_json());
   ASSERT_TRUE(m.map);
   // The choice keeps the order it is given in, without the ids the map cannot play; every part
   // is the full score, and a repeated id does not pass for every part.
@@ -185,7 +193,7 @@ TEST(ScoreMap, TheHostsMapReachesTheRoomAndTheParts) {
   set_parts(m, {5}, PartsScroll{&queue, 0, 0});
   EXPECT_TRUE(queue.queued.empty()) << "without pages nothing is asked";
   set_parts(m, {}, scroll);
-  toggle_part(m, 5, scroll);
+  set_parts(m, sm::layout::toggle_part(m.parts, 5, playable_parts(m)), scroll);
   EXPECT_EQ(m.parts, std::vector<std::uint16_t>{5});
   // The parts layout is dropped whenever the map is read again.
   m.layout = PartsLayoutCache{};
@@ -195,12 +203,12 @@ TEST(ScoreMap, TheHostsMapReachesTheRoomAndTheParts) {
   EXPECT_TRUE(m.parts.empty());
   EXPECT_EQ(room.frame().size(), 1u);
   ASSERT_TRUE(write_score_map(m, s, std::nullopt));
-  EXPECT_FALSE(stored_json(*s.doc));
+  EXPECT_FALSE(stored_text(*s.doc));
   EXPECT_FALSE(m.map);
   sent = room.frame();
   ASSERT_EQ(sent.size(), 1u);
   ASSERT_TRUE(peer.apply_update_v1(sent[0]));
-  EXPECT_FALSE(stored_json(peer)) << "the peer's map goes too";
+  EXPECT_FALSE(stored_text(peer)) << "the peer's map goes too";
 }
 
 // A coordinate that is not a number would be stored as null and the saved map would vanish when
@@ -217,7 +225,7 @@ TEST(ScoreMap, AMapThatWouldNotReadBackIsNotStored) {
   EXPECT_TRUE(room.frame().empty()) << "the room hears nothing";
   ASSERT_TRUE(s.toast);
   EXPECT_EQ(s.toast->text, "The part map was not saved: one of its positions is not a number.");
-  EXPECT_EQ(stored_json(*s.doc), map_of({1, 2}).to_json());
+  EXPECT_EQ(stored_text(*s.doc), map_of({1, 2}).to_json());
   ASSERT_TRUE(m.map);
   EXPECT_EQ(*m.map, map_of({1, 2}));
 }
@@ -314,12 +322,12 @@ TEST(ScoreMap, AnotherPdfCancelsAndForgets) {
   ScoreMapState m;
   run_until([&] { return m.eligibility.has_value(); }, m, engine, s, w);
   m.parts = {1};
-  m.score_map_editor = ScoreMapEditor{};
+  m.editor = ScoreMapEditor{};
   Bytes changed = *s.pdf_bytes;
   changed.push_back('\n');
   s.pdf_bytes = std::move(changed);
   score_map_frame(m, engine, s, w);
-  EXPECT_FALSE(m.score_map_editor);
+  EXPECT_FALSE(m.editor);
   EXPECT_TRUE(m.parts.empty());
   EXPECT_FALSE(m.eligibility);
   s.pdf_bytes.reset();

@@ -82,8 +82,8 @@ bool has_token(const AccountState& a) {
 // service: fetched once a session (again 30 s after a failure), a changed set uploaded.
 void sync_overrides(AccountState& a, const Host& host, base::Workers& workers) {
   const auto now = std::chrono::steady_clock::now();
-  if (a.overrides_reply) {
-    if (auto reply = a.overrides_reply->try_recv()) {
+  if (a.overrides.pending) {
+    if (auto reply = a.overrides.pending->try_recv()) {
       // The copy goes to the application's own operations on the set, which save the settings.
       document_actions::OverridesReplyCalls calls;
       calls.apply_remote = [&host](const std::string& account, const document_actions::RemoteOverridesCopy& remote) {
@@ -93,7 +93,6 @@ void sync_overrides(AccountState& a, const Host& host, base::Workers& workers) {
         host.finish_overrides_save(account, remote);
       };
       document_actions::take_overrides_reply(a.overrides, *reply, calls, now);
-      a.overrides_reply.reset();
     }
   }
   const api::Identity* id = a.auth->identity();
@@ -104,7 +103,7 @@ void sync_overrides(AccountState& a, const Host& host, base::Workers& workers) {
       document_actions::next_overrides_request(a.overrides, local, token, account, now);
   if (kind != document_actions::SyncRequest::None) {
     const api::Client client = a.auth->api_client();
-    a.overrides_reply = document_actions::start_overrides_request(workers, client.transport(), client.base_url(),
+    a.overrides.pending = document_actions::start_overrides_request(workers, client.transport(), client.base_url(),
                                                                   *token, account, kind, local(account));
   }
 }

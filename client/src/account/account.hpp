@@ -156,10 +156,9 @@ struct AccountState {
   // The summary of a deleted account: shown until closed, then the user is signed out.
   std::optional<std::vector<api::DeletionSummaryRow>> deletion_summary;
   AccountScreensLayout screens_layout;
-  // The symbol overrides kept in step with the account's copy on the service, and the answer of
+  // The symbol overrides kept in step with the account's copy on the service, with the answer of
   // the request on its way.
   document_actions::OverridesSync overrides;
-  std::optional<base::Receiver<document_actions::OverridesReply>> overrides_reply;
 
   // With the services of its account controller (the transport its requests go through).
   explicit AccountState(auth::AuthServices services);

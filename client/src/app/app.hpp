@@ -79,6 +79,9 @@ struct TranspositionDoubts;
 namespace shared::blank_pdf {
 struct PageColor;
 }  // namespace shared::blank_pdf
+namespace shared::score_map {
+struct ScoreMap;
+}  // namespace shared::score_map
 namespace shared::masking_tape {
 struct MaskingTapeData;
 struct MaskStateData;
@@ -497,6 +500,9 @@ class PdfViewerApp : public platform::shell::App {
   void pick_forscore_import();
   void request_library_export();
   void show_library_hub(::client::library::LibraryCategory category);
+  // A document whose load has started noted in the library: its record (or its sidecar's)
+  // marked opened, else a PDF added.
+  void library_note_opened(const std::filesystem::path& path);
   // The archive import begun on a chosen or dropped ".tspak" file (refused while another one is
   // being imported), and the forScore import begun on a source (the last source's staging files
   // dropped unless they are being imported).
@@ -517,6 +523,11 @@ class PdfViewerApp : public platform::shell::App {
   void request_export_pdf(ImGuiContext* gui);
   // The plain export: the file asked for, the marks drawn in, no QR codes.
   void export_pdf_action(ImGuiContext* gui);
+  // File > Export Score... (app/modals_calls.cpp): the export dialog opened over the score's
+  // reading with the user's corrections (the toast says when the score is still being read); and
+  // the dialog's save, its files written where the user says.
+  void request_export_musicxml();
+  void save_musicxml_export();
   // The export with QR codes for the audio notes, whose links the service mints on a worker; the
   // file is written when the answer comes (write_audio_qr_export).
   void export_pdf_with_audio_qr_action();
@@ -790,6 +801,9 @@ class PdfViewerApp : public platform::shell::App {
   void export_transposed_pdf_action();
   std::optional<std::string> export_transposed_pdf_to(const std::filesystem::path& path);
   void export_transposed_musicxml_action(score_reader::musicxml::ExportFormat format);
+  // The transposition window, while open over a score's PDF: drawn, then its choices applied in
+  // their order; called by the frame after `refresh_transposition` (app/transposition_calls.cpp).
+  void render_transposition_window();
 
   // Edits of whole marks (app/markup_ops.cpp). The selected mark deleted when this user may move
   // it, or the staff tool's picked note on its bar; true when one went, sent to the room at once.
@@ -1042,6 +1056,16 @@ class PdfViewerApp : public platform::shell::App {
   // Once per settings file, at start: a tip bar switched off before the tip ledger existed marks
   // every rail's tips seen and is switched on again, saved at once (client/src/ui/menu/menus.hpp).
   void migrate_tip_ledger();
+  // The tip bar over the rail shown (app/menus_calls.cpp): the rail's tips not seen yet; whether
+  // the bar is open there; closing it there (its tips seen) and the View menu's switch, each saved;
+  // the deck the tip pill cycles through (the new tips first); whether the tip at the pill's
+  // index is a new one.
+  std::vector<std::string> new_tips_here() const;
+  bool tip_bar_open_here() const;
+  void close_tip_bar_here();
+  void toggle_tip_bar_here();
+  std::vector<std::string> tip_deck() const;
+  bool current_tip_is_new(std::uint32_t index) const;
 
   // The notation toolbar's settings (app/notation_toolbar.cpp): the options row's hint line; the
   // recent marks for the palette and the options row; a mark put on the toolbar or taken off by
@@ -1081,6 +1105,16 @@ class PdfViewerApp : public platform::shell::App {
   // part submenu and "Show Part Lines" while a map is held, then the split entry
   // (app/bars_calls.cpp).
   void view_menu_score_map_items(ui::chrome::MenuArea& area);
+  // The score map kept with the document (app/ticks_calls.cpp): read again from the document
+  // (every frame and after every write); stored or, with none, removed (the host's alone in a
+  // room, sent to the room at once), true when written; the "Split by Instrument" command; the
+  // instruments a part can be shown of; the parts shown chosen, or one of them switched.
+  void refresh_score_map();
+  bool write_score_map(const std::optional<shared::score_map::ScoreMap>& map);
+  void request_split();
+  std::vector<std::uint16_t> playable_parts() const;
+  void set_parts(const std::vector<std::uint16_t>& ids);
+  void toggle_part(std::uint16_t id);
   // The favourite tools (app/favorites_calls.cpp): a change of the list made by the rail or the
   // frame recorded (a later change time, owed to the account, saved); the settings' copy for one
   // sync decision; the service's copy taken; a fetched copy reconciled, answering the plan; the

@@ -302,13 +302,11 @@ class AppBars final : public ::client::ui::toolbar::Host {
   void set_audition_peer_muted(bool muted) const override {
     instrument_steps::audition_room::set_audition_peer_muted(tools_, muted);
   }
-  bool tip_bar_open_here() const override { return ::client::ui::menu::tip_bar_open_here(menus_); }
-  std::vector<std::string> new_tips_here() const override { return ::client::ui::menu::new_tips_here(menus_); }
-  std::vector<std::string> tip_deck() const override { return ::client::ui::menu::tip_deck_here(menus_); }
-  bool current_tip_is_new(std::uint32_t index) const override {
-    return ::client::ui::menu::current_tip_is_new(menus_, index);
-  }
-  void close_tip_bar_here() const override { ::client::ui::menu::close_tip_bar_here(menus_); }
+  bool tip_bar_open_here() const override { return app_.tip_bar_open_here(); }
+  std::vector<std::string> new_tips_here() const override { return app_.new_tips_here(); }
+  std::vector<std::string> tip_deck() const override { return app_.tip_deck(); }
+  bool current_tip_is_new(std::uint32_t index) const override { return app_.current_tip_is_new(index); }
+  void close_tip_bar_here() const override { app_.close_tip_bar_here(); }
   void take_pick(const ui::chrome::MenuPick& pick) const override { ::client::ui::menu::take_pick(*app_.menus, pick); }
   void toggle_page_view() const override { ::client::ui::menu::toggle_page_view(menus_); }
   ui::toolbar::PageViewInput page_view_key_input() const override {

@@ -509,7 +509,7 @@ CanvasInputs canvas_inputs(PdfViewerApp& app, const ::client::board::CanvasCalls
   in.clearance.read_only = std::holds_alternative<mode::Room>(app.mode) && sync::read_only(*app.room);
   in.clearance.scrubbing_timeline = ticks::timeline_locked(app);
   in.clearance.tool_settings_shown = app.history->config.show_tool_settings;
-  in.clearance.tip_bar_open = app.history && ::client::ui::menu::tip_bar_open_here(app.history->config, app.rails.get());
+  in.clearance.tip_bar_open = app.tip_bar_open_here();
   in.keyboard_taken = !app.keyboard.board();
   in.calls = &calls;
   in.score_map = &app.ticks->score_map;

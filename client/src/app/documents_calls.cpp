@@ -51,9 +51,7 @@ class AppDocuments final : public docs::Host {
   void library_annotations_saved(const std::filesystem::path& sidecar) const override {
     library_calls::note_annotations_saved(app_, sidecar);
   }
-  void library_note_opened(const std::filesystem::path& pdf) const override {
-    library_calls::note_opened(app_, pdf);
-  }
+  void library_note_opened(const std::filesystem::path& pdf) const override { app_.library_note_opened(pdf); }
   da::LibraryRuntime* library_runtime() const override { return app_.library ? &app_.library->runtime : nullptr; }
   std::optional<std::filesystem::path> pick_open_path() const override { return app_.pick_open_path(); }
   void stop_playback() const override { score_playback::stop_all_playback(app_); }
@@ -212,7 +210,11 @@ void PdfViewerApp::open_crop_modal() {
 }
 
 bool PdfViewerApp::apply_document_crop(const geometry::DocumentCrop& crop) {
-  return ::client::documents::apply_crop(*documents, documents::deps(*this), crop);
+  if (!::client::documents::apply_crop(*documents, documents::deps(*this), crop)) return false;
+  // The room has the new crop from this call, as one update of its own; a local document keeps
+  // it for the autosave.
+  broadcast_crdt_update();
+  return true;
 }
 
 }  // namespace client::app

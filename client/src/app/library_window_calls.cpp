@@ -26,6 +26,8 @@ void PdfViewerApp::pick_forscore_import() { library_calls::pick_forscore_import(
 
 void PdfViewerApp::request_library_export() { library_calls::request_library_export(*this); }
 
+void PdfViewerApp::library_note_opened(const std::filesystem::path& path) { library_calls::note_opened(*this, path); }
+
 void PdfViewerApp::begin_library_import(const std::filesystem::path& path) {
   library_calls::begin_library_import(*this, path);
 }

@@ -64,6 +64,12 @@ class AppMenus final : public ::client::ui::menu::Host {
   }
   bool all_masks(bool peek) const override { return peek ? app_.peek_all_masks(false) : app_.mask_all_masks(); }
   bool has_masking_tapes() const override { return app_.has_masking_tapes(); }
+  void refresh_score_map() const override { app_.refresh_score_map(); }
+  void request_split() const override { app_.request_split(); }
+  void set_parts(const std::vector<std::uint16_t>& ids) const override { app_.set_parts(ids); }
+  void toggle_part(std::uint16_t id) const override { app_.toggle_part(id); }
+  bool tip_bar_open_here() const override { return app_.tip_bar_open_here(); }
+  void toggle_tip_bar_here() const override { app_.toggle_tip_bar_here(); }
 
  private:
   PdfViewerApp& app_;
@@ -94,6 +100,41 @@ class AppMenus final : public ::client::ui::menu::Host {
 
 void PdfViewerApp::migrate_tip_ledger() {
   if (history) ::client::ui::menu::migrate_tip_ledger(*history, rails.get());
+}
+
+namespace {
+tools::ToolType tool_in_hand(const PdfViewerApp& app) {
+  return app.chrome ? app.chrome->current_tool : tools::ToolType::None;
+}
+}  // namespace
+
+std::vector<std::string> PdfViewerApp::new_tips_here() const {
+  return history ? ::client::menus::new_tips_here(history->config, rails.get()) : std::vector<std::string>{};
+}
+
+bool PdfViewerApp::tip_bar_open_here() const {
+  return history && ::client::menus::tip_bar_open_here(history->config, rails.get());
+}
+
+void PdfViewerApp::close_tip_bar_here() {
+  if (!history) return;
+  ::client::menus::close_tip_bar_here(history->config, rails.get());
+  history->save();
+}
+
+void PdfViewerApp::toggle_tip_bar_here() {
+  if (!history) return;
+  ::client::menus::toggle_tip_bar_here(history->config, rails.get());
+  history->save();
+}
+
+std::vector<std::string> PdfViewerApp::tip_deck() const {
+  return history ? ::client::menus::tip_deck_here(history->config, rails.get(), tool_in_hand(*this))
+                 : std::vector<std::string>{};
+}
+
+bool PdfViewerApp::current_tip_is_new(std::uint32_t index) const {
+  return history && ::client::menus::current_tip_is_new(history->config, rails.get(), tool_in_hand(*this), index);
 }
 
 }  // namespace client::app

@@ -202,6 +202,9 @@ class AppScoreMap final : public app::ScoreMapInputs {
   void with_session(const std::function<void(da::DocumentSession&, da::DocumentWorld&)>& call) const override {
     app::documents::with_session(app_, call);
   }
+  bool write_score_map(const std::optional<shared::score_map::ScoreMap>& map) const override {
+    return app_.write_score_map(map);
+  }
   void page_view(std::size_t page, modal_router::score_map_ui::PageView& view) const override {
     if (!app_.board) return;
     const auto& pages = app_.board->pages;
@@ -230,8 +233,8 @@ mr::OpenDialogs others_open(const PdfViewerApp& app) {
     d.blank = app.adding_pages->blank_dialog.has_value();
   }
   if (app.ticks) {
-    d.score_map_job = app.ticks->score_map.score_map_job.has_value();
-    d.score_map_editor = app.ticks->score_map.score_map_editor.has_value();
+    d.score_map_job = app.ticks->score_map.job.has_value();
+    d.score_map_editor = app.ticks->score_map.editor.has_value();
   }
   if (app.rooms && app.rooms->students) {
     d.student_claim = app.rooms->students->claim.has_value();
@@ -296,6 +299,7 @@ class AppScoreExport final : public ScoreExportCalls {
     app::documents::with_session(app_, call);
   }
   bool fix_left_out_bar(const ui::musicxml_export_dialog::LeftOutBar& row) const override { return modals::fix_left_out_bar(app_, row); }
+  void save_musicxml_export() const override { app_.save_musicxml_export(); }
 
  private:
   PdfViewerApp& app_;
@@ -321,7 +325,7 @@ class AppModals final : public Host {
   void carry_out_asked(std::size_t from) const override { app::command_step::carry_out_asked(app_, from); }
   void open_crop() const override { app_.open_crop_modal(); }
   void export_pdf() const override { modals::export_pdf(app_); }
-  void export_score() const override { export_musicxml(app_); }
+  void export_score() const override { app_.request_export_musicxml(); }
   void room_recap() const override { open_room_recap(app_); }
   void upkeep(platform::shell::Frame& f) const override {
     PdfViewerApp& app = app_;
@@ -578,6 +582,12 @@ void PdfViewerApp::render_owner_erase_prompt() {
 }
 
 instrument_steps::AuditionVerdicts& audition_verdict::state(PdfViewerApp& app) { return app.modals->verdicts; }
+
+void PdfViewerApp::request_export_musicxml() { ::client::modals::export_musicxml(*this); }
+
+void PdfViewerApp::save_musicxml_export() {
+  if (modals) ::client::modals::save_score_export(*modals, ::client::modals::score_export_inputs(*this));
+}
 
 void PdfViewerApp::render_frame_modals(platform::shell::Frame& f) {
   const ::client::modals::Deps d = ::client::modals::deps(*this);

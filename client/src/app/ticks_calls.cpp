@@ -25,6 +25,9 @@
 #include "client/src/rooms_frame/rooms.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/ticks/ticks.hpp"
+#include "client/src/document_actions/score_map.hpp"
+#include "shared/src/score_map/layout.hpp"
+#include "shared/src/score_map/schema.hpp"
 #include "client/src/transposition/transposition.hpp"
 #include "score_reader/src/musicxml/export_format.hpp"
 
@@ -114,6 +117,7 @@ class AppTransposition final : public tr::Host {
   void export_transposed_musicxml_action(score_reader::musicxml::ExportFormat format) const override {
     app_.export_transposed_musicxml_action(format);
   }
+  void render_transposition_window() const override { app_.render_transposition_window(); }
   void with_session(const tr::SessionCall& call) const override { documents::with_session(app_, call); }
 
  private:
@@ -154,6 +158,8 @@ bool full_score_shown(const PdfViewerApp& app) { return tk::full_score_shown(*ap
 
 namespace client::app {
 
+namespace da = ::client::document_actions;
+
 void PdfViewerApp::toggle_rehearsal_timeline() {
   ::client::ticks::toggle_rehearsal_timeline(*ticks, ticks::deps(*this));
 }
@@ -161,5 +167,51 @@ void PdfViewerApp::toggle_rehearsal_timeline() {
 void PdfViewerApp::apply_timeline_lock() { ::client::ticks::apply_timeline_lock(*ticks, ticks::deps(*this)); }
 
 void PdfViewerApp::refresh_timeline_index() { ::client::ticks::refresh_timeline_index(*ticks, ticks::deps(*this)); }
+
+namespace {
+// Where the board stands as the parts shown change: the canvas is asked to keep the page in view.
+da::PartsScroll parts_scroll(PdfViewerApp& app) {
+  da::PartsScroll scroll;
+  if (!app.board) return scroll;
+  scroll.queue = app.commands.get();
+  scroll.page_count = app.board->pages.page_count();
+  scroll.current_page = app.board->canvas.current_page;
+  return scroll;
+}
+}  // namespace
+
+void PdfViewerApp::refresh_score_map() {
+  if (ticks && annotations && annotations->doc) da::refresh_score_map(ticks->score_map, *annotations->doc);
+}
+
+bool PdfViewerApp::write_score_map(const std::optional<shared::score_map::ScoreMap>& map) {
+  if (!ticks) return false;
+  bool written = false;
+  documents::with_session_no_records(*this, [&](da::DocumentSession& s, da::DocumentWorld&) {
+    written = da::write_score_map(ticks->score_map, s, map);
+  });
+  // The room has the map from this call, as one update of its own.
+  if (written) broadcast_crdt_update();
+  return written;
+}
+
+void PdfViewerApp::request_split() {
+  if (!ticks) return;
+  documents::with_session_no_records(*this, [&](da::DocumentSession& s, da::DocumentWorld&) {
+    da::request_split(ticks->score_map, ticks->score_map_engine, s);
+  });
+}
+
+std::vector<std::uint16_t> PdfViewerApp::playable_parts() const {
+  return ticks ? da::playable_parts(ticks->score_map) : std::vector<std::uint16_t>{};
+}
+
+void PdfViewerApp::set_parts(const std::vector<std::uint16_t>& ids) {
+  if (ticks) da::set_parts(ticks->score_map, ids, parts_scroll(*this));
+}
+
+void PdfViewerApp::toggle_part(std::uint16_t id) {
+  if (ticks) set_parts(shared::score_map::layout::toggle_part(ticks->score_map.parts, id, playable_parts()));
+}
 
 }  // namespace client::app

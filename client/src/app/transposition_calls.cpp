@@ -60,4 +60,10 @@ void PdfViewerApp::export_transposed_musicxml_action(score_reader::musicxml::Exp
   tr::export_musicxml(*ticks, ticks::transposition_deps(*this), format);
 }
 
+void PdfViewerApp::render_transposition_window() {
+  tr::render_transposition_window(*ticks, ticks::transposition_deps(*this), [this] {
+    if (repaint) repaint.request_repaint();
+  });
+}
+
 }  // namespace client::app

@@ -19,9 +19,7 @@ using RemoteFavoritesCopy = shared::favorites::RemoteFavorites;
 // The larger of now (0 before 1970) and the previous time plus one.
 std::int64_t next_change_time(std::int64_t previous, std::int64_t now_ms);
 
-// The request a sync starts (the service's copy read, or the local one sent), and how it ended:
-// the copy read, the copy stored, or a failure.
+// The request a sync starts: the service's copy read, or the local one sent.
 enum class SyncRequest : std::uint8_t { None, Fetch, Upload };
-enum class SyncReplyKind : std::uint8_t { Fetched, Saved, Failed };
 
 }  // namespace client::document_actions

@@ -175,16 +175,16 @@ void begin_library_import(LibraryRuntime& r, LibraryPort& library, DocumentSessi
     return;
   }
   r.tspak_import = ::client::library::TspakImportState{path, tp::Inspecting{}, archives::ConflictPolicy::KeepMine};
-  if (auto started = library.inspect_tspak_async(path.string()); !started) toast(s, started.error());
+  library.inspect_tspak_async(path.string());
 }
 
-void begin_forscore_import(LibraryRuntime& r, LibraryPort& library, DocumentSession& s, const fs::path& path) {
+void begin_forscore_import(LibraryRuntime& r, LibraryPort& library, DocumentSession&, const fs::path& path) {
   // Its scores being staged right now, the last source's files stay for the import that reads them.
   if (r.forscore_import &&
       !std::holds_alternative<::client::library::forscore_phase::Importing>(r.forscore_import->phase))
     library.discard_forscore(r.forscore_import->source.string());
   ::client::library::open_forscore(r.forscore_import, path, library.imports_dir());
-  if (auto started = library.inspect_forscore_async(path.string()); !started) toast(s, started.error());
+  library.inspect_forscore_async(path.string());
 }
 
 void request_library_export(LibraryRuntime& r, const LibraryPort& library, DocumentSession& s) {

@@ -65,9 +65,9 @@ class LibraryPort {
   virtual bool replace_score(const lib::ScoreRecord& record) = 0;
   virtual base::Result<void> reset_sample_scores() = 0;
   virtual base::Result<void> seed_samples_if_new() = 0;
-  // The archive and forScore importers; a library without them answers with a sentence.
-  virtual base::Result<void> inspect_tspak_async(const std::string& path) = 0;
-  virtual base::Result<void> inspect_forscore_async(const std::string& path) = 0;
+  // The archive and forScore importers: each inspects its source on the worker.
+  virtual void inspect_tspak_async(const std::string& path) = 0;
+  virtual void inspect_forscore_async(const std::string& path) = 0;
   virtual void discard_forscore(const std::string& source) = 0;
   // A forScore CSV index of records, and a ".4ss" setlist package.
   virtual base::Result<Bytes> export_csv(const std::vector<lib::ScoreRecord>& records) = 0;

@@ -11,15 +11,9 @@ base::Result<void> ManagerPort::reset_sample_scores() {
   return base::ok();
 }
 
-base::Result<void> ManagerPort::inspect_tspak_async(const std::string& path) {
-  m_.inspect_tspak_async(path);
-  return base::ok();
-}
+void ManagerPort::inspect_tspak_async(const std::string& path) { m_.inspect_tspak_async(path); }
 
-base::Result<void> ManagerPort::inspect_forscore_async(const std::string& path) {
-  m_.inspect_forscore_async(path);
-  return base::ok();
-}
+void ManagerPort::inspect_forscore_async(const std::string& path) { m_.inspect_forscore_async(path); }
 
 base::Result<Bytes> ManagerPort::export_csv(const std::vector<lib::ScoreRecord>& records) {
   std::string text = archives::export_csv(records);

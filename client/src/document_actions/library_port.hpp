@@ -47,8 +47,8 @@ class ManagerPort final : public LibraryPort {
   bool replace_score(const lib::ScoreRecord& record) override { return m_.replace_score(record); }
   base::Result<void> reset_sample_scores() override;
   base::Result<void> seed_samples_if_new() override { return m_.seed_samples_if_new(); }
-  base::Result<void> inspect_tspak_async(const std::string& path) override;
-  base::Result<void> inspect_forscore_async(const std::string& path) override;
+  void inspect_tspak_async(const std::string& path) override;
+  void inspect_forscore_async(const std::string& path) override;
   void discard_forscore(const std::string& source) override { m_.discard_forscore(source); }
   base::Result<Bytes> export_csv(const std::vector<lib::ScoreRecord>& records) override;
   base::Result<Bytes> export_setlist_4ss(const lib::SetlistRecord& setlist) override;

@@ -76,32 +76,30 @@ void finish_overrides_save(OverridesSettings& s, const std::string& account, con
 
 void take_overrides_reply(OverridesSync& o, const OverridesReply& reply, const OverridesReplyCalls& calls,
                           std::chrono::steady_clock::time_point now) {
-  o.in_flight = false;
-  switch (reply.kind) {
-    case SyncReplyKind::Fetched: calls.apply_remote(reply.account, reply.remote); break;
-    case SyncReplyKind::Saved: calls.finish_save(reply.account, reply.remote); break;
-    case SyncReplyKind::Failed:
-      o.retry_at = now + std::chrono::seconds(30);
-      if (!reply.upload) o.fetched_for.reset();
-      break;
+  o.pending.reset();
+  if (const auto* fetched = std::get_if<overrides_reply::Fetched>(&reply)) {
+    calls.apply_remote(fetched->account, fetched->remote);
+  } else if (const auto* saved = std::get_if<overrides_reply::Saved>(&reply)) {
+    calls.finish_save(saved->account, saved->remote);
+  } else if (const auto* failed = std::get_if<overrides_reply::Failed>(&reply)) {
+    o.retry_at = now + std::chrono::seconds(30);
+    if (!failed->upload) o.fetched_for.reset();
   }
 }
 
 SyncRequest next_overrides_request(OverridesSync& o, const std::function<LocalOverrides(const std::string&)>& local,
                                    const std::optional<std::string>& token, const std::string& account,
                                    std::chrono::steady_clock::time_point now) {
-  if (o.in_flight) return SyncRequest::None;
+  if (o.pending) return SyncRequest::None;
   if (o.retry_at && now < *o.retry_at) return SyncRequest::None;
   if (!token || account.empty()) return SyncRequest::None;
   if (o.fetched_for != token) {
     o.fetched_for = token;
     o.retry_at.reset();
-    o.in_flight = true;
     return SyncRequest::Fetch;
   }
   if (local(account).dirty) {
     o.retry_at.reset();
-    o.in_flight = true;
     return SyncRequest::Upload;
   }
   return SyncRequest::None;
@@ -114,16 +112,18 @@ base::Receiver<OverridesReply> start_overrides_request(base::Workers& owner,
   auto [tx, rx] = base::slot_channel<OverridesReply>();
   owner.spawn([tx = std::move(tx), transport = std::move(transport), base_url = std::move(base_url),
                token = std::move(token), account = std::move(account), kind, local = std::move(local)]() mutable {
-    OverridesReply reply;
-    reply.account = account;
-    reply.upload = kind == SyncRequest::Upload;
+    const bool upload = kind == SyncRequest::Upload;
     const std::optional<nlohmann::json> body =
-        reply.upload ? std::optional<nlohmann::json>(shared::override_sync::body(local)) : std::nullopt;
-    auto answer = client::api::score_overrides::call(std::move(transport), base_url, token,
-                                                     reply.upload ? "PUT" : "GET", body);
+        upload ? std::optional<nlohmann::json>(shared::override_sync::body(local)) : std::nullopt;
+    auto answer =
+        client::api::score_overrides::call(std::move(transport), base_url, token, upload ? "PUT" : "GET", body);
+    OverridesReply reply = overrides_reply::Failed{upload};
     if (answer) {
-      reply.kind = reply.upload ? SyncReplyKind::Saved : SyncReplyKind::Fetched;
-      reply.remote = RemoteOverridesCopy{answer->overrides, answer->changed_at_ms};
+      RemoteOverridesCopy remote{answer->overrides, answer->changed_at_ms};
+      if (upload)
+        reply = overrides_reply::Saved{std::move(remote), account};
+      else
+        reply = overrides_reply::Fetched{std::move(remote), account};
     }
     (void)tx.send(std::move(reply));
   });

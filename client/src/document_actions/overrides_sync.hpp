@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include <nlohmann/json.hpp>
 
@@ -44,16 +45,27 @@ void mark_adopted(OverridesSettings& s, const std::string& account, const Remote
 SyncPlan apply_remote_overrides(OverridesSettings& s, const std::string& account, const RemoteOverridesCopy& remote);
 void finish_overrides_save(OverridesSettings& s, const std::string& account, const RemoteOverridesCopy& remote);
 
-struct OverridesSync {
-  std::optional<std::string> fetched_for;
-  std::optional<std::chrono::steady_clock::time_point> retry_at;
-  bool in_flight = false;
-};
-struct OverridesReply {
-  SyncReplyKind kind = SyncReplyKind::Failed;
+// What a request's worker answers: the service's copy read, the copy as the service stored it
+// (each with the account it belongs to), or a failure of a fetch or of an upload.
+namespace overrides_reply {
+struct Fetched {
   RemoteOverridesCopy remote;
   std::string account;
+};
+struct Saved {
+  RemoteOverridesCopy remote;
+  std::string account;
+};
+struct Failed {
   bool upload = false;
+};
+}  // namespace overrides_reply
+using OverridesReply = std::variant<overrides_reply::Fetched, overrides_reply::Saved, overrides_reply::Failed>;
+struct OverridesSync {
+  // The answer of the request on its way (at most one).
+  std::optional<base::Receiver<OverridesReply>> pending;
+  std::optional<std::string> fetched_for;
+  std::optional<std::chrono::steady_clock::time_point> retry_at;
 };
 // Where a reply's copy goes: a fetched copy reconciled, an upload's answer applied.
 struct OverridesReplyCalls {

@@ -28,7 +28,7 @@ void open_editor(ScoreMapState& m, shared::score_map::ScoreMap map, bool unsaved
   e.page = first_page_with_system(map);
   e.map = std::move(map);
   e.unsaved = unsaved;
-  m.score_map_editor = std::move(e);
+  m.editor = std::move(e);
 }
 
 }  // namespace
@@ -67,10 +67,9 @@ std::vector<std::uint16_t> playable_parts(const ScoreMapState& m) {
   return m.map ? m.map->playable_ids() : std::vector<std::uint16_t>{};
 }
 
-std::optional<std::string> stored_json(const crdt::Doc& doc) {
-  auto txn = doc.transact();
-  if (!txn) return std::nullopt;
-  return sidecar::score_map::read_json(doc, *txn);
+std::shared_ptr<const std::string> stored_json(const crdt::Doc& doc, const crdt::ReadTxn& txn) {
+  auto text = sidecar::score_map::read_json(doc, txn);
+  return text ? std::make_shared<const std::string>(std::move(*text)) : nullptr;
 }
 
 // The probe of the open PDF: its answer taken, or a new probe started when another PDF is open.
@@ -98,7 +97,7 @@ std::optional<std::chrono::milliseconds> poll_score_map_probe(ScoreMapState& m,
     if (!m.probe_key || *m.probe_key != key) {
       if (m.probe_key) {
         cancel_analysis(m);
-        m.score_map_editor.reset();
+        m.editor.reset();
         m.parts.clear();
         m.strips.reset();
       }
@@ -118,12 +117,12 @@ std::optional<std::chrono::milliseconds> score_map_frame(ScoreMapState& m, std::
   using std::chrono::milliseconds;
   std::optional<milliseconds> soon = poll_score_map_probe(m, engine, s);
   auto again = [&](milliseconds after) { soon = soon ? std::min(*soon, after) : after; };
-  if (m.score_map_job) {
-    auto got = m.score_map_job->result->try_recv();
+  if (m.job) {
+    auto got = m.job->result->try_recv();
     if (got.is_empty()) {
       again(milliseconds(50));
     } else {
-      m.score_map_job.reset();
+      m.job.reset();
       if (!got.has_value()) {
         toast(s, "The analysis stopped unexpectedly.");
       } else {
@@ -159,7 +158,7 @@ void request_split(ScoreMapState& m, std::shared_ptr<const ScoreMapEngine> engin
   }
   if (!m.map) {
     if (!m.workers) m.workers = std::make_unique<base::Workers>();
-    if (!m.score_map_job) m.score_map_job = AnalysisJob::start(*m.workers, std::move(engine), *s.pdf_bytes);
+    if (!m.job) m.job = AnalysisJob::start(*m.workers, std::move(engine), *s.pdf_bytes);
     return;
   }
   open_editor(m, *m.map, false);
@@ -175,18 +174,22 @@ void request_split_of_opened(ScoreMapState& m, std::shared_ptr<const ScoreMapEng
 }
 
 void cancel_analysis(ScoreMapState& m) {
-  if (!m.score_map_job) return;
-  m.score_map_job->cancel->store(true, std::memory_order_relaxed);
-  m.score_map_job.reset();
+  if (!m.job) return;
+  m.job->cancel->store(true, std::memory_order_relaxed);
+  m.job.reset();
 }
 
 void refresh_score_map(ScoreMapState& m, const crdt::Doc& doc) {
-  auto text = stored_json(doc);
+  std::shared_ptr<const std::string> text;
+  {
+    auto txn = doc.transact();
+    if (!txn) return;
+    text = stored_json(doc, *txn);
+  }
   if (!text && !m.json) return;
   if (text && m.json && *text == *m.json) return;
   m.map = text ? shared::score_map::read_map(*text) : std::nullopt;
-  m.json = text;
-  ++m.map_generation;
+  m.json = std::move(text);
   m.layout.reset();
   if (!m.map) {
     m.parts.clear();
@@ -242,10 +245,6 @@ void set_parts(ScoreMapState& m, const std::vector<std::uint16_t>& ids, const Pa
   m.strips.reset();
   if (scroll.queue && scroll.page_count > 0)
     frame::commands::ask_page(*scroll.queue, frame::commands::PageScroll{scroll.current_page});
-}
-
-void toggle_part(ScoreMapState& m, std::uint16_t id, const PartsScroll& scroll) {
-  set_parts(m, shared::score_map::layout::toggle_part(m.parts, id, playable_parts(m)), scroll);
 }
 
 }  // namespace client::document_actions

@@ -95,27 +95,28 @@ struct PartsLayoutCache {
 struct ScoreMapState {
   std::optional<std::uint64_t> probe_key;
   std::optional<base::Receiver<Eligibility>> probe;
-  std::optional<AnalysisJob> score_map_job;
+  std::optional<AnalysisJob> job;
   // The running probe of library scores: (score id, splittable) as they come.
   std::optional<base::Receiver<std::pair<std::string, bool>>> library_probe;
   std::vector<std::uint16_t> parts;
   // The canvas's layout of the shown parts, their strips in reading order (none: to be laid out
   // again); emptied when `parts` changes.
   std::optional<canvas::overlays::part_view::Plan> strips;
-  std::uint64_t map_generation = 0;  // grows each time the stored map is read again
   std::optional<shared::score_map::ScoreMap> map;
   // The parts layout derived from `map`; dropped whenever the map is read again.
   std::optional<PartsLayoutCache> layout;
-  std::optional<std::string> json;  // the stored text `map` was read from
-  std::optional<ScoreMapEditor> score_map_editor;
+  // The stored text `map` was read from, shared with those that keep what they drew from it (a
+  // new text is a new one).
+  std::shared_ptr<const std::string> json;
+  std::optional<ScoreMapEditor> editor;
   std::optional<Eligibility> eligibility;
   bool split_pending = false;
   // The probes' and analyses' threads. Last, so that they end before the rest goes.
   std::unique_ptr<base::Workers> workers = std::make_unique<base::Workers>();
 };
 
-// The text under "score_map_map" / "map" when it is text.
-std::optional<std::string> stored_json(const crdt::Doc& doc);
+// The text under "score_map_map" / "map" when it is text (none without the map or the key).
+std::shared_ptr<const std::string> stored_json(const crdt::Doc& doc, const crdt::ReadTxn& txn);
 // The ids of the playable instruments, in map order; empty without a map.
 std::vector<std::uint16_t> playable_parts(const ScoreMapState& m);
 
@@ -148,7 +149,6 @@ struct PartsScroll {
   std::size_t current_page = 0;
 };
 void set_parts(ScoreMapState& m, const std::vector<std::uint16_t>& ids, const PartsScroll& scroll);
-void toggle_part(ScoreMapState& m, std::uint16_t id, const PartsScroll& scroll);
 
 // The library screens' question for many scores at once: a worker reads each file and answers
 // (score id, splittable) in order, stopping early when nobody listens any more. The worker is

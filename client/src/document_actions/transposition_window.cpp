@@ -14,6 +14,7 @@
 #include "client/src/theme/tokens.hpp"
 #include "client/src/theme/controls.hpp"
 #include "client/src/theme/dropdown.hpp"
+#include "client/src/theme/frames.hpp"
 #include "score_reader/src/staff_marks/transposition.hpp"
 
 namespace client::document_actions {
@@ -158,14 +159,17 @@ TranspositionChoices draw_transposition_window(const TranspositionView& v) {
   // In a low window the card stops 16 points above the bottom and scrolls, so that its last row
   // (Back to original, Close) can still be reached.
   ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(FLT_MAX, std::max(vp->WorkSize.y - 72 - 16, 120.0f)));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(kPadX, 16));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, frame.rounding);
-  ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(frame.fill.r, frame.fill.g, frame.fill.b, frame.fill.a));
+  // The theme's modal frame (fill, outline, rounding and shadow), 20 points inside it left and
+  // right and 16 above and below.
+  theme::push_side_frame(frame, {kPadX, 16});
   ImGui::Begin("Transpose", nullptr,
                ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize |
                    ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings);
-  ImGui::PopStyleColor();
-  ImGui::PopStyleVar(2);
+  theme::pop_side_frame();
+  {
+    const ImVec2 wp = ImGui::GetWindowPos(), ws = ImGui::GetWindowSize();
+    theme::paint_window_frame({{wp.x, wp.y}, {wp.x + ws.x, wp.y + ws.y}}, frame);
+  }
 
   // Header: the title and the close button at the right end.
   theme::label({"Transpose", 22, tk.text, theme::serif_font(22).family});

@@ -67,8 +67,10 @@ OwnerEraseAnswer render_owner_erase(std::string_view title, bool& remember, Owne
   const std::optional<float> inner = begin_fitted_modal(kOwnerEraseWindow, kWidth, kOwnerEraseShield);
   if (!inner) return answer;
   const theme::Tokens tk = theme::tokens();
+  // The column's gaps are exactly the points named below: no item spacing between its rows
+  // (the two chips keep theirs across).
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0));
   drawn.title = theme::label({std::string(title), 18, palette_entry(tk, kHeadlineText)}, *inner).rect;
-  // Each gap is on top of the spacing the window leaves after every item.
   theme::extra_gap(4);
   drawn.explanation =
       theme::label({"They belong to other people in this room. Undo brings them back.", 13, palette_entry(tk, kBodyText)},
@@ -90,6 +92,7 @@ OwnerEraseAnswer render_owner_erase(std::string_view title, bool& remember, Owne
   answer_button(chip("Cancel", chips.cancel), drawn.cancel, answer, OwnerEraseAnswer::Cancel);
   ImGui::SameLine();
   answer_button(chip("Erase", chips.erase), drawn.erase, answer, OwnerEraseAnswer::Erase);
+  ImGui::PopStyleVar();
   drawn.window = theme::current_window_rect();
   theme::end_modal();
   if (layout) *layout = drawn;

@@ -62,6 +62,9 @@ struct DocumentSession;
 struct DocumentWorld;
 class Dialogs;
 }  // namespace client::document_actions
+namespace shared::score_map {
+struct ScoreMap;
+}  // namespace shared::score_map
 namespace client::modal_router::score_map_ui {
 struct PageView;
 }
@@ -133,6 +136,8 @@ class ScoreMapInputs {
   virtual void with_session(
       const std::function<void(document_actions::DocumentSession&, document_actions::DocumentWorld&)>& call) const = 0;
   virtual void page_view(std::size_t page, modal_router::score_map_ui::PageView& view) const = 0;
+  // The map stored with the document (none removes it): true when it was written.
+  virtual bool write_score_map(const std::optional<shared::score_map::ScoreMap>& map) const = 0;
 };
 
 }  // namespace client::modals

@@ -111,21 +111,17 @@ void open_score_export(ModalsState& m, const ScoreExportInputs& in) {
   m.musicxml_view.view = to_dialog((*m.musicxml_dialog)->view);
 }
 
-namespace {
-
-// Writes the files the dialog asks for. The save dialog runs beside the frames: the dialog stays
-// open meanwhile, and the save is carried out again with the file chosen.
+// The save dialog runs beside the frames: the dialog stays open meanwhile, and the save is
+// carried out again with the file chosen.
 void save_score_export(ModalsState& m, const ScoreExportInputs& in) {
   mx::ExportFormat stored = in.export_format;
   in->with_session([&](da::DocumentSession& s, da::DocumentWorld& world) {
-    da::ResumeWith resume(world.dialogs, [&m, in] { save_score_export(m, in); });
+    da::ResumeWith resume(world.dialogs, [in] { in->save_musicxml_export(); });
     (void)da::save_musicxml_export(s, world, *m.musicxml_dialog, stored);
   });
   // A format used for the first time is remembered; the same one again writes no settings.
   if (stored != in.export_format) in->store_export_format(stored);
 }
-
-}  // namespace
 
 void draw_musicxml(ModalsState& m, const ScoreExportInputs& in) {
   if (!*m.musicxml_dialog) return;
@@ -149,7 +145,7 @@ void draw_musicxml(ModalsState& m, const ScoreExportInputs& in) {
     return;
   }
   if (!m.musicxml_view.view.can_export) return;
-  save_score_export(m, in);
+  in->save_musicxml_export();
 }
 
 void close_score_export(ModalsState& m) { m.musicxml_dialog->reset(); }

@@ -35,6 +35,9 @@ class ScoreExportCalls {
   // A bar the export left out taken up in the bar fixer, which closes the dialog; false when the
   // reading has no such bar (the dialog then stays).
   virtual bool fix_left_out_bar(const ui::musicxml_export_dialog::LeftOutBar& row) const = 0;
+  // The dialog's save, carried out by the application (again with the file chosen, when the save
+  // dialog answers beside the frames).
+  virtual void save_musicxml_export() const = 0;
 };
 
 struct ScoreExportInputs {
@@ -51,6 +54,8 @@ struct ScoreExportInputs {
 void open_score_export(ModalsState& m, const ScoreExportInputs& in);
 // The dialog and its answers; nothing while it is closed.
 void draw_musicxml(ModalsState& m, const ScoreExportInputs& in);
+// Writes the files the open dialog asks for; the format used is stored when it changed.
+void save_score_export(ModalsState& m, const ScoreExportInputs& in);
 // Closes the dialog (once a left-out bar is taken up in the bar fixer).
 void close_score_export(ModalsState& m);
 

@@ -135,8 +135,8 @@ void gather(OverlaysState& o, const OverlaysLayersInputs& in, const OverlaysLaye
   // The score map's part lines, on the full score (no part chosen) while they are switched on.
   if (o.show_part_lines && in.full_score_shown && in.score_map && in.score_map->map) {
     const document_actions::ScoreMapState& score_map = *in.score_map;
-    if (score_map.map_generation != o.part_map_generation) {
-      o.part_map_generation = score_map.map_generation;
+    if (score_map.json != o.part_map_json) {
+      o.part_map_json = score_map.json;
       o.part_lines.clear();
     }
     l.part_lines = [&o, &map = *score_map.map](std::uint16_t page) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -74,8 +75,8 @@ struct OverlaysState : OverlaysFrameState {
   std::optional<std::string> comment_focus;
   // The View menu's "Show Part Lines": the score map's part lines over the full score.
   bool show_part_lines = true;
-  // The reading of the score map the part lines were taken from, and each page's lines so far.
-  std::uint64_t part_map_generation = 0;
+  // The score map's stored text the part lines were taken from, and each page's lines so far.
+  std::shared_ptr<const std::string> part_map_json;
   std::map<std::uint16_t, std::vector<canvas::overlays::PartLine>> part_lines;
 };
 

@@ -193,9 +193,9 @@ void install(TicksState& t, const Deps& d, frame::Registry& slots) {
   // The transposition's shortcut calls it through its own host.
   slots.bind("ticks", d.transposition.host.get());
   // The part-map editor, and the job that splits the score with its progress window.
-  slots.window("Part map", frame::Modality::Modal, [&t] { return t.score_map.score_map_editor.has_value(); },
+  slots.window("Part map", frame::Modality::Modal, [&t] { return t.score_map.editor.has_value(); },
                frame::Blocks::Frame);
-  slots.window("Score map job", frame::Modality::Modal, [&t] { return t.score_map.score_map_job.has_value(); },
+  slots.window("Score map job", frame::Modality::Modal, [&t] { return t.score_map.job.has_value(); },
                frame::Blocks::Frame);
   slots.keys(kKeys);
   // Hands-free listens first, before the room's messages and the metronome; with the board

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cmath>
 
+#include <imgui.h>
+
 #include "client/src/canvas/paint/transposed_page.hpp"
 #include "client/src/document_actions/transposition_window.hpp"
 #include "client/src/theme/draw.hpp"
@@ -214,15 +216,14 @@ void window_step(TranspositionState& t, const Deps& d, platform::shell::Frame& f
   // which nothing changed compares a key, a pointer and a few short texts and builds nothing; the
   // fixed score shares the reading's pages until a bar is fixed.
   d->refresh_transposition();
-  if (!d->board_drawn()) return;
-  render_transposition_window(t, d, f, inputs(t, d));
+  if (!d->board_drawn() || !f.imgui()) return;
+  d->render_transposition_window();
 }
 
-void render_transposition_window(TranspositionState& t, const Deps& d, platform::shell::Frame& f,
-                                 const da::TranspositionInputs& in) {
-  if (!t.transposition.open || !pdf_of(d) || !f.imgui()) return;
-  const da::TranspositionView view = da::transposition_view(t.transposition, *t.transpose_engine, in);
-  if (view.counting) f.request_repaint();
+void render_transposition_window(TranspositionState& t, const Deps& d, const std::function<void()>& request_repaint) {
+  if (!t.transposition.open || !pdf_of(d) || !t.transpose_engine || !ImGui::GetCurrentContext()) return;
+  const da::TranspositionView view = da::transposition_view(t.transposition, *t.transpose_engine, inputs(t, d));
+  if (view.counting) request_repaint();
   const da::TranspositionChoices choices = da::draw_transposition_window(view);
   da::TranspositionWindowActions actions;
   actions.export_pdf = [&d] { d->export_transposed_pdf_action(); };
@@ -237,7 +238,7 @@ void render_transposition_window(TranspositionState& t, const Deps& d, platform:
   const auto pages_text = t.transposition.pages_text;
   da::apply_transposition_choices(t.transposition, view, choices, actions);
   if (t.transposition.interval != interval || !t.transposition.open || t.transposition.pages_text != pages_text)
-    f.request_repaint();
+    request_repaint();
 }
 
 void install(TranspositionState& t, const Deps& d, frame::Registry& slots) {

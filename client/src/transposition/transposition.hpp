@@ -83,6 +83,7 @@ class Host {
   virtual void export_transposed_pdf_action() const = 0;
   virtual std::optional<std::string> export_transposed_pdf_to(const std::filesystem::path& path) const = 0;
   virtual void export_transposed_musicxml_action(score_reader::musicxml::ExportFormat format) const = 0;
+  virtual void render_transposition_window() const = 0;
   // Runs an export on the open document, lent to the session.
   virtual void with_session(const SessionCall& call) const = 0;
 };
@@ -115,9 +116,9 @@ void fix_first_bar_left_as_printed(TranspositionState& t, const Deps& d);
 void install_layer(TranspositionState& t, const Deps& d, canvas::paint::MarkupInput& in);
 // Frame step: the reading kept in step with the score, and the window while open.
 void window_step(TranspositionState& t, const Deps& d, platform::shell::Frame& f);
-// The window, while open and the score's PDF is there: drawn, then its choices applied in order.
-void render_transposition_window(TranspositionState& t, const Deps& d, platform::shell::Frame& f,
-                                 const document_actions::TranspositionInputs& in);
+// The window, while open and the score's PDF is there, in a frame with a GUI: drawn, then its
+// choices applied in order; `request_repaint` asks for the next frame when they changed something.
+void render_transposition_window(TranspositionState& t, const Deps& d, const std::function<void()>& request_repaint);
 // Fills the "transposition" slot with that step.
 void install(TranspositionState& t, const Deps& d, frame::Registry& slots);
 

@@ -117,6 +117,15 @@ class Host {
   // A tool given back by the notation toolbar as it is switched off, remembered as the previous
   // tool as well.
   virtual void restore_tool(model::ToolType tool) const = 0;
+  // The score map kept with the document: read again from it; the "Split by Instrument"
+  // command; the parts shown chosen, or one of them switched.
+  virtual void refresh_score_map() const = 0;
+  virtual void request_split() const = 0;
+  virtual void set_parts(const std::vector<std::uint16_t>& ids) const = 0;
+  virtual void toggle_part(std::uint16_t id) const = 0;
+  // The tip bar over the rail shown: whether it is open there; the View menu's switch (saved).
+  virtual bool tip_bar_open_here() const = 0;
+  virtual void toggle_tip_bar_here() const = 0;
 };
 
 // What the menus are bound to when they are installed: the application's command queue; the
@@ -167,13 +176,6 @@ void toggle_page_view(const Deps& deps);
 void read_stored_score_map(const Deps& deps);
 // Carries out a click on the View menu's score-map entries.
 void carry_out_score_map(const Deps& deps, platform::shell::Frame& f, const chrome::ScoreMapPick& pick);
-// The tip bar over the rail in view, for the tool in hand (see below); closing it saves the
-// settings at once.
-bool tip_bar_open_here(const Deps& deps);
-std::vector<std::string> tip_deck_here(const Deps& deps);
-std::vector<std::string> new_tips_here(const Deps& deps);
-bool current_tip_is_new(const Deps& deps, std::uint32_t index);
-void close_tip_bar_here(const Deps& deps);
 // A settings file from before the tip ledger: every rail's tips seen and the tip bar switched on
 // again, saved at once.
 void migrate_tip_ledger(history::HistoryManager& history, ui::RailState* rails);

@@ -58,34 +58,6 @@ bool undo_or_walk(const Deps& d, bool undo) {
   return d->undo_step(undo);
 }
 
-bool tip_bar_open_here(const Deps& d) {
-  const history::HistoryManager* h = settings(d);
-  return h && tip_bar_open_here(h->config, d.rails);
-}
-
-std::vector<std::string> tip_deck_here(const Deps& d) {
-  const history::HistoryManager* h = settings(d);
-  if (!h) return {};
-  return tip_deck_here(h->config, d.rails, tool_in_hand(d));
-}
-
-std::vector<std::string> new_tips_here(const Deps& d) {
-  const history::HistoryManager* h = settings(d);
-  if (!h) return {};
-  return new_tips_here(h->config, d.rails);
-}
-
-bool current_tip_is_new(const Deps& d, std::uint32_t index) {
-  const history::HistoryManager* h = settings(d);
-  return h && current_tip_is_new(h->config, d.rails, tool_in_hand(d), index);
-}
-
-void close_tip_bar_here(const Deps& d) {
-  history::HistoryManager* h = settings(d);
-  if (!h) return;
-  close_tip_bar_here(h->config, d.rails);
-  h->save();
-}
 
 void migrate_tip_ledger(history::HistoryManager& history, ui::RailState* rails) {
   history::HistoryConfig& config = history.config;
@@ -130,7 +102,7 @@ chrome::ViewContext view_context(const Deps& d, bool fullscreen) {
       if (d.rails->shown[i]) v.secondary_toolbar = i;
   v.notation_toolbar = c.notation_seeded ? c.notation.shown : config.show_notation_toolbar;
   v.tool_settings = config.show_tool_settings;
-  v.tip_bar = tip_bar_open_here(d);
+  v.tip_bar = d.host && d->tip_bar_open_here();
   v.metronome = config.show_metronome;
   v.page_controls = config.show_bottom_bar;
   v.comments_panel = d->comments_panel_shown();
@@ -186,34 +158,20 @@ void fill_view_menus(const Deps& d, chrome::MenuBarInput& bar, bool fullscreen) 
 }
 
 void read_stored_score_map(const Deps& d) {
-  const platform::crdt::Doc* doc = annotations(d);
-  if (!d.score_map || !doc) return;
-  document_actions::refresh_score_map(*d.score_map, *doc);
+  if (d.host) d->refresh_score_map();
 }
 
 void carry_out_score_map(const Deps& d, platform::shell::Frame& f, const chrome::ScoreMapPick& pick) {
-  if (!d.score_map) return;
-  document_actions::ScoreMapState& state = *d.score_map;
+  if (!d.score_map || !d.host) return;
   using K = chrome::ScoreMapPick::Kind;
-  // Another choice of parts lays the board out anew: the page being read stays in view.
-  document_actions::PartsScroll scroll;
-  if (d.board) {
-    scroll.queue = d.queue;
-    scroll.page_count = d.board->pages.page_count();
-    scroll.current_page = d.board->canvas.current_page;
-  }
+  // Another choice of parts lays the board out anew, the page being read kept in view.
   switch (pick.kind) {
-    case K::FullScore: document_actions::set_parts(state, {}, scroll); break;
-    case K::TogglePart: document_actions::toggle_part(state, pick.id, scroll); break;
+    case K::FullScore: d->set_parts({}); break;
+    case K::TogglePart: d->toggle_part(pick.id); break;
     case K::PartLines:
       if (d.show_part_lines) *d.show_part_lines = !*d.show_part_lines;
       break;
-    case K::Split:
-      if (d.score_map_engine)
-        d->with_session([&](document_actions::DocumentSession& s, document_actions::DocumentWorld&) {
-          document_actions::request_split(state, *d.score_map_engine, s);
-        });
-      break;
+    case K::Split: d->request_split(); break;
   }
   f.request_repaint();
 }

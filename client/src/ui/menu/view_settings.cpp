@@ -178,10 +178,7 @@ void carry_out_view_setting(const Deps& d, platform::shell::Frame& f, const comm
     case Command::ShowSinglePage:
     case Command::ShowTwoPages: show_pages(d, q.command == Command::ShowTwoPages); break;
     case Command::ToggleCoverPage: toggle_cover_page(d); break;
-    case Command::ToggleTipBar:
-      toggle_tip_bar_here(config, d.rails);
-      h->save();
-      break;
+    case Command::ToggleTipBar: d->toggle_tip_bar_here(); break;
     case Command::ToggleHighlightBar: chrome::toggle_highlight_bar(c, config.acoustic_turn); break;
     case Command::ReopenTransposition: d->reopen_transposition(); break;
     case Command::PeekAllMasks:
