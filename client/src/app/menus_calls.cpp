@@ -109,32 +109,32 @@ tools::ToolType tool_in_hand(const PdfViewerApp& app) {
 }  // namespace
 
 std::vector<std::string> PdfViewerApp::new_tips_here() const {
-  return history ? ::client::menus::new_tips_here(history->config, rails.get()) : std::vector<std::string>{};
+  return history ? ::client::ui::menu::new_tips_here(history->config, rails.get()) : std::vector<std::string>{};
 }
 
 bool PdfViewerApp::tip_bar_open_here() const {
-  return history && ::client::menus::tip_bar_open_here(history->config, rails.get());
+  return history && ::client::ui::menu::tip_bar_open_here(history->config, rails.get());
 }
 
 void PdfViewerApp::close_tip_bar_here() {
   if (!history) return;
-  ::client::menus::close_tip_bar_here(history->config, rails.get());
+  ::client::ui::menu::close_tip_bar_here(history->config, rails.get());
   history->save();
 }
 
 void PdfViewerApp::toggle_tip_bar_here() {
   if (!history) return;
-  ::client::menus::toggle_tip_bar_here(history->config, rails.get());
+  ::client::ui::menu::toggle_tip_bar_here(history->config, rails.get());
   history->save();
 }
 
 std::vector<std::string> PdfViewerApp::tip_deck() const {
-  return history ? ::client::menus::tip_deck_here(history->config, rails.get(), tool_in_hand(*this))
+  return history ? ::client::ui::menu::tip_deck_here(history->config, rails.get(), tool_in_hand(*this))
                  : std::vector<std::string>{};
 }
 
 bool PdfViewerApp::current_tip_is_new(std::uint32_t index) const {
-  return history && ::client::menus::current_tip_is_new(history->config, rails.get(), tool_in_hand(*this), index);
+  return history && ::client::ui::menu::current_tip_is_new(history->config, rails.get(), tool_in_hand(*this), index);
 }
 
 }  // namespace client::app
