@@ -1055,6 +1055,41 @@ TEST(ThemePicker, TheCardsWrapWhereTheWidthEnds) {
   }
 }
 
+// A card and a well give back their content's result with the interaction result of their
+// rectangle; their id is the region's id of the id source, a name alone or a name and the row's
+// keys: one source gives one id (one hover animation), another key another; a block's entrance
+// gives back its content's result too.
+TEST(ThemeContainers, CardsAndWellsGiveBackTheirContentsResultUnderTheirSourcesId) {
+  Harness h;
+  struct Seen {
+    int card = 0, well = 0, entered = 0;
+    uint32_t card_id = 0, well_id = 0, same_key = 0, other_key = 0, named = 0, named_card = 0;
+  } seen;
+  h.frame([&] {
+    auto card = theme::card(std::tuple{"group", std::string("k1")}, [] {
+      ImGui::Dummy({40, 30});
+      return 7;
+    });
+    seen.card = card.inner;
+    seen.card_id = card.response.id;
+    seen.same_key = theme::container_id("group", {"k1"});
+    seen.other_key = theme::container_id("group", {"k2"});
+    auto well = theme::well_row_grained(std::tuple{"student", 42}, true, [] { return 9; });
+    seen.well = well.inner;
+    seen.well_id = well.response.id;
+    seen.named_card = theme::card("hero", [] { ImGui::Dummy({10, 10}); }).response.id;
+    seen.named = ImGui::GetID("hero");
+    seen.entered = theme::entrance(3, [] { return 5; });
+  });
+  EXPECT_EQ(seen.card, 7);
+  EXPECT_EQ(seen.well, 9);
+  EXPECT_EQ(seen.entered, 5);
+  EXPECT_EQ(seen.card_id, seen.same_key);
+  EXPECT_NE(seen.card_id, seen.other_key);
+  EXPECT_NE(seen.well_id, seen.card_id);
+  EXPECT_EQ(seen.named_card, seen.named) << "a name alone is the region's id of that text";
+}
+
 // A card's and a well's content begins exactly their top margin below their top edge (16 and 12),
 // and ends their bottom margin above their bottom edge, whatever the layout's item spacing.
 TEST(ThemeContainers, TheContentStandsTheMarginsInsideTheCardAndTheWell) {
@@ -1073,7 +1108,7 @@ TEST(ThemeContainers, TheContentStandsTheMarginsInsideTheCardAndTheWell) {
         content_min = ImGui::GetItemRectMin();
         content_max = ImGui::GetItemRectMax();
       };
-      r = c.card ? theme::card("c", content) : theme::well_row_grained("w", true, content);
+      r = c.card ? theme::card("c", content).response : theme::well_row_grained("w", true, content).response;
     };
     h.frame(body);
     EXPECT_FLOAT_EQ(content_min.y - r.rect.min.y, c.top) << (c.card ? "card" : "well");
@@ -1096,13 +1131,13 @@ struct DropdownRig {
   void body() {
     ImGui::SetCursorScreenPos(ImVec2(40, 40));
     id_a = theme::dropdown_id("library_min_rating");
-    changed = theme::dropdown(*id_a, std::optional<std::string_view>("Rating"), value, items, 0);
+    changed = theme::dropdown("library_min_rating", std::optional<std::string_view>("Rating"), value, items, 0);
     trig_a = {};
     trig_a.rect = {{40, 40}, {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y}};
     ImGui::SetCursorScreenPos(ImVec2(600, 40));
     id_b = theme::dropdown_id("library_sort");
     int sort = 0;
-    theme::dropdown(*id_b, std::nullopt, sort, std::vector<theme::DropdownItem<int>>{theme::DropdownItem<int>::Choice("Title", 0)}, 0);
+    theme::dropdown("library_sort", std::nullopt, sort, std::vector<theme::DropdownItem<int>>{theme::DropdownItem<int>::Choice("Title", 0)}, 0);
     window_escape = window_escape || theme::escape_pressed();
   }
   void frame() {
@@ -1238,7 +1273,7 @@ TEST(ThemeDropdown, NearTheWindowsEdgesTheListStaysInTheWindow) {
   auto body = [&] {
     ImGui::SetCursorScreenPos(ImVec2(1200, 760));
     id = theme::dropdown_id("library_sort");
-    theme::dropdown(id, std::nullopt, value, items, 0);
+    theme::dropdown("library_sort", std::nullopt, value, items, 0);
   };
   h.frame(body);
   h.click({1210, 777}, body);
@@ -1252,6 +1287,33 @@ TEST(ThemeDropdown, NearTheWindowsEdgesTheListStaysInTheWindow) {
   EXPECT_NEAR(popup->Size.y, 28 + 2 + 28 + 12, 0.01f);
 }
 
+// Dropdowns repeated in one panel carry their indices in the identity source: a click opens only
+// the one clicked, and its popup is registered under the text followed by those numbers.
+TEST(ThemeDropdown, AnIdentitySourceWithNumbersTellsRepeatedDropdownsApart) {
+  Harness h;
+  int kinds[2] = {0, 0};
+  const std::vector<theme::DropdownItem<int>> items = {theme::DropdownItem<int>::Choice("Rehearsal", 0),
+                                                         theme::DropdownItem<int>::Choice("Tempo", 1)};
+  uint32_t first = 0, second = 0;
+  auto body = [&] {
+    for (int m = 0; m < 2; ++m) {
+      ImGui::SetCursorScreenPos(ImVec2(40, 40 + 200.0f * m));
+      theme::dropdown(std::tuple{"score_map_kind", 3, 1, m}, std::nullopt, kinds[m], items, 118);
+    }
+    first = theme::dropdown_id("score_map_kind", {3, 1, 0});
+    second = theme::dropdown_id("score_map_kind", {3, 1, 1});
+  };
+  h.frame(body);
+  EXPECT_NE(second, first);
+  h.click({60, 240 + 17}, body);
+  EXPECT_EQ(theme::open_popup(), second) << "the second one opened, under its text and numbers";
+  // Its second row, "Tempo": below the trigger's 34, the popup's margin 6, the first row and a gap.
+  h.click({60, 240 + 34 + 6 + 28 + 2 + 14}, body);
+  EXPECT_EQ(kinds[0], 0);
+  EXPECT_EQ(kinds[1], 1);
+  EXPECT_EQ(theme::open_popup(), std::nullopt);
+}
+
 TEST(ThemeDropdown, MultiStaysOpenAfterAChoice) {
   Harness h;
   std::vector<theme::MultiItem<int>> items = {{1, "Violin", true}, {2, "Cello", false}};
@@ -1260,7 +1322,7 @@ TEST(ThemeDropdown, MultiStaysOpenAfterAChoice) {
   auto body = [&] {
     ImGui::SetCursorScreenPos(ImVec2(40, 40));
     id = theme::dropdown_id("part_picker");
-    if (auto v = theme::dropdown_multi(id, std::optional<std::string_view>("Part"), "2 parts", items, 150)) got = v;
+    if (auto v = theme::dropdown_multi("part_picker", std::optional<std::string_view>("Part"), "2 parts", items, 150)) got = v;
   };
   h.frame(body);
   h.click({60, 57}, body);
@@ -1352,6 +1414,29 @@ TEST(ThemeMenu, AMenusTextIsThirteenPointProportionalWhateverTheWindowsFont) {
   EXPECT_EQ(inside, font_for(Family::Proportional, 13));
   EXPECT_FLOAT_EQ(inside_size, 13.0f);
   EXPECT_EQ(after, outer);
+}
+
+// Inside an open menu every widget's hovered, pressed and open fill is `surface_alt`, and the
+// colours are the window's own again after the menu.
+TEST(ThemeMenu, AMenusHoveredAndPressedFillsAreSurfaceAlt) {
+  Harness h;
+  const ImU32 want = theme::to_toolkit(theme::tokens().surface_alt);
+  const ImGuiCol roles[] = {ImGuiCol_HeaderHovered, ImGuiCol_HeaderActive, ImGuiCol_Header, ImGuiCol_ButtonHovered,
+                            ImGuiCol_ButtonActive, ImGuiCol_FrameBgHovered, ImGuiCol_FrameBgActive};
+  std::vector<ImU32> inside, before, after;
+  h.frame([&] {
+    ImGui::BeginChild("menu", ImVec2(300, 200));
+    for (ImGuiCol c : roles) before.push_back(ImGui::GetColorU32(c));
+    theme::menu_style();
+    for (ImGuiCol c : roles) inside.push_back(ImGui::GetColorU32(c));
+    theme::pop_menu_style();
+    for (ImGuiCol c : roles) after.push_back(ImGui::GetColorU32(c));
+    ImGui::EndChild();
+  });
+  for (std::size_t i = 0; i < inside.size(); ++i) {
+    EXPECT_EQ(inside[i], want) << "role " << roles[i];
+    EXPECT_EQ(after[i], before[i]) << "role " << roles[i];
+  }
 }
 
 // A disabled row keeps its colours, faded by the toolkit (no opaque label, not the faint colour);
@@ -2335,6 +2420,38 @@ TEST(ThemeWood, WoodworkDressesToolkitButtonsOnlyInSpruce) {
       EXPECT_EQ(after, before);
     }
   }
+}
+
+// A toolkit button's wooden group stands for the whole button: its grain lies over the button's
+// outline, not between the fill and the outline.
+TEST(ThemeWood, WoodworkLaysAToolkitButtonsGrainOverItsOutline) {
+  Harness h(AppTheme::Spruce);
+  begin_frame_by_hand(h);
+  ImGui::Begin("wood test");
+  ImGui::Button("Toolkit button", ImVec2(160, 30));
+  const ImRect button = GImGui->LastItemData.Rect;
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const ImU32 border = ImGui::GetColorU32(ImGuiCol_Border) & ~IM_COL32_A_MASK;
+  ImGui::End();
+  ASSERT_GT(GImGui->Style.FrameBorderSize, 0) << "Spruce outlines its buttons";
+  const unsigned before = static_cast<unsigned>(dl->VtxBuffer.Size);
+  wood::woodwork(h.context());
+  ImGui::Render();
+  int first_grain = -1, last_outline = -1;
+  for (int i = 0; i < dl->IdxBuffer.Size; ++i) {
+    const ImDrawIdx v = dl->IdxBuffer[i];
+    if (v >= before) {
+      if (first_grain < 0) first_grain = i;
+      continue;
+    }
+    const ImDrawVert& vert = dl->VtxBuffer[v];
+    const bool on_button = vert.pos.x >= button.Min.x - 2 && vert.pos.x <= button.Max.x + 2 &&
+                           vert.pos.y >= button.Min.y - 2 && vert.pos.y <= button.Max.y + 2;
+    if (on_button && (vert.col & ~IM_COL32_A_MASK) == border) last_outline = i;
+  }
+  ASSERT_GE(first_grain, 0) << "the button was dressed";
+  ASSERT_GE(last_outline, 0) << "the button has its outline";
+  EXPECT_GT(first_grain, last_outline);
 }
 
 // The selected fill is dressed in dark wood where an outline follows it (a selected segment of an

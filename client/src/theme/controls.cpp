@@ -697,27 +697,27 @@ std::pair<float, float> entrance_motion(double elapsed, int index) {
   return {static_cast<float>(e), static_cast<float>((1 - e) * 6)};
 }
 
-void entrance(int index, const std::function<void()>& content) {
+bool begin_entrance(int index) {
   constexpr float kEntranceFloor = 0.01f;
   double now = ImGui::GetTime();
   double origin = stagger();
   double p = std::clamp(((now - origin) - 0.04 * index) / 0.28, 0.0, 1.0);
   if (p < 1) theme::request_repaint();
   auto [e, dy] = entrance_motion(now - origin, index);
-  if (e < 1) {
-    // Exactly dy lower: a spacer item would add the layout's item spacing too, and the block would
-    // jump by it when its motion ends.
-    const ImVec2 at = ImGui::GetCursorScreenPos();
-    ImGui::SetCursorScreenPos(ImVec2(at.x, at.y + dy));
-    // The opacity starts just above 0, not at 0: the toolkit skips the items of a window begun at
-    // opacity 0, so a block's child windows (tiles, lists) would take no clicks while they wait for
-    // their turn. 1% is not visible on any theme's background.
-    ImGui::PushStyleVar(ImGuiStyleVar_Alpha, std::max(e, kEntranceFloor) * ImGui::GetStyle().Alpha);
-    content();
-    ImGui::PopStyleVar();
-  } else {
-    content();
-  }
+  if (e >= 1) return false;
+  // Exactly dy lower: a spacer item would add the layout's item spacing too, and the block would
+  // jump by it when its motion ends.
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::SetCursorScreenPos(ImVec2(at.x, at.y + dy));
+  // The opacity starts just above 0, not at 0: the toolkit skips the items of a window begun at
+  // opacity 0, so a block's child windows (tiles, lists) would take no clicks while they wait for
+  // their turn. 1% is not visible on any theme's background.
+  ImGui::PushStyleVar(ImGuiStyleVar_Alpha, std::max(e, kEntranceFloor) * ImGui::GetStyle().Alpha);
+  return true;
+}
+
+void end_entrance(bool moving) {
+  if (moving) ImGui::PopStyleVar();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -114,7 +115,24 @@ double stagger();
 // The opacity and downward offset a block with this index has at `elapsed` seconds after the
 // stagger origin.
 std::pair<float, float> entrance_motion(double elapsed, int index);
-void entrance(int index, const std::function<void()>& content);
+// The entrance of the block `index` at this moment: its space before it and the nested scope of its
+// opacity, pushed while it is still moving (true then) until end_entrance.
+bool begin_entrance(int index);
+void end_entrance(bool moving);
+// Runs `content` as the block `index` of its screen, fading in and sliding up; gives back the
+// content's result.
+template <class F>
+auto entrance(int index, F&& content) {
+  const bool moving = begin_entrance(index);
+  if constexpr (std::is_void_v<std::invoke_result_t<F>>) {
+    content();
+    end_entrance(moving);
+  } else {
+    auto inner = content();
+    end_entrance(moving);
+    return inner;
+  }
+}
 
 // The theme picker: the theme whose card was clicked this frame. `cards`, when given, receives
 // where each card stood, in the order of the themes (for pointer scripts).
