@@ -2235,19 +2235,22 @@ TEST(ThemeColourPicker, TheStyleIsTheLibraryFieldsWithThePickersOwnLooks) {
   }
 }
 
-// One picker under its style, at (40, 40), and where it laid its widgets out.
+// One picker under its style, at (40, 40).
 struct OnePicker {
   Harness h{AppTheme::DarkRosewood};
   float rgba[4] = {100 / 255.0f, 0.5f, 0.25f, 1};
-  theme::PickerLayout at;
   bool changed = false;
+  theme::AlphaMode alpha = theme::AlphaMode::Editable;
+  float bars = 0, inner = 0;  // the style's frame height and inner spacing, as the picker saw them
   std::function<void()> body = [this] {
     ImGui::SetCursorScreenPos(ImVec2(40, 40));
     theme::style_color_picker_popup();
-    if (theme::color_picker("p", rgba, theme::AlphaMode::Editable, &at)) changed = true;
+    bars = ImGui::GetFrameHeight();
+    inner = ImGui::GetStyle().ItemInnerSpacing.x;
+    if (theme::color_picker("p", rgba, alpha)) changed = true;
     theme::pop_color_picker_popup_style();
   };
-  OnePicker() { h.frame(body); }
+  explicit OnePicker(theme::AlphaMode a = theme::AlphaMode::Editable) : alpha(a) { h.frame(body); }
   std::array<int, 4> bytes() const {
     std::array<int, 4> b{};
     for (int i = 0; i < 4; ++i) b[i] = static_cast<int>(std::lround(rgba[i] * 255));
@@ -2255,85 +2258,55 @@ struct OnePicker {
   }
 };
 
-// The square is a slider's width on each side and the sliders an interactive widget's height;
-// a press on the square sets saturation across and value downwards at the slider's hue, the hue
-// slider runs from red round to red, the alpha slider from clear to opaque, and a channel's field
-// dragged sideways moves its value a step a point.
-TEST(ThemeColourPicker, ThePickersSquareSlidersAndFieldsEditTheColour) {
-  OnePicker p;
-  EXPECT_FLOAT_EQ(p.at.square.width(), 150);
-  EXPECT_FLOAT_EQ(p.at.square.height(), 150);
-  for (const Rect& r : {p.at.hue, p.at.alpha}) {
-    EXPECT_FLOAT_EQ(r.width(), 150);
-    EXPECT_FLOAT_EQ(r.height(), 22);
-  }
-  for (const Rect& r : p.at.fields) {
-    EXPECT_FLOAT_EQ(r.width(), 28);
-    EXPECT_FLOAT_EQ(r.height(), 22);
-  }
-  const Rect sq = p.at.square, hue = p.at.hue;
+// The picker is the toolkit's own colour picker, as wide as the style's slider (150): its
+// saturation and value square starts at the picker's corner, white at its top left and black
+// along its foot; with the alpha editable it has an alpha bar, opaque it has none.
+TEST(ThemeColourPicker, ThePickerIsTheToolkitsOwnAtTheSlidersWidth) {
   struct Case {
     const char* what;
-    float hue_x;              // where the hue slider is pressed first, a fraction of its width
-    ImVec2 on_square;         // then the square, fractions across and down
+    ImVec2 at;                // from the picker's corner
     std::array<int, 3> want;  // red, green, blue
   };
-  const Case cases[] = {
-      {"full saturation and value at red", 0, {1, 0}, {255, 0, 0}},
-      {"no saturation is white", 0, {0, 0}, {255, 255, 255}},
-      {"no value is black", 0, {0.5f, 1}, {0, 0, 0}},
-      {"half way round is cyan", 0.5f, {1, 0}, {0, 255, 255}},
-      {"a third of the way round is green", 1 / 3.0f, {1, 0}, {0, 255, 0}},
-  };
-  for (const Case& c : cases) {
+  OnePicker p;
+  const float bars = p.bars, inner = p.inner;
+  ASSERT_GT(bars, 0);
+  const float square = 150 - 2 * (bars + inner);
+  for (const Case& c : {Case{"top left: no saturation, full value", {0.5f, 0.5f}, {255, 255, 255}},
+                        Case{"bottom left: no value", {0.5f, square - 0.5f}, {0, 0, 0}}}) {
     SCOPED_TRACE(c.what);
-    // (the pointer stands on whole points: the last one inside is the slider's end)
-    const auto point = [](float from, float extent, float fraction) { return std::ceil(from) + fraction * (extent - 1); };
-    p.h.click({point(hue.min.x, hue.width(), c.hue_x), hue.center().y}, p.body);
-    p.h.click({point(sq.min.x, sq.width(), c.on_square.x), point(sq.min.y, sq.height(), c.on_square.y)}, p.body);
+    p.h.click({40 + c.at.x, 40 + c.at.y}, p.body);
     const auto b = p.bytes();
-    // A point of the hue slider is 2.4 degrees of hue: within a few steps of the colour.
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(b[i], c.want[i], c.hue_x > 0 ? 8 : 0) << i;
+    // A point of the square is about a hundredth of its range.
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(b[i], c.want[i], 8) << i;
+    EXPECT_TRUE(p.changed);
   }
-  // The alpha at the slider's middle, then the red field dragged 10 points to the right.
-  p.h.click({p.at.alpha.center().x, p.at.alpha.center().y}, p.body);
-  EXPECT_NEAR(p.bytes()[3], 128, 1);
-  const auto before = p.bytes();
-  const ImVec2 red = {p.at.fields[0].center().x, p.at.fields[0].center().y};
-  p.h.move(red);
-  p.h.press(true);
-  p.h.frame(p.body);
-  p.h.move({red.x + 10, red.y});
-  p.h.frame(p.body);
-  p.h.press(false);
-  p.h.frame(p.body);
-  EXPECT_EQ(p.bytes()[0], std::min(before[0] + 10, 255));
-  EXPECT_EQ(p.bytes()[1], before[1]);
+  // The alpha bar beside the hue bar, right of the square: pressed halfway down, the alpha is half.
+  const float alpha_x = 40 + square + inner + bars + inner + bars / 2;
+  p.h.click({alpha_x, 40 + square / 2}, p.body);
+  EXPECT_NEAR(p.bytes()[3], 128, 4);
+
+  OnePicker opaque(theme::AlphaMode::Opaque);
+  opaque.h.click({alpha_x, 40 + square / 2}, opaque.body);
+  EXPECT_EQ(opaque.bytes()[3], 255) << "no alpha bar: the alpha stays";
 }
 
-// A widget's text and outline follow its state: the palette's `text` and `border` at rest,
-// `text_strong` and `accent` when hovered, in `surface_alt`; the channels' letters, still, in
-// `text_muted`.
-TEST(ThemeColourPicker, ThePickersWidgetsTakeTheirLookByState) {
+// The toolkit's picker takes the picker style's colours: its value fields in `field` with the
+// palette's `text`, `surface_alt` under the pointer.
+TEST(ThemeColourPicker, ThePickersFieldsTakeTheStylesLookByState) {
   OnePicker p;
   const Tokens t = tokens_for(AppTheme::DarkRosewood);
-  const Rect f = p.at.fields[1];
-  const ImVec2 lo{f.min.x - 1, f.min.y - 1}, hi{f.max.x + 2, f.max.y + 2};
+  const float bars = p.bars;
+  const float square = 150 - 2 * (bars + p.inner);
+  const ImVec2 lo{40, 40 + square}, hi{40 + 150, 40 + square + 2 * bars + 12};
   p.h.move({5, 5});
   p.h.frame(p.body);
-  EXPECT_GT(testing::vertices_in(t.text, lo, hi), 0) << "the value at rest in `text`";
-  EXPECT_GT(testing::vertices_in(t.border, lo, hi), 0);
-  EXPECT_EQ(testing::vertices_in(t.text_strong, lo, hi), 0);
-  EXPECT_EQ(testing::vertices_in(t.accent, lo, hi), 0);
-  const ImVec2 letters_lo{p.at.fields[0].min.x - 20, f.min.y}, letters_hi{p.at.fields[0].min.x, f.max.y};
-  EXPECT_GT(testing::vertices_in(t.text_muted, letters_lo, letters_hi), 0) << "the letter R";
-  p.h.move({f.center().x, f.center().y});
+  EXPECT_GT(testing::vertices_in(t.field, lo, hi), 0) << "the fields at rest in `field`";
+  EXPECT_GT(testing::vertices_in(t.text, lo, hi), 0) << "their values in `text`";
+  EXPECT_EQ(testing::vertices_in(t.surface_alt, lo, hi), 0);
+  p.h.move({48, 40 + square + 6 + bars / 2});
   p.h.frame(p.body);
   p.h.frame(p.body);
-  EXPECT_GT(testing::vertices_in(t.text_strong, lo, hi), 0) << "hovered: `text_strong`";
-  EXPECT_GT(testing::vertices_in(t.accent, lo, hi), 0);
-  EXPECT_GT(testing::vertices_in(t.surface_alt, lo, hi), 0);
-  EXPECT_EQ(testing::vertices_in(t.text, lo, hi), 0);
+  EXPECT_GT(testing::vertices_in(t.surface_alt, lo, hi), 0) << "hovered: `surface_alt`";
   EXPECT_FALSE(p.changed) << "looking changes nothing";
 }
 
