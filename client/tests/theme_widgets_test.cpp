@@ -993,7 +993,8 @@ TEST(ThemePicker, TheSelectedCardAloneCarriesItsBadge) {
       cards.clear();
       t = theme::tokens();
       ImGui::SetCursorScreenPos(ImVec2(20, 20));
-      (void)theme::theme_picker_row(current, &cards);
+      cards = theme::theme_picker_card_rects_here();
+      (void)theme::theme_picker_row(current);
     });
     ASSERT_EQ(cards.size(), kAllThemes.size());
     const uint32_t badge = to_toolkit(theme::lerp(t.surface, t.accent, 35.0 / 255.0));

@@ -134,13 +134,19 @@ auto entrance(int index, F&& content) {
   }
 }
 
-// The theme picker: the theme whose card was clicked this frame. `cards`, when given, receives
-// where each card stood, in the order of the themes (for pointer scripts).
-std::optional<theme::AppTheme> theme_picker_row(theme::AppTheme current, std::vector<theme::Rect>* cards = nullptr);
+// The theme picker: the theme whose card was clicked this frame.
+std::optional<theme::AppTheme> theme_picker_row(theme::AppTheme current);
 struct PickerCards {
   float width, height;
   bool five_across;
 };
 PickerCards theme_picker_cards(float available_width, float spacing);
+// Where the picker row's cards stand, in the order of the themes, when the row begins at `origin`
+// with `available_width` and the item spacing `spacing`: a card goes beside the last while it
+// fits, else it begins the next line at the row's left edge. The row places its cards so; the
+// screens that record where they stood (for pointer scripts) ask it the same before the row.
+std::vector<theme::Rect> theme_picker_card_rects(theme::Vec2 origin, float available_width, theme::Vec2 spacing);
+// The same for a row about to begin at the current layout position.
+std::vector<theme::Rect> theme_picker_card_rects_here();
 
 }  // namespace client::theme
