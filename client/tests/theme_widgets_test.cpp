@@ -993,7 +993,8 @@ TEST(ThemePicker, TheSelectedCardAloneCarriesItsBadge) {
       cards.clear();
       t = theme::tokens();
       ImGui::SetCursorScreenPos(ImVec2(20, 20));
-      (void)theme::theme_picker_row(current, &cards);
+      cards = theme::theme_picker_card_rects_here();
+      (void)theme::theme_picker_row(current);
     });
     ASSERT_EQ(cards.size(), kAllThemes.size());
     const uint32_t badge = to_toolkit(theme::lerp(t.surface, t.accent, 35.0 / 255.0));
@@ -1055,6 +1056,41 @@ TEST(ThemePicker, TheCardsWrapWhereTheWidthEnds) {
   }
 }
 
+// A card and a well give back their content's result with the interaction result of their
+// rectangle; their id is the region's id of the id source, a name alone or a name and the row's
+// keys: one source gives one id (one hover animation), another key another; a block's entrance
+// gives back its content's result too.
+TEST(ThemeContainers, CardsAndWellsGiveBackTheirContentsResultUnderTheirSourcesId) {
+  Harness h;
+  struct Seen {
+    int card = 0, well = 0, entered = 0;
+    uint32_t card_id = 0, well_id = 0, same_key = 0, other_key = 0, named = 0, named_card = 0;
+  } seen;
+  h.frame([&] {
+    auto card = theme::card(std::tuple{"group", std::string("k1")}, [] {
+      ImGui::Dummy({40, 30});
+      return 7;
+    });
+    seen.card = card.inner;
+    seen.card_id = card.response.id;
+    seen.same_key = theme::container_id("group", {"k1"});
+    seen.other_key = theme::container_id("group", {"k2"});
+    auto well = theme::well_row_grained(std::tuple{"student", 42}, true, [] { return 9; });
+    seen.well = well.inner;
+    seen.well_id = well.response.id;
+    seen.named_card = theme::card("hero", [] { ImGui::Dummy({10, 10}); }).response.id;
+    seen.named = ImGui::GetID("hero");
+    seen.entered = theme::entrance(3, [] { return 5; });
+  });
+  EXPECT_EQ(seen.card, 7);
+  EXPECT_EQ(seen.well, 9);
+  EXPECT_EQ(seen.entered, 5);
+  EXPECT_EQ(seen.card_id, seen.same_key);
+  EXPECT_NE(seen.card_id, seen.other_key);
+  EXPECT_NE(seen.well_id, seen.card_id);
+  EXPECT_EQ(seen.named_card, seen.named) << "a name alone is the region's id of that text";
+}
+
 // A card's and a well's content begins exactly their top margin below their top edge (16 and 12),
 // and ends their bottom margin above their bottom edge, whatever the layout's item spacing.
 TEST(ThemeContainers, TheContentStandsTheMarginsInsideTheCardAndTheWell) {
@@ -1073,7 +1109,7 @@ TEST(ThemeContainers, TheContentStandsTheMarginsInsideTheCardAndTheWell) {
         content_min = ImGui::GetItemRectMin();
         content_max = ImGui::GetItemRectMax();
       };
-      r = c.card ? theme::card("c", content) : theme::well_row_grained("w", true, content);
+      r = c.card ? theme::card("c", content).response : theme::well_row_grained("w", true, content).response;
     };
     h.frame(body);
     EXPECT_FLOAT_EQ(content_min.y - r.rect.min.y, c.top) << (c.card ? "card" : "well");
@@ -1096,13 +1132,13 @@ struct DropdownRig {
   void body() {
     ImGui::SetCursorScreenPos(ImVec2(40, 40));
     id_a = theme::dropdown_id("library_min_rating");
-    changed = theme::dropdown(*id_a, std::optional<std::string_view>("Rating"), value, items, 0);
+    changed = theme::dropdown("library_min_rating", std::optional<std::string_view>("Rating"), value, items, 0);
     trig_a = {};
     trig_a.rect = {{40, 40}, {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y}};
     ImGui::SetCursorScreenPos(ImVec2(600, 40));
     id_b = theme::dropdown_id("library_sort");
     int sort = 0;
-    theme::dropdown(*id_b, std::nullopt, sort, std::vector<theme::DropdownItem<int>>{theme::DropdownItem<int>::Choice("Title", 0)}, 0);
+    theme::dropdown("library_sort", std::nullopt, sort, std::vector<theme::DropdownItem<int>>{theme::DropdownItem<int>::Choice("Title", 0)}, 0);
     window_escape = window_escape || theme::escape_pressed();
   }
   void frame() {
@@ -1238,7 +1274,7 @@ TEST(ThemeDropdown, NearTheWindowsEdgesTheListStaysInTheWindow) {
   auto body = [&] {
     ImGui::SetCursorScreenPos(ImVec2(1200, 760));
     id = theme::dropdown_id("library_sort");
-    theme::dropdown(id, std::nullopt, value, items, 0);
+    theme::dropdown("library_sort", std::nullopt, value, items, 0);
   };
   h.frame(body);
   h.click({1210, 777}, body);
@@ -1252,6 +1288,33 @@ TEST(ThemeDropdown, NearTheWindowsEdgesTheListStaysInTheWindow) {
   EXPECT_NEAR(popup->Size.y, 28 + 2 + 28 + 12, 0.01f);
 }
 
+// Dropdowns repeated in one panel carry their indices in the identity source: a click opens only
+// the one clicked, and its popup is registered under the text followed by those numbers.
+TEST(ThemeDropdown, AnIdentitySourceWithNumbersTellsRepeatedDropdownsApart) {
+  Harness h;
+  int kinds[2] = {0, 0};
+  const std::vector<theme::DropdownItem<int>> items = {theme::DropdownItem<int>::Choice("Rehearsal", 0),
+                                                         theme::DropdownItem<int>::Choice("Tempo", 1)};
+  uint32_t first = 0, second = 0;
+  auto body = [&] {
+    for (int m = 0; m < 2; ++m) {
+      ImGui::SetCursorScreenPos(ImVec2(40, 40 + 200.0f * m));
+      theme::dropdown(std::tuple{"score_map_kind", 3, 1, m}, std::nullopt, kinds[m], items, 118);
+    }
+    first = theme::dropdown_id("score_map_kind", {3, 1, 0});
+    second = theme::dropdown_id("score_map_kind", {3, 1, 1});
+  };
+  h.frame(body);
+  EXPECT_NE(second, first);
+  h.click({60, 240 + 17}, body);
+  EXPECT_EQ(theme::open_popup(), second) << "the second one opened, under its text and numbers";
+  // Its second row, "Tempo": below the trigger's 34, the popup's margin 6, the first row and a gap.
+  h.click({60, 240 + 34 + 6 + 28 + 2 + 14}, body);
+  EXPECT_EQ(kinds[0], 0);
+  EXPECT_EQ(kinds[1], 1);
+  EXPECT_EQ(theme::open_popup(), std::nullopt);
+}
+
 TEST(ThemeDropdown, MultiStaysOpenAfterAChoice) {
   Harness h;
   std::vector<theme::MultiItem<int>> items = {{1, "Violin", true}, {2, "Cello", false}};
@@ -1260,7 +1323,7 @@ TEST(ThemeDropdown, MultiStaysOpenAfterAChoice) {
   auto body = [&] {
     ImGui::SetCursorScreenPos(ImVec2(40, 40));
     id = theme::dropdown_id("part_picker");
-    if (auto v = theme::dropdown_multi(id, std::optional<std::string_view>("Part"), "2 parts", items, 150)) got = v;
+    if (auto v = theme::dropdown_multi("part_picker", std::optional<std::string_view>("Part"), "2 parts", items, 150)) got = v;
   };
   h.frame(body);
   h.click({60, 57}, body);
@@ -1352,6 +1415,29 @@ TEST(ThemeMenu, AMenusTextIsThirteenPointProportionalWhateverTheWindowsFont) {
   EXPECT_EQ(inside, font_for(Family::Proportional, 13));
   EXPECT_FLOAT_EQ(inside_size, 13.0f);
   EXPECT_EQ(after, outer);
+}
+
+// Inside an open menu every widget's hovered, pressed and open fill is `surface_alt`, and the
+// colours are the window's own again after the menu.
+TEST(ThemeMenu, AMenusHoveredAndPressedFillsAreSurfaceAlt) {
+  Harness h;
+  const ImU32 want = theme::to_toolkit(theme::tokens().surface_alt);
+  const ImGuiCol roles[] = {ImGuiCol_HeaderHovered, ImGuiCol_HeaderActive, ImGuiCol_Header, ImGuiCol_ButtonHovered,
+                            ImGuiCol_ButtonActive, ImGuiCol_FrameBgHovered, ImGuiCol_FrameBgActive};
+  std::vector<ImU32> inside, before, after;
+  h.frame([&] {
+    ImGui::BeginChild("menu", ImVec2(300, 200));
+    for (ImGuiCol c : roles) before.push_back(ImGui::GetColorU32(c));
+    theme::menu_style();
+    for (ImGuiCol c : roles) inside.push_back(ImGui::GetColorU32(c));
+    theme::pop_menu_style();
+    for (ImGuiCol c : roles) after.push_back(ImGui::GetColorU32(c));
+    ImGui::EndChild();
+  });
+  for (std::size_t i = 0; i < inside.size(); ++i) {
+    EXPECT_EQ(inside[i], want) << "role " << roles[i];
+    EXPECT_EQ(after[i], before[i]) << "role " << roles[i];
+  }
 }
 
 // A disabled row keeps its colours, faded by the toolkit (no opaque label, not the faint colour);
@@ -2150,19 +2236,22 @@ TEST(ThemeColourPicker, TheStyleIsTheLibraryFieldsWithThePickersOwnLooks) {
   }
 }
 
-// One picker under its style, at (40, 40), and where it laid its widgets out.
+// One picker under its style, at (40, 40).
 struct OnePicker {
   Harness h{AppTheme::DarkRosewood};
   float rgba[4] = {100 / 255.0f, 0.5f, 0.25f, 1};
-  theme::PickerLayout at;
   bool changed = false;
+  theme::AlphaMode alpha = theme::AlphaMode::Editable;
+  float bars = 0, inner = 0;  // the style's frame height and inner spacing, as the picker saw them
   std::function<void()> body = [this] {
     ImGui::SetCursorScreenPos(ImVec2(40, 40));
     theme::style_color_picker_popup();
-    if (theme::color_picker("p", rgba, theme::AlphaMode::Editable, &at)) changed = true;
+    bars = ImGui::GetFrameHeight();
+    inner = ImGui::GetStyle().ItemInnerSpacing.x;
+    if (theme::color_picker("p", rgba, alpha)) changed = true;
     theme::pop_color_picker_popup_style();
   };
-  OnePicker() { h.frame(body); }
+  explicit OnePicker(theme::AlphaMode a = theme::AlphaMode::Editable) : alpha(a) { h.frame(body); }
   std::array<int, 4> bytes() const {
     std::array<int, 4> b{};
     for (int i = 0; i < 4; ++i) b[i] = static_cast<int>(std::lround(rgba[i] * 255));
@@ -2170,85 +2259,55 @@ struct OnePicker {
   }
 };
 
-// The square is a slider's width on each side and the sliders an interactive widget's height;
-// a press on the square sets saturation across and value downwards at the slider's hue, the hue
-// slider runs from red round to red, the alpha slider from clear to opaque, and a channel's field
-// dragged sideways moves its value a step a point.
-TEST(ThemeColourPicker, ThePickersSquareSlidersAndFieldsEditTheColour) {
-  OnePicker p;
-  EXPECT_FLOAT_EQ(p.at.square.width(), 150);
-  EXPECT_FLOAT_EQ(p.at.square.height(), 150);
-  for (const Rect& r : {p.at.hue, p.at.alpha}) {
-    EXPECT_FLOAT_EQ(r.width(), 150);
-    EXPECT_FLOAT_EQ(r.height(), 22);
-  }
-  for (const Rect& r : p.at.fields) {
-    EXPECT_FLOAT_EQ(r.width(), 28);
-    EXPECT_FLOAT_EQ(r.height(), 22);
-  }
-  const Rect sq = p.at.square, hue = p.at.hue;
+// The picker is the toolkit's own colour picker, as wide as the style's slider (150): its
+// saturation and value square starts at the picker's corner, white at its top left and black
+// along its foot; with the alpha editable it has an alpha bar, opaque it has none.
+TEST(ThemeColourPicker, ThePickerIsTheToolkitsOwnAtTheSlidersWidth) {
   struct Case {
     const char* what;
-    float hue_x;              // where the hue slider is pressed first, a fraction of its width
-    ImVec2 on_square;         // then the square, fractions across and down
+    ImVec2 at;                // from the picker's corner
     std::array<int, 3> want;  // red, green, blue
   };
-  const Case cases[] = {
-      {"full saturation and value at red", 0, {1, 0}, {255, 0, 0}},
-      {"no saturation is white", 0, {0, 0}, {255, 255, 255}},
-      {"no value is black", 0, {0.5f, 1}, {0, 0, 0}},
-      {"half way round is cyan", 0.5f, {1, 0}, {0, 255, 255}},
-      {"a third of the way round is green", 1 / 3.0f, {1, 0}, {0, 255, 0}},
-  };
-  for (const Case& c : cases) {
+  OnePicker p;
+  const float bars = p.bars, inner = p.inner;
+  ASSERT_GT(bars, 0);
+  const float square = 150 - 2 * (bars + inner);
+  for (const Case& c : {Case{"top left: no saturation, full value", {0.5f, 0.5f}, {255, 255, 255}},
+                        Case{"bottom left: no value", {0.5f, square - 0.5f}, {0, 0, 0}}}) {
     SCOPED_TRACE(c.what);
-    // (the pointer stands on whole points: the last one inside is the slider's end)
-    const auto point = [](float from, float extent, float fraction) { return std::ceil(from) + fraction * (extent - 1); };
-    p.h.click({point(hue.min.x, hue.width(), c.hue_x), hue.center().y}, p.body);
-    p.h.click({point(sq.min.x, sq.width(), c.on_square.x), point(sq.min.y, sq.height(), c.on_square.y)}, p.body);
+    p.h.click({40 + c.at.x, 40 + c.at.y}, p.body);
     const auto b = p.bytes();
-    // A point of the hue slider is 2.4 degrees of hue: within a few steps of the colour.
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(b[i], c.want[i], c.hue_x > 0 ? 8 : 0) << i;
+    // A point of the square is about a hundredth of its range.
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(b[i], c.want[i], 8) << i;
+    EXPECT_TRUE(p.changed);
   }
-  // The alpha at the slider's middle, then the red field dragged 10 points to the right.
-  p.h.click({p.at.alpha.center().x, p.at.alpha.center().y}, p.body);
-  EXPECT_NEAR(p.bytes()[3], 128, 1);
-  const auto before = p.bytes();
-  const ImVec2 red = {p.at.fields[0].center().x, p.at.fields[0].center().y};
-  p.h.move(red);
-  p.h.press(true);
-  p.h.frame(p.body);
-  p.h.move({red.x + 10, red.y});
-  p.h.frame(p.body);
-  p.h.press(false);
-  p.h.frame(p.body);
-  EXPECT_EQ(p.bytes()[0], std::min(before[0] + 10, 255));
-  EXPECT_EQ(p.bytes()[1], before[1]);
+  // The alpha bar beside the hue bar, right of the square: pressed halfway down, the alpha is half.
+  const float alpha_x = 40 + square + inner + bars + inner + bars / 2;
+  p.h.click({alpha_x, 40 + square / 2}, p.body);
+  EXPECT_NEAR(p.bytes()[3], 128, 4);
+
+  OnePicker opaque(theme::AlphaMode::Opaque);
+  opaque.h.click({alpha_x, 40 + square / 2}, opaque.body);
+  EXPECT_EQ(opaque.bytes()[3], 255) << "no alpha bar: the alpha stays";
 }
 
-// A widget's text and outline follow its state: the palette's `text` and `border` at rest,
-// `text_strong` and `accent` when hovered, in `surface_alt`; the channels' letters, still, in
-// `text_muted`.
-TEST(ThemeColourPicker, ThePickersWidgetsTakeTheirLookByState) {
+// The toolkit's picker takes the picker style's colours: its value fields in `field` with the
+// palette's `text`, `surface_alt` under the pointer.
+TEST(ThemeColourPicker, ThePickersFieldsTakeTheStylesLookByState) {
   OnePicker p;
   const Tokens t = tokens_for(AppTheme::DarkRosewood);
-  const Rect f = p.at.fields[1];
-  const ImVec2 lo{f.min.x - 1, f.min.y - 1}, hi{f.max.x + 2, f.max.y + 2};
+  const float bars = p.bars;
+  const float square = 150 - 2 * (bars + p.inner);
+  const ImVec2 lo{40, 40 + square}, hi{40 + 150, 40 + square + 2 * bars + 12};
   p.h.move({5, 5});
   p.h.frame(p.body);
-  EXPECT_GT(testing::vertices_in(t.text, lo, hi), 0) << "the value at rest in `text`";
-  EXPECT_GT(testing::vertices_in(t.border, lo, hi), 0);
-  EXPECT_EQ(testing::vertices_in(t.text_strong, lo, hi), 0);
-  EXPECT_EQ(testing::vertices_in(t.accent, lo, hi), 0);
-  const ImVec2 letters_lo{p.at.fields[0].min.x - 20, f.min.y}, letters_hi{p.at.fields[0].min.x, f.max.y};
-  EXPECT_GT(testing::vertices_in(t.text_muted, letters_lo, letters_hi), 0) << "the letter R";
-  p.h.move({f.center().x, f.center().y});
+  EXPECT_GT(testing::vertices_in(t.field, lo, hi), 0) << "the fields at rest in `field`";
+  EXPECT_GT(testing::vertices_in(t.text, lo, hi), 0) << "their values in `text`";
+  EXPECT_EQ(testing::vertices_in(t.surface_alt, lo, hi), 0);
+  p.h.move({48, 40 + square + 6 + bars / 2});
   p.h.frame(p.body);
   p.h.frame(p.body);
-  EXPECT_GT(testing::vertices_in(t.text_strong, lo, hi), 0) << "hovered: `text_strong`";
-  EXPECT_GT(testing::vertices_in(t.accent, lo, hi), 0);
-  EXPECT_GT(testing::vertices_in(t.surface_alt, lo, hi), 0);
-  EXPECT_EQ(testing::vertices_in(t.text, lo, hi), 0);
+  EXPECT_GT(testing::vertices_in(t.surface_alt, lo, hi), 0) << "hovered: `surface_alt`";
   EXPECT_FALSE(p.changed) << "looking changes nothing";
 }
 
@@ -2335,6 +2394,38 @@ TEST(ThemeWood, WoodworkDressesToolkitButtonsOnlyInSpruce) {
       EXPECT_EQ(after, before);
     }
   }
+}
+
+// A toolkit button's wooden group stands for the whole button: its grain lies over the button's
+// outline, not between the fill and the outline.
+TEST(ThemeWood, WoodworkLaysAToolkitButtonsGrainOverItsOutline) {
+  Harness h(AppTheme::Spruce);
+  begin_frame_by_hand(h);
+  ImGui::Begin("wood test");
+  ImGui::Button("Toolkit button", ImVec2(160, 30));
+  const ImRect button = GImGui->LastItemData.Rect;
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const ImU32 border = ImGui::GetColorU32(ImGuiCol_Border) & ~IM_COL32_A_MASK;
+  ImGui::End();
+  ASSERT_GT(GImGui->Style.FrameBorderSize, 0) << "Spruce outlines its buttons";
+  const unsigned before = static_cast<unsigned>(dl->VtxBuffer.Size);
+  wood::woodwork(h.context());
+  ImGui::Render();
+  int first_grain = -1, last_outline = -1;
+  for (int i = 0; i < dl->IdxBuffer.Size; ++i) {
+    const ImDrawIdx v = dl->IdxBuffer[i];
+    if (v >= before) {
+      if (first_grain < 0) first_grain = i;
+      continue;
+    }
+    const ImDrawVert& vert = dl->VtxBuffer[v];
+    const bool on_button = vert.pos.x >= button.Min.x - 2 && vert.pos.x <= button.Max.x + 2 &&
+                           vert.pos.y >= button.Min.y - 2 && vert.pos.y <= button.Max.y + 2;
+    if (on_button && (vert.col & ~IM_COL32_A_MASK) == border) last_outline = i;
+  }
+  ASSERT_GE(first_grain, 0) << "the button was dressed";
+  ASSERT_GE(last_outline, 0) << "the button has its outline";
+  EXPECT_GT(first_grain, last_outline);
 }
 
 // The selected fill is dressed in dark wood where an outline follows it (a selected segment of an

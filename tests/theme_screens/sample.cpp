@@ -90,11 +90,11 @@ void sample_screen(SampleState& s) {
   uint32_t rid = theme::dropdown_id("library_min_rating");
   if (s.open_dropdown) theme::set_open_popup(rid);
   const ImVec2 dd_pos = ImGui::GetCursorScreenPos();
-  theme::dropdown(rid, std::optional<std::string_view>("Rating"), s.rating, ratings, 0);
+  theme::dropdown("library_min_rating", std::optional<std::string_view>("Rating"), s.rating, ratings, 0);
   ImGui::SameLine();
   std::vector<theme::DropdownItem<int>> sorts = {theme::DropdownItem<int>::Choice("Title", 0),
                                           theme::DropdownItem<int>::Choice("Recently opened", 1)};
-  theme::dropdown(theme::dropdown_id("library_sort"), std::optional<std::string_view>("Sort"), s.sort, sorts, 0);
+  theme::dropdown("library_sort", std::optional<std::string_view>("Sort"), s.sort, sorts, 0);
   ImGui::SameLine();
   theme::color_picker_button("any_colour", s.colour, theme::AlphaMode::Editable);
   (void)dd_pos;

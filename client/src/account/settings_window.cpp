@@ -225,8 +225,8 @@ void account_page(const SettingsInputs& in, SettingsState& s, Drawer& d, float b
 
 void appearance_page(const SettingsInputs& in, Drawer& d) {
   page_heading(d, "Appearance", "The look of boards, toolbars and sheets.");
-  d.layout.theme_rows.clear();
-  if (const auto picked = theme::theme_picker_row(in.theme, &d.layout.theme_rows)) d.action = sa::SetTheme{*picked};
+  d.layout.theme_rows = theme::theme_picker_card_rects_here();
+  if (const auto picked = theme::theme_picker_row(in.theme)) d.action = sa::SetTheme{*picked};
 }
 
 std::uint64_t cooldown(const auth::AuthController& c) {

@@ -190,7 +190,7 @@ TranspositionChoices draw_transposition_window(const TranspositionView& v) {
       space(4);
       const auto keys = key_choices(*v.printed_key);
       st::KeySignature shown = key_of(*v.shown_key);
-      if (theme::dropdown(theme::dropdown_id("transpose_key"), std::nullopt, shown, keys, kWidth))
+      if (theme::dropdown("transpose_key", std::nullopt, shown, keys, kWidth))
         c.picked_key = shown.fifths;
       space(16);
     }

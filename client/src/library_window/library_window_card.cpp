@@ -90,7 +90,7 @@ void draw_hub(LibraryWindowState& w, const LibraryInputs& in, Commands& out, pla
   const theme::Response card = theme::card("score_library_hub", [&] {
     assign_answer(action,
                   render_library(w.manager->manifest(), w.runtime.ui, w.manager->in_flight(), w.layout, online));
-  });
+  }).response;
   w.layout.window = card.rect;
   if (room_action || action) f.request_repaint();
   // A live room's dot on the Rooms face pulses.

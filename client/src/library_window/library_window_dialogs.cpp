@@ -181,14 +181,14 @@ void forscore_preview(library::ForscoreImportState& d, const shared::library::Us
     for (const auto& def : m.libraries)
       items.push_back(theme::DropdownItem<std::optional<std::string>>::Choice(
           bidi::bidi_reshape(def.name), def.is_default ? std::nullopt : std::optional<std::string>(def.id)));
-    theme::dropdown(theme::dropdown_id("forscore_library"), std::optional<std::string_view>("Library"), d.library_id,
+    theme::dropdown("forscore_library", std::optional<std::string_view>("Library"), d.library_id,
                     items, 180);
     l.library = last_item();
     ImGui::SameLine();
   }
   {
     std::optional<std::string> current = forscore_import_modal::folder_value(d);
-    if (theme::dropdown(theme::dropdown_id("forscore_folder"), std::optional<std::string_view>("Folder"), current,
+    if (theme::dropdown("forscore_folder", std::optional<std::string_view>("Folder"), current,
                         forscore_import_modal::folder_choices(m), 170))
       forscore_import_modal::choose_folder(d, current);
     l.folder = last_item();

@@ -90,7 +90,7 @@ std::vector<theme::DropdownItem<std::optional<std::string>>> key_choices(std::st
 
 bool key_dropdown(const char* salt, std::optional<std::string>& key, std::string_view any, float width) {
   const auto items = key_choices(any, key);
-  return theme::dropdown(theme::dropdown_id(salt), std::optional<std::string_view>("Key"), key, items, width);
+  return theme::dropdown(salt, std::optional<std::string_view>("Key"), key, items, width);
 }
 
 std::vector<theme::DropdownItem<std::optional<std::uint8_t>>> rating_items() {
@@ -204,7 +204,7 @@ void Hub::header(std::uint64_t indexing) {
     });
     const auto transfer = transfer_items();
     add(theme::trigger_width(std::nullopt, "Import / Export", 120), 34, 8, [&, transfer] {
-      const auto chosen = theme::dropdown_menu<da::LibraryAction>(theme::dropdown_id("library_transfer"), std::nullopt,
+      const auto chosen = theme::dropdown_menu<da::LibraryAction>("library_transfer", std::nullopt,
                                                                   "Import / Export", act::OpenScore{}, transfer, 120);
       l.transfer = last_item();
       l.transfer_rows = theme::dropdown_rows(l.transfer, transfer);
@@ -263,7 +263,7 @@ bool Hub::switcher(const std::string& shown) {
   const auto items = library_items(m);
   const std::string current = ui.filter.library_id.value_or("default");
   const auto chosen =
-      theme::dropdown_menu<std::string>(theme::dropdown_id("library_switcher"), std::nullopt, shown, current, items, 140);
+      theme::dropdown_menu<std::string>("library_switcher", std::nullopt, shown, current, items, 140);
   l.switcher = last_item();
   l.switcher_rows = theme::dropdown_rows(l.switcher, items);
   if (!chosen) return true;
@@ -331,20 +331,20 @@ void Hub::filter_row() {
   static const auto ratings = rating_items();
   static const auto difficulties = difficulty_items();
   static const auto sorts = sort_items();
-  theme::dropdown(theme::dropdown_id("library_min_rating"), std::optional<std::string_view>("Rating"),
+  theme::dropdown("library_min_rating", std::optional<std::string_view>("Rating"),
                   ui.filter.min_rating, ratings, 0);
   l.filter_rating = last_item();
   ImGui::SameLine();
   key_dropdown("library_key", ui.filter.key, "Any key");
   l.filter_key = last_item();
   flow_width(160);
-  theme::dropdown(theme::dropdown_id("library_difficulty"), std::optional<std::string_view>("Difficulty"),
+  theme::dropdown("library_difficulty", std::optional<std::string_view>("Difficulty"),
                   ui.filter.difficulty, difficulties, 0);
   l.filter_difficulty = last_item();
   flow_width(12 + 180);
   if (ImGui::GetCursorScreenPos().x > ImGui::GetWindowPos().x + ImGui::GetStyle().WindowPadding.x + 1)
     ImGui::SameLine(0, 8 + 12);
-  theme::dropdown(theme::dropdown_id("library_sort"), std::optional<std::string_view>("Sort"), ui.sort, sorts, 0);
+  theme::dropdown("library_sort", std::optional<std::string_view>("Sort"), ui.sort, sorts, 0);
   l.filter_sort = last_item();
   l.sort_rows = theme::dropdown_rows(l.filter_sort, sorts);
   flow_width(chip_width("Cards") + 8 + chip_width("Table"));

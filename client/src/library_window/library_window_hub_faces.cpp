@@ -107,7 +107,7 @@ void Hub::recent_tile(const lib::ScoreRecord& s) {
     theme::draw_text_anchored(ImGui::GetWindowDrawList(), {row.min.x, row.center().y}, {0, 0.5f}, title, 12, t.text,
                               theme::serif_font(12).family);
     l.texts.push_back(title);
-  });
+  }).response;
   column.reset();
   ImGui::EndGroup();
   l.recent_tiles.emplace_back(s.id, r.rect);

@@ -127,7 +127,7 @@ void Hub::card(const lib::ScoreRecord& s, float width) {
     if (can_copy) next(), copy = pill("Copy to Room");
     next();
     info = pill("Info");
-  });
+  }).response;
   if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   if (r.clicked) {
     const ImVec2 m = ImGui::GetIO().MousePos;

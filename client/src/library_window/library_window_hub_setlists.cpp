@@ -164,7 +164,7 @@ void Hub::setlist_detail(const lib::SetlistRecord& list) {
   for (std::size_t p = 0; p < entries.size(); ++p) {
     const library::SetlistEntry& e = entries[p];
     ImGui::PushID(static_cast<int>(e.index));
-    theme::well_row_grained(fmt::format("setlist_item/{}/{}", list.id, e.index), true, [&] {
+    theme::well_row_grained(std::tuple{"setlist_item", list.id, e.index}, true, [&] {
       ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {8, spacing});
       const float end = ImGui::GetCursorScreenPos().x + std::max(ImGui::GetContentRegionAvail().x, right - left - 24);
       theme::label({fmt::format("{}.", p + 1), 12, t.text_muted});

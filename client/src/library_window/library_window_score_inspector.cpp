@@ -187,7 +187,7 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
   if (theme::secondary_compact(TESSALINE_SHOW_IN_FILE_MANAGER).clicked)
     da::set_action(action, act::Reveal{e.file_path});
   ImGui::SameLine();
-  theme::dropdown(theme::dropdown_id("inspector_folder"), std::optional<std::string_view>("Folder"),
+  theme::dropdown("inspector_folder", std::optional<std::string_view>("Folder"),
                   e.virtual_folder_path, folder_items(m), 180);
   // Bookmarks: removed or added in the edited copy.
   section("Bookmarks");

@@ -274,7 +274,7 @@ void instrument_rows(da::ScoreMapEditor& e, NameDrafts& drafts) {
       items.push_back(m.into ? MergeItem::Choice(std::move(m.label), m.into) : MergeItem::Header(std::move(m.label)));
     // A menu of actions: no row is the current one.
     if (auto into = theme::dropdown_menu<std::optional<std::uint16_t>>(
-            theme::dropdown_id("score_map_merge", {row.id}), std::nullopt, "Merge", std::nullopt, items, 0);
+            std::tuple{"score_map_merge", row.id}, std::nullopt, "Merge", std::nullopt, items, 0);
         into && *into)
       e.apply(sm::edit::MergeInstruments{**into, row.id});
     ImGui::PopID();
@@ -298,7 +298,7 @@ void band_panel(da::ScoreMapEditor& e) {
   for (const sm::Instrument& i : e.map.instruments)
     players.push_back(theme::DropdownItem<std::uint16_t>::Choice(i.name, i.id));
   std::uint16_t plays = sys.bands[b].instrument_id;
-  if (theme::dropdown(theme::dropdown_id("score_map_assign", {p, s, b}), "Plays", plays, players, 200))
+  if (theme::dropdown(std::tuple{"score_map_assign", p, s, b}, "Plays", plays, players, 200))
     e.apply(sm::edit::AssignBand{plays, p, s, b});
   const bool split = editor_chip("Split Band").fancy_tooltip("Two staves read as one: split this band in half").clicked;
   ImGui::SameLine();
@@ -316,7 +316,7 @@ void band_panel(da::ScoreMapEditor& e) {
     ImGui::PushID(static_cast<int>(k));
     const ImGuiID draft_id = ImGui::GetID(fmt::format("score_map_marking_text {} {} {}", p, s, k).c_str());
     sm::MarkingKind kind = m.kind;
-    theme::dropdown(theme::dropdown_id("score_map_kind", {p, s, k}), std::nullopt, kind, kind_items(), 118);
+    theme::dropdown(std::tuple{"score_map_kind", p, s, k}, std::nullopt, kind, kind_items(), 118);
     ImGui::SameLine();
     auto& texts = drafts_here().markings;
     std::string& draft = texts.try_emplace(draft_id, m.text).first->second;

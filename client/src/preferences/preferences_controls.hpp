@@ -56,14 +56,14 @@ void line(std::string_view text, float size, theme::Color32 color);
 
 // The button with a list of choices of the gesture and pedal rows: "Action:" and the current
 // value's label, the list under it; a click on a row writes its value.
-template <class T, class LabelFn>
-void draw_choice_dropdown(uint32_t id, T& value, const std::vector<std::pair<T, std::string_view>>& choices,
+template <class S, class T, class LabelFn>
+void draw_choice_dropdown(const S& source, T& value, const std::vector<std::pair<T, std::string_view>>& choices,
                           LabelFn label) {
   std::vector<theme::DropdownItem<T>> items;
   items.reserve(choices.size());
   for (const auto& [v, l] : choices) items.push_back(theme::DropdownItem<T>::Choice(std::string(l), v));
   const std::string shown(label(value));
-  if (auto picked = theme::dropdown_menu(id, std::string_view("Action:"), shown, value, items, 200)) value = *picked;
+  if (auto picked = theme::dropdown_menu(source, std::string_view("Action:"), shown, value, items, 200)) value = *picked;
 }
 
 }  // namespace client::preferences

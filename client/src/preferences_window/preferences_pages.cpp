@@ -107,7 +107,7 @@ void gesture_block(int row, gs::GestureConfig& config, const std::optional<Gestu
   line(title, 14, p.strong);
   hint(row_hint);
   space(4);
-  draw_choice_dropdown(theme::dropdown_id(std::string("hands_free_action_dropdown") + std::string(title)), action,
+  draw_choice_dropdown(std::string("hands_free_action_dropdown") + std::string(title), action,
                        action_choices(), action_label);
   space(8);
   ChipFlow flow;
@@ -492,7 +492,7 @@ void pedal_settings_page(PreferencesWindowState&, const Deps& d) {
     ImGui::SetCursorPosY(at.y + 6);
     theme::count_badge_tinted(shared::pedal::label(key), learned ? p.accent : p.muted);
     ImGui::SetCursorPos({at.x + 130, at.y});
-    draw_choice_dropdown(theme::dropdown_id("pedal_action_dropdown", {i}), action, kChoices,
+    draw_choice_dropdown(std::tuple{"pedal_action_dropdown", i}, action, kChoices,
                          [](PedalAction a) { return shared::pedal::label(a); });
     ImGui::SameLine(0, 10);
     if (chip("Remove", false).clicked) remove = key;

@@ -76,8 +76,8 @@ void display_page(PreferencesWindowState& w, const Deps& d) {
   space(12);
   theme::eyebrow("THEME");
   space(4);
-  std::vector<theme::Rect> cards;
-  const auto picked = theme::theme_picker_row(c.theme, &cards);
+  const std::vector<theme::Rect> cards = theme::theme_picker_card_rects_here();
+  const auto picked = theme::theme_picker_row(c.theme);
   for (std::size_t i = 0; i < cards.size() && i < theme::kAllThemes.size(); ++i) {
     theme::Response card;
     card.rect = cards[i];

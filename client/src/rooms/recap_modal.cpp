@@ -153,7 +153,7 @@ RecapAction render(LessonRecapModal& m, const std::vector<RosterStudent>& roster
       std::optional<std::int64_t> current;
       for (const auto& s : roster)
         if (m.student == s.id) current = s.id;
-      if (auto picked = theme::dropdown_menu(ImGui::GetID("recap_student"), std::nullopt, shown, current, items, 460))
+      if (auto picked = theme::dropdown_menu("recap_student", std::nullopt, shown, current, items, 460))
         if (*picked != current) set({K::SelectStudent, *picked});
       space(12);
       theme::eyebrow("EMAIL");

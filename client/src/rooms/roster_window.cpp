@@ -150,7 +150,7 @@ void folder_view(RosterState& st, std::optional<RosterAction>& act, RosterLayout
 void student_row(RosterState& st, const RosterStudent& s, bool first, std::optional<RosterAction>& act,
                  RosterLayout* layout) {
   ImGui::PushID(static_cast<int>(s.id));
-  theme::well_row_grained(fmt::format("student{}", s.id), true, [&] {
+  theme::well_row_grained(std::tuple{"student", s.id}, true, [&] {
     if (theme::label(theme::StyledText{student_title(s), 14, tok().text_strong, th::Family::Proportional, false, true}).clicked)
       act = OpenFolder{s.id};
     if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);

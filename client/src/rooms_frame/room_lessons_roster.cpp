@@ -71,7 +71,7 @@ std::optional<ru::RosterAction> draw_roster_card(RoomsState& r) {
         ru::roster_card_stretched(r.students->roster, slot, 4, &r.roster_card_layout);
         ImGui::PopItemWidth();
         ImGui::PopID();
-      });
+      }).response;
     });
   });
   r.roster_card_layout.card = card.rect;

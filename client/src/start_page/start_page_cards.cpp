@@ -129,7 +129,7 @@ void join_card(Frame& f, float pad) {
                          ImGui::SameLine(0, 8);
                          if (create_room_button(f.layout.create_room)) set_action(f.action, act::CreateRoom{});
                          if (pad > 0) ImGui::Dummy({0, pad});
-                       }).rect;
+                       }).response.rect;
 }
 
 namespace {

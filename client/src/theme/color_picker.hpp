@@ -50,15 +50,9 @@ void pop_color_picker_popup_style();
 PickerStyle current_picker_style();
 void render_color_picker_popup_header(theme::Color32 color);
 
-// The picker itself: a saturation and value square, a hue slider, an alpha slider when the alpha
-// is editable, and the red, green, blue (and alpha) values as fields dragged sideways. Edits the
-// unmultiplied sRGB colour `rgba` (each 0 to 1) in place; true when it changed.
-// Where the picker laid its widgets out (the alpha slider and field empty when the alpha is not
-// editable).
-struct PickerLayout {
-  theme::Rect square, hue, alpha;
-  theme::Rect fields[4];
-};
-bool color_picker(std::string_view id, float rgba[4], AlphaMode alpha, PickerLayout* layout = nullptr);
+// The picker itself: the toolkit's standard colour picker for an sRGB colour, with an alpha bar
+// when the alpha is editable, in the style pushed around it (its width the style's slider width).
+// Edits the unmultiplied sRGB colour `rgba` (each 0 to 1) in place; true when it changed.
+bool color_picker(std::string_view id, float rgba[4], AlphaMode alpha);
 
 }  // namespace client::theme

@@ -697,27 +697,27 @@ std::pair<float, float> entrance_motion(double elapsed, int index) {
   return {static_cast<float>(e), static_cast<float>((1 - e) * 6)};
 }
 
-void entrance(int index, const std::function<void()>& content) {
+bool begin_entrance(int index) {
   constexpr float kEntranceFloor = 0.01f;
   double now = ImGui::GetTime();
   double origin = stagger();
   double p = std::clamp(((now - origin) - 0.04 * index) / 0.28, 0.0, 1.0);
   if (p < 1) theme::request_repaint();
   auto [e, dy] = entrance_motion(now - origin, index);
-  if (e < 1) {
-    // Exactly dy lower: a spacer item would add the layout's item spacing too, and the block would
-    // jump by it when its motion ends.
-    const ImVec2 at = ImGui::GetCursorScreenPos();
-    ImGui::SetCursorScreenPos(ImVec2(at.x, at.y + dy));
-    // The opacity starts just above 0, not at 0: the toolkit skips the items of a window begun at
-    // opacity 0, so a block's child windows (tiles, lists) would take no clicks while they wait for
-    // their turn. 1% is not visible on any theme's background.
-    ImGui::PushStyleVar(ImGuiStyleVar_Alpha, std::max(e, kEntranceFloor) * ImGui::GetStyle().Alpha);
-    content();
-    ImGui::PopStyleVar();
-  } else {
-    content();
-  }
+  if (e >= 1) return false;
+  // Exactly dy lower: a spacer item would add the layout's item spacing too, and the block would
+  // jump by it when its motion ends.
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::SetCursorScreenPos(ImVec2(at.x, at.y + dy));
+  // The opacity starts just above 0, not at 0: the toolkit skips the items of a window begun at
+  // opacity 0, so a block's child windows (tiles, lists) would take no clicks while they wait for
+  // their turn. 1% is not visible on any theme's background.
+  ImGui::PushStyleVar(ImGuiStyleVar_Alpha, std::max(e, kEntranceFloor) * ImGui::GetStyle().Alpha);
+  return true;
+}
+
+void end_entrance(bool moving) {
+  if (moving) ImGui::PopStyleVar();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -729,27 +729,47 @@ PickerCards theme_picker_cards(float W, float s) {
   return {std::clamp((W - s) / 2, 90.0f, 180.0f), 50, false};
 }
 
-std::optional<theme::AppTheme> theme_picker_row(theme::AppTheme current, std::vector<theme::Rect>* cards) {
+std::vector<theme::Rect> theme_picker_card_rects(theme::Vec2 origin, float W, theme::Vec2 spacing) {
+  const PickerCards pc = theme_picker_cards(W, spacing.x);
+  // The half point keeps five cards that fill the width exactly on one line despite rounding.
+  const float right = origin.x + W;
+  std::vector<theme::Rect> out;
+  theme::Vec2 at = origin;
+  for (std::size_t i = 0; i < theme::kAllThemes.size(); ++i) {
+    if (i > 0) {
+      const float last_right = out.back().max.x;
+      if (last_right + spacing.x + pc.width <= right + 0.5f)
+        at = {last_right + spacing.x, out.back().min.y};
+      else
+        at = {origin.x, out.back().max.y + spacing.y};
+    }
+    out.push_back(theme::Rect::from_size(at, {pc.width, pc.height}));
+  }
+  return out;
+}
+
+std::vector<theme::Rect> theme_picker_card_rects_here() {
+  const ImGuiStyle& st = ImGui::GetStyle();
+  return theme_picker_card_rects(theme::vv(ImGui::GetCursorScreenPos()), ImGui::GetContentRegionAvail().x,
+                                 theme::vv(st.ItemSpacing));
+}
+
+std::optional<theme::AppTheme> theme_picker_row(theme::AppTheme current) {
   theme::Tokens t = theme::tokens();
   float s = ImGui::GetStyle().ItemSpacing.x;
   const float W = ImGui::GetContentRegionAvail().x;
   PickerCards pc = theme_picker_cards(W, s);
   std::optional<theme::AppTheme> result;
-  // A wrapping row: a card goes beside the last while it fits, else it begins the next line at the
-  // row's left edge (a line always takes one card). The half point keeps five cards that fill the
-  // width exactly on one line despite rounding.
-  const float left = ImGui::GetCursorScreenPos().x, right = left + W;
-  std::optional<float> last_right;
+  // A wrapping row: each card at its place in the row's layout.
+  const std::vector<theme::Rect> places = theme_picker_card_rects_here();
   for (theme::AppTheme th : theme::kAllThemes) {
-    if (last_right && *last_right + s + pc.width <= right + 0.5f) {
+    const theme::Rect& place = places[theme::theme_index(th)];
+    if (theme::theme_index(th) > 0 && place.min.y == places[theme::theme_index(th) - 1].min.y)
       ImGui::SameLine(0, s);
-    } else if (last_right) {
-      ImGui::SetCursorScreenPos(ImVec2(left, ImGui::GetCursorScreenPos().y));
-    }
+    ImGui::SetCursorScreenPos(theme::iv(place.min));
     ImGui::PushID(static_cast<int>(theme::theme_index(th)));
     Response r = allocate(ImGui::GetID("theme_card"), {pc.width, pc.height});
     ImGui::PopID();
-    if (cards) cards->push_back(r.rect);
     bool sel = th == current;
     theme::Color32 fill = sel ? t.surface : r.hovered ? t.surface_alt : t.field;
     theme::paint(theme::dl(), theme::RectShape{r.rect, 12, fill, {}});
@@ -773,7 +793,6 @@ std::optional<theme::AppTheme> theme_picker_row(theme::AppTheme current, std::ve
     }
     if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     if (r.clicked && !sel) result = th;
-    last_right = r.rect.max.x;
   }
   return result;
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -114,15 +115,38 @@ double stagger();
 // The opacity and downward offset a block with this index has at `elapsed` seconds after the
 // stagger origin.
 std::pair<float, float> entrance_motion(double elapsed, int index);
-void entrance(int index, const std::function<void()>& content);
+// The entrance of the block `index` at this moment: its space before it and the nested scope of its
+// opacity, pushed while it is still moving (true then) until end_entrance.
+bool begin_entrance(int index);
+void end_entrance(bool moving);
+// Runs `content` as the block `index` of its screen, fading in and sliding up; gives back the
+// content's result.
+template <class F>
+auto entrance(int index, F&& content) {
+  const bool moving = begin_entrance(index);
+  if constexpr (std::is_void_v<std::invoke_result_t<F>>) {
+    content();
+    end_entrance(moving);
+  } else {
+    auto inner = content();
+    end_entrance(moving);
+    return inner;
+  }
+}
 
-// The theme picker: the theme whose card was clicked this frame. `cards`, when given, receives
-// where each card stood, in the order of the themes (for pointer scripts).
-std::optional<theme::AppTheme> theme_picker_row(theme::AppTheme current, std::vector<theme::Rect>* cards = nullptr);
+// The theme picker: the theme whose card was clicked this frame.
+std::optional<theme::AppTheme> theme_picker_row(theme::AppTheme current);
 struct PickerCards {
   float width, height;
   bool five_across;
 };
 PickerCards theme_picker_cards(float available_width, float spacing);
+// Where the picker row's cards stand, in the order of the themes, when the row begins at `origin`
+// with `available_width` and the item spacing `spacing`: a card goes beside the last while it
+// fits, else it begins the next line at the row's left edge. The row places its cards so; the
+// screens that record where they stood (for pointer scripts) ask it the same before the row.
+std::vector<theme::Rect> theme_picker_card_rects(theme::Vec2 origin, float available_width, theme::Vec2 spacing);
+// The same for a row about to begin at the current layout position.
+std::vector<theme::Rect> theme_picker_card_rects_here();
 
 }  // namespace client::theme

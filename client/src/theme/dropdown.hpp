@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -32,8 +33,19 @@ struct MultiItem {
   bool checked;
 };
 
-// The identity of a dropdown: a name and the numbers that tell repeated ones apart.
+// The identity of a dropdown: a name and the numbers that tell repeated ones apart, within the
+// enclosing layout's identity.
 uint32_t dropdown_id(std::string_view name, std::initializer_list<uint64_t> numbers = {});
+// A dropdown's identity source: a text alone, or a tuple of a text followed by numbers.
+inline uint32_t dropdown_id_of(std::string_view name) { return dropdown_id(name); }
+template <class Name, class... Numbers>
+uint32_t dropdown_id_of(const std::tuple<Name, Numbers...>& source) {
+  return std::apply(
+      [](const Name& name, const Numbers&... numbers) {
+        return dropdown_id(std::string_view(name), {static_cast<uint64_t>(numbers)...});
+      },
+      source);
+}
 
 Response trigger(std::optional<std::string_view> prefix, std::string_view label, bool open, float min_width);
 // The width the trigger takes for this prefix and label.
@@ -76,9 +88,10 @@ std::optional<std::size_t> run(uint32_t id, std::optional<std::string_view> pref
 
 }  // namespace dropdown_detail
 
-template <class T>
-bool dropdown(uint32_t id, std::optional<std::string_view> prefix, T& current,
+template <class S, class T>
+bool dropdown(const S& source, std::optional<std::string_view> prefix, T& current,
               const std::vector<DropdownItem<T>>& items, float min_width) {
+  const uint32_t id = dropdown_id_of(source);
   std::string_view label;
   for (const auto& it : items)
     if (!it.is_header() && *it.value == current) {
@@ -96,9 +109,10 @@ bool dropdown(uint32_t id, std::optional<std::string_view> prefix, T& current,
   return true;
 }
 
-template <class T>
-std::optional<T> dropdown_menu(uint32_t id, std::optional<std::string_view> prefix, std::string_view caption,
+template <class T, class S>
+std::optional<T> dropdown_menu(const S& source, std::optional<std::string_view> prefix, std::string_view caption,
                                const T& current, const std::vector<DropdownItem<T>>& items, float min_width) {
+  const uint32_t id = dropdown_id_of(source);
   std::vector<dropdown_detail::RowSpec> rows;
   for (const auto& it : items) rows.push_back({it.label, it.is_header(), !it.is_header() && *it.value == current});
   auto hit = dropdown_detail::run(id, prefix, caption, min_width, rows, false);
@@ -117,9 +131,10 @@ std::vector<std::pair<std::string, theme::Rect>> dropdown_rows(theme::Rect trigg
   return out;
 }
 
-template <class T>
-std::optional<T> dropdown_multi(uint32_t id, std::optional<std::string_view> prefix, std::string_view caption,
+template <class T, class S>
+std::optional<T> dropdown_multi(const S& source, std::optional<std::string_view> prefix, std::string_view caption,
                                 const std::vector<MultiItem<T>>& items, float min_width) {
+  const uint32_t id = dropdown_id_of(source);
   std::vector<dropdown_detail::RowSpec> rows;
   for (const auto& it : items) rows.push_back({it.label, false, it.checked});
   auto hit = dropdown_detail::run(id, prefix, caption, min_width, rows, true);

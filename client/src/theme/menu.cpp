@@ -74,10 +74,13 @@ void menu_style() {
   ImGui::PushStyleColor(ImGuiCol_HeaderHovered, theme::to_toolkit(t.surface_alt));
   ImGui::PushStyleColor(ImGuiCol_HeaderActive, theme::to_toolkit(t.surface_alt));
   ImGui::PushStyleColor(ImGuiCol_Header, theme::to_toolkit(t.surface_alt));
+  // The fills of other widgets placed in a menu, hovered or pressed.
+  for (ImGuiCol c : {ImGuiCol_ButtonHovered, ImGuiCol_ButtonActive, ImGuiCol_FrameBgHovered, ImGuiCol_FrameBgActive})
+    ImGui::PushStyleColor(c, theme::to_toolkit(t.surface_alt));
 }
 
 void pop_menu_style() {
-  ImGui::PopStyleColor(4);
+  ImGui::PopStyleColor(8);
   ImGui::PopFont();
   ImGui::PopStyleVar(3);
 }
@@ -87,19 +90,6 @@ void menu_separator() {
   Response r = allocate_item(0, {w, 7}, false);
   float y = r.rect.center().y;
   theme::paint(theme::dl(), theme::RectShape{{{r.rect.min.x + 10, y - 0.5f}, {r.rect.min.x + w - 10, y + 0.5f}}, 0, theme::tokens().border, {}});
-}
-
-void menu_note(std::string_view text) {
-  const theme::Tokens t = theme::tokens();
-  const float desired = theme::measure_text(text, 13).x + 28 + 10;
-  const std::optional<float> remembered = menu_width();
-  if (desired > remembered.value_or(0)) {
-    theme::temp_set(menu_key(), desired);
-    theme::request_repaint();
-  }
-  const float w = std::max({desired, remembered.value_or(0), ImGui::GetContentRegionAvail().x});
-  const Response r = allocate_item(0, {w, 28}, false);
-  theme::draw_text_anchored(theme::dl(), {r.rect.min.x + 28, r.rect.center().y}, {0, 0.5f}, text, 13, t.text);
 }
 
 Response add_menu_item(const MenuItem& m) {

@@ -33,8 +33,6 @@ void pop_menu_bar_style();
 void menu_style();
 void pop_menu_style();
 void menu_separator();
-// A plain line of text among a menu's entries: drawn in the text colour, reacting to nothing.
-void menu_note(std::string_view text);
 Response add_menu_item(const MenuItem& item);
 // True while the menu is open; call end_bar_menu / end_submenu then. A bar title's plate is
 // painted by finish_bar_title, told whether the body found its menu open.

@@ -246,9 +246,8 @@ std::vector<Vec2> arc(Vec2 c, float r, float start, float end) {
 // The widgets' painters over the current window.
 namespace {
 
-Response container(std::string_view id_source, theme::Vec2 margin_lr_tb_x, theme::Vec2 margin_y, const std::function<void()>& content,
+Response container(ImGuiID id, theme::Vec2 margin_lr_tb_x, theme::Vec2 margin_y, const std::function<void()>& content,
                    const std::function<theme::Shapes(theme::Rect, float)>& shapes) {
-  ImGuiID id = ImGui::GetID(std::string(id_source).c_str());
   ImDrawListSplitter sp;
   sp.Split(theme::dl(), 2);
   sp.SetCurrentChannel(theme::dl(), 1);
@@ -285,17 +284,28 @@ Response container(std::string_view id_source, theme::Vec2 margin_lr_tb_x, theme
 
 }  // namespace
 
-Response card(std::string_view id_source, const std::function<void()>& content) {
+uint32_t container_id(std::string_view name, const std::vector<std::string>& keys) {
+  // The name alone is hashed as the text it is, so a name-only id is the region's id of that text.
+  ImGuiID id = ImGui::GetID(name.data(), name.data() + name.size());
+  for (const std::string& k : keys) id = ImHashStr(k.data(), k.size(), id);
+  return id;
+}
+
+namespace container_detail {
+
+Response card(uint32_t id, const std::function<void()>& content) {
   theme::AppTheme th = theme::active_theme();
-  return container(id_source, {18, 18}, {16, 16}, content,
+  return container(id, {18, 18}, {16, 16}, content,
                    [th](theme::Rect R, float t) { return theme::card_shapes_rounded(R, th, t, 24); });
 }
 
-Response well_row_grained(std::string_view id_source, bool grained, const std::function<void()>& content) {
+Response well_row_grained(uint32_t id, bool grained, const std::function<void()>& content) {
   theme::AppTheme th = theme::active_theme();
-  return container(id_source, {16, 16}, {12, 12}, content,
+  return container(id, {16, 16}, {12, 12}, content,
                    [th, grained](theme::Rect R, float t) { return theme::well_shapes_grained(R, th, grained, t); });
 }
+
+}  // namespace container_detail
 
 void paint_here(const theme::Shapes& shapes) { theme::paint(theme::dl(), shapes); }
 

@@ -70,10 +70,11 @@ bool run_is(const Run& run, const PaintedRect& p) {
          near(run.max.y, r.max.y, -0.5f);
 }
 
-// Whether the triangles right after a fill are an outline around it: one colour of their own (its
-// transparent fringe included) reaching past the fill on every side, by 3 points at the most. The
-// glyphs of a selected text, drawn over their selection, stay inside it from top to bottom.
-bool outlined(const ImDrawList& dl, const Run& run) {
+// Where the outline right after a fill ends, when the triangles that follow it are one: one colour
+// of their own (its transparent fringe included) reaching past the fill on every side, by 3 points
+// at the most. The glyphs of a selected text, drawn over their selection, stay inside it from top
+// to bottom.
+std::optional<int> outline_end(const ImDrawList& dl, const Run& run) {
   constexpr int kMostIndices = 1 << 14;
   constexpr float kSlack = 3;
   const ImDrawVert* vtx = dl.VtxBuffer.Data;
@@ -81,7 +82,8 @@ bool outlined(const ImDrawList& dl, const Run& run) {
   const int end = std::min(dl.IdxBuffer.Size, static_cast<int>(run.idx_end) + kMostIndices);
   std::optional<uint32_t> color;
   ImVec2 lo(FLT_MAX, FLT_MAX), hi(-FLT_MAX, -FLT_MAX);
-  for (int i = static_cast<int>(run.idx_end); i + 2 < end; i += 3) {
+  int i = static_cast<int>(run.idx_end);
+  for (; i + 2 < end; i += 3) {
     bool same = true;
     for (int k = 0; k < 3 && same; ++k) {
       const ImDrawVert& v = vtx[idx[i + k]];
@@ -97,9 +99,11 @@ bool outlined(const ImDrawList& dl, const Run& run) {
       hi = ImMax(hi, v.pos);
     }
   }
-  if (hi.x < lo.x) return false;
+  if (hi.x < lo.x) return std::nullopt;
   const auto exceeds = [](float further, float nearer) { return further > nearer && further - nearer <= kSlack; };
-  return exceeds(run.min.x, lo.x) && exceeds(run.min.y, lo.y) && exceeds(hi.x, run.max.x) && exceeds(hi.y, run.max.y);
+  if (exceeds(run.min.x, lo.x) && exceeds(run.min.y, lo.y) && exceeds(hi.x, run.max.x) && exceeds(hi.y, run.max.y))
+    return i;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -204,13 +208,16 @@ void woodwork(ImGuiContext* ctx) {
       }
       Rect r{{run.min.x - 0.5f, run.min.y - 0.5f}, {run.max.x + 0.5f, run.max.y + 0.5f}};
       // The selected fill is a button's only with its outline (the same fill marks selected text).
-      const float outline = !run.fill->selected || outlined(*dl, run) ? 1.0f : 0.0f;
+      const std::optional<int> outline_to = outline_end(*dl, run);
+      const float outline = !run.fill->selected || outline_to ? 1.0f : 0.0f;
       // A sheet is the window's own background, rounded as that window is (a popup or tooltip
       // less than a window); a key is a toolkit frame.
       RectShape shape{r, run.fill->sheet ? w->WindowRounding : ctx->Style.FrameRounding, run.fill->color,
                       {outline, kWhite}};
       auto wood = run.fill->sheet ? wood_sheet_shapes(shape) : wood_key_shapes(shape);
-      if (wood && wood->size() >= 2) replacements.push_back({static_cast<int>(run.idx_end), std::move(*wood)});
+      // The group stands for the whole shape: its grain goes over the toolkit's outline too.
+      if (wood && wood->size() >= 2)
+        replacements.push_back({outline_to.value_or(static_cast<int>(run.idx_end)), std::move(*wood)});
     }
     std::stable_sort(replacements.begin(), replacements.end(),
                      [](const Replacement& a, const Replacement& b) { return a.pos < b.pos; });

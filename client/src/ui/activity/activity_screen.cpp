@@ -113,7 +113,7 @@ bool room_row(const std::string& row_id, const std::string& title, const std::op
   const t::Tokens k = t::tokens();
   bool clicked = false;
   ImGui::PushID(("activity_room" + row_id).c_str());
-  theme::well_row_grained("activity_room:" + row_id, true, [&] {
+  theme::well_row_grained(std::tuple{"activity_room", row_id}, true, [&] {
     const ImVec2 at = ImGui::GetCursorScreenPos();
     const t::Color32 ink = selected ? k.accent : k.text;
     theme::paint_icon(t::icon_room, t::Rect{{at.x, at.y}, {at.x + 22, at.y + 22}}, ink);
@@ -191,7 +191,7 @@ void comment(const ActivityView& v, const af::FeedCommentItem& item, std::size_t
 
 void room_group(const ActivityView& v, const af::RoomFeedGroup& g, Slot& slot) {
   const t::Tokens k = t::tokens();
-  theme::card("group:" + g.key, [&] {
+  theme::card(std::tuple{"group", g.key}, [&] {
     const ImVec2 at = ImGui::GetCursorScreenPos();
     theme::paint_icon(g.is_local ? t::icon_page : t::icon_room, t::Rect{{at.x, at.y}, {at.x + 26, at.y + 26}}, k.accent);
     ImGui::Dummy(ImVec2(26, 26));

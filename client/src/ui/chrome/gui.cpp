@@ -417,7 +417,8 @@ std::optional<std::size_t> show_menu_rows(const std::vector<MenuRow>& rows, cons
       continue;
     }
     if (r.note) {
-      theme::menu_note(r.label);
+      // A plain label in the menu's text style.
+      ImGui::TextUnformatted(r.label.c_str());
       continue;
     }
     theme::MenuItem item;
@@ -465,7 +466,7 @@ std::optional<ScoreMapPick> show_part_pill(ImGuiContext* gui, Vec2 top_right, fl
   for (std::size_t i = 0; i < rows.size(); ++i) items.push_back({part_row_part(map, i), rows[i].label, rows[i].selected});
   island_at_faded(gui, "part_pill", Pivot::RightTop, [&] {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2, 2));
-    if (const auto hit = theme::dropdown_multi(theme::dropdown_id("part_picker"), std::string_view("Part"),
+    if (const auto hit = theme::dropdown_multi("part_picker", std::string_view("Part"),
                                                shared::score_map::layout::parts_label(map, shown), items, 150))
       pick = part_pick(*hit);
     ImGui::PopStyleVar();
