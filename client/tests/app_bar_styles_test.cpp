@@ -332,7 +332,7 @@ TEST_F(AppBarStylesTest, TheStaffBarsOperationsAreTheApplicationsOwn) {
   };
   for (const Shift& c : {Shift{0, -1, false}, Shift{2, +1, false}, Shift{1, +1, true}, Shift{2, -1, true}}) {
     SCOPED_TRACE(::testing::Message() << c.from << " by " << c.delta);
-    staff.pick = ts::StaffPick{"staff-1", c.from, 0, ts::PickKind::Event};
+    staff.pick = ts::StaffPick{ts::PickKind::Event, 0, "staff-1", c.from};
     const auto before = app->stored_staff("staff-1")->events;
     EXPECT_EQ(app->shift_staff_note(c.delta), c.moved);
     const auto after = app->stored_staff("staff-1")->events;
@@ -347,14 +347,14 @@ TEST_F(AppBarStylesTest, TheStaffBarsOperationsAreTheApplicationsOwn) {
   // Back in order: chord, note, rest.
   ASSERT_EQ(app->stored_staff("staff-1")->events, (std::vector<sb::StaffEvent>{chord, note, rest}));
 
-  staff.pick = ts::StaffPick{"staff-1", 0, 1, ts::PickKind::Head};
+  staff.pick = ts::StaffPick{ts::PickKind::Head, 1, "staff-1", 0};
   ASSERT_TRUE(app->staff_note());
   EXPECT_EQ(app->staff_note()->first.head, 1u);
   EXPECT_TRUE(app->delete_staff_note());
   EXPECT_EQ(app->stored_staff("staff-1")->events.front().heads, (std::vector<sb::StaffHead>{sb::StaffHead{0}}))
       << "only the picked head of the chord went";
   EXPECT_FALSE(app->staff_note()) << "the pick is dropped";
-  staff.pick = ts::StaffPick{"staff-1", 0, 0, ts::PickKind::Head};
+  staff.pick = ts::StaffPick{ts::PickKind::Head, 0, "staff-1", 0};
   EXPECT_TRUE(app->delete_staff_note());
   EXPECT_EQ(app->stored_staff("staff-1")->events, (std::vector<sb::StaffEvent>{note, rest}))
       << "the head of a one-head event takes the event with it";
@@ -387,7 +387,7 @@ TEST_F(AppBarStylesTest, TheStaffToolsPlacingDragAndGlyphAreTheApplicationsOwn) 
   sb::StaffBarData other = users_staff_bar();
   other.id = "staff-other";
   app->write_staff(other);
-  staff.pick = ts::StaffPick{id, 0, 0, ts::PickKind::Event};
+  staff.pick = ts::StaffPick{ts::PickKind::Event, 0, id, 0};
   app->focus_staff("staff-other");
   EXPECT_EQ(staff.focused, "staff-other");
   EXPECT_EQ(instrument_testing::selection(*app)->id(), "staff-other");

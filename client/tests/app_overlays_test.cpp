@@ -593,7 +593,7 @@ TEST_F(AppOverlaysTest, TheMarkupMenuFlashesAMaskingTapeForTwoSeconds) {
   shared::masking_tape::MaskStateData s;
   {
     auto txn = app->annotations->doc->transact();
-    s = notation_tools::read_state(*app->annotations->doc, *txn, "tape-1");
+    s = notation_tools::read_state(*txn, "tape-1");
   }
   EXPECT_EQ(s.flash_ms, 2000u);
   EXPECT_EQ(s.flash_seq, 1u);

@@ -241,7 +241,7 @@ TEST(HitTest, FinderCandidatesGoThroughTheFilter) {
   put(doc, "hairpin_guides_map", g);
   put(doc, "strokes_map", stroke("s", "ana", {{0.5f, 0.5f}}));
   HitFinders f;
-  f.hairpin_guide_at = [](const crdt::Doc&, const crdt::ReadTxn&, uint16_t, const HitPoint&) {
+  f.hairpin_guide_at.read = [](const crdt::Doc&, const crdt::ReadTxn&, uint16_t, const HitPoint&) {
     return std::optional<SelectedItem>(SelectedItem{selected::HairpinGuide{"g"}});
   };
   f.violin_guide_at.read = [](const crdt::Doc&, const crdt::ReadTxn&, uint16_t, const HitPoint&) {

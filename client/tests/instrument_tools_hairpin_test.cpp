@@ -37,9 +37,17 @@ struct Fixture {
   platform::crdt::Doc doc;
   client::sidecar::SidecarState state;
   it::StampTarget t{doc, state, "ana"};
+  // The hit test's own form, in a write transaction, checked against the read form the hover uses.
   std::optional<tl::SelectedItem> at(float x, float y) {
-    auto txn = doc.transact();
-    return it::hairpin_guide_at(doc, *txn, 0, {x / 500, y / 800}, 500, 800, 1);
+    std::optional<tl::SelectedItem> read;
+    {
+      auto txn = doc.transact();
+      read = it::hairpin_guide_at(*txn, 0, {x / 500, y / 800}, 500, 800, 1);
+    }
+    auto txn = doc.transact_mut();
+    auto found = it::hairpin_guide_at(*txn, 0, {x / 500, y / 800}, 500, 800, 1);
+    EXPECT_EQ(found, read);
+    return found;
   }
   std::optional<hg::HairpinGuideData> read(const std::string& id) {
     auto txn = doc.transact();
@@ -96,17 +104,35 @@ TEST(Hairpins, ApertureOpensToThirtyTwoAndClosesToSix) {
   it::write_hairpin_guide(f.t, wedge("a1", hg::HairpinKind::Arrow));
   {
     auto txn = f.doc.transact_mut();
-    it::hairpin_guide::open_in(f.doc, *txn, f.state, "h1", {0.6f, 0.625f}, 500, 800);  // 100 points off the line
-    it::hairpin_guide::open_in(f.doc, *txn, f.state, "a1", {0.6f, 0.625f}, 500, 800);
+    it::hairpin_guide::open_in(*txn, f.state.hairpin_guides, "h1", {0.6f, 0.625f}, 500, 800);  // 100 points off the line
+    it::hairpin_guide::open_in(*txn, f.state.hairpin_guides, "a1", {0.6f, 0.625f}, 500, 800);
   }
   EXPECT_FLOAT_EQ(f.read("h1")->aperture, 32);
   EXPECT_FLOAT_EQ(f.state.hairpin_guides.at("h1").aperture, 32);
   EXPECT_FLOAT_EQ(f.read("a1")->aperture, 12);
   {
     auto txn = f.doc.transact_mut();
-    it::hairpin_guide::open_in(f.doc, *txn, f.state, "h1", {0.6f, 0.5f}, 500, 800);
+    it::hairpin_guide::open_in(*txn, f.state.hairpin_guides, "h1", {0.6f, 0.5f}, 500, 800);
   }
   EXPECT_FLOAT_EQ(f.read("h1")->aperture, 6);
+}
+
+TEST(Hairpins, MovesWriteTheDocumentAndTheHairpinMapHandedIn) {
+  Fixture f;
+  it::write_hairpin_guide(f.t, wedge("h1", hg::HairpinKind::Crescendo));
+  {
+    auto txn = f.doc.transact_mut();
+    it::hairpin_guide::move_in(*txn, f.state.hairpin_guides, "h1", hg::HairpinPart::Start, 0.1f, 0);
+    it::hairpin_guide::move_in(*txn, f.state.hairpin_guides, "h1", hg::HairpinPart::Body, 0, 0.1f);
+    it::hairpin_guide::move_in(*txn, f.state.hairpin_guides, "none", hg::HairpinPart::Body, 0, 0.1f);
+  }
+  const auto g = f.read("h1");
+  ASSERT_TRUE(g);
+  EXPECT_FLOAT_EQ(g->start[0], 0.3f);
+  EXPECT_FLOAT_EQ(g->start[1], 0.6f);
+  EXPECT_FLOAT_EQ(g->end[1], 0.6f);
+  EXPECT_EQ(f.state.hairpin_guides.at("h1").start, g->start);
+  EXPECT_FALSE(f.state.hairpin_guides.contains("none"));
 }
 
 TEST(Hairpins, EveryWriteIsItsOwnUndoStep) {
@@ -208,14 +234,15 @@ TEST(InstrumentFinders, FillTheHitTestSeam) {
   it::write_hairpin_guide(f.t, wedge("h1", hg::HairpinKind::Crescendo));
   tl::HitFinders finders;
   it::fill_hit_finders(finders);
-  ASSERT_TRUE(finders.piano_stamps_at && finders.violin_stamps_at && finders.hairpin_guide_at);
+  ASSERT_TRUE(finders.piano_stamps_at && finders.violin_stamps_at && finders.hairpin_guide_at.read &&
+              finders.hairpin_guide_at.write);
   auto txn = f.doc.transact();
   const auto found = finders.piano_stamps_at(f.doc, *txn, 0, tl::HitPoint{0.5f, 0.5f, 500, 800, 1});
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].item, (tl::SelectedItem{tl::selected::PianoStamp{p}}));
   EXPECT_EQ(found[0].pos, (tl::Vec2{250, 400}));
   EXPECT_TRUE(finders.violin_stamps_at(f.doc, *txn, 0, tl::HitPoint{0.5f, 0.5f, 500, 800, 1}).empty());
-  const auto h = finders.hairpin_guide_at(f.doc, *txn, 0, tl::HitPoint{0.4f, 0.5f, 500, 800, 1});
+  const auto h = finders.hairpin_guide_at.read(f.doc, *txn, 0, tl::HitPoint{0.4f, 0.5f, 500, 800, 1});
   ASSERT_TRUE(h);
   EXPECT_EQ(h->kind(), tl::SelKind::HairpinGuide);
 }

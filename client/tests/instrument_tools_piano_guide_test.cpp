@@ -104,13 +104,31 @@ TEST(PedalLines, NotchMovesStopAtTheLineEnds) {
   EXPECT_EQ(std::get<tl::selected::PianoGuideNotch>(notch).notch, 0);
   const auto sel = it::selected_piano_guide(notch);
   ASSERT_TRUE(sel);
+  EXPECT_EQ(*sel, std::make_tuple(id, uint8_t{2}, uint8_t{0}));
   {
     auto txn = f.doc.transact_mut();
-    it::piano_guide::move_in(*txn, f.state.piano_guides, sel->first, sel->second, 0.5f, 0);
+    const auto& [gid, part, index] = *sel;
+    it::piano_guide::move_in(*txn, f.state.piano_guides, gid, part, index, 0.5f, 0);
   }
   EXPECT_FLOAT_EQ(f.read(id)->notches[0], 0.95f);
   EXPECT_FLOAT_EQ(f.state.piano_guides.at(id).notches[0], 0.95f);
   EXPECT_EQ(it::selected_piano_guide(tl::SelectedItem{tl::selected::Stroke{"s"}}), std::nullopt);
+}
+
+TEST(PianoGuideTool, EachGuideSelectionNamesItsPartAndNotch) {
+  const struct {
+    tl::SelectedItem item;
+    uint8_t part, notch;
+  } cases[] = {
+      {tl::SelectedItem{tl::selected::PianoGuideStart{"g"}}, 0, 0},
+      {tl::SelectedItem{tl::selected::PianoGuideEnd{"g"}}, 1, 0},
+      {tl::SelectedItem{tl::selected::PianoGuideNotch{"g", 4}}, 2, 4},
+      {tl::SelectedItem{tl::selected::PianoGuide{"g"}}, 3, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.part));
+    EXPECT_EQ(it::selected_piano_guide(c.item), std::make_tuple(std::string("g"), c.part, c.notch));
+  }
 }
 
 }  // namespace

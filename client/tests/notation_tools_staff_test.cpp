@@ -40,12 +40,12 @@ TEST(StaffTool, ChordModeAddsAHeadInsideANotesColumn) {
   auto after = *tst::stored_staff(f.c, id);
   ASSERT_EQ(after.events.size(), 1u);
   ASSERT_EQ(after.events[0].heads.size(), 2u);
-  EXPECT_EQ(f.staff.pick, (tst::StaffPick{id, 0, 1, tst::PickKind::Head}));
+  EXPECT_EQ(f.staff.pick, (tst::StaffPick{tst::PickKind::Head, 1, id, 0}));
   // Outside every column the armed note is inserted at the slot's index.
   EXPECT_TRUE(tst::staff_part_click(f.c, id, slot, col.end + 200));
   after = *tst::stored_staff(f.c, id);
   EXPECT_EQ(after.events.size(), 2u);
-  EXPECT_EQ(f.staff.pick, (tst::StaffPick{id, 1, 0, tst::PickKind::Head}));
+  EXPECT_EQ(f.staff.pick, (tst::StaffPick{tst::PickKind::Head, 0, id, 1}));
   // A rest is never stacked: armed as a rest, the click inserts.
   f.staff.armed.rest = true;
   EXPECT_TRUE(tst::staff_part_click(f.c, id, slot, (col.start + col.end) / 2));
@@ -77,7 +77,7 @@ TEST(StaffTool, ChordModeTurnsARestItsColumnHoldsIntoANote) {
   ASSERT_EQ(after.events[0].heads.size(), 1u);
   EXPECT_EQ(after.events[0].heads[0].step, 4);
   EXPECT_EQ(after.events[0].value, shared::metronome::NoteValue::Half);
-  EXPECT_EQ(f.staff.pick, (tst::StaffPick{id, 0, 0, tst::PickKind::Head}));
+  EXPECT_EQ(f.staff.pick, (tst::StaffPick{tst::PickKind::Head, 0, id, 0}));
 }
 
 TEST(StaffTool, TimeSignatures) {
@@ -110,7 +110,7 @@ TEST(StaffTool, ShiftAndDeleteThePickedNote) {
   for (const auto& k : shifts) {
     Staff f;
     const auto id = f.bar_with({0, 2, 4});
-    f.staff.pick = tst::StaffPick{id, k.pick, 0, tst::PickKind::Head};
+    f.staff.pick = tst::StaffPick{tst::PickKind::Head, 0, id, k.pick};
     EXPECT_EQ(tst::shift_staff_note(f.c, k.delta), k.moved);
     EXPECT_EQ(f.steps(id), k.after);
     if (k.moved) {
@@ -121,11 +121,11 @@ TEST(StaffTool, ShiftAndDeleteThePickedNote) {
   Staff f;
   const auto id = f.bar_with({0, 4});
   ASSERT_TRUE(tst::update_staff(f.c, id, sb::staff_edit::AddHead{0, sb::StaffHead{2}}));
-  f.staff.pick = tst::StaffPick{id, 0, 1, tst::PickKind::Head};
+  f.staff.pick = tst::StaffPick{tst::PickKind::Head, 1, id, 0};
   EXPECT_TRUE(tst::delete_staff_note(f.c));
   EXPECT_EQ(tst::stored_staff(f.c, id)->events[0].heads.size(), 1u);
   EXPECT_FALSE(tst::delete_staff_note(f.c));  // the pick is gone
-  f.staff.pick = tst::StaffPick{id, 1, 0, tst::PickKind::Head};
+  f.staff.pick = tst::StaffPick{tst::PickKind::Head, 0, id, 1};
   EXPECT_TRUE(tst::delete_staff_note(f.c));
   EXPECT_EQ(f.steps(id), (std::vector<std::int8_t>{0}));
   // Someone else's bar is not changed.
@@ -133,7 +133,7 @@ TEST(StaffTool, ShiftAndDeleteThePickedNote) {
   theirs.author = "bo";
   tst::write_staff(f.c, theirs);
   f.c.may_change = [](std::string_view, std::string_view author) { return author == "ana"; };
-  f.staff.pick = tst::StaffPick{id, 0, 0, tst::PickKind::Head};
+  f.staff.pick = tst::StaffPick{tst::PickKind::Head, 0, id, 0};
   EXPECT_FALSE(tst::delete_staff_note(f.c));
   EXPECT_EQ(f.steps(id), (std::vector<std::int8_t>{0}));
 }
@@ -179,11 +179,36 @@ TEST(StaffTool, PlayToggleAndPageCarry) {
   const Case carries[] = {{1.0f, 1, y0 + 1.0f - 1.05f}, {-1.0f, 0, y0}, {-1.0f, 0, y0 - 1.0f}};
   for (const auto& k : carries) {
     auto txn = f.doc.transact_mut();
-    tst::move_in(f.doc, *txn, f.state, id, 3, 0.0f, k.dy);
+    tst::move_in(*txn, f.state.staff_bars, id, 3, 0.0f, k.dy);
     const auto bar = tl::read_record<sb::StaffBarData>(f.doc, *txn, "staff_bars_map", id);
     EXPECT_EQ(bar->page_index, k.page);
     EXPECT_NEAR(bar->pos[1], k.y, 1e-5);
+    // The sidecar's bar map handed in holds the same move.
+    EXPECT_EQ(f.state.staff_bars.at(id).page_index, k.page);
+    EXPECT_NEAR(f.state.staff_bars.at(id).pos[1], k.y, 1e-5);
   }
+  // A bar that is not in the document moves nothing.
+  auto txn = f.doc.transact_mut();
+  tst::move_in(*txn, f.state.staff_bars, "staff-none", 3, 0.1f, 0.1f);
+  EXPECT_FALSE(f.state.staff_bars.contains("staff-none"));
+}
+
+TEST(StaffTool, DecodeReadsOnlyByteBuffersThatHoldABar) {
+  Staff f;
+  const auto id = f.bar_with({0, 2});
+  const auto stored = *tst::stored_staff(f.c, id);
+  std::vector<std::uint8_t> bytes;
+  {
+    auto txn = f.doc.transact();
+    const auto map = txn->get_map("staff_bars_map");
+    ASSERT_TRUE(map);
+    const crdt::Value* v = map->get(*txn, id);
+    ASSERT_TRUE(v && v->is_bytes());
+    bytes.assign(v->as_bytes().begin(), v->as_bytes().end());
+  }
+  EXPECT_EQ(tst::decode(crdt::Value::bytes(bytes)), std::optional<sb::StaffBarData>(stored));
+  EXPECT_EQ(tst::decode(crdt::Value::bytes(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 3))), std::nullopt);
+  EXPECT_EQ(tst::decode(crdt::Value("staff")), std::nullopt);
 }
 
 TEST(StaffTool, RouterClicksPlaceAndWriteNotes) {
@@ -221,9 +246,9 @@ TEST(StaffTool, RouterClicksPlaceAndWriteNotes) {
     auto txn = f.doc.transact();
     const auto r = sb::layout::bounds(bar);
     const float x = bar.pos[0] + (r[0] + r[2]) / 2 / 600, y = bar.pos[1] + (r[1] + r[3]) / 2 / 800;
-    EXPECT_EQ(tst::staff_item_at(f.doc, *txn, 0, x, y, 600, 800, 1), (tl::SelectedItem{tl::selected::StaffBar{id}}));
-    EXPECT_FALSE(tst::staff_item_at(f.doc, *txn, 0, x, bar.pos[1] + (r[3] + 20) / 800, 600, 800, 1));
-    EXPECT_FALSE(tst::staff_item_at(f.doc, *txn, 1, x, y, 600, 800, 1));
+    EXPECT_EQ(tst::staff_item_at(*txn, 0, x, y, 600, 800, 1), (tl::SelectedItem{tl::selected::StaffBar{id}}));
+    EXPECT_FALSE(tst::staff_item_at(*txn, 0, x, bar.pos[1] + (r[3] + 20) / 800, 600, 800, 1));
+    EXPECT_FALSE(tst::staff_item_at(*txn, 1, x, y, 600, 800, 1));
   }
   // The timeline lock stops the staff tool.
   dials.tools_locked = true;

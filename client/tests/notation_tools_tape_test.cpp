@@ -49,7 +49,7 @@ struct Client {
   }
   mt::MaskStateData state_of(const std::string& id) {
     auto txn = doc.transact();
-    return nt::read_state(doc, *txn, id);
+    return nt::read_state(*txn, id);
   }
   void set_raw(const std::string& id, crdt::Value v) {
     auto txn = doc.transact_mut();
@@ -276,14 +276,14 @@ TEST(MaskingTape, PlacementPaintOrderAndHits) {
   EXPECT_EQ(a.state.masks.count("a"), 1u);
   {
     auto txn = a.doc.transact();
-    const auto tapes = client::tools::tapes_on_page(a.doc, *txn, 0);
+    const auto tapes = client::tools::tapes_on_page(*txn, 0);
     ASSERT_EQ(tapes.size(), 2u);
     EXPECT_EQ(tapes[0].id, "a");  // same time: id order
-    EXPECT_TRUE(client::tools::tapes_on_page(a.doc, *txn, 1).empty());
+    EXPECT_TRUE(client::tools::tapes_on_page(*txn, 1).empty());
   }
   {
     auto txn = a.doc.transact();
-    const auto tapes = client::tools::tapes_on_page(a.doc, *txn, 0);
+    const auto tapes = client::tools::tapes_on_page(*txn, 0);
     EXPECT_EQ(mt::topmost_hit(tapes, {0.3f, 0.3f}, 600, 800)->id, "b");
     EXPECT_FALSE(mt::topmost_hit(tapes, {0.9f, 0.9f}, 600, 800));
   }

@@ -96,9 +96,13 @@ const tools::HitFinders& finders_of(InstrumentTools& it) {
                              const tools::HitPoint& p) {
       return notation_tools::chord_at(doc, txn, page, p.x, p.y, p.W, p.H, p.scale);
     };
-    it.finders.staff_item_at = [](const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn, uint16_t page,
-                                  const tools::HitPoint& p) {
-      return tools::staff::staff_item_at(doc, txn, page, p.x, p.y, p.W, p.H, p.scale);
+    it.finders.staff_item_at.write = [](const platform::crdt::Doc&, const platform::crdt::TransactionMut& txn,
+                                        uint16_t page, const tools::HitPoint& p) {
+      return tools::staff::staff_item_at(txn, page, p.x, p.y, p.W, p.H, p.scale);
+    };
+    it.finders.staff_item_at.read = [](const platform::crdt::Doc&, const platform::crdt::ReadTxn& txn, uint16_t page,
+                                       const tools::HitPoint& p) {
+      return tools::staff::staff_item_at(txn, page, p.x, p.y, p.W, p.H, p.scale);
     };
     it.finders.ruler_part = [](const shared::metric_ruler::MetricRulerData& ruler, const platform::crdt::Doc& doc,
                                const platform::crdt::ReadTxn& txn, const tools::HitPoint& p) -> std::optional<int> {

@@ -1,5 +1,6 @@
 // The application's masking tape operations: each reads the document and the tape settings of this
 // frame and calls the tape tool's own functions (client/src/notation_tools/masking_tape_tool.hpp).
+#include <cstdlib>
 #include <utility>
 
 #include "client/src/app/app.hpp"
@@ -40,8 +41,8 @@ mt::Cover PdfViewerApp::mask_cover(std::string_view id, std::uint64_t now_ms) {
   const platform::crdt::Doc* doc = tape_doc(*this);
   if (!doc) return {};
   auto txn = doc->transact();
-  if (!txn) return {};
-  return notation_tools::mask_cover(*doc, *txn, tapes_of(*this).tracker, id, now_ms);
+  if (!txn) std::abort();
+  return notation_tools::mask_cover(*txn, tapes_of(*this).tracker, id, now_ms);
 }
 
 bool PdfViewerApp::tape_down_at(std::uint16_t page, std::array<float, 2> point, float screen_width,

@@ -229,7 +229,7 @@ std::optional<tools::SelectedItem> focused_staff_clicked(const platform::crdt::D
   const tools::Vec2 uv = in.normalise(*r.interact_pos);
   auto txn = doc.transact();
   if (!txn) return std::nullopt;
-  const auto hit = tools::staff::staff_at(doc, *txn, in.page, focused, uv[0], uv[1], in.page_rect.w,
+  const auto hit = tools::staff::staff_at(*txn, in.page, focused, uv[0], uv[1], in.page_rect.w,
                                             in.page_rect.h, in.scale);
   if (!hit || hit->first != *focused) return std::nullopt;
   return tools::SelectedItem{tools::selected::StaffBar{hit->first}};
@@ -478,7 +478,7 @@ bool run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
         if (item.kind() == tools::SelKind::ChordStamp)
           notation_tools::chords::move_in(doc, txn, written, item.id(), pc, du, dv);
         if (item.kind() == tools::SelKind::StaffBar)
-          tools::staff::move_in(doc, txn, written, item.id(), pc, du, dv);
+          tools::staff::move_in(txn, written.staff_bars, item.id(), pc, du, dv);
       };
       mover.move_other = instrument_tools::instrument_move_other(doc, *t.written, mover.page_count, std::move(notation));
       // What the Eraser acts on besides the document: the other modules' memories of an erased

@@ -19,8 +19,9 @@ std::optional<SelectedItem> Search::run() {
   if (auto s = ligados()) return s;
   if (auto s = voices()) return s;
   if (auto s = stamps()) return s;
-  for (const auto* finder : {&f_.chord_at, &f_.staff_item_at, &f_.violin_harmonic_at})
-    if (auto s = accept(*finder)) return s;
+  if (auto s = accept(f_.chord_at)) return s;
+  if (auto s = accept(f_.staff_item_at)) return s;
+  if (auto s = accept(f_.violin_harmonic_at)) return s;
   if (auto s = accept(f_.violin_fingerboard_at)) return s;
   if (auto s = accept(f_.piano_keyboard_at)) return s;
   if (auto s = diagrams()) return s;

@@ -12,7 +12,7 @@
 namespace client::canvas::hit_test::hit_search {
 
 std::optional<SelectedItem> Search::tapes() {
-  const std::vector<shared::masking_tape::MaskingTapeData> page_tapes = tools::tapes_on_page(doc_, txn_, page_);
+  const std::vector<shared::masking_tape::MaskingTapeData> page_tapes = tools::tapes_on_page(txn_, page_);
   for (auto it = page_tapes.rbegin(); it != page_tapes.rend(); ++it) {
     if (!filter_(it->id, it->author)) continue;
     const auto part = shared::masking_tape::hit_part(*it, {at_.x, at_.y}, PW_, PH_, 25.0f / at_.scale);

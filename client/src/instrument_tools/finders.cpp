@@ -69,9 +69,9 @@ void fill_hit_finders(tools::HitFinders& f) {
   f.violin_harmonic_at = [](const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page, const tools::HitPoint& p) {
     return violin_harmonic_at(doc, txn, page, {p.x, p.y}, p.W, p.H, p.scale);
   };
-  f.hairpin_guide_at = [](const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page, const tools::HitPoint& p) {
-    return hairpin_guide_at(doc, txn, page, {p.x, p.y}, p.W, p.H, p.scale);
-  };
+  f.hairpin_guide_at = in_either_transaction([](const auto& txn, uint16_t page, const tools::HitPoint& p) {
+    return hairpin_guide_at(txn, page, {p.x, p.y}, p.W, p.H, p.scale);
+  });
 }
 
 MoveOther instrument_move_other(crdt::Doc& doc, sidecar::SidecarState& state, uint16_t page_count, MoveOther others) {
@@ -88,7 +88,10 @@ MoveOther instrument_move_other(crdt::Doc& doc, sidecar::SidecarState& state, ui
           case SelKind::PianoGuideNotch:
           case SelKind::PianoGuide: {
             const auto sel = selected_piano_guide(item);
-            if (sel) piano_guide::move_in(txn, state.piano_guides, sel->first, sel->second, du, dv);
+            if (sel) {
+              const auto& [id, part, notch] = *sel;
+              piano_guide::move_in(txn, state.piano_guides, id, part, notch, du, dv);
+            }
             return;
           }
           case SelKind::ViolinGuideStart:
@@ -108,19 +111,19 @@ MoveOther instrument_move_other(crdt::Doc& doc, sidecar::SidecarState& state, ui
             violin_stamp::move_in(txn, state.violin_stamps, item.id(), du, dv, page_count);
             return;
           case SelKind::HairpinGuideStart:
-            hairpin_guide::move_in(doc, txn, state, item.id(), hg::HairpinPart::Start, du, dv);
+            hairpin_guide::move_in(txn, state.hairpin_guides, item.id(), hg::HairpinPart::Start, du, dv);
             return;
           case SelKind::HairpinGuideEnd:
-            hairpin_guide::move_in(doc, txn, state, item.id(), hg::HairpinPart::End, du, dv);
+            hairpin_guide::move_in(txn, state.hairpin_guides, item.id(), hg::HairpinPart::End, du, dv);
             return;
           case SelKind::HairpinGuide:
-            hairpin_guide::move_in(doc, txn, state, item.id(), hg::HairpinPart::Body, du, dv);
+            hairpin_guide::move_in(txn, state.hairpin_guides, item.id(), hg::HairpinPart::Body, du, dv);
             return;
           case SelKind::HairpinGuideAperture: {
             const auto p = in.response.interact_pos ? in.response.interact_pos : in.response.hover_pos;
             if (!p) return;
             const float s = std::max(in.scale, 0.01f);
-            hairpin_guide::open_in(doc, txn, state, item.id(), in.normalise(*p), in.page_rect.w / s, in.page_rect.h / s);
+            hairpin_guide::open_in(txn, state.hairpin_guides, item.id(), in.normalise(*p), in.page_rect.w / s, in.page_rect.h / s);
             return;
           }
           default:

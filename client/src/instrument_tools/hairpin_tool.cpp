@@ -16,9 +16,11 @@ void write_hairpin_guide(StampTarget& t, const hg::HairpinGuideData& g) {
   t.undo_boundary();
 }
 
-std::optional<tools::SelectedItem> hairpin_guide_at(const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page,
-                                                    Vec2 pos, float w, float h, float zoom) {
-  const auto map = doc.get_map(tools::kinds::hairpin.map);
+namespace {
+
+std::optional<tools::SelectedItem> hairpin_under(const crdt::ReadTxn& txn, uint16_t page, Vec2 pos, float w, float h,
+                                                 float zoom) {
+  const auto map = txn.get_map(tools::kinds::hairpin.map);
   if (!map) return std::nullopt;
   const float z = zoom > 0 ? zoom : 1.0f;
   const float W = w / z, H = h / z;
@@ -41,19 +43,48 @@ std::optional<tools::SelectedItem> hairpin_guide_at(const crdt::Doc& doc, const 
   return std::nullopt;
 }
 
-void hairpin_guide::move_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state,
-                            std::string_view id, hg::HairpinPart part, float dx, float dy) {
-  auto g = tools::read_record<hg::HairpinGuideData>(doc, txn, tools::kinds::hairpin.map, id);
-  if (!g) return;
-  tools::write_record(txn, state, tools::kinds::hairpin, std::string(id), g->moved(part, dx, dy));
+// The hairpin under the id as the caller's transaction holds it: none for a missing entry, a value
+// that is not a byte buffer, or bytes that do not read as a hairpin.
+std::optional<hg::HairpinGuideData> hairpin_in(const crdt::TransactionMut& txn, std::string_view id) {
+  const auto map = txn.get_map(tools::kinds::hairpin.map);
+  const crdt::Value* v = map ? map->get(txn, id) : nullptr;
+  if (!v || !v->is_bytes()) return std::nullopt;
+  auto g = tools::view_frame::decode<hg::HairpinGuideData>(v->as_bytes());
+  if (!g) return std::nullopt;
+  return std::move(*g);
 }
 
-void hairpin_guide::open_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state,
-                            std::string_view id, Vec2 pointer, float w, float h) {
-  auto g = tools::read_record<hg::HairpinGuideData>(doc, txn, tools::kinds::hairpin.map, id);
+void put_in(crdt::TransactionMut& txn, sidecar::ById<hg::HairpinGuideData>& hairpins, std::string_view id,
+            const hg::HairpinGuideData& g) {
+  auto entries = txn.get_or_insert_map(tools::kinds::hairpin.map);
+  entries.insert(txn, std::string(id), crdt::Value::bytes(tools::view_frame::encode(g)));
+  hairpins.insert_or_assign(std::string(id), tools::view_frame::store(g));
+}
+
+}  // namespace
+
+std::optional<tools::SelectedItem> hairpin_guide_at(const crdt::TransactionMut& txn, uint16_t page, Vec2 pos, float w,
+                                                    float h, float zoom) {
+  return hairpin_under(txn, page, pos, w, h, zoom);
+}
+
+std::optional<tools::SelectedItem> hairpin_guide_at(const crdt::ReadTxn& txn, uint16_t page, Vec2 pos, float w, float h,
+                                                    float zoom) {
+  return hairpin_under(txn, page, pos, w, h, zoom);
+}
+
+void hairpin_guide::move_in(crdt::TransactionMut& txn, sidecar::ById<hg::HairpinGuideData>& hairpins,
+                            std::string_view id, hg::HairpinPart part, float dx, float dy) {
+  const auto g = hairpin_in(txn, id);
   if (!g) return;
-  tools::write_record(txn, state, tools::kinds::hairpin, std::string(id),
-                      g->with_aperture_at({pointer[0] * w, pointer[1] * h}, w, h));
+  put_in(txn, hairpins, id, g->moved(part, dx, dy));
+}
+
+void hairpin_guide::open_in(crdt::TransactionMut& txn, sidecar::ById<hg::HairpinGuideData>& hairpins,
+                            std::string_view id, Vec2 pointer, float w, float h) {
+  const auto g = hairpin_in(txn, id);
+  if (!g) return;
+  put_in(txn, hairpins, id, g->with_aperture_at({pointer[0] * w, pointer[1] * h}, w, h));
 }
 
 }  // namespace client::instrument_tools

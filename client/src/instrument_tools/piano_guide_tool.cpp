@@ -74,7 +74,10 @@ std::optional<PianoGuideHit> piano_guide_hit(const crdt::ReadTxn& txn, uint16_t 
     if (!v || !v->is_bytes()) continue;
     auto g = tools::view_frame::decode<pg::PianoGuideData>(v->as_bytes());
     if (!g || g->page_index != page) continue;
-    if (auto grab = pg::hit(*g, {W, H}, {pos[0] * W, pos[1] * H}, 1.0f / z)) return PianoGuideHit{std::move(*g), *grab};
+    if (auto grab = pg::hit(*g, {W, H}, {pos[0] * W, pos[1] * H}, 1.0f / z)) {
+      const pg::GrabCode code = pg::grab_code(*grab);
+      return PianoGuideHit{std::move(*g), code.part, code.notch};
+    }
   }
   return std::nullopt;
 }
@@ -83,24 +86,25 @@ std::optional<tools::SelectedItem> piano_guide_at(const crdt::ReadTxn& txn, uint
                                                   float zoom) {
   const auto hit = piano_guide_hit(txn, page, pos, w, h, zoom);
   if (!hit) return std::nullopt;
-  namespace gg = pg::guide_grabs;
   const std::string& id = hit->guide.id;
-  if (std::holds_alternative<gg::Start>(hit->grab)) return tools::SelectedItem{tools::selected::PianoGuideStart{id}};
-  if (std::holds_alternative<gg::End>(hit->grab)) return tools::SelectedItem{tools::selected::PianoGuideEnd{id}};
-  if (const auto* notch = std::get_if<gg::Notch>(&hit->grab))
-    return tools::SelectedItem{tools::selected::PianoGuideNotch{id, notch->index}};
-  return tools::SelectedItem{tools::selected::PianoGuide{id}};
+  switch (hit->part) {
+    case 0: return tools::SelectedItem{tools::selected::PianoGuideStart{id}};
+    case 1: return tools::SelectedItem{tools::selected::PianoGuideEnd{id}};
+    case 2: return tools::SelectedItem{tools::selected::PianoGuideNotch{id, hit->notch}};
+    default: return tools::SelectedItem{tools::selected::PianoGuide{id}};
+  }
 }
 
-std::optional<std::pair<std::string, pg::PianoGuideGrab>> selected_piano_guide(const tools::SelectedItem& item) {
+std::optional<std::tuple<std::string, uint8_t, uint8_t>> selected_piano_guide(const tools::SelectedItem& item) {
+  using Sel = std::tuple<std::string, uint8_t, uint8_t>;
   switch (item.kind()) {
-    case tools::SelKind::PianoGuideStart: return std::pair{item.id(), pg::PianoGuideGrab{pg::guide_grabs::Start{}}};
-    case tools::SelKind::PianoGuideEnd: return std::pair{item.id(), pg::PianoGuideGrab{pg::guide_grabs::End{}}};
+    case tools::SelKind::PianoGuideStart: return Sel{item.id(), 0, 0};
+    case tools::SelKind::PianoGuideEnd: return Sel{item.id(), 1, 0};
     case tools::SelKind::PianoGuideNotch: {
       const auto& notch = std::get<tools::selected::PianoGuideNotch>(item);
-      return std::pair{notch.id, pg::PianoGuideGrab{pg::guide_grabs::Notch{notch.notch}}};
+      return Sel{notch.id, 2, notch.notch};
     }
-    case tools::SelKind::PianoGuide: return std::pair{item.id(), pg::PianoGuideGrab{pg::guide_grabs::Line{}}};
+    case tools::SelKind::PianoGuide: return Sel{item.id(), 3, 0};
     default: return std::nullopt;
   }
 }
@@ -112,9 +116,7 @@ std::optional<std::string> pedal_line_click(StampTarget& t, uint16_t page, Vec2 
     hit = piano_guide_hit(*txn, page, pos, w, h, zoom);
   }
   if (!hit || hit->guide.kind != pg::PianoGuideKind::PedalLine) return std::nullopt;
-  const pg::PianoGuideGrab& grab = hit->grab;
-  if (std::holds_alternative<pg::guide_grabs::Start>(grab) || std::holds_alternative<pg::guide_grabs::End>(grab))
-    return std::nullopt;
+  if (hit->part == 0 || hit->part == 1) return std::nullopt;
   // The line as the document holds it (the hit decoded it from there): a pedal line read from the
   // file or drawn by a room peer takes and loses notches as one drawn in this session does.
   const pg::PianoGuideData& before = hit->guide;
@@ -122,8 +124,8 @@ std::optional<std::string> pedal_line_click(StampTarget& t, uint16_t page, Vec2 
   if (!t.allowed(before.id, before.author)) return std::nullopt;
   const float z = zoom > 0 ? zoom : 1.0f;
   std::optional<pg::PianoGuideData> after;
-  if (const auto* notch = std::get_if<pg::guide_grabs::Notch>(&grab))
-    after = before.without_notch(notch->index);
+  if (hit->part == 2)
+    after = before.without_notch(hit->notch);
   else
     after = before.with_notch_at(pg::notch_fraction_at(before, {w / z, h / z}, pos[0] * (w / z)));
   if (after && !(*after == before)) {
@@ -137,13 +139,13 @@ std::optional<std::string> pedal_line_click(StampTarget& t, uint16_t page, Vec2 
 }
 
 void piano_guide::move_in(crdt::TransactionMut& txn, sidecar::ById<pg::PianoGuideData>& guides, std::string_view id,
-                          pg::PianoGuideGrab grab, float dx, float dy) {
+                          uint8_t part, uint8_t notch, float dx, float dy) {
   const auto map = txn.get_map(tools::kinds::piano_guide.map);
   const crdt::Value* v = map ? map->get(txn, id) : nullptr;
   if (!v || !v->is_bytes()) return;
   const auto g = tools::view_frame::decode<pg::PianoGuideData>(v->as_bytes());
   if (!g) return;
-  const pg::PianoGuideData moved = g->moved(grab, {dx, dy});
+  const pg::PianoGuideData moved = g->moved(pg::grab_of(part, notch), {dx, dy});
   auto entries = txn.get_or_insert_map(tools::kinds::piano_guide.map);
   entries.insert(txn, std::string(id), crdt::Value::bytes(tools::view_frame::encode(moved)));
   guides.insert_or_assign(std::string(id), tools::view_frame::store(moved));

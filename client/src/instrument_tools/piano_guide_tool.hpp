@@ -40,17 +40,20 @@ std::optional<std::string> finish_piano_guide_drag(StampTarget& t, PianoGuideToo
                                                    float h);
 std::optional<std::string> resolve_piano_guide_dial(StampTarget& t, PianoGuideTool& tool);
 
+// The guide hit with the part found (0 start handle, 1 end handle, 2 notch, 3 the line) and the
+// notch's index.
 struct PianoGuideHit {
   pg::PianoGuideData guide;  // view frame
-  pg::PianoGuideGrab grab;
+  uint8_t part = 3;
+  uint8_t notch = 0;
 };
 // A write transaction is passed as it is.
 std::optional<PianoGuideHit> piano_guide_hit(const platform::crdt::ReadTxn& txn, uint16_t page, Vec2 pos, float w,
                                              float h, float zoom);
 std::optional<tools::SelectedItem> piano_guide_at(const platform::crdt::ReadTxn& txn, uint16_t page, Vec2 pos, float w,
                                                   float h, float zoom);
-// The guide id, part and notch a selection names; none for other selections.
-std::optional<std::pair<std::string, pg::PianoGuideGrab>> selected_piano_guide(const tools::SelectedItem& item);
+// The guide id, part and notch index a selection names; none for other selections.
+std::optional<std::tuple<std::string, uint8_t, uint8_t>> selected_piano_guide(const tools::SelectedItem& item);
 
 // A click with the Pedal Line over a pedal line: a notch under the point goes, elsewhere on the
 // line one is added; the handles do nothing. Only a line the user may change is rewritten. The
@@ -62,7 +65,7 @@ namespace piano_guide {
 // transaction, and puts the moved copy in the guide map the caller hands in; a missing or
 // unreadable entry changes nothing.
 void move_in(platform::crdt::TransactionMut& txn, sidecar::ById<pg::PianoGuideData>& guides, std::string_view id,
-             pg::PianoGuideGrab grab, float dx, float dy);
+             uint8_t part, uint8_t notch, float dx, float dy);
 }  // namespace piano_guide
 
 }  // namespace client::instrument_tools

@@ -26,17 +26,17 @@ std::int64_t system_unix_ms() {
 
 }  // namespace
 
-mt::MaskStateData read_state(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string_view id) {
-  const auto map = doc.get_map(kMaskStatesMap);
+mt::MaskStateData read_state(const crdt::ReadTxn& txn, std::string_view id) {
+  const auto map = txn.get_map(kMaskStatesMap);
   if (!map) return {};
   const crdt::Value* v = map->get(txn, id);
   if (!v || !v->is_bytes()) return {};
   return vf::decode_mask_state(v->as_bytes()).value_or(mt::MaskStateData{});
 }
 
-mt::Cover mask_cover(const crdt::Doc& doc, const crdt::ReadTxn& txn, mt::FlashTracker& tracker, std::string_view id,
+mt::Cover mask_cover(const crdt::ReadTxn& txn, mt::FlashTracker& tracker, std::string_view id,
                      std::uint64_t now_ms) {
-  const mt::MaskStateData s = read_state(doc, txn, id);
+  const mt::MaskStateData s = read_state(txn, id);
   const std::string key(id);
   tracker.observe(key, s, now_ms);
   return mt::cover(s, tracker.flash(key, now_ms), tracker.unveil(key, now_ms));
@@ -91,7 +91,7 @@ bool flash_masking_tape(TapeContext& c, std::string_view id, std::uint32_t lengt
   mt::MaskStateData current;
   {
     auto txn = c.doc.transact();
-    current = read_state(c.doc, *txn, id);
+    current = read_state(*txn, id);
   }
   const auto next = current.flashed(length_ms);
   if (next == current) return false;
@@ -112,7 +112,7 @@ bool set_all_masks(TapeContext& c, Rule rule, bool start_tracker) {
     auto tapes = txn->get_or_insert_map(tools::kinds::tape.map);
     auto states = txn->get_or_insert_map(kMaskStatesMap);
     for (const auto& id : tapes.keys(*txn)) {
-      const auto current = read_state(c.doc, *txn, id);
+      const auto current = read_state(*txn, id);
       const auto next = rule(current);
       if (next == current) continue;
       states.insert(*txn, id, crdt::Value::bytes(vf::encode_mask_state(next)));
@@ -164,7 +164,7 @@ TapOutcome tap_masking_tape(TapeContext& c, std::string_view id) {
   mt::MaskStateData s;
   {
     auto txn = c.doc.transact();
-    s = read_state(c.doc, *txn, id);
+    s = read_state(*txn, id);
   }
   s.state = s.state == mt::MaskState::Down ? mt::MaskState::Lifted : mt::MaskState::Down;
   if (c.write_state)

@@ -62,14 +62,13 @@ struct TapeContext {
 };
 
 // A tape's live state; absent, not bytes or undecodable reads as covered with no flash.
-mt::MaskStateData read_state(const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn,
-                             std::string_view id);
+mt::MaskStateData read_state(const platform::crdt::ReadTxn& txn, std::string_view id);
 
 // What a tape is drawn with at `now_ms` (the application clock): its opacity and how far its
 // unveiling has gone. The tracker sees the tape's live state first, so a flash count raised
 // since it last looked starts the flash or unveiling here; a tape it sees for the first time
 // only has its count remembered.
-mt::Cover mask_cover(const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn, mt::FlashTracker& tracker,
+mt::Cover mask_cover(const platform::crdt::ReadTxn& txn, mt::FlashTracker& tracker,
                      std::string_view id, std::uint64_t now_ms);
 
 std::optional<mt::MaskingTapeData> masking_tape(const TapeContext& c, std::string_view id);

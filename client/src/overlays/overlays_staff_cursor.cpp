@@ -66,7 +66,7 @@ std::optional<StaffCursor> staff_cursor(const OverlaysCursorInputs& in, const ca
   std::optional<sb::StaffPart> part;
   std::optional<std::string> hovered;
   if (auto txn = doc.transact()) {
-    const auto hit = tools::staff::staff_at(doc, *txn, placement.page_index, staff.focused, nx, ny, full.width(),
+    const auto hit = tools::staff::staff_at(*txn, placement.page_index, staff.focused, nx, ny, full.width(),
                                               full.height(), placement.scale);
     using K = sb::StaffPartKind;
     if (hit && (hit->second.kind == K::Slot || hit->second.kind == K::Head || hit->second.kind == K::Rest)) {

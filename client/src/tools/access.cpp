@@ -110,7 +110,7 @@ bool tape_down_at(const AccessContext& ctx, const crdt::Doc& doc, uint16_t page,
   namespace mt = shared::masking_tape;
   auto txn = doc.transact();
   if (!txn) return false;
-  std::vector<mt::MaskingTapeData> tapes = tapes_on_page(doc, *txn, page);
+  std::vector<mt::MaskingTapeData> tapes = tapes_on_page(*txn, page);
   std::erase_if(tapes, [&](const mt::MaskingTapeData& t) { return !visible(ctx, t.id, t.author); });
   const float pw = at.W / at.scale, ph = at.H / at.scale;
   for (const auto& tape : tapes) {

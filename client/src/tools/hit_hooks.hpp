@@ -62,9 +62,8 @@ struct HitFinders {
     WriteFinder write;
     Finder read;
   };
-  Finder hairpin_guide_at;
-  Finder chord_at, staff_item_at, violin_harmonic_at;
-  TxnFinder violin_guide_at, piano_guide_at, violin_fingerboard_at, piano_keyboard_at;
+  Finder chord_at, violin_harmonic_at;
+  TxnFinder violin_guide_at, piano_guide_at, violin_fingerboard_at, piano_keyboard_at, hairpin_guide_at, staff_item_at;
   StampFinder violin_stamps_at, piano_stamps_at, piano_marks_at;
   RulerPart ruler_part;
 };

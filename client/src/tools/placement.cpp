@@ -119,12 +119,11 @@ bool page_rubber_band(ToolType tool, const PageToolInput& in, bool may_start, Ru
   return changed && t.in_room;
 }
 
-std::vector<shared::masking_tape::MaskingTapeData> tapes_on_page(const platform::crdt::Doc& doc,
-                                                                 const platform::crdt::ReadTxn& txn,
+std::vector<shared::masking_tape::MaskingTapeData> tapes_on_page(const platform::crdt::ReadTxn& txn,
                                                                  std::uint16_t page) {
   namespace mt = shared::masking_tape;
   std::vector<mt::MaskingTapeData> out;
-  const auto map = doc.get_map("masks_map");
+  const auto map = txn.get_map("masks_map");
   if (!map) return out;
   map->for_each(txn, [&](std::string_view key, const platform::crdt::Value& v) {
     if (!v.is_bytes()) return;
@@ -145,7 +144,7 @@ std::optional<shared::masking_tape::MaskingTapeData> masking_tape_at(const platf
   {
     auto txn = doc.transact();
     if (!txn) return std::nullopt;
-    tapes = tapes_on_page(doc, *txn, page);
+    tapes = tapes_on_page(*txn, page);
   }
   std::erase_if(tapes, [&](const mt::MaskingTapeData& tape) { return view && !view(tape.id, tape.author); });
   const mt::MaskingTapeData* hit = mt::topmost_hit(tapes, point, w, h);

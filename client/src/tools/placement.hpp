@@ -95,8 +95,7 @@ bool page_rubber_band(ToolType tool, const PageToolInput& in, bool may_start, Ru
                       const RubberBandActions& actions);
 
 // The tapes of a page in paint order (undecodable entries skipped), each with its key as its id.
-std::vector<shared::masking_tape::MaskingTapeData> tapes_on_page(const platform::crdt::Doc& doc,
-                                                                 const platform::crdt::ReadTxn& txn,
+std::vector<shared::masking_tape::MaskingTapeData> tapes_on_page(const platform::crdt::ReadTxn& txn,
                                                                  std::uint16_t page);
 
 // The tape under a point (page fractions) of a page measuring w x h at zoom 1: of the tapes the

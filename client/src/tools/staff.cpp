@@ -148,16 +148,21 @@ void play_staff(StaffContext& c, std::string_view id) {
   s.playing_tempo = tempo;
 }
 
-std::optional<std::pair<std::string, sb::StaffPart>> staff_at(const crdt::Doc& doc, const crdt::ReadTxn& txn,
-                                                               std::uint16_t page,
+std::optional<sb::StaffBarData> decode(const crdt::Value& value) {
+  if (!value.is_bytes()) return std::nullopt;
+  auto bar = vf::decode<sb::StaffBarData>(value.as_bytes());
+  if (!bar) return std::nullopt;
+  return std::move(*bar);
+}
+
+std::optional<std::pair<std::string, sb::StaffPart>> staff_at(const crdt::ReadTxn& txn, std::uint16_t page,
                                                                const std::optional<std::string>& focused, float nx,
                                                                float ny, float view_w, float view_h, float zoom) {
-  const auto map = doc.get_map(staff_map_name());
+  const auto map = txn.get_map(staff_map_name());
   if (!map) return std::nullopt;
   std::vector<sb::StaffBarData> bars;
   map->for_each(txn, [&](std::string_view, const crdt::Value& v) {
-    if (!v.is_bytes()) return;
-    auto r = vf::decode<sb::StaffBarData>(v.as_bytes());
+    auto r = decode(v);
     if (r && r->page_index == page) bars.push_back(std::move(*r));
   });
   std::stable_partition(bars.begin(), bars.end(), [&](const auto& b) { return focused == b.id; });
@@ -170,22 +175,36 @@ std::optional<std::pair<std::string, sb::StaffPart>> staff_at(const crdt::Doc& d
   return std::nullopt;
 }
 
-std::optional<tools::SelectedItem> staff_item_at(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::uint16_t page,
-                                                 float nx, float ny, float view_w, float view_h, float zoom) {
-  const auto map = doc.get_map(staff_map_name());
+namespace {
+
+std::optional<tools::SelectedItem> bar_under(const crdt::ReadTxn& txn, std::uint16_t page, float nx, float ny,
+                                             float view_w, float view_h, float zoom) {
+  const auto map = txn.get_map(staff_map_name());
   if (!map) return std::nullopt;
   const float z = std::max(zoom, 0.01f);
   const float W = view_w / z, H = view_h / z;
   std::optional<tools::SelectedItem> hit;
   map->for_each(txn, [&](std::string_view key, const crdt::Value& v) {
-    if (hit || !v.is_bytes()) return;
-    const auto b = vf::decode<sb::StaffBarData>(v.as_bytes());
+    if (hit) return;
+    const auto b = decode(v);
     if (!b || b->page_index != page) return;
     const float x = nx * W - b->pos[0] * W, y = ny * H - b->pos[1] * H;
     const auto r = sb::layout::bounds(*b);
     if (x >= r[0] && x <= r[2] && y >= r[1] && y <= r[3]) hit = tools::SelectedItem{tools::selected::StaffBar{std::string(key)}};
   });
   return hit;
+}
+
+}  // namespace
+
+std::optional<tools::SelectedItem> staff_item_at(const crdt::TransactionMut& txn, std::uint16_t page, float nx,
+                                                 float ny, float view_w, float view_h, float zoom) {
+  return bar_under(txn, page, nx, ny, view_w, view_h, zoom);
+}
+
+std::optional<tools::SelectedItem> staff_item_at(const crdt::ReadTxn& txn, std::uint16_t page, float nx, float ny,
+                                                 float view_w, float view_h, float zoom) {
+  return bar_under(txn, page, nx, ny, view_w, view_h, zoom);
 }
 
 std::optional<sb::StaffBarData> staff_drag_result(const StaffContext& c, float nx, float ny, float view_w,
@@ -221,8 +240,8 @@ bool staff_part_click(StaffContext& c, const std::string& id, const sb::StaffPar
       else
         play_staff(c, id);
       return false;
-    case sb::StaffPartKind::Head: c.staff.pick = StaffPick{id, part.event, part.head, PickKind::Head}; return false;
-    case sb::StaffPartKind::Rest: c.staff.pick = StaffPick{id, part.event, 0, PickKind::Event}; return false;
+    case sb::StaffPartKind::Head: c.staff.pick = StaffPick{PickKind::Head, part.head, id, part.event}; return false;
+    case sb::StaffPartKind::Rest: c.staff.pick = StaffPick{PickKind::Event, 0, id, part.event}; return false;
     case sb::StaffPartKind::Slot: break;
   }
   const auto bar = stored_staff(c, id);
@@ -239,14 +258,14 @@ bool staff_part_click(StaffContext& c, const std::string& id, const sb::StaffPar
       if (const auto written = stored_staff(c, id))
         for (std::size_t h = 0; h < written->events[i].heads.size(); ++h)
           if (written->events[i].heads[h].step == part.step) head = h;
-      c.staff.pick = StaffPick{id, i, head, PickKind::Head};
+      c.staff.pick = StaffPick{PickKind::Head, head, id, i};
       return true;
     }
   }
   const auto event = armed.event(part.step);
   const std::size_t index = std::min(part.index, bar->events.size());
   if (!update_staff(c, id, se::InsertEvent{event, index})) return false;
-  c.staff.pick = StaffPick{id, index, 0, event.heads.empty() ? PickKind::Event : PickKind::Head};
+  c.staff.pick = StaffPick{event.heads.empty() ? PickKind::Event : PickKind::Head, 0, id, index};
   return true;
 }
 
@@ -261,15 +280,19 @@ std::optional<std::string_view> staff_cursor_glyph(const sb::StaffArmed& armed, 
   return armed.rest ? kRests[i] : kNotes[i];
 }
 
-void move_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state, std::string_view id,
-                    std::uint16_t page_count, float dx, float dy) {
-  auto r = read_staff_record(doc, txn, id);
+void move_in(crdt::TransactionMut& txn, sidecar::ById<sb::StaffBarData>& bars, std::string_view id,
+             std::uint16_t page_count, float dx, float dy) {
+  const auto map = txn.get_map(staff_map_name());
+  const crdt::Value* v = map ? map->get(txn, id) : nullptr;
+  auto r = v ? decode(*v) : std::nullopt;
   if (!r) return;
   r->pos[0] = std::clamp(r->pos[0] + dx, 0.0f, 1.0f);
   const auto [page, y] = tools::adjust_page_and_y(r->page_index, page_count, r->pos[1] + dy);
   r->page_index = page;
   r->pos[1] = y;
-  write_staff_record(txn, state, std::string(id), *r);
+  auto entries = txn.get_or_insert_map(staff_map_name());
+  entries.insert(txn, std::string(id), crdt::Value::bytes(vf::encode(*r)));
+  bars.insert_or_assign(std::string(id), vf::store(*r));
 }
 
 }  // namespace client::tools::staff

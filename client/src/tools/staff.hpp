@@ -23,10 +23,10 @@ namespace sb = ::shared::staff_bar;
 
 enum class PickKind { Head, Event };
 struct StaffPick {
+  PickKind kind = PickKind::Event;
+  std::size_t head = 0;
   std::string bar;
   std::size_t event = 0;
-  std::size_t head = 0;
-  PickKind kind = PickKind::Event;
   bool operator==(const StaffPick&) const = default;
 };
 
@@ -109,19 +109,26 @@ void stop_staff(StaffState& s);
 std::optional<sb::StaffBarData> staff_drag_result(const StaffContext& c, float nx, float ny, float view_w,
                                                   float view_h, float zoom);
 // The bar and its part under a point (the focused bar tried first, with its grips).
-std::optional<std::pair<std::string, sb::StaffPart>> staff_at(const platform::crdt::Doc& doc,
-                                                               const platform::crdt::ReadTxn& txn, std::uint16_t page,
+std::optional<std::pair<std::string, sb::StaffPart>> staff_at(const platform::crdt::ReadTxn& txn, std::uint16_t page,
                                                                const std::optional<std::string>& focused, float nx,
                                                                float ny, float view_w, float view_h, float zoom);
-// The bar whose drawn bounds hold the point, for the hit test across kinds (no tolerance).
-std::optional<tools::SelectedItem> staff_item_at(const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn,
-                                                 std::uint16_t page, float nx, float ny, float view_w, float view_h,
-                                                 float zoom);
+// The bar whose drawn bounds hold the point, for the hit test across kinds (no tolerance), read
+// in the hit test's write transaction; the read form serves the searches that hold only a read
+// transaction (the hover and the clicks).
+std::optional<tools::SelectedItem> staff_item_at(const platform::crdt::TransactionMut& txn, std::uint16_t page,
+                                                 float nx, float ny, float view_w, float view_h, float zoom);
+std::optional<tools::SelectedItem> staff_item_at(const platform::crdt::ReadTxn& txn, std::uint16_t page, float nx,
+                                                 float ny, float view_w, float view_h, float zoom);
+// A bar from one value of the document's map, in the view frame: none for a value that is not a
+// byte buffer or whose bytes do not read as a bar.
+std::optional<sb::StaffBarData> decode(const platform::crdt::Value& value);
 // A click on a bar's part: play, pick a head or rest, or write the armed note. `local_x`: the
 // click's distance from the bar's origin in page points. Returns whether the bar was written.
 bool staff_part_click(StaffContext& c, const std::string& id, const sb::StaffPart& part, float local_x);
 std::optional<std::string_view> staff_cursor_glyph(const sb::StaffArmed& armed, bool staff_tool, bool over_staff);
-void move_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn, sidecar::SidecarState& state,
-             std::string_view id, std::uint16_t page_count, float dx, float dy);
+// Moves a bar by a page-fraction offset in the caller's transaction (across pages as the page count
+// allows) and puts the moved copy, in the unturned page frame, in the bar map the caller hands in.
+void move_in(platform::crdt::TransactionMut& txn, sidecar::ById<sb::StaffBarData>& bars, std::string_view id,
+             std::uint16_t page_count, float dx, float dy);
 
 }  // namespace client::tools::staff

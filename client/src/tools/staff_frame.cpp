@@ -51,7 +51,7 @@ bool staff_frame(StaffContext& c, const tools::PageToolInput& in) {
       std::optional<std::pair<std::string, sb::StaffPart>> hit;
       {
         auto txn = c.doc.transact();
-        hit = staff_at(c.doc, *txn, in.page, st.focused, n[0], n[1], w, h, s);
+        hit = staff_at(*txn, in.page, st.focused, n[0], n[1], w, h, s);
       }
       const sb::Vec2 grab{n[0] * W, n[1] * H};
       if (!hit) {
@@ -95,7 +95,7 @@ bool staff_frame(StaffContext& c, const tools::PageToolInput& in) {
     std::optional<std::pair<std::string, sb::StaffPart>> hit;
     {
       auto txn = c.doc.transact();
-      hit = staff_at(c.doc, *txn, in.page, st.focused, n[0], n[1], w, h, s);
+      hit = staff_at(*txn, in.page, st.focused, n[0], n[1], w, h, s);
     }
     if (!hit) {
       place(c, in.page, std::nullopt, n[0] * W, n[1] * H, W, H);

@@ -42,6 +42,27 @@ struct Line {
 }  // namespace guide_grabs
 using PianoGuideGrab = std::variant<guide_grabs::Start, guide_grabs::End, guide_grabs::Notch, guide_grabs::Line>;
 
+// A grab as its code and a notch-index byte, the form the tools hand around: start 0, end 1,
+// notch 2 (with its index), line 3. Any code above 2 reads as the line.
+struct GrabCode {
+  std::uint8_t part = 3;
+  std::uint8_t notch = 0;
+};
+inline GrabCode grab_code(const PianoGuideGrab& grab) {
+  if (std::holds_alternative<guide_grabs::Start>(grab)) return {0, 0};
+  if (std::holds_alternative<guide_grabs::End>(grab)) return {1, 0};
+  if (const auto* n = std::get_if<guide_grabs::Notch>(&grab)) return {2, n->index};
+  return {3, 0};
+}
+inline PianoGuideGrab grab_of(std::uint8_t part, std::uint8_t notch) {
+  switch (part) {
+    case 0: return guide_grabs::Start{};
+    case 1: return guide_grabs::End{};
+    case 2: return guide_grabs::Notch{notch};
+    default: return guide_grabs::Line{};
+  }
+}
+
 struct PianoGuideData {
   std::string id;
   std::string author;

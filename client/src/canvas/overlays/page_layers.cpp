@@ -67,13 +67,13 @@ std::vector<TapeOnPage> tapes_on_page(const platform::crdt::Doc& doc, std::uint1
     // This read serves the page's tapes only; the animation values read the shared states anew.
     auto txn = doc.transact();
     if (!txn) return out;
-    tapes = tools::tapes_on_page(doc, *txn, page);
+    tapes = tools::tapes_on_page(*txn, page);
   }
   std::erase_if(tapes, [&](const mt::MaskingTapeData& t) { return !seams.shows_markup(t.id, t.author); });
   const auto cover_of = [&](std::string_view id) {
     if (cover) return cover(id);
     auto txn = doc.transact();
-    return txn ? notation_tools::mask_cover(doc, *txn, tracker, id, now) : mt::Cover{};
+    return txn ? notation_tools::mask_cover(*txn, tracker, id, now) : mt::Cover{};
   };
   for (mt::MaskingTapeData& t : tapes) {
     const mt::Cover c = cover_of(t.id);

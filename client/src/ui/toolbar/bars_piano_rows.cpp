@@ -39,7 +39,7 @@ class PianoRows : public MarkRowEdits {
     tools::ToolStyles& s = *d_.tool_styles;
     std::optional<std::string> id = selected;
     if (selected && ctx.mover_selection)
-      if (const auto g = instrument_tools::selected_piano_guide(*ctx.mover_selection)) id = g->first;
+      if (const auto g = instrument_tools::selected_piano_guide(*ctx.mover_selection)) id = std::get<0>(*g);
     id = in_hand(id, tools::SelKind::PianoGuide);
     const auto guide = stored(tools::kinds::piano_guide, id);
     // Only a selected guide is shown; with nothing selected the row shows the tool, even when a
