@@ -90,7 +90,7 @@ bool run_until_blank_dialog_settles(sh::Harness& h, PdfViewerApp& app) {
 // (A run without the desktop's dialogs has no file dialog for Add Pages: the file it would
 // choose is handed to the source's opening, where the dialog's choice goes.)
 void add_pages_from(PdfViewerApp& app, const fs::path& source) {
-  adding_pages::open_merge_source(*app.adding_pages, pages_calls::deps(app), source, [] {});
+  app.open_merge_source(source);
 }
 
 bool open_add_pages(sh::Harness& h, PdfViewerApp& app, const fs::path& source) {
@@ -132,7 +132,7 @@ TEST_F(AppDocumentsTest, AddPagesAndBlankPagesGoIntoTheScoreWithTheMarksMovingDo
   EXPECT_EQ(app->adding_pages->merge->source_page_count, 4u);
   app->adding_pages->merge->selection = "2,4";
   app->adding_pages->merge->at_bottom = false;
-  adding_pages::apply_merge(*app->adding_pages, pages_calls::deps(*app));
+  app->apply_merge();
   ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->merge && all_pages_arrived(*app); }));
   EXPECT_EQ(npages(score()), "5\n");
   EXPECT_EQ(stroke_page(*app), 3);
@@ -383,7 +383,7 @@ TEST_F(AppDocumentsTest, PagesChosenWhileEditingIsBlockedAreDropped) {
   toggle_timeline();
   ASSERT_TRUE(app->chrome->timeline_open);
   clear_toasts(*app);
-  adding_pages::apply_merge(*app->adding_pages, pages_calls::deps(*app));
+  app->apply_merge();
   for (int i = 0; i < 5; ++i) h.run_frame(*app);
   EXPECT_EQ(history::testing::slurp(score()), before) << "the timeline blocks the splice";
   EXPECT_EQ(board_page_count(*app), 3u);
@@ -466,7 +466,7 @@ TEST_F(AppDocumentsTest, AddPagesDoesNothingWithoutTheDesktopsDialogsOrWithNoSco
   clear_toasts(*app);
   ASSERT_TRUE(open_add_pages(h, *app, source));
   ASSERT_TRUE(run_until(h, *app, [&] { return previews_done(*app); }));
-  adding_pages::apply_merge(*app->adding_pages, pages_calls::deps(*app));
+  app->apply_merge();
   h.run_frames_until_idle(*app, 3);
   EXPECT_TRUE(app->adding_pages->merge.has_value()) << "the dialog stays";
   EXPECT_FALSE(app->adding_pages->merge->error.has_value());
@@ -496,7 +496,7 @@ TEST_F(AppDocumentsTest, AnEmptyOrWrongSelectionIsTheDialogsErrorAndTheDialogSta
     ASSERT_TRUE(app->adding_pages->merge.has_value());
     app->adding_pages->merge->source_page_count = c.counted;
     app->adding_pages->merge->selection = c.selection;
-    adding_pages::apply_merge(*app->adding_pages, pages_calls::deps(*app));
+    app->apply_merge();
     ASSERT_TRUE(app->adding_pages->merge.has_value()) << "the dialog stays";
     EXPECT_EQ(app->adding_pages->merge->error, std::optional<std::string>(c.error));
   }
@@ -687,7 +687,7 @@ TEST_F(AppDocumentsTest, AFailedBackupIsALineOnTheErrorOutputOnly) {
   app->adding_pages->merge->selection = "1";
   app->adding_pages->merge->at_bottom = true;
   ::testing::internal::CaptureStderr();
-  adding_pages::apply_merge(*app->adding_pages, pages_calls::deps(*app));
+  app->apply_merge();
   const std::string said = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->merge && all_pages_arrived(*app); }));
   EXPECT_NE(said.find("Failed to back up original PDF: "), std::string::npos) << said;
@@ -713,7 +713,7 @@ TEST_F(AppDocumentsTest, AddingPagesClearsTheUndoHistory) {
     ASSERT_TRUE(open_add_pages(h, *app, grey_source(docs.path())));
     app->adding_pages->merge->selection = "1";
     app->adding_pages->merge->at_bottom = at_bottom;
-    adding_pages::apply_merge(*app->adding_pages, pages_calls::deps(*app));
+    app->apply_merge();
     ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->merge && all_pages_arrived(*app); }));
     EXPECT_FALSE(app->annotations->undo->can_undo());
     EXPECT_NE(app->annotations->undo.get(), before) << "a new undo manager";

@@ -252,7 +252,7 @@ TEST(PdfLoader, NoRepaintOnceTheReceiverIsGone) {
 // The sizes ask for a frame of their own before any image (the board lays out its placeholders
 // from them); after that every request for a frame finds one page image to show, and the end of a
 // job without wants goes with its last image.
-TEST(PdfLoaderFrames, TheSizesAskAFrameOfTheirOwnAndTheEndGoesWithTheLastImage) {
+TEST(PdfLoaderFrames, TheSizesEachImageAndTheEndAskAFrameOfTheirOwn) {
   struct Case {
     const char* name;
     bool sizes, wants;
@@ -262,7 +262,7 @@ TEST(PdfLoaderFrames, TheSizesAskAFrameOfTheirOwnAndTheEndGoesWithTheLastImage) 
   const std::size_t kSizes = 0, kImage = 1, kBounds = 2, kDone = 3;
   for (const auto& c : {Case{"score-20.pdf", true, false, 20, {kBounds, kImage}},
                         Case{"score-20.pdf", false, false, 20, {kBounds, kImage}},
-                        Case{"etude.pdf", true, false, 1, {kBounds, kImage, kDone}},
+                        Case{"etude.pdf", true, false, 1, {kBounds, kImage}},
                         Case{"score-20.pdf", true, true, 3, {kImage}}}) {
     SCOPED_TRACE(std::string(c.name) + (c.sizes ? " with sizes" : "") + (c.wants ? " with wants" : ""));
     auto [tx, rx] = make_load_channel();
@@ -287,9 +287,9 @@ TEST(PdfLoaderFrames, TheSizesAskAFrameOfTheirOwnAndTheEndGoesWithTheLastImage) 
       EXPECT_TRUE(std::count(f.begin(), f.end(), kImage) == 1 || f.back() == kDone)
           << "a frame finds " << ::testing::PrintToString(f);
     if (!c.wants) {
-      EXPECT_EQ(frames.size(), c.images) << "one frame a page image";
-      EXPECT_EQ(frames.back().back(), kDone);
-      EXPECT_EQ(frames.back()[frames.back().size() - 2], kImage) << "the end comes with the last image";
+      EXPECT_EQ(frames.size(), c.images + 1) << "one frame a page image, then one for the end";
+      EXPECT_EQ(frames.back(), std::vector<std::size_t>{kDone}) << "the end asks a frame after the last image's";
+      EXPECT_EQ(frames[frames.size() - 2].back(), kImage);
     } else {
       // The bounds of the leading pages follow the pages wanted; the end goes with them.
       EXPECT_EQ(frames.size(), c.images + 1);

@@ -54,6 +54,8 @@ std::optional<std::string> refusal(const Deps& d) {
   return std::nullopt;
 }
 
+}  // namespace
+
 // The merged score written over its file first (a backup made once); only then do the marks
 // move, the score reload, its marks' file (with the embedded copy) get saved, and the toast say
 // how many pages came. A failed write leaves everything as it was and says so: marks moved down
@@ -61,8 +63,8 @@ std::optional<std::string> refusal(const Deps& d) {
 // sidecar is saved beside, and be saved there. In a room nothing
 // is written here: the new score goes to the room, with the marks moved with their pages, and so
 // to every participant.
-void finish_splice(PagesState& p, const Deps& d, std::vector<std::uint8_t> merged, std::uint64_t added, bool at_bottom,
-                   const std::string& done_toast) {
+void finish_splice(PagesState& p, const Deps& d, std::vector<std::uint8_t> merged, std::uint64_t added,
+                   bool at_bottom) {
   // Editing blocked since the dialog opened: the new score is dropped and nothing changes.
   if (d->edits_blocked() || d->timeline_open()) return;
   const mode::Room* room = std::get_if<mode::Room>(d.mode);
@@ -92,17 +94,15 @@ void finish_splice(PagesState& p, const Deps& d, std::vector<std::uint8_t> merge
   // The File menu's Save, once the new score is the document's: it reads the marks where they
   // moved to, embeds the merged PDF and is what the autosave compares against from then on.
   if (!room) d->save_annotations_action(false);
-  board::show_toast(*d.board, done_toast);
   platform::crdt::Doc* doc = d.annotations->get();
   if (room && d.room && doc) (void)sync::send_replaced_document(*d.room, *doc, room->code, std::move(for_room));
+  board::show_toast(*d.board, pdf::added_pages_toast(static_cast<std::uint32_t>(added)));
   // The reload starts the board afresh; new pages before the first move the page in view down
   // with its music.
   if (d.queue)
     frame::commands::ask_page(
         *d.queue, {at_bottom ? in_view : in_view + static_cast<std::size_t>(added), frame::commands::PageMove::Turn});
 }
-
-}  // namespace
 
 void shift_for_pages_on_top(PagesState& p, platform::crdt::Doc& doc, std::uint64_t n) {
   sidecar::pages::shift_marks(doc, n);
@@ -141,12 +141,16 @@ void drop_previews(PagesState& p, const Deps& d) {
   drop_preview_textures(p, d);
 }
 
+}  // namespace
+
 void close_merge_modal(PagesState& p, const Deps& d) {
   drop_previews(p, d);
   if (p.merge) p.merge_at_bottom = p.merge->at_bottom;
   p.merge.reset();
   p.merge_source.clear();
 }
+
+namespace {
 
 // What the preview's worker sent since the last frame: the page sizes give the source's page
 // count and one white placeholder tile a page; each page's picture then takes its placeholder's
@@ -246,10 +250,10 @@ void draw_merge(PagesState& p, const Deps& d) {
   p.merge_add_button = answer.add_button;
   p.merge_cancel_button = answer.cancel_button;
   if (answer.cancel) {
-    close_merge_modal(p, d);
+    d->close_merge_modal();
     return;
   }
-  if (answer.apply) apply_merge(p, d);
+  if (answer.apply) d->apply_merge();
 }
 
 // The colour of a confirmed dialog is the one it opens with next time.
@@ -273,7 +277,7 @@ void render_blank_modal(PagesState& p, const Deps& d) {
   }
 }
 
-void handle_add_pages_action(PagesState& p, const Deps& d, pdf::RepaintFn repaint) {
+void handle_add_pages_action(const Deps& d) {
   if (auto why = refusal(d)) {
     board::show_toast(*d.board, *why);
     return;
@@ -286,7 +290,7 @@ void handle_add_pages_action(PagesState& p, const Deps& d, pdf::RepaintFn repain
   const std::optional<fs::path> chosen = documents::pick_file_to_open(
       *d.documents, d.library_runtime, "Add pages from", "PDF or picture",
       {"pdf", "PDF", "png", "jpg", "jpeg", "webp", "gif", "bmp", "tiff"});
-  if (chosen) open_merge_source(p, d, *chosen, std::move(repaint));
+  if (chosen) d->open_merge_source(*chosen);
 }
 
 void open_merge_source(PagesState& p, const Deps& d, const fs::path& path, pdf::RepaintFn repaint) {
@@ -354,12 +358,11 @@ void apply_merge(PagesState& p, const Deps& d) {
     p.merge->error = error->text();
     return;
   }
-  close_merge_modal(p, d);
-  finish_splice(p, d, std::get<std::vector<std::uint8_t>>(std::move(merged)), list.size(), at_bottom,
-                pdf::added_pages_toast(static_cast<std::uint32_t>(list.size())));
+  d->close_merge_modal();
+  d->finish_splice(std::get<std::vector<std::uint8_t>>(std::move(merged)), list.size(), at_bottom);
 }
 
-void insert_blank_pages(PagesState& p, const Deps& d, const ui::chrome::BlankInsert& insert) {
+void insert_blank_pages(PagesState&, const Deps& d, const ui::chrome::BlankInsert& insert) {
   if (!has_score(d)) return;
   auto result = ui::chrome::apply_insert_blank(std::span<const std::uint8_t>(*d.document->pdf_bytes), d.board->pages.sizes,
                                         insert.count, insert.color, insert.at_bottom);
@@ -369,7 +372,7 @@ void insert_blank_pages(PagesState& p, const Deps& d, const ui::chrome::BlankIns
     return;
   }
   auto& done = std::get<ui::chrome::InsertedBlank>(*result);
-  finish_splice(p, d, std::move(done.bytes), done.pages, done.at_bottom, done.toast);
+  d->finish_splice(std::move(done.bytes), done.pages, done.at_bottom);
 }
 
 void merge_dialog_step(PagesState& p, const Deps& d, platform::shell::Frame& f) {
@@ -385,10 +388,7 @@ void install(PagesState& p, const Deps& deps, frame::Registry& slots) {
                frame::Blocks::Frame);
   namespace commands = frame::commands;
   slots.handle(commands::Command::AddPages,
-               [&p, deps](const commands::Queued&, platform::shell::Frame& f) {
-                 platform::shell::RepaintHandle wake = f.repaint_handle();
-                 handle_add_pages_action(p, deps, [wake] { wake.request_repaint(); });
-               });
+               [deps](const commands::Queued&, platform::shell::Frame&) { deps->handle_add_pages_action(); });
   slots.handle(commands::Command::InsertBlankPage,
                [deps](const commands::Queued&, platform::shell::Frame&) { deps->open_insert_blank_modal(); });
   slots.handle(commands::Command::NewBlankScore,

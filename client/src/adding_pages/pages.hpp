@@ -83,6 +83,13 @@ class Host {
   // "Insert Blank Page..."), and blank pages put into the open score (the dialog's confirm).
   virtual void open_insert_blank_modal() const = 0;
   virtual void apply_insert_blank(std::uint64_t count, pdf::PageColor color, bool at_bottom) const = 0;
+  // The application's Add Pages operations: the File menu's action, a picked file made the
+  // dialog's source, the dialog's "Add Pages" and its closing, and a merged score installed.
+  virtual void handle_add_pages_action() const = 0;
+  virtual void open_merge_source(const std::filesystem::path& path) const = 0;
+  virtual void apply_merge() const = 0;
+  virtual void close_merge_modal() const = 0;
+  virtual void finish_splice(std::vector<std::uint8_t> bytes, std::uint64_t added, bool at_bottom) const = 0;
 };
 
 // What the dialogs read and ask of the others, bound once when the feature is installed: the
@@ -111,7 +118,7 @@ struct Deps {
 
 // The File menu's dialogs, opened now: Add Pages asks for its source first; the blank-page dialog
 // for the open score, or for a new score.
-void handle_add_pages_action(PagesState& p, const Deps& deps, pdf::RepaintFn repaint = {});
+void handle_add_pages_action(const Deps& deps);
 // The file at `path` read and made the source of the Add Pages dialog, which opens with the
 // source's pages loading into its previews; a file that cannot be read or made a page says why.
 void open_merge_source(PagesState& p, const Deps& deps, const std::filesystem::path& path, pdf::RepaintFn repaint = {});
@@ -121,6 +128,13 @@ void open_new_blank_score(PagesState& p, const Deps& deps);
 // What the dialogs' buttons do: the open Add Pages dialog's pages added as chosen there, and
 // blank pages inserted.
 void apply_merge(PagesState& p, const Deps& deps);
+// The Add Pages dialog closed: its source and previews dropped (the placement kept for the next).
+void close_merge_modal(PagesState& p, const Deps& deps);
+// A merged score installed as the open one: `added` pages went in at the bottom or on top (the
+// marks then move down with their pages), written over the file (a backup made once) or handed
+// to the room, then "Added {} page{}".
+void finish_splice(PagesState& p, const Deps& deps, std::vector<std::uint8_t> merged, std::uint64_t added,
+                   bool at_bottom);
 void insert_blank_pages(PagesState& p, const Deps& deps, const ui::chrome::BlankInsert& insert);
 
 // Pages put before the first: every mark of the document moves down n pages and the shift is

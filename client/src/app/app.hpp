@@ -945,6 +945,17 @@ class PdfViewerApp : public platform::shell::App {
   void open_insert_blank_modal();
   void render_blank_modal();
   void apply_insert_blank(std::uint64_t count, shared::blank_pdf::PageColor color, bool at_bottom);
+  // Adding pages (app/pages_calls.cpp): the File menu's "Add Pages..." asks for a PDF or a picture
+  // (nothing in a run without the desktop's dialogs); the file made the Add Pages dialog's source,
+  // its pages streaming into the previews; the dialog's "Add Pages" (the selection checked, the
+  // pages merged, the dialog closed and the splice finished) and its closing; a merged score of
+  // `added` new pages installed (marks moved down when they went on top, the file rewritten with
+  // a one-time backup or the room handed the score, "Added {} page{}").
+  void handle_add_pages_action();
+  void open_merge_source(const std::filesystem::path& path);
+  void apply_merge();
+  void close_merge_modal();
+  void finish_splice(std::vector<std::uint8_t> bytes, std::uint64_t added, bool at_bottom);
   // The piano and string guides and diagrams (app/instrument_calls.cpp), each over its tool's
   // module with the armed values of the tool styles; positions are page fractions of the view,
   // `w` × `h` a page's size at zoom 1 (at `zoom` for the harmonic's click). The tools' input, the

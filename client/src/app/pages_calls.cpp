@@ -32,6 +32,13 @@ class AppPages final : public adding_pages::Host {
   void apply_insert_blank(std::uint64_t count, pdf::PageColor color, bool at_bottom) const override {
     app_.apply_insert_blank(count, color, at_bottom);
   }
+  void handle_add_pages_action() const override { app_.handle_add_pages_action(); }
+  void open_merge_source(const std::filesystem::path& path) const override { app_.open_merge_source(path); }
+  void apply_merge() const override { app_.apply_merge(); }
+  void close_merge_modal() const override { app_.close_merge_modal(); }
+  void finish_splice(std::vector<std::uint8_t> bytes, std::uint64_t added, bool at_bottom) const override {
+    app_.finish_splice(std::move(bytes), added, at_bottom);
+  }
 
  private:
   PdfViewerApp& app_;
@@ -70,6 +77,29 @@ void PdfViewerApp::apply_insert_blank(std::uint64_t count, shared::blank_pdf::Pa
   if (adding_pages)
     adding_pages::insert_blank_pages(*adding_pages, pages_calls::deps(*this),
                                      ui::chrome::BlankInsert{color, count, at_bottom});
+}
+
+void PdfViewerApp::handle_add_pages_action() {
+  if (adding_pages) adding_pages::handle_add_pages_action(pages_calls::deps(*this));
+}
+
+void PdfViewerApp::open_merge_source(const std::filesystem::path& path) {
+  if (!adding_pages) return;
+  adding_pages::open_merge_source(*adding_pages, pages_calls::deps(*this), path,
+                                  [wake = repaint] { wake.request_repaint(); });
+}
+
+void PdfViewerApp::apply_merge() {
+  if (adding_pages) adding_pages::apply_merge(*adding_pages, pages_calls::deps(*this));
+}
+
+void PdfViewerApp::close_merge_modal() {
+  if (adding_pages) adding_pages::close_merge_modal(*adding_pages, pages_calls::deps(*this));
+}
+
+void PdfViewerApp::finish_splice(std::vector<std::uint8_t> bytes, std::uint64_t added, bool at_bottom) {
+  if (adding_pages)
+    adding_pages::finish_splice(*adding_pages, pages_calls::deps(*this), std::move(bytes), added, at_bottom);
 }
 
 }  // namespace client::app

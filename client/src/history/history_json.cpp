@@ -77,6 +77,16 @@ void lenient(Cursor& c, model::AcousticTurnPrefs& out) {
 
 }  // namespace acoustic_turn::prefs
 
+namespace pedal {
+
+// The pedal's settings, read as one whole value: a value that does not convert anywhere gives the
+// desktop's defaults; one that does is normalised.
+void lenient(Cursor& c, shared::pedal::PedalConfig& out) {
+  if (base::json::read_or(c, out, shared::pedal::PedalConfig::desktop_default())) out = out.normalized();
+}
+
+}  // namespace pedal
+
 bool HistoryConfig::tessaline_json_field(Cursor& c, HistoryConfig& out, std::string_view key) {
   if (key == "theme") {
     if (c.kind() != Tok::string) return c.invalid_type("a theme name");
@@ -93,8 +103,7 @@ bool HistoryConfig::tessaline_json_field(Cursor& c, HistoryConfig& out, std::str
   } else if (key == "instrument_profile") {
     lenient_profile(c, out.instrument_profile);
   } else if (key == "pedal") {
-    const auto fallback = shared::pedal::PedalConfig::desktop_default();
-    if (base::json::read_or(c, out.pedal, fallback)) out.pedal = out.pedal.normalized();
+    pedal::lenient(c, out.pedal);
   } else if (key == "acoustic_turn") {
     acoustic_turn::prefs::lenient(c, out.acoustic_turn);
   } else {

@@ -449,11 +449,13 @@ base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender&
     if (!sender.send(PageImage{std::move(*image), static_cast<uint16_t>(page), true})) break;
     images_sent.fetch_add(1, std::memory_order_relaxed);
     if (wants) wants->image_sent(page);
-    // The last page of a job without wants: its end goes with it, in the same frame.
-    const bool last = !wants && left == 0;
-    if (last) done_sent = sender.send(Done{});
     ask_repaint();
-    if (last) break;
+    // The last page of a job without wants: its end follows at once, with a frame of its own.
+    if (!wants && left == 0) {
+      done_sent = sender.send(Done{});
+      ask_repaint();
+      break;
+    }
     // What drawing the pages allocated and freed again (display lists, paths, glyphs, the
     // engine's objects for them) lies freed among the window's blocks and the score's reading,
     // resident until something trims: scrolling 1,000 pages that was some 30 MB at the peak.
