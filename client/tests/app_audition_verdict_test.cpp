@@ -219,6 +219,17 @@ TEST_F(AuditionVerdictTest, FailuresReachTheCardOrTheBarAndNothingIsRemembered) 
   ASSERT_TRUE(audition_verdict::state(*app).verdict_card);
   EXPECT_EQ(audition_verdict::state(*app).verdict_card->status, mr::VerdictCardStatus::Failed);
   EXPECT_EQ(audition_verdict::state(*app).verdict_card->failure, "the reader service is resting");
+  // Sent again once the service answers: the card's line of the failure goes.
+  server->status = 200;
+  server->answer = "{}";
+  audition_verdict::send_audition_verdict_card(*app);
+  ASSERT_TRUE(settle(h, *app));
+  ASSERT_TRUE(audition_verdict::state(*app).verdict_card);
+  EXPECT_EQ(audition_verdict::state(*app).verdict_card->status, mr::VerdictCardStatus::Sent);
+  EXPECT_EQ(audition_verdict::state(*app).verdict_card->failure, "");
+  app->history->config.audition_verdicts.clear();
+  server->status = 500;
+  server->answer = R"({"error":"the reader service is resting"})";
 
   // The card closed while its send travels: the bar says it.
   audition_verdict::send_audition_verdict_card(*app);

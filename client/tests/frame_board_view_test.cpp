@@ -1233,6 +1233,61 @@ TEST_F(BoardFrameTest, APageStepTurnsInTheLayoutInForceAndAsksForANextStopOnlyWh
   app->library->runtime.playback.reset();
 }
 
+// The pedal's page forward is the page keys' own step: from the last page it asks for a setlist's
+// next stop only while a setlist plays that has one, and elsewhere it turns one page.
+TEST_F(BoardFrameTest, ThePedalsPageForwardIsThePageKeysOwnStep) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(pages_settled(h, *app));
+  BoardState& b = *app->board;
+  app->history->config.pedal.enabled = true;
+  b.page_view.own_page_view_mode = canvas::PageViewMode::Single;
+  const std::size_t last = b.pages.page_count() - 1;
+  ASSERT_GE(last, 1u);
+  const auto& names = app->frame_schedule.names;
+  const auto at = std::find(names.begin(), names.end(), "pedal");
+  ASSERT_NE(at, names.end());
+  const auto stop = [](const char* title) { return shared::library::SetlistStop{title, "/scores/none.pdf", 0}; };
+  const struct {
+    const char* what;
+    std::optional<shared::library::SetlistPlayback> playback;
+    std::size_t from, to;
+    bool asks;
+  } rows[] = {
+      {"no setlist, last page", std::nullopt, last, last, false},
+      {"a setlist at its last stop", shared::library::SetlistPlayback{"Recital", {stop("One"), stop("Two")}, 1}, last,
+       last, false},
+      {"a setlist with a next stop", shared::library::SetlistPlayback{"Recital", {stop("One"), stop("Two")}, 0}, last,
+       last, true},
+      {"a setlist with a next stop, first page", shared::library::SetlistPlayback{"Recital", {stop("One"), stop("Two")}, 0},
+       0, 1, false},
+  };
+  sh::FrameRequests requests;
+  auto signal = std::make_shared<sh::RepaintSignal>([] { return sh::Clock::now(); }, [] {});
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    app->library->runtime.playback = row.playback;
+    b.canvas.current_page = row.from;
+    b.pedal_filter = {};
+    b.keys.clear();
+    sh::KeyEvent press;
+    press.key = sh::Key::PageDown;
+    press.pressed = true;
+    b.keys.push_back(press);
+    app->commands->queued.clear();
+    sh::Frame frame(h.imgui(), signal, sh::Clock::now(), sh::Clock::now(), {}, requests);
+    app->frame_schedule.steps[static_cast<std::size_t>(at - names.begin())](frame);
+    EXPECT_EQ(b.canvas.current_page, row.to);
+    const auto& q = app->commands->queued;
+    EXPECT_EQ(std::any_of(q.begin(), q.end(),
+                          [](const commands::Queued& c) { return c.command == commands::Command::NextSetlistStop; }),
+              row.asks);
+  }
+  app->commands->queued.clear();
+  app->library->runtime.playback.reset();
+  b.keys.clear();
+}
+
 TEST(CrashReports, PathsBecomeFileNamesAndTheHomeFolderGoes) {
   const char* old_home = std::getenv("HOME");
   const std::string saved = old_home ? old_home : "";
@@ -1371,6 +1426,7 @@ TEST(BoardSteps, TheWheelZoomsTheLentDocumentOnlyInAFrameTheBoardRuns) {
       void reset_room_scoped_state() const override {}
       void report_crash(const std::string&) const override {}
       void tick_room_page_layout() const override {}
+      void step_page(bool) const override {}
       std::optional<std::pair<shared::metronome::MetronomeGlow, shared::metronome::Rgb>> metronome_glow()
           const override {
         return std::nullopt;

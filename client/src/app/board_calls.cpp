@@ -414,6 +414,7 @@ class AppBoardCalls final : public ::client::board::BoardCalls {
   void note_user_zoom_change() const override { app_.note_user_zoom_change(); }
   void write_viewer_zoom_span() const override { app_.write_viewer_zoom_span(); }
   void reset_room_scoped_state() const override { app_.reset_room_scoped_state(); }
+  void step_page(bool forward) const override { app_.step_page(forward); }
   void report_crash(const std::string& text) const override { app_.report_crash(text); }
   void tick_room_page_layout() const override { app_.tick_room_page_layout(); }
   std::optional<std::pair<shared::metronome::MetronomeGlow, shared::metronome::Rgb>> metronome_glow()

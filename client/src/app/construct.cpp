@@ -37,14 +37,16 @@ std::unique_ptr<PdfViewerApp> PdfViewerApp::from_parts(history::HistoryManager h
   app->history = std::make_unique<history::HistoryManager>(std::move(history_manager));
   // The one credential store; the stored session is read from it on the first frame.
   app->account->store = std::move(store);
+  // The profile's library beside the settings file (no account is known yet); a test run's seeds
+  // no starter scores. Then an empty annotation document with its undo manager.
+  library_calls::manager(*app);
+  app->seed_annotations();
   crash::set_crash_user(app->history->config.username);
   app->seed_from_settings();
   app->mode = mode::Dashboard{};
   // The polls' clocks start now, on the clock the frames will carry: the window's when it is
   // built for one, else the services' (a scripted run's frames carry the system's time).
   ::client::rooms_frame::stamp_polls(*app->rooms, built_at ? *built_at : app->services.clock());
-  // The profile's library (no account is known yet); a test run's seeds no starter scores.
-  library_calls::manager(*app);
   // A score given at start opens before the first frame, fitted to the window as it was created
   // (a harness's display).
   if (app->window) window::note_size(*app->window, ImGui::GetCurrentContext());

@@ -756,7 +756,6 @@ PdfViewerApp::~PdfViewerApp() {
 void PdfViewerApp::seed_from_settings() {
   const history::HistoryConfig& config = history->config;
   *favorites = favorites::FavoritesState::from_config(config);
-  seed_annotations();
   *tool_styles = tools::seed_tool_styles(config);
   magic_pen_tools = tools::magic_pen::tools_from_ids(config.magic_pen_tools);
   ui::seed_tip_index(*rails);

@@ -78,6 +78,9 @@ class BoardCalls {
   // This client's page layout decided with the room's and sent, once per frame while the board is
   // drawn (the application's member of this name).
   virtual void tick_room_page_layout() const = 0;
+  // A page forward or back in the layout shown (the application's member of this name: a step
+  // forward that stays goes on to a playing setlist's next score).
+  virtual void step_page(bool forward) const = 0;
 };
 
 struct BoardInputs {

@@ -195,7 +195,7 @@ void crop_and_turn(BoardState& b, const BoardInputs& in, Out&, platform::shell::
   tools::view_frame::set_turn(geometry::Rotation::from_degrees(crop.rotation_degrees));
 }
 
-void pedal_frame(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f) {
+void pedal_frame(BoardState& b, const BoardInputs& in, Out&, platform::shell::Frame& f) {
   const auto now_ms = static_cast<std::uint64_t>(f.time() * 1000.0);
   canvas::pedal::PedalPages p;
   p.current = b.canvas.current_page;
@@ -220,9 +220,19 @@ void pedal_frame(BoardState& b, const BoardInputs& in, Out& out, platform::shell
   } else if (in.config->pedal.enabled && p.page_count > 0) {
     // A copy: carrying out the actions must not see settings changed under them.
     const shared::pedal::PedalConfig config = in.config->pedal;
+    // A page forward or back is the page keys' own step, on the board as the actions before it
+    // left it.
+    const canvas::pedal::PageStep step = [&](canvas::pedal::PedalPages& pages, bool forward) {
+      b.canvas.current_page = pages.current;
+      if (pages.scroll_request && pages.scroll_request != b.canvas.scroll_request)
+        scroll_to_page(b, *pages.scroll_request);
+      in.calls->step_page(forward);
+      pages.current = b.canvas.current_page;
+      pages.scroll_request = b.canvas.scroll_request;
+    };
     for (const canvas::pedal::PedalAction a :
          canvas::pedal::take_pedal_keys(b.keys, b.pedal_filter, config, in.pedal_gate, now_ms)) {
-      canvas::pedal::apply_action(p, a, config.visual_feedback, now_ms);
+      canvas::pedal::apply_action(p, a, config.visual_feedback, now_ms, step);
       f.request_repaint();
     }
   }
@@ -232,7 +242,6 @@ void pedal_frame(BoardState& b, const BoardInputs& in, Out& out, platform::shell
   b.canvas.pending_scroll += p.pending_scroll;
   b.pedal_page = p.pedal_page;
   b.pedal_flash = p.flash;
-  if (p.past_the_end) out.push(commands::Command::NextSetlistStop);
 }
 
 void render_pedal_flash(BoardState& b, const BoardInputs&, Out&, platform::shell::Frame& f) {

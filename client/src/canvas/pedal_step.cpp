@@ -89,7 +89,8 @@ std::size_t pedal_page(const PedalPages& p) {
   return p.current;
 }
 
-void apply_action(PedalPages& p, PedalAction action, bool visual_feedback, std::uint64_t now_ms) {
+void apply_action(PedalPages& p, PedalAction action, bool visual_feedback, std::uint64_t now_ms,
+                  const PageStep& step_page) {
   if (p.page_count == 0) return;
   const std::size_t last = p.page_count - 1;
   bool forward = true;
@@ -98,9 +99,12 @@ void apply_action(PedalPages& p, PedalAction action, bool visual_feedback, std::
     case PedalAction::PreviousPage: {
       forward = action == PedalAction::NextPage;
       p.pedal_page.reset();
+      if (step_page) {
+        step_page(p, forward);
+        break;
+      }
       const std::size_t next = canvas::spread_step(p.current, forward, p.page_count, p.view.mode, p.view.cover);
       if (next != p.current) turn_to(p, next);
-      else if (forward) p.past_the_end = true;
       break;
     }
     case PedalAction::FirstPage:

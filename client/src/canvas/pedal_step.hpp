@@ -4,6 +4,7 @@
 // half the visible height of the board), with the flash that shows which way the page went.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -65,15 +66,20 @@ struct PedalPages {
   bool page_turn = false;    // the last scroll request came from a page turn
   float pending_scroll = 0;  // in visible heights of the board
   std::optional<PedalFlash> flash;
-  bool past_the_end = false;  // a step forward found no page after the current one
 };
+
+// The page keys' own step of the layout shown, carried out on the board the pages came from: it
+// makes `p.current` and `p.scroll_request` the board's afterwards (past the last page it goes on
+// to a playing setlist's next score). Without one, the step is taken in `p` alone.
+using PageStep = std::function<void(PedalPages& p, bool forward)>;
 
 // The remembered pedal page when it lies in the current page's spread in two-page view,
 // otherwise the current page.
 std::size_t pedal_page(const PedalPages& p);
 
 // Applies one action; with visual feedback on, every turning action sets the flash.
-void apply_action(PedalPages& p, PedalAction action, bool visual_feedback, std::uint64_t now_ms);
+void apply_action(PedalPages& p, PedalAction action, bool visual_feedback, std::uint64_t now_ms,
+                  const PageStep& step_page = {});
 
 // The flash ends once more than 600 ms have passed; true while it still shows (keep repainting).
 bool tick_flash(PedalPages& p, std::uint64_t now_ms);

@@ -206,9 +206,10 @@ bool tick(AuditionVerdicts& v, const Deps& d) {
         bv::remember_verdict(history->config.audition_verdicts, o.key, o.verdict, kRememberedLimit);
         history->save();
       }
-      if (card_open)
+      if (card_open) {
         card->status = mr::VerdictCardStatus::Sent;
-      else
+        card->failure.clear();
+      } else
         set_note(d, o.staff, o.bar, "Thanks \u2014 noted");
     } else if (card_open) {
       card->status = mr::VerdictCardStatus::Failed;
