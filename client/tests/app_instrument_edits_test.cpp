@@ -17,6 +17,7 @@
 #include "client/src/tools/tool_styles.hpp"
 #include "client/tests/app_instrument_fixture.hpp"
 #include "shared/src/piano_keyboard/keyboard_layout.hpp"
+#include "shared/src/piano_keyboard/mark_layout.hpp"
 #include "shared/src/piano_stamp/piano_dial.hpp"
 
 namespace client::app {
@@ -372,6 +373,51 @@ TEST_F(AppInstrumentEditsTest, ThePianoStampsArePlacedFromTheDialsAndFlippedThro
   app->chrome->current_tool = tools::ToolType::Pen;
   EXPECT_FALSE(app->piano_stamp_click(0, {0.5f, 0.1f}, kPageW, kPageH, 1.0f));
   EXPECT_EQ(stored_count(*app, Stored::PianoStamps), before + 1);
+}
+
+// Touch and harmony marks through the application: a touch dial's slot is placed, selected and
+// remembered (the dead zone places it again); a harmony track with a numeral is placed and
+// remembered, one without places the remembered harmony; the harmony shown is the selected
+// harmony mark's as the document holds it, else the remembered one.
+TEST_F(AppInstrumentEditsTest, TouchAndHarmonyMarksArePlacedFromTheDialsThroughTheApplication) {
+  auto clockwise = [](double deg) {
+    const double r = 30, a = deg * 3.14159265358979 / 180;
+    return EditPoint{float(r * std::sin(a)), float(-r * std::cos(a))};
+  };
+  auto mark = [&](const std::string& id) { return stored_piano_marks(*app).at(id); };
+  tools::set_stamp_style(*app->tool_styles, {0x10, 0x20, 0x30, 0xFF}, 20.0f);
+
+  const std::string lift = app->place_touch_from_dial(0, {0.3f, 0.3f}, clockwise(90));
+  ASSERT_EQ(lift.rfind("pianomark-", 0), 0u);
+  EXPECT_EQ(selected(), (SelectedItem{tools::selected::PianoMark{lift}}));
+  EXPECT_EQ(mark(lift).mark, pk::PianoMark(pk::Touch{pk::TouchMark::WristLift}));
+  EXPECT_EQ(mark(lift).color, (std::array<std::uint8_t, 4>{0x10, 0x20, 0x30, 0xFF}));
+  EXPECT_EQ(mark(lift).size, 20.0f);
+  const std::string again = app->place_touch_from_dial(0, {0.6f, 0.3f}, {0, 0});
+  EXPECT_EQ(mark(again).mark, pk::PianoMark(pk::Touch{pk::TouchMark::WristLift})) << "the dead zone";
+
+  pk::HarmonyDialTrack track;
+  track.numeral_slot = 4;
+  const std::string chord = app->place_harmony_from_dial(0, track, {0.3f, 0.6f});
+  const pk::PianoMarkData chord_mark = mark(chord);
+  const auto* placed = std::get_if<pk::Harmony>(&chord_mark.mark);
+  ASSERT_NE(placed, nullptr);
+  EXPECT_EQ(placed->mark.numeral, static_cast<pk::Numeral>(4));
+  EXPECT_FALSE(placed->mark.figure);
+  const std::string same = app->place_harmony_from_dial(0, pk::HarmonyDialTrack{}, {0.6f, 0.6f});
+  EXPECT_EQ(mark(same).mark, mark(chord).mark) << "no numeral: the remembered harmony";
+
+  // The selected harmony mark rewritten through the application shows its own harmony.
+  selected() = SelectedItem{tools::selected::PianoMark{chord}};
+  pk::PianoMarkData changed = mark(chord);
+  pk::HarmonyMark other = placed->mark;
+  other.numeral = static_cast<pk::Numeral>(1);
+  changed.mark = pk::Harmony{other};
+  app->write_piano_mark(changed);
+  EXPECT_EQ(mark(chord).mark, pk::PianoMark(pk::Harmony{other}));
+  EXPECT_EQ(app->shown_harmony(), other);
+  selected() = SelectedItem{tools::selected::PianoMark{lift}};
+  EXPECT_EQ(app->shown_harmony().numeral, static_cast<pk::Numeral>(4)) << "a touch mark: the remembered harmony";
 }
 
 // A stamp of a given symbol placed through the application: a finger takes the remembered hand and

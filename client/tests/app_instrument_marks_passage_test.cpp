@@ -614,7 +614,7 @@ TEST_F(AppDocumentsTest, TheFixItButtonOfABarInDoubtTakesTheBarFixerToIt) {
   // The passage sounding: the Fix it button only opens the fixer, the passage plays on (the
   // fixer's own playback is what stops it).
   app->headless_audio = true;
-  instrument_audition::Ops(*app).toggle_playback();
+  instrument_audition::Ops(*app).toggle_audition_playback();
   ASSERT_TRUE(frames_until(h, *app, [&] { return instrument_audition::playing(*app); }, 5.0));
   h.click(middle(*shown(Kind::Fix)));
   h.run_frames_until_idle(*app, 3);

@@ -97,6 +97,7 @@ std::map<std::string, model::FretboardDiagramData> stored_fretboard_diagrams(con
 std::map<std::string, shared::staff_bar::StaffBarData> stored_staff_bars(const PdfViewerApp& app);
 std::map<std::string, shared::violin_stamp::ViolinStampData> stored_violin_stamps(const PdfViewerApp& app);
 std::map<std::string, shared::piano_stamp::PianoStampData> stored_piano_stamps(const PdfViewerApp& app);
+std::map<std::string, shared::piano_keyboard::PianoMarkData> stored_piano_marks(const PdfViewerApp& app);
 
 // Writes staff bars into the document as the staff tool stores them; false when no transaction
 // could be opened.

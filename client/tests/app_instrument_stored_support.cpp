@@ -213,6 +213,10 @@ std::map<std::string, shared::piano_stamp::PianoStampData> stored_piano_stamps(c
   return stored(app).piano_stamps;
 }
 
+std::map<std::string, shared::piano_keyboard::PianoMarkData> stored_piano_marks(const PdfViewerApp& app) {
+  return stored(app).piano_marks;
+}
+
 void write_violin_fingerboard(PdfViewerApp& app, const shared::violin_fingerboard::ViolinFingerboardData& d) {
   write_from_elsewhere(app, tools::kinds::fingerboard, d);
 }

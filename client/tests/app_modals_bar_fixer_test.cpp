@@ -166,7 +166,7 @@ TEST_F(AppDocumentsTest, TheFixerMenuPressOnAScoreWithNoReadingDoesNothing) {
   for (const tools::ToolType tool : {tools::ToolType::None, tools::ToolType::BarFixer}) {
     SCOPED_TRACE(static_cast<int>(tool));
     modals::put_tool_in_hand(*app, tool);
-    EXPECT_FALSE(instrument_audition::Ops(*app).fixer_hit(0, {0.5f, 0.5f}));
+    EXPECT_FALSE(instrument_audition::Ops(*app).bar_fixer_hit(0, {0.5f, 0.5f}));
     EXPECT_FALSE(modals::score_reading_running(*app)) << "the press started the reading";
     EXPECT_FALSE(bar_fixer(*app).menu.has_value());
   }

@@ -133,7 +133,7 @@ TEST_F(AppOverlaysTest, ThePointersLookOverAPage) {
     EXPECT_EQ(overlays::frame_state(*app).cursor.drawn.has_value(), c.badge);
   }
   // The frame keeps where the face went: with the Pen, its tip (the hot spot) sits on the
-  // pointer's upper right, 2 points beyond the ring (scale × width × 0.5 + 0.5) at 45°. Two
+  // pointer's upper right, 2 points beyond the nib's half width (scale × width × 0.5) at 45°. Two
   // widths 4 points apart tell the page's scale.
   {
     app->chrome->current_tool = tools::ToolType::Pen;
@@ -154,7 +154,7 @@ TEST_F(AppOverlaysTest, ThePointersLookOverAPage) {
     const float d2 = tip_distance(2), d6 = tip_distance(6);
     const float scale = (d6 - d2) / 2;
     ASSERT_GT(scale, 0.1f);
-    EXPECT_NEAR(d2 - scale * 2 * 0.5f, 2.5f, 1e-3);
+    EXPECT_NEAR(d2 - scale * 2 * 0.5f, 2.0f, 1e-3);
   }
   // While the timeline shows a past moment nothing is written: no ring, the system pointer stays
   // unless the badge names the tool (the setting on), which then hides it.

@@ -17,18 +17,18 @@ struct Recorder final : AuditionOps {
     selected = {a[0], a[1], e[0], e[1]};
   }
   void clear_audition() override { calls.push_back("clear"); }
-  void toggle_playback() override { calls.push_back("toggle"); }
+  void toggle_audition_playback() override { calls.push_back("toggle"); }
   bool click_audition_note(uint16_t, Vec2, float) override { return false; }
-  void fixer_click(uint16_t, Vec2) override { calls.push_back("fixer_click"); }
+  void bar_fixer_click(uint16_t, Vec2) override { calls.push_back("bar_fixer_click"); }
   bool note_taken_up = true;
   bool bar_fixer_drag_start(uint16_t, Vec2) override {
     calls.push_back("fixer_start");
     return note_taken_up;
   }
   void bar_fixer_drag_to(float) override { calls.push_back("fixer_to"); }
-  bool fixer_hit(uint16_t, Vec2) override { return note_under; }
+  bool bar_fixer_hit(uint16_t, Vec2) override { return note_under; }
   bool fix_opens = true;
-  bool fix_bar(uint16_t, uint32_t staff, uint32_t bar) override {
+  bool open_fixer_on(uint16_t, uint32_t staff, uint32_t bar) override {
     calls.push_back("fix " + std::to_string(bar));
     fixed_staves.push_back(staff);
     return fix_opens;

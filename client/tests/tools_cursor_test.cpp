@@ -119,8 +119,8 @@ TEST(ToolCursor, InkRing) {
     EXPECT_EQ(halo.stroke.color, (theme::Color32{239, 239, 239, 220}));
     const auto face = cursor_face(c.tool);
     const auto t = face_box_origin(face, {100, 100}, r);
-    EXPECT_FLOAT_EQ(t.x, 100 + (c.ring + 2) * 0.70710677f - 20 * face.hot_x) << tool_name(c.tool);
-    EXPECT_FLOAT_EQ(t.y, 100 - (c.ring + 2) * 0.70710677f - 20 * face.hot_y) << tool_name(c.tool);
+    EXPECT_FLOAT_EQ(t.x, 100 + (c.ring - 0.5f + 2) * 0.70710677f - 20 * face.hot_x) << tool_name(c.tool);
+    EXPECT_FLOAT_EQ(t.y, 100 - (c.ring - 0.5f + 2) * 0.70710677f - 20 * face.hot_y) << tool_name(c.tool);
   }
 }
 

@@ -93,7 +93,7 @@ TEST(AppRoomAudition, TheGuestHearsTheHostsPassageUnderItsDialAndMayMuteIt) {
   ASSERT_TRUE(join_as_host_and_guest(server, host, guest, "ROOM91"));
   au::set_audition_audience(*host.app, ar::AuditionAudience::Room);
   put_passage(host, four_notes());
-  client::app::instrument_audition::Ops(*host.app).toggle_playback();
+  client::app::instrument_audition::Ops(*host.app).toggle_audition_playback();
   ASSERT_TRUE(audition(host).player) << "the host's player keeps time";
   ASSERT_TRUE(frames_until({&host, &guest}, [&] { return audition(guest).remote && audition(guest).remote->player; }))
       << "the guest plays the host's passage";
@@ -123,7 +123,7 @@ TEST(AppRoomAudition, TheGuestHearsTheHostsPassageUnderItsDialAndMayMuteIt) {
     return false;
   }));
   EXPECT_TRUE(iar::audition_remote_dial(deps(*guest.app)));
-  client::app::instrument_audition::Ops(*host.app).toggle_playback();
+  client::app::instrument_audition::Ops(*host.app).toggle_audition_playback();
   ASSERT_TRUE(frames_until({&host, &guest}, [&] { return !audition(guest).remote->player->is_paused(); }));
   EXPECT_TRUE(iar::peer_muted(deps(*guest.app))) << "the mute lasts while the host's audition runs";
   ASSERT_TRUE(client::app::instrument_audition::Ops(*host.app).click_audition_note(0, {0.2f, 0.3f}, 0.01f));
@@ -146,7 +146,7 @@ TEST(AppRoomAudition, TheGuestHearsTheHostsPassageUnderItsDialAndMayMuteIt) {
   client::app::instrument_audition::Ops(*host.app).clear_audition();
   ASSERT_TRUE(frames_until({&host, &guest}, [&] { return !audition(guest).remote; }));
   put_passage(host, four_notes());
-  client::app::instrument_audition::Ops(*host.app).toggle_playback();
+  client::app::instrument_audition::Ops(*host.app).toggle_audition_playback();
   ASSERT_TRUE(frames_until({&host, &guest}, [&] { return audition(guest).remote && audition(guest).remote->player; }));
   EXPECT_FALSE(iar::peer_muted(deps(*guest.app)));
   EXPECT_FALSE(audition(host).remote) << "the host applies no state, not even its own";
@@ -158,7 +158,7 @@ TEST(AppRoomAudition, FromTheRoomToBothTheRoomStopsBeforeHearingItAgain) {
   ASSERT_TRUE(join_as_host_and_guest(server, host, guest, "ROOM92"));
   au::set_audition_audience(*host.app, ar::AuditionAudience::Room);
   put_passage(host, four_notes());
-  client::app::instrument_audition::Ops(*host.app).toggle_playback();
+  client::app::instrument_audition::Ops(*host.app).toggle_audition_playback();
   ASSERT_TRUE(frames_until({&host, &guest}, [&] { return !states_from(server, "ann").empty() && states_from(server, "ann").back().running; }));
   const std::size_t before = states_from(server, "ann").size();
   au::set_audition_audience(*host.app, ar::AuditionAudience::Both);
@@ -188,7 +188,7 @@ TEST(AppRoomAudition, AGuestWhoComesInDuringTheAuditionFindsItWhereTheHostIs) {
   ASSERT_TRUE(join_as_host_and_guest(server, host, guest, "ROOM96"));
   au::set_audition_audience(*host.app, ar::AuditionAudience::Room);
   put_passage(host, four_notes());
-  client::app::instrument_audition::Ops(*host.app).toggle_playback();
+  client::app::instrument_audition::Ops(*host.app).toggle_audition_playback();
   ASSERT_TRUE(frames_until({&host, &guest}, [&] { return audition(guest).remote && audition(guest).remote->player; }));
   ASSERT_TRUE(client::app::instrument_audition::Ops(*host.app).click_audition_note(0, {0.4f, 0.3f}, 0.01f));
   // What the host said of the pause has gone round the room before the late guest comes.
@@ -261,7 +261,7 @@ TEST(AppRoomAudition, AGuestWithoutTheRoomsRecordStillHearsTheHost) {
   ASSERT_TRUE(join_as_host_and_guest(server, host, guest, "ROOM94", false));
   au::set_audition_audience(*host.app, ar::AuditionAudience::Both);
   put_passage(host, four_notes());
-  client::app::instrument_audition::Ops(*host.app).toggle_playback();
+  client::app::instrument_audition::Ops(*host.app).toggle_audition_playback();
   ASSERT_TRUE(frames_until({&host, &guest}, [&] { return audition(guest).remote && audition(guest).remote->player; }));
   EXPECT_EQ(audition(guest).remote->sender, "ann");
 }
@@ -281,7 +281,7 @@ TEST(AppRoomAudition, AGuestsOwnNameInItsRecordOfTheRoomNamesNoHost) {
   EXPECT_FALSE(client::app::rooms::room_host(*guest.app));
   au::set_audition_audience(*host.app, ar::AuditionAudience::Room);
   put_passage(host, four_notes());
-  client::app::instrument_audition::Ops(*host.app).toggle_playback();
+  client::app::instrument_audition::Ops(*host.app).toggle_audition_playback();
   ASSERT_TRUE(frames_until({&host, &guest}, [&] { return audition(guest).remote && audition(guest).remote->player; }));
   EXPECT_EQ(audition(guest).remote->sender, "ann");
 }

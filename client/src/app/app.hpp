@@ -220,7 +220,13 @@ struct PianoGuideData;
 }  // namespace shared::piano_guide
 namespace shared::piano_keyboard {
 struct PianoKeyboardData;
-}
+struct PianoMarkData;
+struct HarmonyMark;
+struct HarmonyDialTrack;
+struct Touch;
+struct Harmony;
+using PianoMark = std::variant<Touch, Harmony>;
+}  // namespace shared::piano_keyboard
 namespace shared::hairpin_guide {
 struct HairpinGuideData;
 }
@@ -993,6 +999,17 @@ class PdfViewerApp : public platform::shell::App {
   void write_piano_stamp(shared::piano_stamp::PianoStampData record);
   std::optional<std::string> piano_stamp_click(std::uint16_t page, std::array<float, 2> pos, float w, float h,
                                                float scale);
+  // Touch and harmony marks: a touch placed from the dial's release at `pos` (offset `d` from its
+  // centre) and selected; a harmony placed from the harmony dial's track; one of a given mark placed
+  // and selected (each its id); one written as an undo step of its own; the harmony the options row
+  // shows (the selected harmony mark's, else the remembered one).
+  std::string place_touch_from_dial(std::uint16_t page, std::array<float, 2> pos, std::array<float, 2> d);
+  std::string place_harmony_from_dial(std::uint16_t page, const shared::piano_keyboard::HarmonyDialTrack& track,
+                                      std::array<float, 2> pos);
+  std::string place_piano_mark(std::uint16_t page, const shared::piano_keyboard::PianoMark& mark,
+                               std::array<float, 2> pos);
+  void write_piano_mark(shared::piano_keyboard::PianoMarkData record);
+  shared::piano_keyboard::HarmonyMark shown_harmony() const;
   // String stamps: one placed at a page fraction of the view and selected (its id); one written
   // as an undo step of its own; a down-bow and an up-bow swapped (whether it was); another symbol
   // of the same family given (whether the stamp has it afterwards); the bowing tool's double click

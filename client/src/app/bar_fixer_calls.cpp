@@ -224,14 +224,14 @@ std::vector<go::SystemHandle> PdfViewerApp::system_handles_on(std::size_t page) 
 // The passage audition's page clicks handed to the fixer.
 namespace client::app::instrument_audition {
 
-void Ops::fixer_click(std::uint16_t page, tools::Vec2 point) { (void)bar_fixer::bar_fixer_click(app_, page, point[0], point[1]); }
+void Ops::bar_fixer_click(std::uint16_t page, tools::Vec2 point) { (void)bar_fixer::bar_fixer_click(app_, page, point[0], point[1]); }
 // Whether the fixer took up a note: the page input then shows the vertical arrow until the drag ends.
 bool Ops::bar_fixer_drag_start(std::uint16_t page, tools::Vec2 point) {
   bar_fixer::drag_start(app_, page, point[0], point[1]);
   return bar_fixer::state(app_).session.drag.active;
 }
 void Ops::bar_fixer_drag_to(float v) { bar_fixer::drag_to(app_, v); }
-bool Ops::fixer_hit(std::uint16_t page, tools::Vec2 point) {
+bool Ops::bar_fixer_hit(std::uint16_t page, tools::Vec2 point) {
   if (bar_fixer::read_only(app_)) return false;
   // Without a reading there is no bar to hit: the press does nothing (the reading is made by
   // itself once the page is drawn; a press does not start it).

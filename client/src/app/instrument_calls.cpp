@@ -183,13 +183,13 @@ void Ops::select_audition(tools::Vec2 anchor, tools::Vec2 end, std::uint16_t pag
   ia::select_audition(tools_, anchor, end, page);
 }
 void Ops::clear_audition() { ia::clear_audition(tools_); }
-void Ops::toggle_playback() { ia::toggle_playback(tools_); }
+void Ops::toggle_audition_playback() { ia::toggle_audition_playback(tools_); }
 void Ops::audition_click(std::uint16_t page, tools::Vec2 point) { ia::audition_click(tools_, page, point); }
 bool Ops::click_audition_note(std::uint16_t page, tools::Vec2 point, float tolerance) {
   return ia::click_audition_note(tools_, page, point, tolerance);
 }
-bool Ops::fix_bar(std::uint16_t page, std::uint32_t staff, std::uint32_t bar) {
-  return ia::fix_bar(tools_, page, staff, bar);
+bool Ops::open_fixer_on(std::uint16_t page, std::uint32_t staff, std::uint32_t bar) {
+  return ia::open_fixer_on(tools_, page, staff, bar);
 }
 void Ops::verdict_thumb(const tools::VerdictThumb& thumb) { ia::verdict_thumb(tools_, thumb); }
 

@@ -53,14 +53,14 @@ class Ops final : public tools::AuditionOps {
   explicit Ops(PdfViewerApp& app) : app_(app), tools_(instrument_calls::deps(app)) {}
   void select_audition(tools::Vec2 anchor, tools::Vec2 end, std::uint16_t page) override;
   void clear_audition() override;
-  void toggle_playback() override;
+  void toggle_audition_playback() override;
   void audition_click(std::uint16_t page, tools::Vec2 point) override;
   bool click_audition_note(std::uint16_t page, tools::Vec2 point, float tolerance) override;
-  void fixer_click(std::uint16_t page, tools::Vec2 point) override;
+  void bar_fixer_click(std::uint16_t page, tools::Vec2 point) override;
   bool bar_fixer_drag_start(std::uint16_t page, tools::Vec2 point) override;
   void bar_fixer_drag_to(float v) override;
-  bool fixer_hit(std::uint16_t page, tools::Vec2 point) override;
-  bool fix_bar(std::uint16_t page, std::uint32_t staff, std::uint32_t bar) override;
+  bool bar_fixer_hit(std::uint16_t page, tools::Vec2 point) override;
+  bool open_fixer_on(std::uint16_t page, std::uint32_t staff, std::uint32_t bar) override;
   void verdict_thumb(const tools::VerdictThumb& thumb) override;
 
  private:

@@ -12,6 +12,7 @@
 #include "client/src/instrument_steps/instrument_step.hpp"
 #include "client/src/instrument_tools/hairpin_tool.hpp"
 #include "client/src/instrument_tools/instrument_edits.hpp"
+#include "client/src/instrument_tools/piano_mark_tool.hpp"
 #include "client/src/instrument_tools/piano_stamp_tool.hpp"
 #include "client/src/instrument_tools/violin_stamp_tool.hpp"
 #include "client/src/sync/annotation_document.hpp"
@@ -91,6 +92,18 @@ class AppInstrumentEdits final : public itools::InstrumentEdits {
                                                float scale) const override {
     return app_.piano_stamp_click(page, pos, w, h, scale);
   }
+  std::string place_touch_from_dial(std::uint16_t page, GuidePoint pos, GuidePoint d) const override {
+    return app_.place_touch_from_dial(page, pos, d);
+  }
+  std::string place_harmony_from_dial(std::uint16_t page, const pk::HarmonyDialTrack& track,
+                                      GuidePoint pos) const override {
+    return app_.place_harmony_from_dial(page, track, pos);
+  }
+  std::string place_piano_mark(std::uint16_t page, const pk::PianoMark& mark, GuidePoint pos) const override {
+    return app_.place_piano_mark(page, mark, pos);
+  }
+  void write_piano_mark(pk::PianoMarkData record) const override { app_.write_piano_mark(std::move(record)); }
+  pk::HarmonyMark shown_harmony() const override { return app_.shown_harmony(); }
   std::string place_violin_stamp(std::uint16_t page, vs::ViolinSymbol symbol, GuidePoint pos) const override {
     return app_.place_violin_stamp(page, symbol, pos);
   }
@@ -251,9 +264,42 @@ std::optional<std::string> PdfViewerApp::piano_stamp_click(std::uint16_t page, G
                                    pos, w, h, scale);
 }
 
+// Touch and harmony marks: the dials place through the members below; the write writes itself.
+std::string PdfViewerApp::place_touch_from_dial(std::uint16_t page, GuidePoint pos, GuidePoint d) {
+  if (!instrument_edits_ready(*this)) return {};
+  itools::StampTarget target = ifr::stamp_target(edits_deps(*this));
+  return itools::place_touch_from_dial(target, edits_tools(*this).dials.marks, page, pos, d);
+}
+
+std::string PdfViewerApp::place_harmony_from_dial(std::uint16_t page, const pk::HarmonyDialTrack& track,
+                                                  GuidePoint pos) {
+  if (!instrument_edits_ready(*this)) return {};
+  itools::StampTarget target = ifr::stamp_target(edits_deps(*this));
+  return itools::place_harmony_from_dial(target, edits_tools(*this).dials.marks, page, track, pos);
+}
+
+std::string PdfViewerApp::place_piano_mark(std::uint16_t page, const pk::PianoMark& mark, GuidePoint pos) {
+  if (!instrument_edits_ready(*this)) return {};
+  itools::StampTarget target = ifr::stamp_target(edits_deps(*this));
+  return itools::place_piano_mark(target, page, mark, pos);
+}
+
+void PdfViewerApp::write_piano_mark(pk::PianoMarkData record) {
+  if (!instrument_edits_ready(*this)) return;
+  itools::StampTarget target = own_stamp_target(*this);
+  itools::write_piano_mark(target, record);
+}
+
+pk::HarmonyMark PdfViewerApp::shown_harmony() const {
+  const auto& remembered = edits_tools(*this).dials.marks;
+  if (!instrument_edits_ready(*this)) return remembered.harmony;
+  const itools::StampTarget target = own_stamp_target(*this);
+  return itools::shown_harmony(target, remembered, target.selection ? *target.selection : std::nullopt);
+}
+
 std::string PdfViewerApp::place_violin_stamp(std::uint16_t page, vs::ViolinSymbol symbol, GuidePoint pos) {
   if (!instrument_edits_ready(*this)) return {};
-  itools::StampTarget target = own_stamp_target(*this);
+  itools::StampTarget target = ifr::stamp_target(edits_deps(*this));
   return itools::place_violin_stamp(target, page, symbol, pos);
 }
 
@@ -265,20 +311,20 @@ void PdfViewerApp::write_violin_stamp(vs::ViolinStampData record) {
 
 bool PdfViewerApp::flip_violin_stamp(std::string_view id) {
   if (!instrument_edits_ready(*this)) return false;
-  itools::StampTarget target = own_stamp_target(*this);
+  itools::StampTarget target = ifr::stamp_target(edits_deps(*this));
   return itools::flip_violin_stamp(target, id);
 }
 
 bool PdfViewerApp::set_violin_stamp_symbol(std::string_view id, vs::ViolinSymbol symbol) {
   if (!instrument_edits_ready(*this)) return false;
-  itools::StampTarget target = own_stamp_target(*this);
+  itools::StampTarget target = ifr::stamp_target(edits_deps(*this));
   return itools::set_violin_stamp_symbol(target, id, symbol);
 }
 
 std::optional<std::string> PdfViewerApp::violin_stamp_double_click(std::uint16_t page, GuidePoint pos, float w, float h,
                                                                    float scale) {
   if (!instrument_edits_ready(*this)) return std::nullopt;
-  itools::StampTarget target = own_stamp_target(*this);
+  itools::StampTarget target = ifr::stamp_target(edits_deps(*this));
   return itools::violin_stamp_double_click(target, edits_tools(*this).dials.violin, edits_deps(*this)->current_tool(),
                                            page, pos, w, h, scale);
 }

@@ -49,26 +49,34 @@ std::optional<std::string> markup_author(const crdt::ReadTxn& txn, const Selecte
 bool remove_markup(crdt::TransactionMut& txn, sidecar::SidecarState& state, const SelectedItem& item) {
   const std::string_view id = item.id();
   const SelKind whole = whole_of(item.kind());
-  // The kind's own map and table.
+  // The document's maps first (the kind's own and its companions), then the state's tables.
   for_each_kind([&](const auto& kind) {
-    if (kind.map != map_of(whole)) return;
-    remove_from(txn, kind.map, id);
-    erase_key(kind.table(state), id);
+    if (kind.map == map_of(whole)) remove_from(txn, kind.map, id);
   });
   switch (whole) {
     case SelKind::Comment:
       remove_from(txn, "private_comments_map", id);
       remove_from(txn, "comment_signs_map", id);
+      break;
+    case SelKind::MetricRuler:
+      remove_from(txn, "metric_ruler_rhythms_map", id);
+      remove_from(txn, "metric_ruler_beams_map", id);
+      break;
+    case SelKind::MaskingTape: remove_from(txn, "mask_states_map", id); break;
+    default: break;
+  }
+  for_each_kind([&](const auto& kind) {
+    if (kind.map == map_of(whole)) erase_key(kind.table(state), id);
+  });
+  switch (whole) {
+    case SelKind::Comment:
       erase_key(state.private_comments, id);
       erase_key(state.comment_signs, id);
       return true;
     case SelKind::MetricRuler:
-      remove_from(txn, "metric_ruler_rhythms_map", id);
-      remove_from(txn, "metric_ruler_beams_map", id);
       erase_key(state.metric_ruler_rhythms, id);
       erase_key(state.metric_ruler_beams, id);
       break;
-    case SelKind::MaskingTape: remove_from(txn, "mask_states_map", id); break;
     case SelKind::Audio:
       // Whether or not the pin itself was there.
       echo_takes::remove_takes_of_pin(txn, state, id);

@@ -734,7 +734,7 @@ void install(const Deps& d, frame::Registry& slots) {
   slots.fill("ruler audio", [d](platform::shell::Frame& f) { d->metric_ruler_audio_frame(f.imgui()); });
   // The keys of the passage audition and of the ruler and staff tools, while the board has tools.
   slots.handle(cmd::Command::ToggleAuditionPlayback, [d](const cmd::Queued&, platform::shell::Frame&) {
-    if (d->board()->tools) instrument_audition::toggle_playback(d);
+    if (d->board()->tools) instrument_audition::toggle_audition_playback(d);
   });
   slots.handle(cmd::Command::ToggleRulerPlayback, [d](const cmd::Queued&, platform::shell::Frame&) {
     if (d->board()->tools) d->toggle_metric_ruler_playback();

@@ -179,7 +179,7 @@ void audition_click(const Deps& d, std::uint16_t page, tools::Vec2 point) {
       return;
     }
   }
-  toggle_playback(d);
+  toggle_audition_playback(d);
 }
 
 void verdict_thumb(const Deps& d, const tools::VerdictThumb& t) {
@@ -189,7 +189,7 @@ void verdict_thumb(const Deps& d, const tools::VerdictThumb& t) {
   audition_verdict::thumb(d->verdicts(), d->verdict_deps(), t.staff, t.bar, t.up, t.at[0], t.at[1]);
 }
 
-void toggle_playback(const Deps& d) {
+void toggle_audition_playback(const Deps& d) {
   if (!d->board()->tools) return;
   PassageAudition& a = state(d);
   if (a.player && !a.player->is_finished()) {
@@ -277,7 +277,7 @@ void retime_audition(const Deps& d) {
   audition_room::announce_audition(d);
 }
 
-bool fix_bar(const Deps& d, std::uint16_t page, std::uint32_t staff, std::uint32_t bar) {
+bool open_fixer_on(const Deps& d, std::uint16_t page, std::uint32_t staff, std::uint32_t bar) {
   if (!d->board()->tools) return false;
   PassageAudition& a = state(d);
   const auto pages = d->score_reading();

@@ -40,9 +40,9 @@ namespace instrument_audition {
 std::uint8_t played_instrument(const Deps& d);
 void select_audition(const Deps& d, tools::Vec2 anchor, tools::Vec2 end, std::uint16_t page);
 void clear_audition(const Deps& d);
-void toggle_playback(const Deps& d);
+void toggle_audition_playback(const Deps& d);
 bool click_audition_note(const Deps& d, std::uint16_t page, tools::Vec2 point, float tolerance);
-bool fix_bar(const Deps& d, std::uint16_t page, std::uint32_t staff, std::uint32_t bar);
+bool open_fixer_on(const Deps& d, std::uint16_t page, std::uint32_t staff, std::uint32_t bar);
 void verdict_thumb(const Deps& d, const tools::VerdictThumb& thumb);
 // A click in the selection away from its notes: a doubtful bar the passage plays under it is
 // marked (or, marked already, unmarked); anywhere else the passage plays or pauses.

@@ -76,7 +76,7 @@ void apply_audition_row(const Deps& d, const ui::toolbar::AuditionReport& r) {
   }
   if (r.audience)
     audition_room::set_audition_audience(d, static_cast<shared::audition_room::AuditionAudience>(*r.audience));
-  if (r.play_pause && t.page.audition.selection) instrument_audition::toggle_playback(d);
+  if (r.play_pause && t.page.audition.selection) instrument_audition::toggle_audition_playback(d);
   // Stop lets go of the player: the passage plays from its start next time.
   if (r.stop) instrument_audition::stop_passage_player(d);
   if (r.clear) {

@@ -13,6 +13,7 @@
 #include "shared/src/hairpin_guide/hairpin_guide.hpp"
 #include "shared/src/piano_guide/piano_guide.hpp"
 #include "shared/src/piano_guide/piano_guide_style.hpp"
+#include "shared/src/piano_keyboard/mark_layout.hpp"
 #include "shared/src/piano_keyboard/piano_keyboard.hpp"
 #include "shared/src/violin_fingerboard/violin_fingerboard.hpp"
 #include "shared/src/violin_guide/violin_guide.hpp"
@@ -60,6 +61,17 @@ class InstrumentEdits {
   virtual void write_piano_stamp(shared::piano_stamp::PianoStampData record) const = 0;
   virtual std::optional<std::string> piano_stamp_click(std::uint16_t page, Point pos, float w, float h,
                                                        float scale) const = 0;
+
+  // Touch and harmony marks: a touch placed from the dial's release; a harmony placed from the
+  // harmony dial's track; one of a given mark placed and selected; one written as an undo step of
+  // its own; the harmony the options row shows.
+  virtual std::string place_touch_from_dial(std::uint16_t page, Point pos, Point d) const = 0;
+  virtual std::string place_harmony_from_dial(std::uint16_t page, const shared::piano_keyboard::HarmonyDialTrack& track,
+                                              Point pos) const = 0;
+  virtual std::string place_piano_mark(std::uint16_t page, const shared::piano_keyboard::PianoMark& mark,
+                                       Point pos) const = 0;
+  virtual void write_piano_mark(shared::piano_keyboard::PianoMarkData record) const = 0;
+  virtual shared::piano_keyboard::HarmonyMark shown_harmony() const = 0;
 
   // String stamps: one placed and selected; one written; a down-bow and an up-bow swapped; another
   // symbol of the stamp's family given; the bowing tool's double click (the page shown `w` × `h` at

@@ -137,11 +137,19 @@ bool page_stamp_dials(ToolType tool, const PageToolInput& in, const PointerFrame
       else
         place_fingering_from_dial(t, dials.piano, in.page, rel.pos, rel.offset);
       break;
-    case ToolType::PianoTouchStamp: place_touch_from_dial(t, dials.marks, in.page, rel.pos, rel.offset); break;
+    case ToolType::PianoTouchStamp:
+      if (t.edits)
+        t.edits->place_touch_from_dial(in.page, rel.pos, rel.offset);
+      else
+        place_touch_from_dial(t, dials.marks, in.page, rel.pos, rel.offset);
+      break;
     case ToolType::PianoHarmonicVoicing: {
       const auto track = dials.harmony_track;
       dials.harmony_track = {};
-      place_harmony_from_dial(t, dials.marks, in.page, track, rel.pos);
+      if (t.edits)
+        t.edits->place_harmony_from_dial(in.page, track, rel.pos);
+      else
+        place_harmony_from_dial(t, dials.marks, in.page, track, rel.pos);
       break;
     }
     case ToolType::PianoKeyboardDiagram: {

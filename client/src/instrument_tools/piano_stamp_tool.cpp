@@ -8,6 +8,7 @@
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/record_io.hpp"
+#include "client/src/tools/view_frame.hpp"
 #include "shared/src/piano_stamp/piano_dial.hpp"
 
 namespace client::instrument_tools {
@@ -39,9 +40,12 @@ void write_piano_stamp(StampTarget& t, const ps::PianoStampData& r) {
       std::fprintf(stderr, "piano stamp %s not written: %s\n", r.id.c_str(), txn.error().c_str());
       std::abort();
     }
-    tools::write_record(*txn, t.state, tools::kinds::piano_stamp, r.id, r);
+    // The document only here; the state takes the record once the write is closed.
+    txn->get_or_insert_map(tools::kinds::piano_stamp.map)
+        .insert(*txn, r.id, crdt::Value::bytes(tools::view_frame::encode(r)));
   }
   t.undo_boundary();
+  tools::kinds::piano_stamp.table(t.state).insert_or_assign(r.id, tools::view_frame::store(r));
 }
 
 std::string place_piano_stamp(StampTarget& t, const PianoRemembered& rem, uint16_t page, ps::PianoSymbol symbol,

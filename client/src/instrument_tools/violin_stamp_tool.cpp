@@ -6,6 +6,7 @@
 #include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/mover.hpp"
 #include "client/src/tools/record_io.hpp"
+#include "client/src/tools/view_frame.hpp"
 #include "shared/src/violin_stamp/stamp_layout.hpp"
 
 namespace client::instrument_tools {
@@ -30,6 +31,15 @@ std::string place(StampTarget& t, uint16_t page, vs::ViolinSymbol symbol, Vec2 p
 bool flip(StampTarget& t, std::string_view id) {
   return t.edits ? t.edits->flip_violin_stamp(id) : flip_violin_stamp(t, id);
 }
+void write(StampTarget& t, const vs::ViolinStampData& r) {
+  if (t.edits)
+    t.edits->write_violin_stamp(r);
+  else
+    write_violin_stamp(t, r);
+}
+bool set_symbol(StampTarget& t, std::string_view id, vs::ViolinSymbol symbol) {
+  return t.edits ? t.edits->set_violin_stamp_symbol(id, symbol) : set_violin_stamp_symbol(t, id, symbol);
+}
 
 }  // namespace
 
@@ -37,9 +47,12 @@ void write_violin_stamp(StampTarget& t, const vs::ViolinStampData& r) {
   t.undo_boundary();
   {
     auto txn = open_write(t, "a violin stamp");
-    tools::write_record(txn, t.state, tools::kinds::violin_stamp, r.id, r);
+    // The document only here; the state takes the record once the write is closed.
+    txn.get_or_insert_map(tools::kinds::violin_stamp.map)
+        .insert(txn, r.id, crdt::Value::bytes(tools::view_frame::encode(r)));
   }
   t.undo_boundary();
+  tools::kinds::violin_stamp.table(t.state).insert_or_assign(r.id, tools::view_frame::store(r));
 }
 
 std::string place_violin_stamp(StampTarget& t, uint16_t page, vs::ViolinSymbol symbol, Vec2 pos) {
@@ -51,7 +64,7 @@ std::string place_violin_stamp(StampTarget& t, uint16_t page, vs::ViolinSymbol s
   r.symbol = symbol;
   r.color = t.color;
   r.size = t.size;
-  write_violin_stamp(t, r);
+  write(t, r);
   const tools::SelectedItem item{tools::selected::ViolinStamp{r.id}};
   if (t.selection) *t.selection = item;
   if (t.last_placed) *t.last_placed = item;
@@ -63,7 +76,7 @@ bool flip_violin_stamp(StampTarget& t, std::string_view id) {
   if (!r || !t.allowed(r->id, r->author)) return false;
   const auto f = r->flipped();
   if (!f) return false;
-  write_violin_stamp(t, *f);
+  write(t, *f);
   return true;
 }
 
@@ -72,7 +85,7 @@ bool set_violin_stamp_symbol(StampTarget& t, std::string_view id, vs::ViolinSymb
   if (!r || !t.allowed(r->id, r->author)) return false;
   const auto changed = r->with_symbol(symbol);
   if (!changed) return false;
-  if (r->symbol != symbol) write_violin_stamp(t, *changed);
+  if (r->symbol != symbol) write(t, *changed);
   return true;
 }
 
@@ -133,15 +146,15 @@ std::optional<std::string> violin_stamp_double_click(StampTarget& t, ViolinRemem
   }
   const auto last = std::move(rem.last_click);
   rem.last_click.reset();
-  if (!hit) return place_violin_stamp(t, page, vs::ViolinSymbol::UpBow, pos);
+  if (!hit) return place(t, page, vs::ViolinSymbol::UpBow, pos);
   if (last && last->id == hit->id) {
     if (!last->created) return hit->id;
     // The stamp the first click placed stays the selection even where the change is refused.
-    if (hit->symbol != vs::ViolinSymbol::UpBow) set_violin_stamp_symbol(t, hit->id, vs::ViolinSymbol::UpBow);
+    if (hit->symbol != vs::ViolinSymbol::UpBow) set_symbol(t, hit->id, vs::ViolinSymbol::UpBow);
     if (t.selection) *t.selection = tools::SelectedItem{tools::selected::ViolinStamp{hit->id}};
     return hit->id;
   }
-  if (bow_symbol(hit->symbol) && flip_violin_stamp(t, hit->id)) return hit->id;
+  if (bow_symbol(hit->symbol) && flip(t, hit->id)) return hit->id;
   return std::nullopt;
 }
 

@@ -11,12 +11,12 @@ class NotAvailable final : public AuditionOps {
  public:
   void select_audition(Vec2, Vec2, uint16_t) override {}
   void clear_audition() override {}
-  void toggle_playback() override {}
+  void toggle_audition_playback() override {}
   bool click_audition_note(uint16_t, Vec2, float) override { return false; }
-  void fixer_click(uint16_t, Vec2) override {}
+  void bar_fixer_click(uint16_t, Vec2) override {}
   bool bar_fixer_drag_start(uint16_t, Vec2) override { return false; }
   void bar_fixer_drag_to(float) override {}
-  bool fixer_hit(uint16_t, Vec2) override { return false; }
+  bool bar_fixer_hit(uint16_t, Vec2) override { return false; }
 };
 
 constexpr float kReach = 8.0f;
@@ -70,7 +70,7 @@ void page_audition(ToolType tool, const PageToolInput& in, bool menu_allowed, Au
   const auto press = in.press_point();
   // The bar fixer.
   if (tool == ToolType::BarFixer) {
-    if (r.any_click() && press) ops.fixer_click(in.page, in.normalise(*press));
+    if (r.any_click() && press) ops.bar_fixer_click(in.page, in.normalise(*press));
     if (r.drag_started && press) s.fixer_dragging = ops.bar_fixer_drag_start(in.page, in.normalise(*press));
     if (r.dragged && r.interact_pos) ops.bar_fixer_drag_to(in.normalise(*r.interact_pos)[1]);
     if (r.drag_stopped)
@@ -82,7 +82,7 @@ void page_audition(ToolType tool, const PageToolInput& in, bool menu_allowed, Au
   if ((r.long_touched || r.secondary_clicked) && press && menu_allowed && tool != ToolType::ZorvStamp &&
       tool != ToolType::LhStamp && tool != ToolType::StringStamp) {
     const Vec2 uv = in.normalise(*press);
-    if (ops.fixer_hit(in.page, uv)) s.fixer_menu = AuditionInput::MenuRequest{in.page, uv, *press};
+    if (ops.bar_fixer_hit(in.page, uv)) s.fixer_menu = AuditionInput::MenuRequest{in.page, uv, *press};
   }
   if (tool != ToolType::PassageAudition) return;
   // The audition selection.
@@ -135,7 +135,7 @@ void page_audition(ToolType tool, const PageToolInput& in, bool menu_allowed, Au
     const Vec2 p = *press;
     // A problem bar's chip under the point takes the click, whether or not its fixer opens.
     if (const AuditionInput::ShownChip* chip = fix_at(s.chips, in.page, p)) {
-      if (ops.fix_bar(in.page, chip->staff, chip->bar)) s.fixer_return = s.selection;
+      if (ops.open_fixer_on(in.page, chip->staff, chip->bar)) s.fixer_return = s.selection;
       return;
     }
     if (const AuditionInput::ShownChip* chip = thumb_at(s.chips, in.page, p)) {
@@ -150,7 +150,7 @@ void page_audition(ToolType tool, const PageToolInput& in, bool menu_allowed, Au
     const auto& q = s.selection->second;
     const float R = in.page_rect.x + in.page_rect.w * q[2], T = in.page_rect.y + in.page_rect.h * q[1];
     if (p[0] >= R - 22 && p[0] <= R && p[1] >= T - 4 - 22 && p[1] <= T - 4) {
-      ops.toggle_playback();
+      ops.toggle_audition_playback();
       return;
     }
     const Vec2 uv = in.normalise(p);

@@ -30,17 +30,17 @@ class AuditionOps {
   virtual ~AuditionOps() = default;
   virtual void select_audition(Vec2 anchor, Vec2 end, uint16_t page) = 0;
   virtual void clear_audition() = 0;
-  virtual void toggle_playback() = 0;
+  virtual void toggle_audition_playback() = 0;
   virtual bool click_audition_note(uint16_t page, Vec2 point, float tolerance) = 0;
-  virtual void fixer_click(uint16_t page, Vec2 point) = 0;
+  virtual void bar_fixer_click(uint16_t page, Vec2 point) = 0;
   // Whether the fixer took up a note to drag up or down.
   virtual bool bar_fixer_drag_start(uint16_t page, Vec2 point) = 0;
   virtual void bar_fixer_drag_to(float v) = 0;
   // Whether a note of the bar under repair lies under the point.
-  virtual bool fixer_hit(uint16_t page, Vec2 point) = 0;
+  virtual bool bar_fixer_hit(uint16_t page, Vec2 point) = 0;
   // The Bar Fixer taken up on a doubtful bar of the passage (its staff, and its number among
   // that staff's measures of the page); false when it did not open.
-  virtual bool fix_bar(uint16_t page, uint32_t staff, uint32_t bar) {
+  virtual bool open_fixer_on(uint16_t page, uint32_t staff, uint32_t bar) {
     (void)page;
     (void)staff;
     (void)bar;
@@ -52,7 +52,7 @@ class AuditionOps {
   virtual void audition_click(uint16_t page, Vec2 point) {
     (void)page;
     (void)point;
-    toggle_playback();
+    toggle_audition_playback();
   }
 };
 AuditionOps& audition_not_available();

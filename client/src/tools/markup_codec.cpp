@@ -61,11 +61,12 @@ R store(R r) {
   template R store<R>(R);
 
 namespace {
-thread_local geometry::Rotation t_turn{};
-}
+// How far this thread's view is turned; 0 until the board drawing sets it.
+thread_local geometry::Rotation TURN{};
+}  // namespace
 
-geometry::Rotation turn() { return t_turn; }
-void set_turn(geometry::Rotation r) { t_turn = geometry::Rotation{static_cast<uint8_t>(r.quarter_turns % 4)}; }
+geometry::Rotation turn() { return TURN; }
+void set_turn(geometry::Rotation r) { TURN = geometry::Rotation{static_cast<uint8_t>(r.quarter_turns % 4)}; }
 
 std::optional<shared::masking_tape::MaskStateData> decode_mask_state(std::span<const uint8_t> bytes) {
   auto r = base::decode_lenient<shared::masking_tape::MaskStateData>(bytes);

@@ -23,7 +23,7 @@ std::pair<uint16_t, float> adjust_page_and_y(uint16_t page, uint16_t page_count,
 using namespace mover_records;
 
 bool drag_selection(ToolType tool, const PageToolInput& in, MoverTarget& t) {
-  if (!in.response.dragged || !t.selection || !*t.selection || tool == ToolType::Eraser) return false;
+  if (!in.response.dragged || !t.selection || !*t.selection) return false;
   const SelectedItem item = **t.selection;
   const SelKind whole = whole_of(item.kind());
   if (whole == SelKind::MaskingTape && tool != ToolType::MaskingTape) {
@@ -31,6 +31,7 @@ bool drag_selection(ToolType tool, const PageToolInput& in, MoverTarget& t) {
     if (!txn || tape_covers(t.doc, *txn, item.id())) return false;
   }
   if (!t.hits || !may_move_selection(t.access, *t.hits, t.doc, item)) return false;
+  if (tool == ToolType::Eraser) return false;
   t.grabbed = true;
   const float w = in.page_rect.w != 0 ? in.page_rect.w : 1, h = in.page_rect.h != 0 ? in.page_rect.h : 1;
   const float du = in.response.drag_delta[0] / w, dv = in.response.drag_delta[1] / h;

@@ -49,7 +49,7 @@ CursorFace cursor_face(ToolType tool) {
   }
 }
 
-float ink_ring_radius(float scale, float nib) { return scale * nib * 0.5f + 0.5f; }
+float ink_ring_radius(float scale, float nib) { return scale * nib * 0.5f; }
 
 float nib_width(ToolType tool, float pen_width, float highlighter_width) {
   if (tool != ToolType::Highlighter) return pen_width;
@@ -58,8 +58,7 @@ float nib_width(ToolType tool, float pen_width, float highlighter_width) {
 
 theme::Vec2 face_box_origin(const CursorFace& face, theme::Vec2 p, std::optional<float> ring_radius) {
   if (ring_radius) {
-    // Measured from the ring's own radius (the nib's half width and half a point), so that the
-    // tip stands 2 points outside the ring drawn.
+    // Measured from the nib's half width: the tip stands 2 points outside the ink the nib lays.
     const float d = (*ring_radius + 2) * 0.70710677f;
     return {p.x + d - kFaceBox * face.hot_x, p.y - d - kFaceBox * face.hot_y};
   }
@@ -95,10 +94,8 @@ void paint(theme::Shapes& out, const CursorFace& face, theme::Rect box, theme::V
 
 void paint_ink_cursor(theme::Shapes& out, theme::Vec2 p, float r, theme::Color32 tool_color) {
   tool_color.a = 255;
-  out.push_back(theme::CircleShape{p, r, theme::kTransparent, {1.0f, tool_color}});
-  // r is the ring's radius, half a point outside the nib's half width; the halo stands 1.75 beyond
-  // that half width.
-  out.push_back(theme::CircleShape{p, r + 1.25f, theme::kTransparent, {1.5f, theme::Color32{239, 239, 239, 220}}});
+  out.push_back(theme::CircleShape{p, r + 0.5f, theme::kTransparent, {1.0f, tool_color}});
+  out.push_back(theme::CircleShape{p, r + 1.75f, theme::kTransparent, {1.5f, theme::Color32{239, 239, 239, 220}}});
 }
 
 bool draw_face_on_page(theme::Shapes& out, CursorRecord& record, ToolType tool, theme::Vec2 pointer,

@@ -24,8 +24,8 @@ inline constexpr float kFaceBox = 20.0f;
 inline constexpr theme::Color32 kFaceHalo{0xF6, 0xF6, 0xF6, 0xEB};
 inline constexpr theme::Color32 kFaceInk{0x18, 0x18, 0x18, 0xFF};
 
-// The ink ring's radius in screen points: half a point outside the ink the nib lays,
-// scale × nib width × 0.5 + 0.5.
+// The nib's half width in screen points, scale × nib width × 0.5: the ring stands half a point
+// outside it.
 float ink_ring_radius(float scale, float nib_width);
 // The nib width a tool draws with: the Pen's (also for the Magic Pen), the Highlighter's raised
 // to at least 6 (not a number: 6).
@@ -39,8 +39,8 @@ theme::Vec2 face_box_origin(const CursorFace& face, theme::Vec2 p, std::optional
 // The face in its box: eight halo copies, the face itself, and for a badge the crosshair at `p`.
 void paint(theme::Shapes& out, const CursorFace& face, theme::Rect box, theme::Vec2 p);
 
-// The ink ring of radius r: the tool colour made opaque at r (1 point), just outside the ink the
-// nib would lay, and a light halo at r + 1.75 (1.5 points).
+// The ink ring around a nib of half width r: the tool colour made opaque at r + 0.5 (1 point),
+// just outside the ink the nib would lay, and a light halo at r + 1.75 (1.5 points).
 void paint_ink_cursor(theme::Shapes& out, theme::Vec2 p, float r, theme::Color32 tool_color);
 
 // At most one face a frame although every visible page asks: the first page under the pointer

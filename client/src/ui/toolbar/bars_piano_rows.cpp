@@ -1,6 +1,7 @@
 #include "client/src/ui/toolbar/bars_mark_rows_parts.hpp"
 
 #include "client/src/ui/toolbar/bars_views.hpp"
+#include "client/src/instrument_tools/instrument_edits.hpp"
 #include "client/src/instrument_tools/piano_mark_tool.hpp"
 #include "client/src/ui/toolbar/instrument_rows.hpp"
 #include "shared/src/piano_guide/guide_geometry.hpp"
@@ -136,12 +137,14 @@ class PianoRows : public MarkRowEdits {
     const auto mark = stored(tools::kinds::piano_mark, id);
     const bool harmony_tool = tool == tools::ToolType::PianoHarmonicVoicing;
     std::uint8_t armed_voice = static_cast<std::uint8_t>(marks.harmony.voice);
+    const instrument_tools::StampTarget shown_from = stamp_target(d_);
     const std::uint8_t shown =
-        (*d_.doc) ? static_cast<std::uint8_t>(instrument_tools::shown_harmony(
-                                                              stamp_target(d_), marks,
-                                                              item(tools::SelKind::PianoMark, selected))
-                                                              .voice)
-                              : armed_voice;
+        (*d_.doc) ? static_cast<std::uint8_t>(
+                        (shown_from.edits ? shown_from.edits->shown_harmony()
+                                          : instrument_tools::shown_harmony(shown_from, marks,
+                                                                            item(tools::SelKind::PianoMark, selected)))
+                            .voice)
+                  : armed_voice;
     const bool shows_harmony = mark && selected ? std::holds_alternative<pk::Harmony>(mark->mark) : harmony_tool;
     const pk::PianoMark shown_mark = mark && selected ? mark->mark
                                      : harmony_tool   ? pk::PianoMark(pk::Harmony{marks.harmony})
@@ -155,7 +158,12 @@ class PianoRows : public MarkRowEdits {
     if (r.voice_clicked) {
       instrument_tools::StampTarget t = stamp_target(d_);
       if (ui::toolbar::apply_voice_cycle(armed_voice, shown, mark, guard(),
-                                     [&](const pk::PianoMarkData& d) { instrument_tools::write_piano_mark(t, d); }))
+                                     [&](const pk::PianoMarkData& d) {
+                                       if (t.edits)
+                                         t.edits->write_piano_mark(d);
+                                       else
+                                         instrument_tools::write_piano_mark(t, d);
+                                     }))
         ctx.document_changed = true;
       marks.harmony.voice = static_cast<pk::VoiceBalance>(armed_voice);
     }
