@@ -5,8 +5,15 @@
 
 #include "imgui.h"
 
+#include "client/src/ui/toolbar/basic_rows.hpp"
 #include "client/src/ui/toolbar/chords_options.hpp"
 #include "client/src/ui/toolbar/hairpin_guide_options.hpp"
+#include "client/src/ui/toolbar/masking_tape_options.hpp"
+#include "client/src/ui/toolbar/piano_guide_options.hpp"
+#include "client/src/ui/toolbar/piano_interactive_options.hpp"
+#include "client/src/ui/toolbar/piano_stamp_options.hpp"
+#include "client/src/ui/toolbar/staff_options.hpp"
+#include "client/src/ui/toolbar/violin_rows.hpp"
 #include "client/src/tools/access.hpp"
 #include "client/tests/theme_harness.hpp"
 
@@ -186,6 +193,7 @@ TEST(ToolboxHairpinRow, KeepsThreePointsAcrossAndNoneDown) {
       const float top = ImGui::GetCursorScreenPos().y;
       (void)show_hairpin_row(row, armed, hg::HairpinKind::Crescendo);
       spacing = row.spacing;
+      row.end();
       below = ImGui::GetCursorScreenPos().y - (top + row.line_height());
       ImGui::PopStyleVar();
     };
@@ -204,6 +212,79 @@ TEST(ToolboxHairpinRow, KeepsThreePointsAcrossAndNoneDown) {
   const ui::toolbar::TracedItem* decrescendo = ui::toolbar::traced("> Decrescendo");
   ASSERT_TRUE(crescendo && decrescendo);
   EXPECT_NEAR(decrescendo->rect.min.x - crescendo->rect.max.x, 3, 0.5f);
+}
+
+// Every option row sets its own item spacing across and none below its line, whatever spacing
+// the bar around it holds: the row's line is followed at once by what comes after it.
+TEST(ToolboxRows, EveryRowLeavesNoSpaceBelowItsLine) {
+  using client::tools::ToolType;
+  namespace pg = shared::piano_guide;
+  namespace vg = shared::violin_guide;
+  struct Case {
+    std::string_view name;
+    std::function<void(Row&)> draw;
+  };
+  InkValues ink;
+  PianoGuideValues piano_guide;
+  ViolinGuideValues violin_guide;
+  HarmonicCopy harmonic;
+  FingerboardArmed board;
+  StaffShown staff;
+  ChordRowValues chord;
+  chord.chord_label = "C";
+  HairpinArmed hairpin;
+  TapeControls tape;
+  shared::masking_tape::HoldToPeek hold;
+  const std::vector<Case> cases = {
+      {"pen", [&](Row& row) { (void)show_ink_row(row, ToolType::Pen, ink); }},
+      {"highlighter", [&](Row& row) { (void)show_ink_row(row, ToolType::Highlighter, ink); }},
+      {"barre", [&](Row& row) { (void)show_ink_row(row, ToolType::Barre, ink); }},
+      {"ligado", [&](Row& row) { (void)show_ink_row(row, ToolType::Ligado, ink); }},
+      {"voice highlighter", [&](Row& row) { (void)show_ink_row(row, ToolType::VoiceHighlighter, ink); }},
+      {"text", [&](Row& row) { (void)show_text_row(row, {}); }},
+      {"voice note", [&](Row& row) { show_audio_row(row); }},
+      {"fingering stamp", [&](Row& row) { (void)show_stamp_row(row, ToolType::LhStamp, {}); }},
+      {"chord diagram", [&](Row& row) { (void)show_fretboard_row(row, {}); }},
+      {"metric ruler", [&](Row& row) { (void)show_ruler_row(row, {}, false); }},
+      {"piano mark", [&](Row& row) { (void)show_piano_mark_row(row, true, 3, {}); }},
+      {"piano keyboard", [&](Row& row) { (void)show_piano_keyboard_row(row, {}, false, true); }},
+      {"violin harmonic", [&](Row& row) { show_violin_harmonic_row(row, harmonic, theme::AppTheme{}); }},
+      {"violin fingerboard", [&](Row& row) { (void)show_violin_fingerboard_row(row, board, false, true); }},
+      {"staff", [&](Row& row) { (void)show_staff_row(row, staff); }},
+      {"chords", [&](Row& row) { (void)show_chords_row(row, chord); }},
+      {"pedal line", [&](Row& row) { show_piano_guide_row(row, pg::PianoGuideKind::PedalLine, piano_guide); }},
+      {"hand distribution",
+       [&](Row& row) { show_piano_guide_row(row, pg::PianoGuideKind::HandDistribution, piano_guide); }},
+      {"piano stamp", [&](Row& row) { (void)show_piano_stamp_row(row, false, true, {}, {}); }},
+      {"masking tape",
+       [&](Row& row) {
+         (void)show_masking_tape_row(row, tape, true, hold, 0, std::nullopt, PlayNotesLimit::Full,
+                                     shared::score_audio::choice::Auto{});
+       }},
+      {"bow ruler", [&](Row& row) { show_violin_guide_row(row, vg::ViolinGuideKind::BowRuler, violin_guide); }},
+      {"shift line", [&](Row& row) { show_violin_guide_row(row, vg::ViolinGuideKind::Shift, violin_guide); }},
+      {"violin stamp",
+       [&](Row& row) { (void)show_violin_stamp_row(row, ViolinStampFamily::Bow, ViolinSymbol::UpBow, {}); }},
+      {"hairpin", [&](Row& row) { (void)show_hairpin_row(row, hairpin, hairpin.kind); }},
+  };
+  for (const Case& c : cases) {
+    Frames f;
+    float below = -1, down = -1;
+    auto body = [&] {
+      ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 12));
+      Row row;
+      const float top = ImGui::GetCursorScreenPos().y;
+      c.draw(row);
+      row.end();
+      down = row.down;
+      below = ImGui::GetCursorScreenPos().y - std::floor(top + row.line_height());
+      ImGui::PopStyleVar();
+    };
+    f.frame(body);
+    f.frame(body);
+    EXPECT_FLOAT_EQ(down, 0) << c.name;
+    EXPECT_NEAR(below, 0, 1.0f) << c.name;
+  }
 }
 
 // A kind picked saves the five keys even when it is the kind already armed.

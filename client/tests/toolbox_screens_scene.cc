@@ -77,7 +77,7 @@ void draw_scene(ImGuiContext* gui, StripState& strip, AppTheme th) {
                           PlayNotesLimit::Full, shared::score_audio::choice::Auto{});
   });
   ViolinGuideValues violin_guide;
-  line(n++, [&](auto& row) { show_violin_guide_row(row, ViolinGuideKind::BowRuler, violin_guide); });
+  line(n++, [&](auto& row) { show_violin_guide_row(row, shared::violin_guide::ViolinGuideKind::BowRuler, violin_guide); });
   line(n++, [&](auto& row) {
     show_violin_stamp_row(row, ViolinStampFamily::Bow, ViolinSymbol::UpBow, {{0x3a, 0x3a, 0x3c, 255}, 20});
   });

@@ -156,6 +156,7 @@ TEST(ToolboxViolinRows, FingerboardScaleWrapsAndTheCurrentSwatchStillCounts) {
 
 namespace client::ui::toolbar {
 namespace {
+using shared::violin_guide::ViolinGuideKind;
 
 TEST(ToolboxViolinStampRow, FamiliesAndTheirSymbols) {
   std::vector<std::string> bow;

@@ -231,6 +231,7 @@ namespace shared::hairpin_guide {
 struct HairpinGuideData;
 }
 namespace shared::violin_guide {
+enum class ViolinGuideKind;
 struct ViolinGuideData;
 }
 namespace shared::violin_harmonic {
@@ -745,7 +746,8 @@ class PdfViewerApp : public platform::shell::App {
                               const std::optional<std::string>& selected);
   void draw_violin_stamp_row(ui::toolbar::Row& row, ui::toolbar::BarContext& ctx, std::uint8_t kind,
                              const std::optional<std::string>& selected);
-  void draw_violin_guide_row(ui::toolbar::Row& row, ui::toolbar::BarContext& ctx, std::uint8_t kind,
+  void draw_violin_guide_row(ui::toolbar::Row& row, ui::toolbar::BarContext& ctx,
+                             shared::violin_guide::ViolinGuideKind kind,
                              const std::optional<std::string>& selected);
   void draw_violin_fingerboard_row(ui::toolbar::Row& row, ui::toolbar::BarContext& ctx,
                                    const std::optional<std::string>& selected);

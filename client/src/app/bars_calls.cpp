@@ -217,7 +217,8 @@ class AppBars final : public ::client::ui::toolbar::Host {
                              ui::toolbar::BarContext& ctx) const override {
     app_.draw_violin_stamp_row(row, ctx, kind, selected);
   }
-  void draw_violin_guide_row(ui::toolbar::Row& row, std::uint8_t kind, const std::optional<std::string>& selected,
+  void draw_violin_guide_row(ui::toolbar::Row& row, shared::violin_guide::ViolinGuideKind kind,
+                             const std::optional<std::string>& selected,
                              ui::toolbar::BarContext& ctx) const override {
     app_.draw_violin_guide_row(row, ctx, kind, selected);
   }
@@ -475,7 +476,8 @@ void PdfViewerApp::draw_violin_stamp_row(ui::toolbar::Row& row, ui::toolbar::Bar
                                          const std::optional<std::string>& selected) {
   ::client::ui::toolbar::draw_violin_stamp_row(bars_calls::deps(*this), row, kind, selected, ctx);
 }
-void PdfViewerApp::draw_violin_guide_row(ui::toolbar::Row& row, ui::toolbar::BarContext& ctx, std::uint8_t kind,
+void PdfViewerApp::draw_violin_guide_row(ui::toolbar::Row& row, ui::toolbar::BarContext& ctx,
+                                         shared::violin_guide::ViolinGuideKind kind,
                                          const std::optional<std::string>& selected) {
   ::client::ui::toolbar::draw_violin_guide_row(bars_calls::deps(*this), row, kind, selected, ctx);
 }

@@ -191,7 +191,7 @@ class Host {
                                ui::toolbar::BarContext& ctx) const = 0;
   virtual void draw_violin_stamp_row(ui::toolbar::Row& row, std::uint8_t kind,
                                      const std::optional<std::string>& selected, ui::toolbar::BarContext& ctx) const = 0;
-  virtual void draw_violin_guide_row(ui::toolbar::Row& row, std::uint8_t kind,
+  virtual void draw_violin_guide_row(ui::toolbar::Row& row, shared::violin_guide::ViolinGuideKind kind,
                                      const std::optional<std::string>& selected, ui::toolbar::BarContext& ctx) const = 0;
   virtual void draw_violin_fingerboard_row(ui::toolbar::Row& row, const std::optional<std::string>& selected,
                                            ui::toolbar::BarContext& ctx) const = 0;

@@ -139,7 +139,7 @@ bool mark_row(const Deps& d, ui::toolbar::Row& row, ui::toolbar::ToolRow which, 
   switch (which) {
     case R::Chords: d->draw_chords_row(row, selected, ctx); return true;
     case R::ViolinStamp: d->draw_violin_stamp_row(row, kind, selected, ctx); return true;
-    case R::ViolinGuide: d->draw_violin_guide_row(row, kind, selected, ctx); return true;
+    case R::ViolinGuide: d->draw_violin_guide_row(row, violin_guide_kind(kind), selected, ctx); return true;
     case R::ViolinFingerboard: d->draw_violin_fingerboard_row(row, selected, ctx); return true;
     case R::ViolinHarmonic: d->draw_violin_harmonic_row(row, selected, ctx); return true;
     case R::PianoStamp: d->draw_piano_stamp_row(row, kind, selected, ctx); return true;

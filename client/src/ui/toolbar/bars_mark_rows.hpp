@@ -28,6 +28,9 @@ enum class NotationSymbol;
 namespace shared::piano_guide {
 enum class PianoGuideKind;
 }
+namespace shared::violin_guide {
+enum class ViolinGuideKind;
+}
 
 namespace client::ui::toolbar {
 
@@ -46,7 +49,8 @@ void draw_chords_row(const Deps& d, ui::toolbar::Row& row, const std::optional<s
                      ui::toolbar::BarContext& ctx);
 void draw_violin_stamp_row(const Deps& d, ui::toolbar::Row& row, std::uint8_t kind,
                            const std::optional<std::string>& selected, ui::toolbar::BarContext& ctx);
-void draw_violin_guide_row(const Deps& d, ui::toolbar::Row& row, std::uint8_t kind,
+shared::violin_guide::ViolinGuideKind violin_guide_kind(std::uint8_t row_kind);
+void draw_violin_guide_row(const Deps& d, ui::toolbar::Row& row, shared::violin_guide::ViolinGuideKind kind,
                            const std::optional<std::string>& selected, ui::toolbar::BarContext& ctx);
 void draw_violin_fingerboard_row(const Deps& d, ui::toolbar::Row& row, const std::optional<std::string>& selected,
                                  ui::toolbar::BarContext& ctx);

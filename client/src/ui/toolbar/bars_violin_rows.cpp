@@ -20,7 +20,7 @@ class ViolinRows : public MarkRowEdits {
     using R = ui::toolbar::ToolRow;
     switch (which) {
       case R::ViolinStamp: draw_violin_stamp_row(row, kind, selected, ctx); break;
-      case R::ViolinGuide: draw_violin_guide_row(row, kind, selected, ctx); break;
+      case R::ViolinGuide: draw_violin_guide_row(row, violin_guide_kind(kind), selected, ctx); break;
       case R::ViolinFingerboard: draw_violin_fingerboard_row(row, selected, ctx); break;
       case R::ViolinHarmonic: draw_violin_harmonic_row(row, selected, ctx); break;
       default: return false;
@@ -65,21 +65,18 @@ class ViolinRows : public MarkRowEdits {
       ctx.document_changed = true;
   }
 
-  void draw_violin_guide_row(ui::toolbar::Row& row, std::uint8_t kind, const std::optional<std::string>& selected,
-                        ui::toolbar::BarContext& ctx) {
+  void draw_violin_guide_row(ui::toolbar::Row& row, shared::violin_guide::ViolinGuideKind kind,
+                             const std::optional<std::string>& selected, ui::toolbar::BarContext& ctx) {
     namespace vg = shared::violin_guide;
     tools::ToolStyles& s = *d_.tool_styles;
     InstrumentTools& it = instruments();
     // The guide selected, else the one the guide tool placed last.
     const std::optional<std::string> id = in_hand(selected, tools::SelKind::ViolinGuide, it.violin_guides.last_placed);
     const auto guide = stored(tools::kinds::violin_guide, id);
-    ui::toolbar::ViolinGuideKind k = kind == 1 ? ui::toolbar::ViolinGuideKind::BowRuler : ui::toolbar::ViolinGuideKind::Shift;
-    if (guide)
-      k = guide->kind == vg::ViolinGuideKind::BowRuler ? ui::toolbar::ViolinGuideKind::BowRuler
-                                                       : ui::toolbar::ViolinGuideKind::Shift;
-    badge(row, ui::toolbar::violin_guide_badge(k == ui::toolbar::ViolinGuideKind::BowRuler ? 1 : 0), selected.has_value());
+    const vg::ViolinGuideKind k = guide ? guide->kind : kind;
     // A selected guide's style, colour and width become the tool's, so the controls show them.
     if (guide && selected) lend_violin_guide_look(d_, *selected);
+    badge(row, ui::toolbar::violin_guide_badge(k == vg::ViolinGuideKind::BowRuler ? 1 : 0), selected.has_value());
     ui::toolbar::ViolinGuideValues v{s.violin_guide_style, s.violin_guide_color, s.violin_guide_width, false};
     ui::toolbar::show_violin_guide_row(row, k, v);
     if (!v.changed) return;
@@ -240,9 +237,13 @@ void draw_violin_stamp_row(const Deps& d, ui::toolbar::Row& row, std::uint8_t ki
                            const std::optional<std::string>& selected, ui::toolbar::BarContext& ctx) {
   violin_row(d, row, ui::toolbar::ToolRow::ViolinStamp, kind, selected, ctx);
 }
-void draw_violin_guide_row(const Deps& d, ui::toolbar::Row& row, std::uint8_t kind,
+shared::violin_guide::ViolinGuideKind violin_guide_kind(std::uint8_t row_kind) {
+  return row_kind == 1 ? shared::violin_guide::ViolinGuideKind::BowRuler : shared::violin_guide::ViolinGuideKind::Shift;
+}
+void draw_violin_guide_row(const Deps& d, ui::toolbar::Row& row, shared::violin_guide::ViolinGuideKind kind,
                            const std::optional<std::string>& selected, ui::toolbar::BarContext& ctx) {
-  violin_row(d, row, ui::toolbar::ToolRow::ViolinGuide, kind, selected, ctx);
+  violin_row(d, row, ui::toolbar::ToolRow::ViolinGuide, kind == shared::violin_guide::ViolinGuideKind::BowRuler ? 1 : 0,
+             selected, ctx);
 }
 void draw_violin_fingerboard_row(const Deps& d, ui::toolbar::Row& row, const std::optional<std::string>& selected,
                                  ui::toolbar::BarContext& ctx) {

@@ -91,7 +91,7 @@ bool slider(Row& row, std::string_view label, float& value, float lo, float hi) 
 
 InkReport show_ink_row(Row& row, ToolType tool, InkValues v) {
   InkReport r;
-  row.spacing = 6;
+  row.set_item_spacing(6, 0);
   ui::toolbar::draw_caption(row, "Color");
   switch (tool) {
     case ToolType::Pen:
@@ -206,7 +206,7 @@ bool apply_ink_report(ToolType tool, InkValues& armed, const InkReport& r, histo
 
 TextReport show_text_row(Row& row, TextValues v) {
   TextReport r;
-  row.spacing = 6;
+  row.set_item_spacing(6, 0);
   ui::toolbar::draw_caption(row, "Color");
   r.changed |= color_choice(row, v.color);
   row.space(6);
@@ -219,7 +219,7 @@ TextReport show_text_row(Row& row, TextValues v) {
 }
 
 void show_audio_row(Row& row) {
-  row.spacing = 6;
+  row.set_item_spacing(6, 0);
   hint(row, kAudioHint);
 }
 
@@ -235,7 +235,7 @@ bool stamp_controls(Row& row, StampValues& v) {
 
 StampReport show_stamp_row(Row& row, ToolType tool, StampValues v) {
   StampReport r;
-  row.spacing = 6;
+  row.set_item_spacing(6, 0);
   r.changed = stamp_controls(row, v);
   row.space(6);
   separator_block(row);
@@ -267,7 +267,7 @@ bool apply_stamp_change(StampValues& armed, const StampValues& picked, history::
 NotationReport show_notation_row(Row& row, ImGuiContext* gui, const std::vector<uint8_t>& recents,
                                  uint8_t armed, StampValues stamp, std::string_view hint_text) {
   NotationReport r;
-  row.spacing = 6;
+  row.set_item_spacing(6, 0);
   ui::toolbar::draw_caption(row, "Recent");
   row.spacing = 2;
   namespace ns = shared::notation_stamp;
@@ -292,7 +292,7 @@ NotationReport show_notation_row(Row& row, ImGuiContext* gui, const std::vector<
 
 FretboardReport show_fretboard_row(Row& row, FretboardValues v) {
   FretboardReport r;
-  row.spacing = 6;
+  row.set_item_spacing(6, 0);
   ui::toolbar::draw_caption(row, "Color");
   r.changed |= color_choice(row, v.color);
   row.space(6);
@@ -329,7 +329,7 @@ FretboardReport show_fretboard_row(Row& row, FretboardValues v) {
 
 RulerReport show_ruler_row(Row& row, RulerValues v, bool player_exists) {
   RulerReport r;
-  row.spacing = 6;
+  row.set_item_spacing(6, 0);
   Rgba8 colour = to_bytes(v.color);
   r.arming_changed = ui::toolbar::draw_metric_ruler_options(row, v.config, v.custom_rhythm, colour, v.size);
   v.color = to_rgba(colour);

@@ -20,7 +20,7 @@ std::string chord_play_tooltip(bool room_host, AuditionAudience audience) {
 
 ChordRowReport show_chords_row(ui::toolbar::Row& row, const ChordRowValues& v) {
   ChordRowReport r;
-  row.spacing = 3;
+  row.set_item_spacing(3, 0);
   // The tool's badge, lit while the row shows a selected stamp.
   ui::toolbar::draw_badge(row, "C\u2077 Chords", ui::toolbar::row_accent(theme::active_theme()), v.stamp_selected);
   draw_separator(row);

@@ -11,8 +11,7 @@ namespace hg = shared::hairpin_guide;
 HairpinRowResult show_hairpin_row(ui::toolbar::Row& row, HairpinArmed& a, hg::HairpinKind shown_kind) {
   HairpinRowResult r;
   // 3 points between controls and none between lines.
-  row.spacing = 3;
-  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(3, 0));
+  row.set_item_spacing(3, 0);
   struct Kind {
     hg::HairpinKind kind;
     std::string_view label, tip;
@@ -47,7 +46,6 @@ HairpinRowResult show_hairpin_row(ui::toolbar::Row& row, HairpinArmed& a, hg::Ha
   r.changed |= ui::toolbar::draw_slider_sized(row, "Weight", a.width, 1.0f, 8.0f, 44);
   if (shown_kind != hg::HairpinKind::Arrow)
     r.changed |= ui::toolbar::draw_slider_sized(row, "Aperture", a.aperture, 6.0f, 32.0f, 44);
-  ImGui::PopStyleVar();
   return r;
 }
 

@@ -35,7 +35,7 @@ TapeRowReport show_masking_tape_row(ui::toolbar::Row& row, TapeControls& control
                                     const std::optional<HiddenPlayback>& hidden, PlayNotesLimit limit,
                                     const InstrumentChoice& instrument) {
   TapeRowReport r;
-  row.spacing = 6;
+  row.set_item_spacing(6, 0);
   r.controls = tape_controls(row, controls, all_allowed, hold, now_ms);
   if (!hidden) return r;
   ui::toolbar::draw_separator(row);

@@ -5,7 +5,7 @@ namespace client::ui::toolbar {
 namespace pg = shared::piano_guide;
 
 void show_piano_guide_row(ui::toolbar::Row& row, pg::PianoGuideKind kind, PianoGuideValues& v) {
-  row.spacing = 3;
+  row.set_item_spacing(3, 0);
   if (kind == pg::PianoGuideKind::PedalLine) {
     if (ui::toolbar::draw_segment(row, "½ Half pedal", v.half_pedal)
             .fancy_tooltip("Draw the line dashed, for a half pedal")

@@ -55,7 +55,7 @@ std::string voice_segment_label(uint8_t shown) {
 PianoMarkReport show_piano_mark_row(ui::toolbar::Row& row, bool harmony_tool, uint8_t shown_voice,
                                     StampValues stamp) {
   PianoMarkReport r;
-  row.spacing = 3;
+  row.set_item_spacing(3, 0);
   if (harmony_tool) {
     r.voice_clicked = ui::toolbar::draw_segment(row, voice_segment_label(shown_voice), shown_voice != 0)
                           .fancy_tooltip("Which voice sings over the others: none, soprano, alto, tenor, bass")
@@ -84,7 +84,7 @@ bool apply_voice_cycle(uint8_t& armed_voice, uint8_t shown_voice, const std::opt
 KeyboardReport show_piano_keyboard_row(ui::toolbar::Row& row, KeyboardValues v, bool editor_open,
                                        bool diagram_to_edit) {
   KeyboardReport r;
-  row.spacing = 3;
+  row.set_item_spacing(3, 0);
   ImGui::BeginDisabled(editor_open || !diagram_to_edit);
   r.edit_keys = ui::toolbar::draw_segment(row, "Edit Keys ⏷", editor_open)
                     .fancy_tooltip("Open the keys over the diagram: click a key for a finger")

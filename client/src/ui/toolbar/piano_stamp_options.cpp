@@ -15,7 +15,7 @@ Rgba adopt_given_piano_stamp(PianoStampArmed& armed, const ps::PianoStampData& s
 PianoStampReport show_piano_stamp_row(ui::toolbar::Row& row, bool pedal, bool shown_editorial, Rgba shown_colour,
                                       StampValues armed) {
   PianoStampReport r;
-  row.spacing = 3;
+  row.set_item_spacing(3, 0);
   if (!pedal) {
     r.editorial_clicked = ui::toolbar::draw_segment(row, "( )", shown_editorial)
                               .fancy_tooltip("Editorial brackets: (3)")

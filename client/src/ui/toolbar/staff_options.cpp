@@ -34,7 +34,7 @@ std::vector<ui::toolbar::OptionEntry<TimeChoice>> time_entries(const std::option
 StaffReport show_staff_row(ui::toolbar::Row& row, const StaffShown& s) {
   StaffReport r;
   const sb::StaffArmed& v = s.values;
-  row.spacing = 3;
+  row.set_item_spacing(3, 0);
   static constexpr std::array<std::string_view, 5> kClefEntries = {"Treble clef", "Bass clef", "Alto clef",
                                                                    "Tenor clef", "No clef"};
   std::vector<ui::toolbar::OptionEntry<sb::Clef>> clefs;

@@ -70,7 +70,7 @@ void step_stopped_pitch(HarmonicCopy& c, int direction) {
 }
 
 void show_violin_harmonic_row(ui::toolbar::Row& row, HarmonicCopy& c, theme::AppTheme th) {
-  row.spacing = 3;
+  row.set_item_spacing(3, 0);
   const bool natural = c.style.harmonic_type == vh::HarmonicType::Natural;
   if (ui::toolbar::draw_segment(row, "Natural", natural).clicked) {
     c.style.harmonic_type = vh::HarmonicType::Natural;
@@ -140,7 +140,7 @@ std::string instrument_entry(BowedInstrument i) {
 FingerboardOutputs show_violin_fingerboard_row(ui::toolbar::Row& row, FingerboardArmed& a, bool editor_open,
                                                bool diagram_in_hand) {
   FingerboardOutputs out;
-  row.spacing = 3;
+  row.set_item_spacing(3, 0);
   ImGui::BeginDisabled(editor_open || !diagram_in_hand);
   out.edit_grid =
       ui::toolbar::draw_segment(row, "Edit Grid ⏷", editor_open)
@@ -185,9 +185,9 @@ namespace client::ui::toolbar {
 namespace vg = shared::violin_guide;
 namespace vs = shared::violin_stamp;
 
-void show_violin_guide_row(ui::toolbar::Row& row, ViolinGuideKind kind, ViolinGuideValues& v) {
-  row.spacing = 3;
-  v.changed |= kind == ViolinGuideKind::BowRuler ? ui::toolbar::ruler_controls(row, v.style)
+void show_violin_guide_row(ui::toolbar::Row& row, shared::violin_guide::ViolinGuideKind kind, ViolinGuideValues& v) {
+  row.set_item_spacing(3, 0);
+  v.changed |= kind == shared::violin_guide::ViolinGuideKind::BowRuler ? ui::toolbar::ruler_controls(row, v.style)
                                                  : ui::toolbar::shift_controls(row, v.style);
   row.space(4);
   ui::toolbar::draw_separator(row);
@@ -212,7 +212,7 @@ std::string_view symbol_tooltip(ViolinSymbol s) {
 ViolinStampReport show_violin_stamp_row(ui::toolbar::Row& row, ViolinStampFamily family, ViolinSymbol shown,
                                         StampValues armed) {
   ViolinStampReport r;
-  row.spacing = 3;
+  row.set_item_spacing(3, 0);
   for (ViolinSymbol s : family_symbols(family))
     if (ui::toolbar::draw_segment(row, vs::chip_label(s), s == shown).fancy_tooltip(symbol_tooltip(s)).clicked)
       r.symbol_picked = s;

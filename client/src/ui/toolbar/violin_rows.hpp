@@ -59,7 +59,7 @@ FingerboardOutputs show_violin_fingerboard_row(ui::toolbar::Row& row, Fingerboar
 
 }  // namespace client::ui::toolbar
 
-#include "shared/src/violin_guide/violin_guide_style.hpp"
+#include "shared/src/violin_guide/violin_guide.hpp"
 #include "shared/src/violin_stamp/violin_stamp.hpp"
 
 namespace client::ui::toolbar {
@@ -67,7 +67,6 @@ namespace client::ui::toolbar {
 // ---------------------------------------------------------------------------------------------
 // Violin guide row (shift lines and bow rulers).
 
-enum class ViolinGuideKind : uint8_t { Shift = 0, BowRuler = 1 };
 struct ViolinGuideValues {
   shared::violin_guide::ViolinGuideStyle style;
   Rgba color{58, 58, 60, 255};
@@ -75,7 +74,7 @@ struct ViolinGuideValues {
   bool changed = false;
 };
 // The kind's own controls are the options bar's `ruler_controls` and `shift_controls`.
-void show_violin_guide_row(ui::toolbar::Row& row, ViolinGuideKind kind, ViolinGuideValues& v);
+void show_violin_guide_row(ui::toolbar::Row& row, shared::violin_guide::ViolinGuideKind kind, ViolinGuideValues& v);
 
 // ---------------------------------------------------------------------------------------------
 // Violin stamp row.

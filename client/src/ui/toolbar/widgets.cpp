@@ -164,7 +164,7 @@ void Row::settle() {
   w->DC.CursorPosPrevLine.y = line_top;
   w->DC.PrevLineSize.y = extent;
   w->DC.CurrLineSize.y = 0;
-  w->DC.CursorPos.y = IM_FLOOR(line_top + extent + ImGui::GetStyle().ItemSpacing.y);
+  w->DC.CursorPos.y = IM_FLOOR(line_top + extent + (down >= 0 ? down : ImGui::GetStyle().ItemSpacing.y));
   w->DC.CursorMaxPos.y = std::max(max_y_before, line_top + extent);
 }
 

@@ -39,6 +39,7 @@ struct Row {
   int count = 0;       // tells apart controls that share a label
   float wrap_at = 0;   // when above zero: a control that would pass this x starts a new line
   float wrap_from = 0; // when above zero: the x at which a new line starts (else the window's margin)
+  float down = -1;     // item spacing below a line; below zero: the toolkit's own
   // Places the next control of the given width (when known) and height on the line, its top at
   // the line's top plus half of what the line has beyond the control's height. Height 0: a
   // control that spans the line (a separator), or one whose height is not known (taken as the
@@ -46,6 +47,11 @@ struct Row {
   // drawn in the last frame.
   void place(float width = 0, float item_height = 0);
   void space(float points) { pending += points; }
+  // The item spacing for the rest of the row: across between controls, down below each line.
+  void set_item_spacing(float across, float below) {
+    spacing = across;
+    down = below;
+  }
   // The height of the current line (the line's controls are centred on it).
   float line_height() const;
   // After the row's last control: the line is closed (what follows the row starts below its
