@@ -24,7 +24,7 @@ Laid lay(const Mark& m, const Page& page) {
         } else if constexpr (std::is_same_v<T, shared::piano_guide::PianoGuideData>) {
           return {shared::piano_guide::layout(r, page)};
         } else if constexpr (std::is_same_v<T, shared::piano_keyboard::PianoMarkData>) {
-          return {shared::piano_interactive::layout(r, {r.pos[0] * page[0], r.pos[1] * page[1]}, r.size)};
+          return {shared::piano_interactive::layout(r.mark, {r.pos[0] * page[0], r.pos[1] * page[1]}, r.size)};
         } else if constexpr (std::is_same_v<T, shared::violin_guide::ViolinGuideData>) {
           return {shared::violin_guide::layout(r, page[0], page[1])};
         } else if constexpr (std::is_same_v<T, shared::violin_fingerboard::ViolinFingerboardData>) {

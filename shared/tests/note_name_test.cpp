@@ -3,6 +3,8 @@
 // 82, as music software names them).
 #include <gtest/gtest.h>
 
+#include "base/src/json.hpp"
+#include "base/src/json_codec.hpp"
 #include "shared/src/note_name/note_name.hpp"
 
 namespace {
@@ -105,6 +107,26 @@ TEST(NoteNames, LooseFormatReading) {
       {"\u00a0solfege\u3000", NoteNameFormat::Solfege}, {"\u2003do re mi\u2028", NoteNameFormat::Solfege},
   };
   for (const auto& [text, want] : cases) EXPECT_EQ(from_str_loose(text), want) << text;
+}
+
+// The format is stored as its name, and read from the name or from an object whose one key is the
+// name and whose value is null; any other name is refused.
+TEST(NoteNames, FormatStoredForm) {
+  EXPECT_EQ(base::json::write(NoteNameFormat::Solfege), "\"Solfege\"");
+  EXPECT_EQ(base::json::write(NoteNameFormat::Scientific), "\"Scientific\"");
+  const std::pair<const char*, NoteNameFormat> read_cases[] = {
+      {"\"Solfege\"", NoteNameFormat::Solfege},
+      {"\"Scientific\"", NoteNameFormat::Scientific},
+      {"{\"Solfege\": null}", NoteNameFormat::Solfege},
+      {"{\"Scientific\":null}", NoteNameFormat::Scientific},
+  };
+  for (const auto& [text, want] : read_cases) {
+    const auto got = base::json::read<NoteNameFormat>(text);
+    ASSERT_TRUE(got.has_value()) << text;
+    EXPECT_EQ(*got, want) << text;
+  }
+  for (const char* bad : {"\"Letters\"", "\"solfege\"", "{\"Solfege\": 1}", "1"})
+    EXPECT_FALSE(base::json::read<NoteNameFormat>(bad).has_value()) << bad;
 }
 
 }  // namespace

@@ -11,17 +11,8 @@ namespace {
 
 using namespace shared::piano_keyboard;
 
-// The drawing and the hit box of a record holding `mark`.
-GuideLayout layout(const PianoMark& mark, std::array<float, 2> origin, float s) {
-  PianoMarkData d;
-  d.mark = mark;
-  return shared::piano_interactive::layout(d, origin, s);
-}
-bool hit(const PianoMark& mark, std::array<float, 2> centre, float s, std::array<float, 2> point) {
-  PianoMarkData d;
-  d.mark = mark;
-  return shared::piano_interactive::hit(d, centre, s, point);
-}
+using shared::piano_interactive::hit;
+using shared::piano_interactive::layout;
 
 PianoMark harmony(Numeral n, std::optional<Figure> f = {}, VoiceBalance v = VoiceBalance::None) {
   return Harmony{HarmonyMark{n, f, v}};

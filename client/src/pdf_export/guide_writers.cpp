@@ -241,7 +241,7 @@ void guides(PageContent& out, const InkPage& page) {
                    r.color);
   for (const auto& [id, r] : sc.piano_marks)
     if (on(r))
-      guide_layout(out, page, shared::piano_interactive::layout(r, {r.pos[0] * w, r.pos[1] * h}, r.size), r.color);
+      guide_layout(out, page, shared::piano_interactive::layout(r.mark, {r.pos[0] * w, r.pos[1] * h}, r.size), r.color);
 }
 
 void staff_bars(PageContent& out, const InkPage& page) {

@@ -31,7 +31,7 @@ std::vector<pk::PianoMarkData> piano_marks_at(const crdt::Doc& doc, const crdt::
     if (!value) continue;
     auto r = decode(*value);
     if (!r || r->page_index != page) continue;
-    if (!::shared::piano_interactive::hit(*r, {r->pos[0] * w, r->pos[1] * h}, r->size * scale, {pos[0] * w, pos[1] * h}))
+    if (!::shared::piano_interactive::hit(r->mark, {r->pos[0] * w, r->pos[1] * h}, r->size * scale, {pos[0] * w, pos[1] * h}))
       continue;
     out.push_back(std::move(*r));
   }

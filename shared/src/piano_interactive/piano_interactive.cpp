@@ -105,8 +105,7 @@ void wedge(GuideLayout& out, std::array<float, 2> c, float a, float h, float w) 
   out.strokes.push_back({{{c[0] - a, t}, {c[0] + a, t}, {c[0], t + h}, {c[0] - a, t}}, w, false});
 }
 
-GuideLayout layout(const PianoMarkData& d, std::array<float, 2> origin, float s) {
-  const PianoMark& mark = d.mark;
+GuideLayout layout(const PianoMark& mark, std::array<float, 2> origin, float s) {
   if (!(std::isfinite(s) && s > 0)) s = 20;
   GuideLayout out;
   if (const auto* t = std::get_if<Touch>(&mark))
@@ -116,7 +115,7 @@ GuideLayout layout(const PianoMarkData& d, std::array<float, 2> origin, float s)
   return out;
 }
 
-bool hit(const PianoMarkData& mark, std::array<float, 2> centre, float s, std::array<float, 2> p) {
+bool hit(const PianoMark& mark, std::array<float, 2> centre, float s, std::array<float, 2> p) {
   const auto b = layout(mark, {0, 0}, s).bounds();
   const float ex = std::max(std::fabs(b[0]), std::fabs(b[2])), ey = std::max(std::fabs(b[1]), std::fabs(b[3]));
   return std::fabs(p[0] - centre[0]) <= ex && std::fabs(p[1] - centre[1]) <= ey;

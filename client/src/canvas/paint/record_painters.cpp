@@ -233,7 +233,7 @@ void paint_fretboard_diagram(Shapes& out, const model::FretboardDiagramData& d, 
 
 Rect paint_piano_mark(Shapes& out, const shared::piano_keyboard::PianoMarkData& mark, RecordColor color, Vec2 c,
                       float px) {
-  const shared::violin_guide::GuideLayout layout = shared::piano_interactive::layout(mark, {0, 0}, px);
+  const shared::violin_guide::GuideLayout layout = shared::piano_interactive::layout(mark.mark, {0, 0}, px);
   paint_guide_layout(out, layout, color, c, 1);
   const auto b = layout.bounds();
   return Rect{{c.x + b[0], c.y + b[1]}, {c.x + b[2], c.y + b[3]}};

@@ -89,8 +89,6 @@ RailDrawn rail_toolbox_keys(RailDraw& d, bool open, float size);
 // The favourites hub's keys, the add key and the arrange key.
 void rail_favorites(RailDraw& d, float size);
 
-GripReport grip(ImGuiContext* gui, std::string_view name, std::string_view title, std::string_view text,
-                float width, float height, AppTheme theme);
 RailOutput show_tool_rail(ImGuiContext* gui, const RailInput& in, AppTheme theme);
 // Where the rail stands this frame, worked out before it is drawn (for the islands drawn before
 // it, which place themselves beside it): its key size and its rectangle, none before the rail was
