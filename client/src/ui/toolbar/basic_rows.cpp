@@ -7,6 +7,7 @@
 #include "client/src/ui/chrome/gui.hpp"
 #include "client/src/ui/toolbar/widgets.hpp"
 #include "client/src/theme/color.hpp"
+#include "client/src/theme/color_picker.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/tools/voice.hpp"
 #include "client/src/theme/controls.hpp"
@@ -34,6 +35,27 @@ std::optional<Rgba> pen_swatches(Row& row, const Rgba& shown) {
       out = to_rgba(e.color);
   row.spacing = spacing;
   return out;
+}
+
+bool palette_and_picker(Row& row, const std::vector<ui::toolbar::InkEntry>& palette, std::string_view picker_id,
+                        Rgba& colour) {
+  const float spacing = row.spacing;
+  row.spacing = 4;
+  bool changed = false;
+  for (const auto& e : palette) {
+    if (ui::toolbar::draw_swatch(row, e.color, to_bytes(colour) == e.color).fancy_tooltip(e.name).clicked) {
+      colour = to_rgba(e.color);
+      changed = true;
+    }
+  }
+  row.place(theme::kColorButtonSize.x, theme::kColorButtonSize.y);
+  theme::Color32 drawing = ui::toolbar::drawing_from_bytes(to_bytes(colour));
+  if (theme::color_picker_button(picker_id, drawing, theme::AlphaMode::Editable)) {
+    colour = to_rgba(ui::toolbar::bytes_from_drawing(drawing));
+    changed = true;
+  }
+  row.spacing = spacing;
+  return changed;
 }
 
 uint8_t alpha_from_opacity(float value) {

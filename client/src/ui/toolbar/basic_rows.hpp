@@ -33,6 +33,10 @@ Rgba to_rgba(Rgba8 c);
 const std::vector<ui::toolbar::InkEntry>& pen_palette();
 // The five pen colours as swatches, 4 points apart; the picked one, when clicked.
 std::optional<Rgba> pen_swatches(Row& row, const Rgba& shown);
+// A palette's colours as swatches 4 points apart, then the any-colour button under `picker_id`;
+// true when either set `colour`.
+bool palette_and_picker(Row& row, const std::vector<ui::toolbar::InkEntry>& palette, std::string_view picker_id,
+                        Rgba& colour);
 
 // The highlighter's and voice highlighter's opacity never drops below 26 of 255.
 inline constexpr uint8_t kMinOpacity = 26;

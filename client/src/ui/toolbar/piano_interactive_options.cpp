@@ -25,24 +25,7 @@ const std::vector<ui::toolbar::InkEntry>& piano_palette() {
 }
 
 bool piano_colour_choice(ui::toolbar::Row& row, std::string_view picker_id, Rgba& colour) {
-  const float spacing = row.spacing;
-  row.spacing = 4;
-  bool changed = false;
-  for (const auto& e : piano_palette()) {
-    const Rgba8 c = e.color;
-    if (ui::toolbar::draw_swatch(row, c, to_bytes(colour) == c).fancy_tooltip(e.name).clicked) {
-      colour = to_rgba(c);
-      changed = true;
-    }
-  }
-  row.place(theme::kColorButtonSize.x, theme::kColorButtonSize.y);
-  theme::Color32 drawing = ui::toolbar::drawing_from_bytes(to_bytes(colour));
-  if (theme::color_picker_button(picker_id, drawing, theme::AlphaMode::Editable)) {
-    colour = to_rgba(ui::toolbar::bytes_from_drawing(drawing));
-    changed = true;
-  }
-  row.spacing = spacing;
-  return changed;
+  return palette_and_picker(row, piano_palette(), picker_id, colour);
 }
 
 uint8_t next_harmony_voice(uint8_t shown) { return static_cast<uint8_t>((shown + 1) % 5); }

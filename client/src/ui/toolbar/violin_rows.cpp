@@ -17,31 +17,6 @@ namespace client::ui::toolbar {
 
 namespace vh = shared::violin_harmonic;
 
-namespace {
-
-// The five pen colours as swatches, then the any-colour button; true when a value was set.
-bool swatches_and_picker(ui::toolbar::Row& row, std::string_view picker_id, Rgba& colour) {
-  const float spacing = row.spacing;
-  row.spacing = 4;
-  bool changed = false;
-  for (const auto& e : pen_palette()) {
-    if (ui::toolbar::draw_swatch(row, e.color, to_bytes(colour) == e.color).fancy_tooltip(e.name).clicked) {
-      colour = to_rgba(e.color);
-      changed = true;
-    }
-  }
-  row.place(theme::kColorButtonSize.x, theme::kColorButtonSize.y);
-  theme::Color32 drawing = ui::toolbar::drawing_from_bytes(to_bytes(colour));
-  if (theme::color_picker_button(picker_id, drawing, theme::AlphaMode::Editable)) {
-    colour = to_rgba(ui::toolbar::bytes_from_drawing(drawing));
-    changed = true;
-  }
-  row.spacing = spacing;
-  return changed;
-}
-
-}  // namespace
-
 std::string_view touch_label(vh::TouchInterval t) {
   switch (t) {
     case vh::TouchInterval::Octave: return "Touch 8ve";
@@ -115,7 +90,7 @@ void show_violin_harmonic_row(ui::toolbar::Row& row, HarmonicCopy& c, theme::App
   }
   row.space(4);
   ui::toolbar::draw_separator(row);
-  c.changed |= swatches_and_picker(row, "violin_harmonic_any_colour", c.color);
+  c.changed |= palette_and_picker(row, pen_palette(), "violin_harmonic_any_colour", c.color);
 }
 
 std::string_view preset_entry(FingerboardPreset p) {
@@ -174,7 +149,7 @@ FingerboardOutputs show_violin_fingerboard_row(ui::toolbar::Row& row, Fingerboar
   }
   row.space(4);
   ui::toolbar::draw_separator(row);
-  out.style_changed |= swatches_and_picker(row, "violin_fingerboard_any_colour", a.color);
+  out.style_changed |= palette_and_picker(row, pen_palette(), "violin_fingerboard_any_colour", a.color);
   return out;
 }
 
@@ -191,7 +166,7 @@ void show_violin_guide_row(ui::toolbar::Row& row, shared::violin_guide::ViolinGu
                                                  : ui::toolbar::shift_controls(row, v.style);
   row.space(4);
   ui::toolbar::draw_separator(row);
-  v.changed |= swatches_and_picker(row, "violin_guide_any_colour", v.color);
+  v.changed |= palette_and_picker(row, pen_palette(), "violin_guide_any_colour", v.color);
   row.spacing = 4;
   row.space(6);
   v.changed |= ui::toolbar::draw_slider_sized(row, "Weight", v.width, 0.5f, 6.0f, 76);
@@ -218,7 +193,7 @@ ViolinStampReport show_violin_stamp_row(ui::toolbar::Row& row, ViolinStampFamily
       r.symbol_picked = s;
   row.space(4);
   ui::toolbar::draw_separator(row);
-  r.style.changed = swatches_and_picker(row, "violin_stamp_any_colour", armed.color);
+  r.style.changed = palette_and_picker(row, pen_palette(), "violin_stamp_any_colour", armed.color);
   row.spacing = 4;
   row.space(6);
   r.style.changed |= ui::toolbar::draw_slider_sized(row, "Size", armed.size, 10, 120, 76);
