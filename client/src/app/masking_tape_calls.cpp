@@ -1,6 +1,5 @@
 // The application's masking tape operations: each reads the document and the tape settings of this
 // frame and calls the tape tool's own functions (client/src/notation_tools/masking_tape_tool.hpp).
-#include <cstdlib>
 #include <utility>
 
 #include "client/src/app/app.hpp"
@@ -41,7 +40,9 @@ mt::Cover PdfViewerApp::mask_cover(std::string_view id, std::uint64_t now_ms) {
   const platform::crdt::Doc* doc = tape_doc(*this);
   if (!doc) return {};
   auto txn = doc->transact();
-  if (!txn) std::abort();
+  // Asked while the page is painted: a transaction refused there (another one open) shows the tape
+  // uncovered for that frame rather than ending the program.
+  if (!txn) return {};
   return notation_tools::mask_cover(*txn, tapes_of(*this).tracker, id, now_ms);
 }
 
