@@ -13,8 +13,8 @@ namespace sb = shared::staff_bar;
 Decoded decode_once(Board& b) {
   Decoded d;
   auto txn = b.doc.transact();
-  d.tapes = client::tools::tapes_on_page(b.doc, *txn, 0);
-  for (const auto& t : d.tapes) d.states.push_back(nt::read_state(b.doc, *txn, t.id));
+  d.tapes = client::tools::tapes_on_page(*txn, 0);
+  for (const auto& t : d.tapes) d.states.push_back(nt::read_state(*txn, t.id));
   for (const auto& [id, r] : b.state.metric_rulers) d.rulers.emplace_back(r, b.state.metric_ruler_rhythms.at(id));
   for (const auto& [id, s] : b.state.staff_bars) d.bars.push_back(s);
   return d;

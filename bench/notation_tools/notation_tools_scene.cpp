@@ -25,7 +25,7 @@ Board::Board() {
   std::vector<mt::MaskingTapeData> all;
   {
     auto txn = doc.transact();
-    all = client::tools::tapes_on_page(doc, *txn, 0);
+    all = client::tools::tapes_on_page(*txn, 0);
   }
   // Seen once, as the painter does.
   client::canvas::overlays::tapes_on_page(doc, 0, tracker, 0, client::canvas::paint::MarkupSeams::stand_in());
