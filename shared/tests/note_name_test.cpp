@@ -112,6 +112,7 @@ TEST(NoteNames, LooseFormatReading) {
 // The format is stored as its name, and read from the name or from an object whose one key is the
 // name and whose value is null; any other name is refused.
 TEST(NoteNames, FormatStoredForm) {
+  static_assert(sizeof(NoteNameFormat) == 1, "the format is kept in one byte");
   EXPECT_EQ(base::json::write(NoteNameFormat::Solfege), "\"Solfege\"");
   EXPECT_EQ(base::json::write(NoteNameFormat::Scientific), "\"Scientific\"");
   const std::pair<const char*, NoteNameFormat> read_cases[] = {

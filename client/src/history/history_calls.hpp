@@ -29,7 +29,7 @@ namespace score_reader::musicxml {
 enum class ExportFormat;
 }
 namespace shared::note_name {
-enum class NoteNameFormat;
+enum class NoteNameFormat : std::uint8_t;
 }
 
 namespace client::history {
