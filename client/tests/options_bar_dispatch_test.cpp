@@ -21,26 +21,26 @@ TEST(OptionsBarGate, Matrix) {
   struct Case {
     bool full, flag, tip, lock;
     T tool;
-    bool settings, tip_pill, hands;
+    bool settings, tip_pill, hands, open;
   };
   const Case cases[] = {
       // full screen hides all three together
-      {true, true, true, false, T::Pen, false, false, false},
+      {true, true, true, false, T::Pen, false, false, false, false},
       // flag off and tip bar closed: nothing, not even the hands-free pill
-      {false, false, false, false, T::Pen, false, false, false},
+      {false, false, false, false, T::Pen, false, false, false, false},
       // flag off, tip bar open: the tip and hands-free pills, no options bar
-      {false, false, true, false, T::Pen, false, true, true},
-      {false, true, false, false, T::Pen, true, false, true},
-      {false, true, true, false, T::Pen, true, true, true},
+      {false, false, true, false, T::Pen, false, true, true, true},
+      {false, true, false, false, T::Pen, true, false, true, true},
+      {false, true, true, false, T::Pen, true, true, true, true},
       // the timeline lock lets only the passage audition through
-      {false, true, true, true, T::Pen, false, false, false},
-      {false, true, true, true, T::PassageAudition, true, true, true},
-      {false, false, false, true, T::PassageAudition, false, false, false},
+      {false, true, true, true, T::Pen, false, false, false, false},
+      {false, true, true, true, T::PassageAudition, true, true, true, true},
+      {false, false, false, true, T::PassageAudition, false, false, false, false},
       // tools without a row of their own
-      {false, true, false, false, T::Eraser, false, false, true},
-      {false, true, false, false, T::Mover, false, false, true},
-      {false, true, false, false, T::None, false, false, true},
-      {false, true, false, false, T::BarFixer, false, false, true},
+      {false, true, false, false, T::Eraser, false, false, true, true},
+      {false, true, false, false, T::Mover, false, false, true, true},
+      {false, true, false, false, T::None, false, false, true, true},
+      {false, true, false, false, T::BarFixer, false, false, true, true},
   };
   for (const Case& c : cases) {
     GateInput in{c.full, c.flag, c.tip, c.lock, c.tool, false, true};
@@ -49,7 +49,13 @@ TEST(OptionsBarGate, Matrix) {
     EXPECT_EQ(g.settings_pill, c.settings);
     EXPECT_EQ(g.tip_pill, c.tip_pill);
     EXPECT_EQ(g.hands_free_pill, c.hands);
+    EXPECT_EQ(g.open, c.open);
   }
+  // An open gate that shows none of the three islands is still open: the frame keeps its tip
+  // context.
+  const GateResult bare = bar_gate(GateInput{false, true, false, false, T::Eraser, false, false});
+  EXPECT_FALSE(bare.settings_pill || bare.tip_pill || bare.hands_free_pill);
+  EXPECT_TRUE(bare.open);
   // With a Mover selection the row-less tools show the bar.
   GateInput sel{false, true, false, false, T::Mover, true, false};
   EXPECT_TRUE(bar_gate(sel).settings_pill);

@@ -86,6 +86,28 @@ TEST(OptionsBarGui, NewTipsComeFirstOnAToolChange) {
   EXPECT_EQ(b.state.tips.index, 0u);
 }
 
+// The tip context follows every tool the open gate sees, even on a frame that shows none of the
+// three islands; a closed gate (full screen) leaves it alone.
+TEST(OptionsBarGui, TheTipContextFollowsAToolWithoutAnIsland) {
+  Bar b;
+  b.services.ledger.open = false;
+  b.ctx.tool = T::Pen;
+  b.frame();
+  ASSERT_TRUE(b.state.tips.context);
+  EXPECT_EQ(b.state.tips.context->tool, T::Pen);
+  b.ctx.tool = T::Eraser;
+  b.frame();
+  EXPECT_FALSE(b.drawn("settings_pill"));
+  EXPECT_FALSE(b.drawn("tip_pill"));
+  EXPECT_FALSE(b.drawn("hands_free_pill"));
+  ASSERT_TRUE(b.state.tips.context);
+  EXPECT_EQ(b.state.tips.context->tool, T::Eraser) << "the open gate took the new tool";
+  b.ctx.full_screen = true;
+  b.ctx.tool = T::Text;
+  b.frame();
+  EXPECT_EQ(b.state.tips.context->tool, T::Eraser) << "the closed gate leaves the context";
+}
+
 TEST(OptionsBarGui, RowlessToolsAndTheirBadges) {
   Bar b;
   b.ctx.tool = T::Eraser;

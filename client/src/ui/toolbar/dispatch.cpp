@@ -18,6 +18,7 @@ GateResult bar_gate(const GateInput& in) {
   const bool wanted = !in.full_screen && (in.show_tool_settings || in.tip_bar_open_here);
   const bool go = in.timeline_locked ? (wanted && in.tool == T::PassageAudition) : wanted;
   if (!go) return g;
+  g.open = true;
   const bool tool_has_row = in.tool != T::None && in.tool != T::Eraser && in.tool != T::Mover && in.tool != T::BarFixer;
   g.settings_pill = in.show_tool_settings && !in.full_screen && (in.mover_selection || tool_has_row);
   g.tip_pill = in.tip_bar_open_here && !in.full_screen;

@@ -35,8 +35,8 @@ struct GateInput {
   bool hands_free_on = false;
 };
 struct GateResult {
+  bool open = false;  // the frame passes the gate: its tip context is kept up to date
   bool settings_pill = false, tip_pill = false, hands_free_pill = false;
-  bool any() const { return settings_pill || tip_pill || hands_free_pill; }
 };
 GateResult bar_gate(const GateInput& in);
 

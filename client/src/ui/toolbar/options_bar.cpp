@@ -106,7 +106,9 @@ void render_options_bar(BarContext& ctx, OptionsBarState& state, BarServices& se
   gi.mover_selection = ctx.mover_selection.has_value();
   gi.hands_free_on = services.hands_free_on();
   const GateResult gate = bar_gate(gi);
-  if (!gate.any()) return;
+  // The tip context follows the tool on every frame the gate lets through, whether or not an
+  // island shows on it.
+  if (!gate.open) return;
 
   update_tip_context(state.tips, {ctx.tool, ctx.mover_selection.has_value(), toolbar_code(ctx.toolbars)},
                      !ledger.new_tips_here().empty(), state.random);
