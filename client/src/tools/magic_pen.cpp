@@ -83,6 +83,8 @@ ToolList tools_from_ids(const std::vector<std::string>& ids) {
   return out;
 }
 
+std::vector<std::string> default_tool_ids() { return ids_from_tools(tools_from_ids({})); }
+
 std::vector<std::string> ids_from_tools(const ToolList& list) {
   std::vector<std::string> out;
   for (const auto& e : kCatalog)
