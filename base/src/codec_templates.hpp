@@ -353,6 +353,34 @@ struct Reader {
 // Empty elements carry no bytes; a count of them beyond this cannot be a record of this system.
 inline constexpr uint64_t kMaxEmptyElements = 1u << 20;
 
+// True when reading a T can fail only by the input ending: numbers, and lists, arrays, pairs and
+// records made of them. A bool, an optional's tag, a text's UTF-8 or a variant index can be wrong.
+template <class T>
+constexpr bool fails_only_at_end();
+template <class Tuple, std::size_t... I>
+constexpr bool all_fail_only_at_end(std::index_sequence<I...>) {
+  return (true && ... && fails_only_at_end<std::tuple_element_t<I, Tuple>>());
+}
+template <class... F>
+constexpr bool all_fields_fail_only_at_end(fields_detail::type_list<F...>) {
+  return (true && ... && fails_only_at_end<F>());
+}
+template <class T>
+constexpr bool fails_only_at_end() {
+  if constexpr (is_number_v<T> || std::is_same_v<T, std::monostate>)
+    return true;
+  else if constexpr (is_vector<T>::value || is_set<T>::value || is_uset<T>::value || is_std_array<T>::value)
+    return fails_only_at_end<typename T::value_type>();
+  else if constexpr (is_map<T>::value || is_umap<T>::value)
+    return fails_only_at_end<typename T::key_type>() && fails_only_at_end<typename T::mapped_type>();
+  else if constexpr (is_pair<T>::value || is_tuple<T>::value)
+    return all_fail_only_at_end<T>(std::make_index_sequence<std::tuple_size_v<T>>{});
+  else if constexpr (Record<T>)
+    return all_fields_fail_only_at_end(field_type_list<T>{});
+  else
+    return false;
+}
+
 template <class T>
 bool get(Reader& r, T& v);
 
@@ -361,9 +389,10 @@ bool get_count(Reader& r, uint64_t& n) {
   if (!r.num(n)) return false;
   if constexpr (min_size<T>() == 0) {
     if (n > kMaxEmptyElements) return r.fail(DecodeFailure::end_of_input);
-  } else {
-    // Every element takes at least min_size bytes: a count the bytes left cannot hold fails
-    // before anything is reserved.
+  } else if constexpr (fails_only_at_end<T>()) {
+    // Every element takes at least min_size bytes and can fail only by running out of them: a
+    // count the bytes left cannot hold fails before anything is reserved. Elements that can fail
+    // otherwise are read one by one, so that the first fault in them is the one reported.
     if (n > r.left() / min_size<T>()) return r.fail(DecodeFailure::end_of_input);
   }
   return true;

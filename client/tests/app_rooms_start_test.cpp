@@ -166,6 +166,25 @@ TEST(AppRoomsStart, JoiningARoomTakesTheZoomItsHistoryRemembers) {
   EXPECT_EQ(w.room_code(), "OTHER00001");
 }
 
+// The settings file may hold any number as a room's zoom (edited by hand, written by another
+// build): joining brings it back held to 0.25..5.0, as every zoom is.
+TEST(AppRoomsStart, AZoomARoomsHistoryHoldsOutsideTheLimitsIsHeldToThem) {
+  const struct {
+    float stored, joined;
+  } cases[] = {{12.0f, 5.0f}, {5.5f, 5.0f}, {0.0f, 0.25f}, {-2.0f, 0.25f}, {0.1f, 0.25f}, {3.0f, 3.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    Window w;
+    w.history_items() = {room_item("ZOOMS00002", "Quartet", c.stored)};
+    w.zoom_factor() = 1.0f;
+    w.sign_in(ana());
+    w.frames();
+    start::apply_dashboard_action(*w.app, act::OpenRoom{"ZOOMS00002"});
+    ASSERT_TRUE(w.room() != nullptr);
+    EXPECT_FLOAT_EQ(w.zoom_factor(), c.joined);
+  }
+}
+
 // A failure reported by a run without a window is written to the standard error and goes nowhere
 // else; with a window it is handed to the board's crash reporting.
 TEST(AppRoomsStart, AHeadlessRunOnlyWritesTheCrashReportItSuppresses) {

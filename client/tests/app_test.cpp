@@ -231,13 +231,14 @@ TEST_F(AppTest, ReopensTheFirstHistoryItem) {
     EXPECT_TRUE(app->document->pdf_bytes.has_value());
     EXPECT_EQ(slurp(history_file()), history::write_history_json(c));  // reopening records nothing
   }
-  // The item's zoom is taken as stored, beyond what an opening fits a score to.
-  for (const float stored : {8.0f, 0.1f}) {
+  // The item's zoom is taken, not what an opening fits a score to; held to 0.25..5.0 as every
+  // zoom is (the file may hold any number).
+  for (const auto& [stored, taken] : {std::pair{3.5f, 3.5f}, std::pair{8.0f, 5.0f}, std::pair{0.1f, 0.25f}}) {
     c.items[0].zoom_factor = stored;
     write_settings(c);
     PdfViewerApp* app = start_bare({});
     ASSERT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
-    EXPECT_EQ(app->document->zoom_factor, stored);
+    EXPECT_EQ(app->document->zoom_factor, taken) << stored;
   }
   c.items[0].zoom_factor = 1.25f;
   std::swap(c.items[0], c.items[1]);

@@ -108,6 +108,7 @@ TEST(HistoryConfigWriter, DefaultValuesOfNote) {
 TEST(HistoryConfigWriter, DefaultsSharedWithTheToolsAgree) {
   namespace mp = tools::magic_pen;
   EXPECT_EQ(HistoryConfig{}.magic_pen_tools, mp::ids_from_tools(mp::tools_from_ids({})));
+  EXPECT_EQ(HistoryConfig{}.magic_pen_tools, mp::default_tool_ids());
   EXPECT_EQ(HistoryConfig{}.last_voice_color, shared::markup_metrics::voice_color(1, 128));
 }
 

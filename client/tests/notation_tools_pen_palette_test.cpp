@@ -53,6 +53,7 @@ TEST(MagicPenCatalog, ListOperations) {
   // The settings' first dial is the general group, in the catalog's order.
   EXPECT_EQ(mp::ids_from_tools(mp::tools_from_ids(client::history::magic_pen::default_tool_ids())),
             client::history::magic_pen::default_tool_ids());
+  EXPECT_EQ(mp::default_tool_ids(), (std::vector<std::string>{"eraser", "text", "comment", "audio", "mover"}));
   ASSERT_EQ(mp::catalog().size(), 12u);
   EXPECT_EQ(mp::group_label(mp::DialGroup::Guitar), "Guitar");
 }

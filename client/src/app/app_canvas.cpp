@@ -22,7 +22,8 @@ void PdfViewerApp::reopen_first_history_item() {
   const auto& items = history->config.items;
   if (items.empty()) return;
   const history::HistoryItem item = items.front();
-  if (item.zoom_factor) document->zoom_factor = *item.zoom_factor;
+  // A stored zoom is held to the zoom's limits like every other (the file may hold any number).
+  if (item.zoom_factor) document->zoom_factor = canvas::clamp_zoom(*item.zoom_factor);
   if (item.item_type == history::ItemType::RemoteRoom) {
     // The join happens once the account flow has run.
     pending_room_intent = RoomIntent{item.id};

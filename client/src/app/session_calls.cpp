@@ -22,6 +22,7 @@
 #include "client/src/app/rooms_calls.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/board/board_state.hpp"
+#include "client/src/canvas/viewport.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/rooms_frame/rooms.hpp"
@@ -171,7 +172,7 @@ void PdfViewerApp::start_join(const std::string& code) {
     if (item.item_type == history::ItemType::RemoteRoom && item.id == code) {
       hosted = item.hosted;
       name = item.name;
-      if (item.zoom_factor) document->zoom_factor = *item.zoom_factor;
+      if (item.zoom_factor) document->zoom_factor = canvas::clamp_zoom(*item.zoom_factor);
       break;
     }
   sync::watch_local_changes(session, *annotations->doc);

@@ -7,6 +7,7 @@
 #include "client/src/account/account.hpp"
 #include "client/src/app/account_calls.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/canvas/viewport.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_calls.hpp"
 #include "client/src/frame/commands.hpp"
@@ -38,7 +39,7 @@ StartInputs inputs(PdfViewerApp& app) {
   if (account::signed_in(app)) in.account_invitations = &account::pending_invitations(app);
   in.offline = account::offline(app);
   if (app.rooms) in.room_comments = &rooms::room_comments_cache(app);
-  if (app.document) in.zoom_factor = &app.document->zoom_factor;
+  if (app.document) in.restore_zoom = [&app](float zoom) { app.document->zoom_factor = canvas::clamp_zoom(zoom); };
   in.now = app.repaint.now();
   return in;
 }

@@ -60,8 +60,8 @@ history::HistoryItem* first_room(std::vector<history::HistoryItem>& items, const
 
 void join(StartPageState& s, const StartInputs& in, commands::Commands& out, const std::string& code) {
   s.hosting_armed = 0;
-  if (const auto* item = first_room(history::items(*in.history), code); item && item->zoom_factor && in.zoom_factor)
-    *in.zoom_factor = *item->zoom_factor;
+  if (const auto* item = first_room(history::items(*in.history), code); item && item->zoom_factor && in.restore_zoom)
+    in.restore_zoom(*item->zoom_factor);
   out.push(Command::JoinRoom, commands::Text{code});
 }
 
@@ -135,7 +135,7 @@ void render_user_activity_page(StartPageState& s, const StartInputs& in, StartCa
   f.request_repaint();
   const ap::Outcome outcome = ap::apply(s.activity, *s.last_activity_action, items);
   if (outcome.page_index && outcome.pin) s.reveal_comment = std::make_pair(*outcome.page_index, *outcome.pin);
-  if (outcome.zoom && in.zoom_factor) *in.zoom_factor = *outcome.zoom;
+  if (outcome.zoom && in.restore_zoom) in.restore_zoom(*outcome.zoom);
   if (outcome.enter_room) {
     s.hosting_armed = 0;
     out.push(Command::JoinRoom, commands::Text{*outcome.enter_room});

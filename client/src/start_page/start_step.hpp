@@ -97,8 +97,9 @@ struct StartInputs {
   bool offline = false;
   // The rooms' comments as the rooms keep them while in a room, for the activity page.
   const std::map<std::string, std::vector<model::CommentData>>* room_comments = nullptr;
-  // The board's zoom, which entering a recent room or the activity page sets.
-  float* zoom_factor = nullptr;
+  // Puts in the board's zoom that entering a recent room or the activity page brings back from
+  // the room's history entry (held to the zoom's limits, as every zoom is).
+  std::function<void(float)> restore_zoom;
   // The frame clock's time now, which stamps the undo strip of a room archived.
   platform::shell::Instant now{};
 };

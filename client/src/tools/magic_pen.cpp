@@ -77,9 +77,19 @@ ToolList offered_tools(const ToolList& list, bool guitar_rail_shown) {
   return out;
 }
 
+std::vector<std::string> default_tool_ids() {
+  std::vector<std::string> out;
+  for (const auto& e : kCatalog)
+    if (e.group == DialGroup::General) out.emplace_back(e.id);
+  return out;
+}
+
 ToolList tools_from_ids(const std::vector<std::string>& ids) {
-  auto out = keep([&](const CatalogEntry& e) { return std::find(ids.begin(), ids.end(), e.id) != ids.end(); });
-  if (out.empty()) return keep([](const CatalogEntry& e) { return e.group == DialGroup::General; });
+  const auto named = [](const std::vector<std::string>& wanted) {
+    return keep([&](const CatalogEntry& e) { return std::find(wanted.begin(), wanted.end(), e.id) != wanted.end(); });
+  };
+  auto out = named(ids);
+  if (out.empty()) return named(default_tool_ids());
   return out;
 }
 

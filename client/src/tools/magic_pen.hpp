@@ -37,6 +37,8 @@ ToolList tools_from_ids(const std::vector<std::string>& ids);
 // group) while the guitar's rail is not shown, and the eraser alone when none is left.
 ToolList offered_tools(const ToolList& list, bool guitar_rail_shown);
 std::vector<std::string> ids_from_tools(const ToolList& list);
+// The ids of the "General" group: the dial's tools when nothing else was chosen.
+std::vector<std::string> default_tool_ids();
 
 struct Idle {
   bool operator==(const Idle&) const = default;
