@@ -936,7 +936,6 @@ TEST_F(AppBarStylesTest, ADragLetGoOverAnotherPageLaysNothing) {
       {ToolType::HairpinGuide, stored(Stored::HairpinGuides)},
       {ToolType::ShiftGuide, stored(Stored::ViolinGuides)},
       {ToolType::PianoPedalLine, stored(Stored::PianoGuides)},
-      {ToolType::VoiceHighlighter, [this] { return records().voice_highlights.size(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(tools::tool_name(c.tool));
@@ -952,6 +951,30 @@ TEST_F(AppBarStylesTest, ADragLetGoOverAnotherPageLaysNothing) {
     EXPECT_EQ(c.count(), before + 1) << "let go over page 0";
     instrument_testing::clear_selection(*app);
   }
+}
+
+// A voice trace belongs to the page it began on: let go over the next page, it is still laid on
+// its own page, with its last points below that page's foot.
+TEST_F(AppBarStylesTest, AVoiceTraceLetGoOverAnotherPageIsLaidOnItsOwnPage) {
+  for (int i = 0; i < 30 && on_page(*app, 1, 0.5f, 0.05f).y > 500; ++i) {
+    h.scroll({0, -1});
+    h.run_frames_until_idle(*app, 4);
+  }
+  const sh::Vec2 from = on_page(*app, 0, 0.3f, 0.97f);
+  ASSERT_LT(on_page(*app, 1, 0.6f, 0.05f).y, ImGui::GetIO().DisplaySize.y - 20) << "the head of page 1 is on screen";
+  ASSERT_GT(from.y, 60) << "the foot of page 0 is on screen";
+  pick(ToolType::VoiceHighlighter);
+  instrument_testing::clear_selection(*app);
+  const std::size_t before = records().voice_highlights.size();
+  drag_in_frames(h, *app, from, on_page(*app, 1, 0.6f, 0.05f), 12);
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_EQ(records().voice_highlights.size(), before + 1) << "let go over page 1";
+  float lowest = 0;
+  for (const auto& [id, v] : records().voice_highlights) {
+    EXPECT_EQ(v.page_index, 0) << id;
+    for (const auto& p : v.points) lowest = std::max(lowest, p[1]);
+  }
+  EXPECT_GT(lowest, 1.0f) << "the trace ran on below page 0";
 }
 
 // While the ruler's click track plays, the window keeps drawing: each frame asks for the next

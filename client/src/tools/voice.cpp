@@ -60,7 +60,7 @@ void page_voice_trace(const PageToolInput& in, bool may_start, VoiceTrace& trace
   if (r.drag_stopped && trace) {
     auto [page, points] = std::move(*trace);
     trace.reset();
-    if (page == in.page && !r.on_other_page) flag(place(t, page, points));
+    if (page == in.page) flag(place(t, page, points));
   }
 }
 
