@@ -369,8 +369,8 @@ struct Face {
 // A word ("rit.") is drawn in its cell in the text font's own italic face, centred by its ink:
 // glyphs of another face than the upright one, none of them sheared.
 // A symbol laid out on its own: its face by its font kind (the music font, the text face, the
-// italic face for words) at the size and colour asked, centred on the point by its ink; the faces
-// the previews take by kind.
+// italic face for words) at the size and colour asked, at the origin until it is centred on a
+// point by its ink; the faces the previews take by kind.
 TEST(NotationPalette, ASymbolIsLaidOutInTheFaceOfItsKind) {
   namespace th = client::theme;
   struct Case {
@@ -382,8 +382,15 @@ TEST(NotationPalette, ASymbolIsLaidOutInTheFaceOfItsKind) {
                         Case{ns::NotationSymbol::Sharp, ns::font(ns::NotationSymbol::Sharp) == ns::SymbolFont::Music
                                                             ? th::Family::Smufl
                                                             : th::Family::Proportional}}) {
-    const th::TextShape t = npal::layout_symbol(c.symbol, ink, 31, {7, 9});
-    EXPECT_EQ(t.text, std::string(ns::glyph(c.symbol)));
+    const th::TextShape laid = npal::layout_symbol(c.symbol, ink, 31);
+    EXPECT_EQ(laid.text, std::string(ns::glyph(c.symbol)));
+    EXPECT_EQ(laid.family, c.family);
+    EXPECT_EQ(laid.size, 31);
+    EXPECT_EQ(laid.color, ink);
+    EXPECT_EQ(laid.pos, (th::Vec2{0, 0}));
+    EXPECT_FALSE(laid.ink_aligned);
+    const th::TextShape t = npal::ink_centred(laid, {7, 9});
+    EXPECT_EQ(t.text, laid.text);
     EXPECT_EQ(t.family, c.family);
     EXPECT_EQ(t.size, 31);
     EXPECT_EQ(t.color, ink);

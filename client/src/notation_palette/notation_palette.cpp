@@ -98,17 +98,21 @@ theme::Family symbol_family(shared::notation_stamp::NotationSymbol symbol) {
   return font_for(kind == shared::notation_stamp::SymbolFont::Music, 0).family;
 }
 
-theme::TextShape layout_symbol(shared::notation_stamp::NotationSymbol symbol, theme::Color32 color, float size,
-                               theme::Vec2 at) {
-  theme::TextShape t{at, {0.5f, 0.5f}, std::string(shared::notation_stamp::glyph(symbol)), size,
-                     symbol_family(symbol), color};
-  t.ink_aligned = true;
-  return t;
+theme::TextShape layout_symbol(shared::notation_stamp::NotationSymbol symbol, theme::Color32 color, float size) {
+  return theme::TextShape{{0, 0}, {0, 0}, std::string(shared::notation_stamp::glyph(symbol)), size,
+                          symbol_family(symbol), color};
+}
+
+theme::TextShape ink_centred(theme::TextShape text, theme::Vec2 at) {
+  text.pos = at;
+  text.anchor = {0.5f, 0.5f};
+  text.ink_aligned = true;
+  return text;
 }
 
 theme::TextShape symbol_in_cell(const Rect& cell, shared::notation_stamp::NotationSymbol symbol, Color32 color) {
   const float size = cell_symbol_size({cell.min.x, cell.min.y, cell.width(), cell.height()}, symbol, symbol_ink);
-  return layout_symbol(symbol, color, size, cell.center());
+  return ink_centred(layout_symbol(symbol, color, size), cell.center());
 }
 
 std::array<float, 2> symbol_ink(shared::notation_stamp::NotationSymbol symbol, float size) {

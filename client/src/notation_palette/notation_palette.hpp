@@ -42,9 +42,11 @@ SymbolFont font_for(bool music, float size);
 // The face a symbol is drawn in (the words in the italic face).
 theme::Family symbol_family(shared::notation_stamp::NotationSymbol symbol);
 // A symbol's glyph laid out on its own: its face (the music font, the text face, or the italic
-// face for words), the size and colour given, no wrapping, centred on `at` by its visible ink.
-theme::TextShape layout_symbol(shared::notation_stamp::NotationSymbol symbol, theme::Color32 color, float size,
-                               theme::Vec2 at = {});
+// face for words), the size and colour given, no wrapping; placed by its top-left corner at the
+// origin.
+theme::TextShape layout_symbol(shared::notation_stamp::NotationSymbol symbol, theme::Color32 color, float size);
+// The laid-out text placed so that the centre of its visible ink lies on `at`.
+theme::TextShape ink_centred(theme::TextShape text, theme::Vec2 at);
 // The symbol in a cell as the palette draws it: at the size that fits the cell less 5 each side,
 // centred by its ink on the cell's centre.
 theme::TextShape symbol_in_cell(const theme::Rect& cell, shared::notation_stamp::NotationSymbol symbol,

@@ -95,7 +95,7 @@ Rect paint_notation_stamp(Shapes& out, shared::notation_stamp::NotationSymbol s,
   const auto& info = shared::notation_stamp::info(s);
   // Centred by its visible ink: the box the painter places that ink in, measured in the fonts it is
   // drawn in; while no fonts are built, its measured box (where its hit test lies).
-  theme::TextShape glyph = notation_palette::layout_symbol(s, color, size * info.scale, c);
+  theme::TextShape glyph = notation_palette::ink_centred(notation_palette::layout_symbol(s, color, size * info.scale), c);
   const std::optional<Rect> placed = theme::ink_aligned_box(glyph.pos, glyph.anchor, glyph.text, glyph.size, glyph.family);
   out.push_back(std::move(glyph));
   return placed ? *placed : ratio_box("notation:" + std::string(info.name), c, size);
