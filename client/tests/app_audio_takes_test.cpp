@@ -909,23 +909,22 @@ TEST_F(AppAudioTakesTest, TheMagicPenHeldStillStoresTheRecognisedShape) {
   }
 }
 
-// The recogniser follows the pointer itself, not the stroke's points two screen points apart: a
-// last nudge shorter than that lengthens the snapped line, and a move made before the press
-// became a drag bends the stroke the recogniser judges.
-struct EveryMoveCase {
+// The recogniser sees the stroke's own points, two screen points apart or more, from the frame
+// the press became a drag: a last nudge shorter than that leaves the snapped line where it was,
+// and a move made before the drag began (under the toolkit's drag threshold) is not seen at all.
+struct StrokePointsCase {
   const char* name;
   std::vector<sh::Vec2> moves;  // offsets from the press, one frame each
-  bool line;                    // the stored stroke is the recognised line
-  float end_x;                  // the line's end, from the press (when a line)
+  float end_x;                  // the snapped line's end, from the press
 };
 
-TEST_F(AppAudioTakesTest, TheMagicPensRecogniserSeesEveryPointerMove) {
-  const EveryMoveCase cases[] = {
-      {"a line to the right", {{10, 0}, {20, 0}, {30, 0}, {40, 0}}, true, 40.0f},
-      {"a last nudge of 1 point", {{10, 0}, {20, 0}, {30, 0}, {40, 0}, {41, 0}}, true, 41.0f},
-      {"5 points up before the drag", {{0, -5}, {10, 0}, {20, 0}, {30, 0}, {40, 0}}, false, 0},
+TEST_F(AppAudioTakesTest, TheMagicPensRecogniserSeesTheStrokesOwnPoints) {
+  const StrokePointsCase cases[] = {
+      {"a line to the right", {{10, 0}, {20, 0}, {30, 0}, {40, 0}}, 40.0f},
+      {"a last nudge of 1 point", {{10, 0}, {20, 0}, {30, 0}, {40, 0}, {41, 0}}, 40.0f},
+      {"5 points up before the drag", {{0, -5}, {10, 0}, {20, 0}, {30, 0}, {40, 0}}, 40.0f},
   };
-  for (const EveryMoveCase& c : cases) {
+  for (const StrokePointsCase& c : cases) {
     SCOPED_TRACE(c.name);
     set_magic_pen_ink(*app, false, true, 220);
     pick(ToolType::MagicPen);
@@ -946,14 +945,11 @@ TEST_F(AppAudioTakesTest, TheMagicPensRecogniserSeesEveryPointerMove) {
     const auto strokes = stored_strokes(*app);
     const model::StrokeData& stroke = strokes.at(*last);
     const theme::Rect r = frame_testing::drawn_page_rect(*app, 0);
-    if (c.line) {
-      ASSERT_EQ(stroke.points.size(), 2u);
-      EXPECT_NEAR(stroke.points[1][0] * r.width() + r.min.x, from.x + c.end_x, 0.05f);
-      EXPECT_NEAR(stroke.points[1][1] * r.height() + r.min.y, from.y, 0.05f);
-    } else {
-      // As drawn: the press and the four points of the drag.
-      EXPECT_EQ(stroke.points.size(), 5u);
-    }
+    ASSERT_EQ(stroke.points.size(), 2u) << "the recognised line";
+    EXPECT_NEAR(stroke.points[0][0] * r.width() + r.min.x, from.x, 0.05f);
+    EXPECT_NEAR(stroke.points[0][1] * r.height() + r.min.y, from.y, 0.05f);
+    EXPECT_NEAR(stroke.points[1][0] * r.width() + r.min.x, from.x + c.end_x, 0.05f);
+    EXPECT_NEAR(stroke.points[1][1] * r.height() + r.min.y, from.y, 0.05f);
   }
 }
 

@@ -79,21 +79,14 @@ std::vector<Vec2> finish_smart(SmartInkStroke& smart, const shared::smart_ink::S
 
 }  // namespace
 
-SmartInkStroke::SmartInkStroke(const shared::smart_ink::SmartInkSettings& settings, uint16_t page_index, Vec2 local,
-                               double t)
-    : engine(settings), page(page_index), pressed_at(local), fed{local[0], local[1]} {
-  engine.begin(fed, t);
-}
-
-void SmartInkStroke::feed(Vec2 local, double t) {
-  if (local[0] == fed[0] && local[1] == fed[1]) return;
-  fed = {local[0], local[1]};
-  engine.move_to(fed, t);
+SmartInkStroke::SmartInkStroke(const shared::smart_ink::SmartInkSettings& settings, Vec2 local, double t)
+    : engine(settings) {
+  engine.begin({local[0], local[1]}, t);
 }
 
 void SmartInkStroke::track(Vec2 local, Vec2 normalised, double t) {
   raw.push_back(normalised);
-  feed(local, t);
+  engine.move_to({local[0], local[1]}, t);
 }
 
 bool SmartInkStroke::sync_preview(model::StrokeData& stroke, float w, float h) {
@@ -135,18 +128,8 @@ void page_ink(ToolType tool, const PageToolInput& in, const PageGui& gui, bool t
   const float w = in.page_rect.w, h = in.page_rect.h;
   auto local = [&in](Vec2 screen) { return Vec2{screen[0] - in.page_rect.x, screen[1] - in.page_rect.y}; };
   const bool smart_pen = tool == ToolType::MagicPen && !ink.straight(tool);
-  // Press: a freehand Magic Pen stroke's recogniser starts where the button went down and follows
-  // the pointer before the toolkit calls the press a drag; a press let go as a click drops it.
-  if (ink.smart && !ink.stroke && ink.smart->page == in.page && !r.primary_down && !r.drag_started) ink.smart.reset();
-  if (smart_pen && r.primary_down && !r.drag_started && !r.dragged && !ink.stroke) {
-    if (auto p = in.press_point(); p && (!ink.smart || ink.smart->page != in.page || ink.smart->pressed_at != local(*p)))
-      ink.smart.emplace(t.smart_ink, in.page, local(*p), gui.now_s);
-    if (ink.smart && ink.smart->page == in.page) {
-      for (const Vec2& passed : r.trail) ink.smart->feed(local(passed), gui.now_s);
-      if (r.interact_pos) ink.smart->feed(local(*r.interact_pos), gui.now_s);
-    }
-  }
-  // Start.
+  // Start: a freehand Magic Pen stroke's recogniser begins at the press, on the clock of the
+  // frame the press became a drag.
   if (r.drag_started) {
     if (t.selection) t.selection->reset();
     const InkStyle style = style_for(tool, t);
@@ -159,10 +142,9 @@ void page_ink(ToolType tool, const PageToolInput& in, const PageGui& gui, bool t
     if (auto p = in.press_point()) {
       const Vec2 first = in.normalise(*p);
       s.points.push_back(first);
-      if (!smart_pen || (ink.smart && (ink.smart->page != in.page || ink.smart->pressed_at != local(*p))))
-        ink.smart.reset();
+      ink.smart.reset();
       if (smart_pen) {
-        if (!ink.smart) ink.smart.emplace(t.smart_ink, in.page, local(*p), gui.now_s);
+        ink.smart.emplace(t.smart_ink, local(*p), gui.now_s);
         ink.smart->raw = {first};
       }
     }
@@ -180,10 +162,7 @@ void page_ink(ToolType tool, const PageToolInput& in, const PageGui& gui, bool t
       auto grow = [&](const Vec2& screen) {
         const Vec2 at = in.normalise(screen);
         const auto& ref = ink.smart ? ink.smart->raw : s.points;
-        if (!ref.empty() && screen_distance(ref.back(), at, w, h) < 2.0f) {
-          if (ink.smart) ink.smart->feed(local(screen), gui.now_s);
-          return;
-        }
+        if (!ref.empty() && screen_distance(ref.back(), at, w, h) < 2.0f) return;
         took = true;
         if (ink.smart) ink.smart->track(local(screen), at, gui.now_s);
         if (!ink.smart || !ink.smart->previewing) s.points.push_back(at);

@@ -31,20 +31,16 @@ struct InkStyle {
 };
 
 // The smart-ink side of a Magic Pen stroke being drawn. The engine works in page-local screen
-// points on the toolkit's clock and sees every place the pointer moved to from the press on, also
-// before the press became a drag; the raw points are the stroke's own (normalised, at least 2
-// screen points apart), kept while a recognised shape is shown in their place.
+// points on the toolkit's clock, begun where the press was when the drag starts, and sees the
+// points the stroke grows by (at least 2 screen points apart); the raw points are those points
+// normalised, kept while a recognised shape is shown in their place.
 struct SmartInkStroke {
   shared::smart_ink::DrawAndHoldEngine engine;
   std::vector<Vec2> raw;
   bool previewing = false;
-  uint16_t page = 0;                   // the page pressed
-  Vec2 pressed_at{};                   // where the press began (page-local screen points)
-  shared::smart_ink::Point fed{0, 0};  // where the engine last saw the pointer
 
-  SmartInkStroke(const shared::smart_ink::SmartInkSettings& settings, uint16_t page_index, Vec2 local, double t);
-  // A place the pointer moved to; the same place again is no move.
-  void feed(Vec2 local, double t);
+  // Begins the engine at the press (page-local screen points) at time `t`.
+  SmartInkStroke(const shared::smart_ink::SmartInkSettings& settings, Vec2 local, double t);
   // A point the stroke grew by: kept among the raw points, and its place fed to the engine.
   void track(Vec2 local, Vec2 normalised, double t);
   // Shows the recognised shape in the stroke, or the raw points again once it is gone; true when
