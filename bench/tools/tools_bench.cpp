@@ -17,11 +17,12 @@
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/access.hpp"
 #include "client/src/tools/markup_codec.hpp"
-#include "client/src/tools/mover.hpp"
+#include "client/src/canvas/page_mover.hpp"
 
 namespace {
 
 namespace tt = client::tools;
+namespace pm = client::canvas::page_mover;
 namespace hit = client::canvas::hit_test;
 namespace crdt = platform::crdt;
 using Clock = std::chrono::steady_clock;
@@ -158,7 +159,7 @@ int main(int argc, char** argv) {
   // 120 drag frames of one 1 MB pin with the Mover.
   client::sidecar::SidecarState state;
   std::optional<tt::SelectedItem> selection = tt::SelectedItem{tt::selected::Audio{"pin-0"}};
-  tt::MoverTarget target{doc, state, 40};
+  pm::MoverTarget target{doc, state, 40};
   target.selection = &selection;
   const auto before = doc.encode_state_as_update_v1().size();
   for (int i = 0; i < 120; ++i) {
@@ -166,7 +167,7 @@ int main(int argc, char** argv) {
     in.page_rect = {0, 0, 900, 1200};
     in.response.dragged = true;
     in.response.drag_delta = {1.0f, 0.5f};
-    tt::drag_selection(tt::ToolType::Mover, in, target);
+    pm::drag_selection(tt::ToolType::Mover, in, target);
   }
   const auto after = doc.encode_state_as_update_v1().size();
   fmt::print("120-frame drag of a 1 MB pin: encoded state {} -> {} bytes (+{} bytes)\n", before, after,

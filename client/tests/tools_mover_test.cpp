@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "client/src/canvas/hit_test.hpp"
-#include "client/src/tools/mover.hpp"
+#include "client/src/canvas/page_mover.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/tests/tools_test_support.hpp"
 #include "shared/src/masking_tape/masking_tape.hpp"
@@ -10,6 +10,9 @@ namespace client::tools {
 namespace {
 
 using tools_test::put;
+using canvas::page_mover::drag_selection;
+using canvas::page_mover::MoverTarget;
+using canvas::page_mover::page_mover;
 
 struct Harness {
   crdt::Doc doc;
@@ -203,6 +206,10 @@ TEST(Mover, DragEndFlagsTheRoomUpdate) {
 
 namespace client::tools {
 namespace {
+
+using canvas::page_mover::drag_selection;
+using canvas::page_mover::MoverTarget;
+using canvas::page_mover::page_mover;
 
 TEST(Mover, EraserPressThroughThePageHandlerAsksOncePerPress) {
   Harness h;

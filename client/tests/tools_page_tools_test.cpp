@@ -6,7 +6,7 @@
 
 #include "client/src/canvas/hit_test.hpp"
 #include "client/src/tools/hit_hooks.hpp"
-#include "client/src/tools/mover.hpp"
+#include "client/src/canvas/page_mover.hpp"
 #include "client/src/tools/page_tools.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/record_io.hpp"
@@ -17,6 +17,8 @@ namespace client::tools {
 namespace {
 
 using tools_test::put;
+using canvas::page_mover::MoverTarget;
+using canvas::page_mover::page_mover;
 
 // One page of 1000 × 1000 screen points at (0, 0), zoom 1, with every target wired up.
 struct Board {

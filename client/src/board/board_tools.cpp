@@ -22,7 +22,7 @@
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/access.hpp"
 #include "client/src/tools/audition_input.hpp"
-#include "client/src/tools/mover.hpp"
+#include "client/src/canvas/page_mover.hpp"
 #include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/pins.hpp"
 #include "client/src/tools/record_io.hpp"
@@ -463,7 +463,7 @@ bool run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
     }
 
     if (tools_run && (tool == tools::ToolType::Mover || tool == tools::ToolType::Eraser || t.page.carrying)) {
-      tools::MoverTarget mover{doc, *t.written, static_cast<uint16_t>(std::max<std::size_t>(1, b.pages.page_count())),
+      canvas::page_mover::MoverTarget mover{doc, *t.written, static_cast<uint16_t>(std::max<std::size_t>(1, b.pages.page_count())),
                                access};
       mover.selection = &t.selection;
       mover.doc_changed = &frame.document_changed;
@@ -491,7 +491,7 @@ bool run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
       erase.tape_down = [&calls](std::uint16_t page, const tools::HitPoint& at) {
         return calls.tape_down_at(page, {at.x, at.y}, at.W, at.H, at.scale);
       };
-      tools::page_mover(tool, in, mover, &t.owner_erase, &erase);
+      canvas::page_mover::page_mover(tool, in, mover, &t.owner_erase, &erase);
       // What is being dragged is held in the closed hand.
       if (mover.grabbed) ImGui::SetMouseCursor(platform::shell::kCursorGrabbing);
     }

@@ -4,8 +4,11 @@
 #include <cstdint>
 #include <functional>
 
+#include "client/src/sidecar/sidecar_types.hpp"
 #include "client/src/tools/hit_hooks.hpp"
-#include "client/src/tools/mover.hpp"
+#include "client/src/tools/page_input.hpp"
+#include "client/src/tools/selected_item.hpp"
+#include "platform/src/crdt/doc.hpp"
 
 namespace client::instrument_tools {
 

@@ -4,7 +4,7 @@
 #include "client/src/instrument_tools/instrument_edits.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/mark_kinds.hpp"
-#include "client/src/tools/mover.hpp"
+#include "client/src/tools/page_pitch.hpp"
 #include "client/src/tools/record_io.hpp"
 #include "client/src/tools/view_frame.hpp"
 #include "shared/src/violin_stamp/stamp_layout.hpp"

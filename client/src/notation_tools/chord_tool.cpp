@@ -5,7 +5,7 @@
 
 #include "base/src/uuid.hpp"
 #include "client/src/tools/mark_kinds.hpp"
-#include "client/src/tools/mover.hpp"
+#include "client/src/tools/page_pitch.hpp"
 #include "client/src/tools/record_io.hpp"
 
 namespace client::notation_tools {

@@ -1,13 +1,14 @@
 #pragma once
 // What the Mover's record rewrites share: page following as a record is dragged past a page's
 // edge, and one rewrite of a stored record. The rewrites of records placed at one point are in
-// mover_point_records.cpp, the others in mover.cpp.
+// mover_point_records.cpp, the others in the canvas's page handler of the Mover.
 #include <cstdint>
 #include <optional>
 #include <string>
 
-#include "client/src/tools/mover.hpp"
+#include "client/src/tools/page_pitch.hpp"
 #include "client/src/tools/record_io.hpp"
+#include "client/src/tools/selected_item.hpp"
 
 namespace client::tools::mover_records {
 

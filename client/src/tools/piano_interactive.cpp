@@ -4,7 +4,7 @@
 
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/mark_kinds.hpp"
-#include "client/src/tools/mover.hpp"
+#include "client/src/tools/page_pitch.hpp"
 #include "client/src/tools/record_io.hpp"
 #include "shared/src/piano_interactive/piano_interactive.hpp"
 

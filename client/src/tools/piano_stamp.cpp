@@ -3,7 +3,7 @@
 #include <string>
 
 #include "client/src/tools/mark_kinds.hpp"
-#include "client/src/tools/mover.hpp"
+#include "client/src/tools/page_pitch.hpp"
 #include "client/src/tools/record_io.hpp"
 #include "client/src/tools/view_frame.hpp"
 

@@ -5,7 +5,7 @@
 
 #include "base/src/uuid.hpp"
 #include "client/src/tools/staff_records.hpp"
-#include "client/src/tools/mover.hpp"
+#include "client/src/tools/page_pitch.hpp"
 #include "client/src/tools/view_frame.hpp"
 #include "shared/src/staff_bar/staff_pitch.hpp"
 

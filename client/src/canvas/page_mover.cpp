@@ -1,26 +1,14 @@
-#include "client/src/tools/mover.hpp"
+#include "client/src/canvas/page_mover.hpp"
 
 #include "client/src/tools/markup_codec.hpp"
 #include "client/src/tools/mover_records.hpp"
 #include "client/src/tools/pins.hpp"
 #include "client/src/tools/record_io.hpp"
 
-namespace client::tools {
+namespace client::canvas::page_mover {
 
-std::pair<uint16_t, float> adjust_page_and_y(uint16_t page, uint16_t page_count, float y) {
-  const uint16_t last = page_count == 0 ? 0 : static_cast<uint16_t>(page_count - 1);
-  while (y > 1.05f && page < last) {
-    y -= 1.05f;
-    ++page;
-  }
-  while (y < -0.05f && page > 0) {
-    y += 1.05f;
-    --page;
-  }
-  return {page, y};
-}
-
-using namespace mover_records;
+using namespace tools::mover_records;
+using namespace tools;
 
 bool drag_selection(ToolType tool, const PageToolInput& in, MoverTarget& t) {
   if (!in.response.dragged || !t.selection || !*t.selection) return false;
@@ -162,4 +150,4 @@ void page_mover(ToolType tool, const PageToolInput& in, MoverTarget& t, OwnerEra
     *t.doc_changed = true;
 }
 
-}  // namespace client::tools
+}  // namespace client::canvas::page_mover

@@ -12,16 +12,28 @@
 #include "client/src/tools/access.hpp"
 #include "client/src/tools/hit_hooks.hpp"
 #include "client/src/tools/page_input.hpp"
+#include "client/src/tools/page_pitch.hpp"
 #include "client/src/tools/selected_item.hpp"
 #include "client/src/tools/tool_type.hpp"
 #include "platform/src/crdt/doc.hpp"
 
-namespace client::tools {
+namespace client::canvas::page_mover {
 
-// A vertical position that has left its page, moved on to the neighbouring page: while y > 1.05
-// and a later page exists, y −= 1.05 and the page advances; then while y < −0.05 and an earlier
-// page exists, y += 1.05 and the page goes back. Never clamped.
-std::pair<uint16_t, float> adjust_page_and_y(uint16_t page, uint16_t page_count, float y);
+namespace crdt = ::platform::crdt;
+namespace sidecar = ::client::sidecar;
+using tools::AccessContext;
+using tools::EraseTarget;
+using tools::HitPoint;
+using tools::HitSearch;
+using tools::OwnerErase;
+using tools::PageToolInput;
+using tools::SelectedItem;
+using tools::ToolType;
+using tools::Vec2;
+
+// A vertical position that has left its page, moved on to the neighbouring page (the marks'
+// own tools move their records by the same rule).
+using tools::adjust_page_and_y;
 
 struct MoverTarget {
   crdt::Doc& doc;
@@ -61,4 +73,4 @@ void eraser_press(const PageToolInput& in, OwnerErase& queue,
 void page_mover(ToolType tool, const PageToolInput& in, MoverTarget& target, OwnerErase* queue = nullptr,
                 EraseTarget* erase = nullptr);
 
-}  // namespace client::tools
+}  // namespace client::canvas::page_mover
