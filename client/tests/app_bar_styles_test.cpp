@@ -78,6 +78,15 @@ class AppBarStylesTest : public frame_testing::BlankScoreBase {
     h.run_frames_until_idle(*app, 4);
   }
 
+  // Scrolls until the head of page 1 is on screen below the foot of page 0; a point near that foot.
+  sh::Vec2 scroll_to_the_foot_of_page_0() {
+    for (int i = 0; i < 30 && on_page(*app, 1, 0.5f, 0.05f).y > 500; ++i) {
+      h.scroll({0, -1});
+      h.run_frames_until_idle(*app, 4);
+    }
+    return on_page(*app, 0, 0.3f, 0.97f);
+  }
+
   // Draws one ruler with the ruler tool and starts its click track; false when either failed.
   bool play_a_new_ruler() {
     pick(ToolType::MetricRuler);
@@ -917,11 +926,7 @@ TEST_F(AppBarStylesTest, AChangeOfToolLetsGoOfTheGuideLaidLastButNotOfTheRuler) 
 // lays nothing, whichever drag tool is in hand; the same drag within page 0 lays one mark.
 TEST_F(AppBarStylesTest, ADragLetGoOverAnotherPageLaysNothing) {
   using instrument_testing::Stored;
-  for (int i = 0; i < 30 && on_page(*app, 1, 0.5f, 0.05f).y > 500; ++i) {
-    h.scroll({0, -1});
-    h.run_frames_until_idle(*app, 4);
-  }
-  const sh::Vec2 from = on_page(*app, 0, 0.3f, 0.97f);
+  const sh::Vec2 from = scroll_to_the_foot_of_page_0();
   ASSERT_LT(on_page(*app, 1, 0.6f, 0.05f).y, ImGui::GetIO().DisplaySize.y - 20) << "the head of page 1 is on screen";
   ASSERT_GT(from.y, 60) << "the foot of page 0 is on screen";
   struct Case {
@@ -956,11 +961,7 @@ TEST_F(AppBarStylesTest, ADragLetGoOverAnotherPageLaysNothing) {
 // A voice trace belongs to the page it began on: let go over the next page, it is still laid on
 // its own page, with its last points below that page's foot.
 TEST_F(AppBarStylesTest, AVoiceTraceLetGoOverAnotherPageIsLaidOnItsOwnPage) {
-  for (int i = 0; i < 30 && on_page(*app, 1, 0.5f, 0.05f).y > 500; ++i) {
-    h.scroll({0, -1});
-    h.run_frames_until_idle(*app, 4);
-  }
-  const sh::Vec2 from = on_page(*app, 0, 0.3f, 0.97f);
+  const sh::Vec2 from = scroll_to_the_foot_of_page_0();
   ASSERT_LT(on_page(*app, 1, 0.6f, 0.05f).y, ImGui::GetIO().DisplaySize.y - 20) << "the head of page 1 is on screen";
   ASSERT_GT(from.y, 60) << "the foot of page 0 is on screen";
   pick(ToolType::VoiceHighlighter);
