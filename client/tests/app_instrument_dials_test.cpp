@@ -393,6 +393,18 @@ TEST_F(AppInstrumentDialsTest, TheNotationPaletteOpensWhereClickedAndStampsTheCh
   ns::NotationStampData expected = stamp;
   expected.symbol = ns::NotationSymbol::Fermata;
   EXPECT_EQ(changed.begin()->second, expected);
+
+  // The notation tool's own double click on the stamp opens the palette on it too, and places
+  // no new stamp.
+  pick(ToolType::NotationStamp);
+  double_click(h, *app, on_page(*app, 0, 0.4f, 0.25f));
+  ASSERT_TRUE(palette_open(*app));
+  EXPECT_EQ(palette_stamp(*app), stamp.id);
+  ASSERT_TRUE(click_palette_cell(h, *app, ns::name(ns::NotationSymbol::Staccato)));
+  EXPECT_FALSE(palette_open(*app));
+  const auto again = stored_notation_stamps(*app);
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(again.begin()->second.symbol, ns::NotationSymbol::Staccato);
 }
 
 // What closes the palette outside it is a click of any button: a press held and dragged away

@@ -462,7 +462,10 @@ bool run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
       if (at && pin.markup_menu_area->contains({(*at)[0], (*at)[1]})) t.selection = chosen;
     }
 
-    if (tools_run && (tool == tools::ToolType::Mover || tool == tools::ToolType::Eraser || t.page.carrying)) {
+    // The notation tool's double click on a stamp is the Mover's too: it opens the palette there.
+    const bool stamp_tool_double_click = tool == tools::ToolType::NotationStamp && in.response.double_clicked;
+    if (tools_run && (tool == tools::ToolType::Mover || tool == tools::ToolType::Eraser || t.page.carrying ||
+                      stamp_tool_double_click)) {
       canvas::page_mover::MoverTarget mover{doc, *t.written, static_cast<uint16_t>(std::max<std::size_t>(1, b.pages.page_count())),
                                access};
       mover.selection = &t.selection;
@@ -470,6 +473,8 @@ bool run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
       mover.comments_changed = [&calls] { calls.comments_changed(); };
       mover.hits = &hits;
       if (b.frame) mover.frame = &*b.frame;
+      mover.barre_to_relabel = &t.instruments->barre_to_relabel;
+      mover.palette = &t.instruments->palette;
       // Chord symbols and staff bars are moved by their own tools' rules, which keep the
       // record's page and position together.
       instrument_tools::MoveOther notation = [&doc, &written = *t.written, pc = mover.page_count](

@@ -1,5 +1,6 @@
 #include "client/src/canvas/page_mover.hpp"
 
+#include "client/src/canvas/instrument_records.hpp"
 #include "client/src/tools/markup_codec.hpp"
 #include "client/src/tools/mover_records.hpp"
 #include "client/src/tools/pins.hpp"
@@ -126,17 +127,26 @@ void eraser_press(const PageToolInput& in, OwnerErase& queue,
 
 namespace {
 
-// The Mover's double click on a comment: the frame is asked to open it for editing, whoever its
-// author is, subject only to the move filter of the search.
-void open_double_clicked_comment(const PageToolInput& in, MoverTarget& t) {
+// The double clicks, hit-tested under the move filter at the pointer. With the Mover: a barre's
+// body is named for relabelling; a comment is opened for editing (the frame is asked), whoever its
+// author is. With the Mover or the notation tool: a notation stamp opens the palette on itself.
+void open_double_clicked(ToolType tool, const PageToolInput& in, MoverTarget& t) {
   const auto& r = in.response;
-  if (!r.double_clicked || !r.interact_pos || !t.frame) return;
-  std::optional<model::CommentData> c;
+  if (!r.double_clicked || !r.interact_pos) return;
+  if (tool != ToolType::Mover && tool != ToolType::NotationStamp) return;
+  std::optional<model::CommentData> comment;
   if (auto txn = t.doc.transact()) {
     const auto h = hit_on_page(t.hits, in, t.doc, *txn, move_filter(t.access), in.normalise(*r.interact_pos));
-    if (h && h->kind() == SelKind::Comment) c = read_record<model::CommentData>(t.doc, *txn, "comments_map", h->id());
+    if (!h) return;
+    if (tool == ToolType::Mover && h->kind() == SelKind::Barre && t.barre_to_relabel)
+      *t.barre_to_relabel = std::pair{in.page, h->id()};
+    if (tool == ToolType::Mover && h->kind() == SelKind::Comment && t.frame)
+      comment = read_record<model::CommentData>(t.doc, *txn, "comments_map", h->id());
+    if (h->kind() == SelKind::NotationStamp && t.palette)
+      if (const auto stamp = instrument_records::notation_stamp(t.doc, *txn, h->id()))
+        tools::notation::open_notation_palette_on(*t.palette, *stamp);
   }
-  if (c) ask_to_open_comment(*t.frame, *c);
+  if (comment) ask_to_open_comment(*t.frame, *comment);
 }
 
 }  // namespace
@@ -144,7 +154,7 @@ void open_double_clicked_comment(const PageToolInput& in, MoverTarget& t) {
 void page_mover(ToolType tool, const PageToolInput& in, MoverTarget& t, OwnerErase* queue, EraseTarget* erase) {
   if (tool == ToolType::Eraser && queue && erase)
     eraser_press(in, *queue, [&](uint16_t page, const HitPoint& at) { erase_at(t.access, *queue, *erase, page, at); });
-  if (tool == ToolType::Mover) open_double_clicked_comment(in, t);
+  open_double_clicked(tool, in, t);
   drag_selection(tool, in, t);
   if (in.response.drag_stopped && t.selection && *t.selection && tool != ToolType::Eraser && t.doc_changed)
     *t.doc_changed = true;

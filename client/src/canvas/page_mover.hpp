@@ -11,6 +11,7 @@
 #include "client/src/sidecar/sidecar_types.hpp"
 #include "client/src/tools/access.hpp"
 #include "client/src/tools/hit_hooks.hpp"
+#include "client/src/tools/notation.hpp"
 #include "client/src/tools/page_input.hpp"
 #include "client/src/tools/page_pitch.hpp"
 #include "client/src/tools/selected_item.hpp"
@@ -51,6 +52,11 @@ struct MoverTarget {
   // and nothing is dragged).
   const HitSearch* hits = nullptr;
   frame::FrameCtx* frame = nullptr;
+  // What the other double clicks open: the barre named for relabelling (its page and id; the page
+  // overlays show its dial on it once the buttons are up) and the notation palette, opened on a
+  // double-clicked stamp. Unset: those double clicks open nothing.
+  std::optional<std::pair<uint16_t, std::string>>* barre_to_relabel = nullptr;
+  tools::notation::PaletteState* palette = nullptr;
   // Set by a frame of a drag the selection may make: the pointer then shows the closed hand. A
   // refused drag (a covered tape, a mark this user may not move) leaves the cursor alone.
   bool grabbed = false;
@@ -68,8 +74,10 @@ void eraser_press(const PageToolInput& in, OwnerErase& queue,
 
 // The Mover's page handler for one frame: with the Eraser in hand, the erase step and the end of
 // the press (on `queue`, acting through `erase`; both are needed for the Eraser to act); with the
-// Mover, a double click on a comment opens it for editing, whoever wrote it; then the drag of the
-// selection, and the room update flagged when a drag ends.
+// Mover, a double click on a barre names it for relabelling and one on a comment opens it for
+// editing, whoever wrote it; with the Mover or the notation tool, a double click on a notation
+// stamp opens the palette on it; then the drag of the selection, and the room update flagged when
+// a drag ends.
 void page_mover(ToolType tool, const PageToolInput& in, MoverTarget& target, OwnerErase* queue = nullptr,
                 EraseTarget* erase = nullptr);
 

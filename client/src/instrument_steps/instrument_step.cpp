@@ -513,8 +513,8 @@ bool run_instrument_tools(const Deps& d, const tools::PageToolInput& in, const t
   // The guides are blocks of the page tools, run there.
   if (tool == ToolType::HairpinGuide || guide_tool(tool)) return false;
   instrument_tools::StampTarget target = stamp_target(d);
-  relabel_barre_on_double_click(d, in, hits, tool);
-  if (reopen_stamp_in_palette(d, in, hits, tool)) return false;
+  open_relabelled_barre_dial(d, in, tool);
+  if (stamp_double_clicked(d, in, hits, tool)) return false;
   // A diagram's editor the page tools opened this frame keeps the stamp dials out of it.
   if (it.diagram_editor_frame == ImGui::GetFrameCount()) return false;
   if (tool == ToolType::FretboardDiagram) return false;

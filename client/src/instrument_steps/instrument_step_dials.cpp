@@ -155,25 +155,13 @@ bool piano_guide_dial_page(const Deps& d, const canvas::paint::PagePlacement& p)
   return true;
 }
 
-// A double click with the Mover on a barre's body: once the buttons are up the barre dial opens
-// on that barre, and a pick there gives it a new label.
-void relabel_barre_on_double_click(const Deps& d, const tools::PageToolInput& in, const tools::HitSearch& hits,
-                                   ToolType tool) {
+// A barre the Mover's double click named for relabelling: once the buttons are up the barre dial
+// opens on that barre, and a pick there gives it a new label.
+void open_relabelled_barre_dial(const Deps& d, const tools::PageToolInput& in, ToolType tool) {
   InstrumentTools& it = *d->board()->tools->instruments;
   if (tool != ToolType::Mover) {
     it.barre_to_relabel.reset();
     return;
-  }
-  const auto& r = in.response;
-  if (r.double_clicked && d->doc()) {
-    if (const auto press = in.press_point(); press && in.visible_rect.contains(*press)) {
-      const platform::crdt::Doc& doc = *d->doc();
-      const tools::Vec2 uv = in.normalise(*press);
-      if (auto txn = doc.transact()) {
-        const auto hit = tools::hit_on_page(&hits, in, doc, *txn, tools::move_filter(d->access()), uv);
-        if (hit && hit->kind() == tools::SelKind::Barre) it.barre_to_relabel = std::pair{in.page, hit->id()};
-      }
-    }
   }
   if (!it.barre_to_relabel || it.barre_to_relabel->first != in.page) return;
   if (ImGui::IsAnyMouseDown() || ImGui::IsMouseReleased(0) || ImGui::IsMouseReleased(1)) {

@@ -179,24 +179,21 @@ void diagram_inspectors(const Deps& d, platform::shell::Frame&) {
   if (it.fingerboard.editor && it.fingerboard.editor->page_index >= pages) commit_fingerboard(d);
 }
 
-// A double click on a notation stamp with the Mover or the notation tool opens the palette on
-// it: a pick there changes its symbol. True when it opened.
-bool reopen_stamp_in_palette(const Deps& d, const tools::PageToolInput& in, const tools::HitSearch& hits,
-                             ToolType tool) {
-  if ((tool != ToolType::Mover && tool != ToolType::NotationStamp) || !in.response.double_clicked) return false;
-  const auto press = in.press_point();
-  if (!press || !in.visible_rect.contains(*press) || !d->doc()) return false;
+// Whether this frame double-clicks a notation stamp with the Mover or the notation tool: the
+// Mover's page handler opens the palette on it, and the stamp dials leave the press alone.
+bool stamp_double_clicked(const Deps& d, const tools::PageToolInput& in, const tools::HitSearch& hits,
+                          ToolType tool) {
+  const auto& r = in.response;
+  if ((tool != ToolType::Mover && tool != ToolType::NotationStamp) || !r.double_clicked || !r.interact_pos ||
+      !d->doc())
+    return false;
   const platform::crdt::Doc& doc = *d->doc();
-  const tools::Vec2 uv = in.normalise(*press);
   auto txn = doc.transact();
   if (!txn) return false;
-  const auto hit = tools::hit_on_page(&hits, in, doc, *txn, tools::move_filter(d->access()), uv);
-  if (!hit || hit->kind() != tools::SelKind::NotationStamp) return false;
-  const auto stamp = canvas::instrument_records::notation_stamp(doc, *txn, hit->id());
-  if (!stamp) return false;
-  tools::notation::open_notation_palette_on(d->board()->tools->instruments->palette, *stamp);
-  mark_repaint(d);
-  return true;
+  const auto hit =
+      tools::hit_on_page(&hits, in, doc, *txn, tools::move_filter(d->access()), in.normalise(*r.interact_pos));
+  return hit && hit->kind() == tools::SelKind::NotationStamp &&
+         canvas::instrument_records::notation_stamp(doc, *txn, hit->id());
 }
 
 // The palette beside its anchor on its page (its step of the page's overlay pass): armed after its

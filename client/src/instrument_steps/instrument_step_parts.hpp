@@ -43,14 +43,13 @@ void keyboard_editor_page(const Deps& d, const canvas::paint::PagePlacement& p);
 // frame's drag lights it.
 void paint_stamp_dial(const Deps& d, const InstrumentTools& it);
 bool piano_guide_dial_page(const Deps& d, const canvas::paint::PagePlacement& p);
-// A double click with the Mover on a barre's body: once the buttons are up the barre dial opens
-// on that barre, and a pick there gives it a new label.
-void relabel_barre_on_double_click(const Deps& d, const tools::PageToolInput& in, const tools::HitSearch& hits,
-                                   tools::ToolType tool);
-// A double click on a notation stamp with the Mover or the notation tool opens the palette on
-// it: a pick there changes its symbol. True when it opened.
-bool reopen_stamp_in_palette(const Deps& d, const tools::PageToolInput& in, const tools::HitSearch& hits,
-                             tools::ToolType tool);
+// A barre the Mover's double click named for relabelling: once the buttons are up the barre dial
+// opens on that barre, and a pick there gives it a new label. Another tool forgets the name.
+void open_relabelled_barre_dial(const Deps& d, const tools::PageToolInput& in, tools::ToolType tool);
+// Whether this frame double-clicks a notation stamp with the Mover or the notation tool: the
+// Mover's page handler opens the palette on it, and the stamp dials leave the press alone.
+bool stamp_double_clicked(const Deps& d, const tools::PageToolInput& in, const tools::HitSearch& hits,
+                          tools::ToolType tool);
 // The notation palette's window beside its anchor on its page.
 void notation_palette_page(const Deps& d, const canvas::paint::PagePlacement& p);
 
