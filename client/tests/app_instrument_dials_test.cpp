@@ -380,31 +380,27 @@ TEST_F(AppInstrumentDialsTest, TheNotationPaletteOpensWhereClickedAndStampsTheCh
   EXPECT_FALSE(palette_open(*app));
   EXPECT_EQ(stored_count(*app, Stored::NotationStamps), 1u);
 
-  // A double click on the stamp with the Mover opens the palette on it; a pick changes its
-  // symbol and nothing else.
-  pick(ToolType::Mover);
-  double_click(h, *app, on_page(*app, 0, 0.4f, 0.25f));
-  ASSERT_TRUE(palette_open(*app));
-  EXPECT_EQ(palette_stamp(*app), stamp.id);
-  ASSERT_TRUE(click_palette_cell(h, *app, ns::name(ns::NotationSymbol::Fermata)));
-  EXPECT_FALSE(palette_open(*app));
-  const auto changed = stored_notation_stamps(*app);
-  ASSERT_EQ(changed.size(), 1u);
+  // A double click on the stamp with the Mover, or with the notation tool itself, opens the
+  // palette on it; a pick changes its symbol and nothing else, and no new stamp is placed.
+  struct Reopen {
+    ToolType tool;
+    ns::NotationSymbol pick;
+  };
   ns::NotationStampData expected = stamp;
-  expected.symbol = ns::NotationSymbol::Fermata;
-  EXPECT_EQ(changed.begin()->second, expected);
-
-  // The notation tool's own double click on the stamp opens the palette on it too, and places
-  // no new stamp.
-  pick(ToolType::NotationStamp);
-  double_click(h, *app, on_page(*app, 0, 0.4f, 0.25f));
-  ASSERT_TRUE(palette_open(*app));
-  EXPECT_EQ(palette_stamp(*app), stamp.id);
-  ASSERT_TRUE(click_palette_cell(h, *app, ns::name(ns::NotationSymbol::Staccato)));
-  EXPECT_FALSE(palette_open(*app));
-  const auto again = stored_notation_stamps(*app);
-  ASSERT_EQ(again.size(), 1u);
-  EXPECT_EQ(again.begin()->second.symbol, ns::NotationSymbol::Staccato);
+  for (const Reopen& c : {Reopen{ToolType::Mover, ns::NotationSymbol::Fermata},
+                          Reopen{ToolType::NotationStamp, ns::NotationSymbol::Staccato}}) {
+    SCOPED_TRACE(tools::tool_name(c.tool));
+    pick(c.tool);
+    double_click(h, *app, on_page(*app, 0, 0.4f, 0.25f));
+    ASSERT_TRUE(palette_open(*app));
+    EXPECT_EQ(palette_stamp(*app), stamp.id);
+    ASSERT_TRUE(click_palette_cell(h, *app, ns::name(c.pick)));
+    EXPECT_FALSE(palette_open(*app));
+    const auto changed = stored_notation_stamps(*app);
+    ASSERT_EQ(changed.size(), 1u);
+    expected.symbol = c.pick;
+    EXPECT_EQ(changed.begin()->second, expected);
+  }
 }
 
 // What closes the palette outside it is a click of any button: a press held and dragged away
