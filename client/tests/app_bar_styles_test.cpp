@@ -47,6 +47,7 @@
 #include "client/tests/app_instrument_marks_support.hpp"
 #include "client/tests/record_write_support.hpp"
 #include "shared/src/staff_bar/staff_bar.hpp"
+#include "shared/src/violin_fingerboard/violin_fingerboard.hpp"
 #include "shared/src/violin_stamp/violin_stamp.hpp"
 
 namespace client::app {
@@ -553,6 +554,52 @@ TEST_F(AppBarStylesTest, TheGuideRowRestylesTheGuideItsToolPlacedLast) {
 
 // With only the tool in hand the bow stamp row marks the symbol the tool will place, even where
 // the stamp laid last carries another; a selected stamp marks its own.
+// The fingerboard row over a dropped diagram, selected once its grid has closed: a preset picked
+// gives the diagram that preset's dots and is the tool's next preset; the instrument the diagram
+// already has, picked, writes nothing to the document yet is stored as the next instrument;
+// another instrument changes the diagram's instrument and nothing else.
+TEST_F(AppBarStylesTest, TheFingerboardRowGivesTheSelectedDiagramItsPresetAndInstrument) {
+  namespace vf = shared::violin_fingerboard;
+  pick(ToolType::ViolinFingerboardDiagram);
+  instrument_testing::clear_selection(*app);
+  click_in_frames(h, *app, on_page(*app, 0, 0.4f, 0.5f));
+  ASSERT_TRUE(app->board->tools->instruments->fingerboard.editor.has_value()) << "the grid opens on the drop";
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_FALSE(app->board->tools->instruments->fingerboard.editor.has_value());
+  ASSERT_EQ(records().violin_fingerboards.size(), 1u);
+  const vf::ViolinFingerboardData dropped = records().violin_fingerboards.begin()->second;
+  ASSERT_EQ(dropped.instrument, vf::BowedInstrument::Violin);
+  const auto selected = instrument_testing::selection(*app);
+  ASSERT_TRUE(selected.has_value());
+  ASSERT_EQ(selected->id(), dropped.id) << "the committed diagram is the one selected";
+  history::HistoryConfig& c = app->history->config;
+  ASSERT_EQ(c.last_violin_fingerboard_preset, vf::FingerboardPreset::FirstHigh2);
+
+  ASSERT_TRUE(click_control("Preset: 1st Hi 2 \u23f7"));
+  ASSERT_TRUE(click_control("3rd Pos"));
+  const vf::ViolinFingerboardData third = records().violin_fingerboards.at(dropped.id);
+  EXPECT_EQ(third, dropped.with_preset(vf::FingerboardPreset::Third).sanitized());
+  EXPECT_NE(third.string_dots, dropped.string_dots);
+  EXPECT_EQ(app->tool_styles->violin_fingerboard_preset, vf::FingerboardPreset::Third);
+  EXPECT_EQ(settings_file().last_violin_fingerboard_preset, vf::FingerboardPreset::Third);
+
+  c.last_violin_fingerboard_instrument = vf::BowedInstrument::Cello;
+  const std::vector<std::uint8_t> before = app->annotations->doc->encode_state_vector();
+  ASSERT_TRUE(click_control("Violin \u23f7"));
+  ASSERT_TRUE(click_control("Violin (G D A E)"));
+  EXPECT_EQ(app->annotations->doc->encode_state_vector(), before) << "the diagram is a violin's already";
+  EXPECT_EQ(settings_file().last_violin_fingerboard_instrument, vf::BowedInstrument::Violin);
+
+  ASSERT_TRUE(click_control("Violin \u23f7"));
+  ASSERT_TRUE(click_control("Viola (C G D A)"));
+  vf::ViolinFingerboardData viola = third;
+  viola.instrument = vf::BowedInstrument::Viola;
+  EXPECT_EQ(records().violin_fingerboards.at(dropped.id), viola);
+  EXPECT_EQ(settings_file().last_violin_fingerboard_instrument, vf::BowedInstrument::Viola);
+  EXPECT_EQ(settings_file().last_violin_fingerboard_preset, vf::FingerboardPreset::Third) << "left as it was";
+}
+
 TEST_F(AppBarStylesTest, TheBowStampRowMarksTheToolsSymbolUnlessAStampIsSelected) {
   namespace vs = shared::violin_stamp;
   pick(ToolType::BowStamp);
