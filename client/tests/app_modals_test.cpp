@@ -304,6 +304,37 @@ TEST_F(AppDocumentsTest, TheMatchFoundIsPaintedWherePopplerReadsTheWordAndCentre
   EXPECT_FALSE(app->board->drawn.current_match);
 }
 
+// A search still on its way when Escape closes the bar is not abandoned: once it ends its matches
+// fill the emptied list, the first one current, and are painted on the pages though the bar is
+// closed.
+TEST_F(AppDocumentsTest, ASearchRunningAsEscapeClosesTheBarStillLightsItsMatches) {
+  ASSERT_TRUE(test_support::require_tool("pdftotext"));
+  const fs::path etude = docs / "etude.pdf";
+  fs::copy_file(kEtude, etude);
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {etude.string()});
+  auto held = std::make_shared<std::vector<std::function<void()>>>();
+  app->modals->start_worker = [held](std::function<void()> job) { held->push_back(std::move(job)); };
+  ASSERT_TRUE(run_until_pages(h, *app));
+  search_typed(h, *app, "score");
+  mr::SearchBar& bar = app->modals->windows.search;
+  ASSERT_FALSE(held->empty()) << "the edit started a search";
+  EXPECT_EQ(mr::search_status(bar).kind, mr::SearchStatusKind::Spinner);
+  EXPECT_TRUE(app->board->drawn.match_rects.empty());
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_FALSE(bar.open);
+  EXPECT_TRUE(bar.query.empty());
+  // The answer awaited is the last edit's.
+  held->back()();
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_FALSE(bar.open);
+  EXPECT_EQ(bar.results.size(), poppler_count(etude, "score"));
+  EXPECT_EQ(bar.current, 0u);
+  EXPECT_FALSE(app->board->drawn.match_rects.empty()) << "painted with the bar closed";
+  EXPECT_TRUE(app->board->drawn.current_match);
+}
+
 // One piece of masking tape across the middle of the first page, 0.6 to 0.7 of its height.
 void store_export_tape(PdfViewerApp& app) {
   shared::masking_tape::MaskingTapeData tape;

@@ -1,5 +1,5 @@
 // The search bar: a search for every edit, the answer of an outdated one dropped while its worker
-// runs on, answers dropped after the bar closed, stepping through matches, the status line, the
+// runs on, answers still taken after the bar closed, stepping through matches, the status line, the
 // frame and the row.
 #include <gtest/gtest.h>
 
@@ -101,20 +101,33 @@ TEST(ModalRouterSearch, WithoutADocumentEditsOnlyChangeTheText) {
   EXPECT_EQ(search_status(bar).text, "0 of 0");
 }
 
-TEST(ModalRouterSearch, ClosingDropsTheAnswerOnItsWay) {
+// Closing empties the query and the matches and nothing else: a search on its way still brings
+// its matches (the first one current again), and a failed search's error stays.
+TEST(ModalRouterSearch, ClosingLeavesTheSearchOnItsWayAndTheError) {
   SearchBar bar;
   bar.open = true;
+  bar.results = matches(4);
+  bar.current = 2;
   HeldWorkers held;
   CountingWork work;
   bar.query = "late";
   ASSERT_TRUE(start_search(bar, kPdf, work.work(), held.starter()));
   close_search(bar);
-  held.run(0);
-  EXPECT_EQ(work.queries, std::vector<std::string>{"late"});
-  EXPECT_FALSE(receive_search(bar));
+  EXPECT_FALSE(bar.open);
   EXPECT_TRUE(bar.results.empty());
   EXPECT_TRUE(bar.query.empty());
+  ASSERT_TRUE(bar.search_receiver) << "the search goes on";
+  held.run(0);
+  EXPECT_EQ(work.queries, std::vector<std::string>{"late"});
+  EXPECT_TRUE(receive_search(bar));
+  EXPECT_EQ(bar.results.size(), 3u) << "the late matches replace the emptied list";
+  EXPECT_EQ(bar.current, 0u);
+  EXPECT_TRUE(bar.jump);
   EXPECT_FALSE(bar.open);
+
+  bar.search_error = "PDF Load Error: broken";
+  close_search(bar);
+  EXPECT_EQ(bar.search_error, std::optional<std::string>("PDF Load Error: broken"));
 }
 
 TEST(ModalRouterSearch, StepsWrapAroundFiveMatches) {

@@ -49,11 +49,11 @@ bool receive_search(SearchBar& bar) {
 }
 
 void close_search(SearchBar& bar) {
+  // A search still running is not abandoned, nor is the last one's error forgotten: its matches
+  // arrive later and are painted on the pages though the bar is closed.
   bar.open = false;
   bar.results.clear();
   bar.query.clear();
-  bar.current = 0;
-  bar.search_receiver.reset();
 }
 
 void step_next(SearchBar& bar) {
