@@ -31,11 +31,11 @@ struct SearchTicket {
 };
 
 struct SearchBar {
-  bool open = false;
-  std::string query;
-  std::vector<pdf_search::SearchMatch> results;
-  std::size_t current = 0;
-  bool jump = false;  // the canvas scrolls the current match into view, then clears it
+  bool search_open = false;
+  std::string search_query;  // as typed, not trimmed
+  std::vector<pdf_search::SearchMatch> search_results;
+  std::size_t search_current = 0;
+  bool search_jump = false;  // the canvas scrolls the current match into view, then clears it
   std::optional<std::string> search_error;
   std::shared_ptr<SearchTicket> search_receiver;  // the search whose answer is awaited
   bool field_had_focus = false;            // the query field held the keyboard last frame
