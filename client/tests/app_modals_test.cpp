@@ -962,9 +962,8 @@ TEST(ModalsRecords, TheWindowsTheDialogsAreHandedAndTheirOwnAreWhatTheRouterSees
 // The epilogue carries out the comment requests its frame collected, in one order: the comment
 // focus, a comment opened, a comment deleted. Opening and deleting each clear the pending focus,
 // so a focus met by either in one frame is dropped; a comment opened and deleted in one frame is
-// let go by its editor; another comment's popup stays open through all of it. Each request is
-// taken out of the frame's context; a focus left pending takes the board to its comment in the
-// next frame.
+// let go by its editor. Each request is taken out of the frame's context; a focus left pending
+// takes the board to its comment in the next frame.
 TEST_F(AppDocumentsTest, TheEpilogueCarriesOutTheFramesCommentRequestsInTheirOrder) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});
@@ -1013,7 +1012,6 @@ TEST_F(AppDocumentsTest, TheEpilogueCarriesOutTheFramesCommentRequestsInTheirOrd
     SCOPED_TRACE(k.name);
     if (!comment_in_document(*app, "c1")) comment("c1", 1, "Breathe here");
     pins.comment_editing.reset();
-    pins.popup = "c9";
     overlays::state(*app).comment_focus.reset();
     board::FrameCtx asked;
     k.ask(asked);
@@ -1034,9 +1032,7 @@ TEST_F(AppDocumentsTest, TheEpilogueCarriesOutTheFramesCommentRequestsInTheirOrd
       EXPECT_EQ(pins.comment_buffer, "Slower") << "the editor starts from the request's text";
     }
     EXPECT_EQ(comment_in_document(*app, "c1"), k.c1_kept);
-    EXPECT_EQ(pins.popup, std::optional<std::string>("c9")) << "another comment's popup stays open";
   }
-  pins.popup.reset();
   // The focus left pending by the last case takes the board to its comment's page.
   h.run_frame(*app);
   h.run_frames_until_idle(*app, 12);

@@ -73,7 +73,7 @@ bool begin_text_edit(PinState& pins, PinTarget& t, const std::string& id) {
 namespace {
 
 // The comment editor opened on a placed comment: its text, its private flag and its sign (the
-// default sign when it has none). A comment's popup open meanwhile stays open.
+// default sign when it has none); the popup closes.
 void begin_comment_edit(PinState& pins, PinTarget& t, const std::string& id, const model::CommentData* c) {
   pins.comment_entry.reset();
   if (c) pins.comment_buffer = c->text;
@@ -95,6 +95,7 @@ void begin_comment_edit(PinState& pins, PinTarget& t, const std::string& id, con
   pins.comment_private = is_private;
   pins.comment_sign = CommentSignDraft::from(sign);
   pins.comment_editing = id;
+  pins.popup.reset();
 }
 
 }  // namespace
