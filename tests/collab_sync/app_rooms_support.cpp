@@ -181,10 +181,10 @@ std::optional<std::optional<std::string>> first_state_token(const support::RoomS
   return token;
 }
 
-std::vector<std::optional<std::string>> join_tokens(const support::RoomServer& server) {
-  std::vector<std::optional<std::string>> out;
+std::vector<rm::JoinRoom> joins(const support::RoomServer& server) {
+  std::vector<rm::JoinRoom> out;
   for (const auto& m : server.received())
-    if (auto* j = std::get_if<rm::JoinRoom>(&m)) out.push_back(j->auth_token);
+    if (auto* j = std::get_if<rm::JoinRoom>(&m)) out.push_back(*j);
   return out;
 }
 
