@@ -172,6 +172,14 @@ TEST_F(AppDocumentsTest, AddPagesAndBlankPagesGoIntoTheScoreWithTheMarksMovingDo
   EXPECT_EQ(board_toasts(*app).back(), "Added 2 pages");
   EXPECT_EQ(middle_grey(docs.path(), score(), 1), 255);
   EXPECT_EQ(middle_grey(docs.path(), score(), 3), 128);
+  // The marks' file already held a copy of the score (the first splice embedded it): that copy
+  // is the score as it is now, not as it was before these pages came.
+  {
+    auto saved = sidecar::load_sidecar(docs / "score.zorv");
+    ASSERT_TRUE(saved) << saved.error();
+    ASSERT_TRUE(saved->embedded_pdf.has_value());
+    EXPECT_EQ(std::string(saved->embedded_pdf->begin(), saved->embedded_pdf->end()), history::testing::slurp(score()));
+  }
   // The score as it first was is kept once beside it.
   EXPECT_EQ(history::testing::slurp(pdf::backup_path(score())), before);
 
