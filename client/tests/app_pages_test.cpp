@@ -172,6 +172,14 @@ TEST_F(AppDocumentsTest, AddPagesAndBlankPagesGoIntoTheScoreWithTheMarksMovingDo
   EXPECT_EQ(board_toasts(*app).back(), "Added 2 pages");
   EXPECT_EQ(middle_grey(docs.path(), score(), 1), 255);
   EXPECT_EQ(middle_grey(docs.path(), score(), 3), 128);
+  // The marks' file already held a copy of the score (the first splice embedded it): that copy
+  // is the score as it is now, not as it was before these pages came.
+  {
+    auto saved = sidecar::load_sidecar(docs / "score.zorv");
+    ASSERT_TRUE(saved) << saved.error();
+    ASSERT_TRUE(saved->embedded_pdf.has_value());
+    EXPECT_EQ(std::string(saved->embedded_pdf->begin(), saved->embedded_pdf->end()), history::testing::slurp(score()));
+  }
   // The score as it first was is kept once beside it.
   EXPECT_EQ(history::testing::slurp(pdf::backup_path(score())), before);
 
@@ -472,6 +480,31 @@ TEST_F(AppDocumentsTest, AddPagesDoesNothingWithoutTheDesktopsDialogsOrWithNoSco
   EXPECT_FALSE(app->adding_pages->merge->error.has_value());
   EXPECT_TRUE(board_toasts(*app).empty()) << board_toasts(*app).back();
   EXPECT_EQ(npages(score()), "3\n");
+}
+
+// A score open with no file behind it (a guest who left a lesson's room keeping the room's score
+// but no copy of it) takes the pages too: the document is spliced and shown, and nothing is
+// written, backed up or saved, since there is no file to write.
+TEST_F(AppDocumentsTest, PagesGoIntoAScoreThatHasNoFile) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  const std::string on_disk = history::testing::slurp(score());
+  const std::size_t pages = app->board->pages.sizes.size();
+  app->document->path.reset();
+  app->mode = mode::LocalDocument{fs::path{}};
+  ASSERT_TRUE(open_add_pages(h, *app, grey_source(docs.path())));
+  app->adding_pages->merge->selection = "1";
+  app->adding_pages->merge->at_bottom = true;
+  clear_toasts(*app);
+  app->apply_merge();
+  EXPECT_FALSE(app->adding_pages->merge.has_value()) << "the dialog closes on the splice";
+  ASSERT_TRUE(run_until(h, *app, [&] { return all_pages_arrived(*app) && app->board->pages.sizes.size() == pages + 1; }));
+  ASSERT_FALSE(board_toasts(*app).empty());
+  EXPECT_EQ(board_toasts(*app), (std::vector<std::string>{"Added 1 page"})) << "no save was asked";
+  EXPECT_EQ(history::testing::slurp(score()), on_disk);
+  EXPECT_FALSE(fs::exists(pdf::backup_path(score())));
 }
 
 // "Add Pages" pressed before the source's pages are counted has an empty list of pages: the

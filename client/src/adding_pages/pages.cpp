@@ -93,7 +93,8 @@ void finish_splice(PagesState& p, const Deps& d, std::vector<std::uint8_t> merge
   });
   // The File menu's Save, once the new score is the document's: it reads the marks where they
   // moved to, embeds the merged PDF and is what the autosave compares against from then on.
-  if (!room) d->save_annotations_action(false);
+  // (A score with no file has no marks' file beside it either: nothing is saved, nor asked where.)
+  if (!room && d.document->path) d->save_annotations_action(false);
   platform::crdt::Doc* doc = d.annotations->get();
   if (room && d.room && doc) (void)sync::send_replaced_document(*d.room, *doc, room->code, std::move(for_room));
   board::show_toast(*d.board, pdf::added_pages_toast(static_cast<std::uint32_t>(added)));
@@ -347,8 +348,9 @@ void apply_merge(PagesState& p, const Deps& d) {
     return;
   }
   const auto* chosen = std::get_if<std::vector<std::size_t>>(&selection.result);
-  // With no score open, or no source read, there is nothing to add to or from.
-  if (!chosen || !has_score(d) || !p.merge->has_source_bytes) return;
+  // With no score open, or no source read, there is nothing to add to or from. A score open with
+  // no file behind it takes the pages all the same; only no file is written.
+  if (!chosen || !d.document->pdf_bytes || !p.merge->has_source_bytes) return;
   std::vector<std::uint32_t> list;
   for (std::size_t page : *chosen) list.push_back(static_cast<std::uint32_t>(page));
   const bool at_bottom = p.merge->at_bottom;
