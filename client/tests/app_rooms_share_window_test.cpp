@@ -262,6 +262,30 @@ TEST(AppRoomsStart, TheRoomWindowComesAfterTheDialogsAndStaysWhenAQuestionOverIt
   EXPECT_TRUE(share.open) << "the click was the question's";
 }
 
+// Escape goes to a report dialog the room window raised: the dialog closes and the room window
+// stays; the next Escape closes the room window.
+TEST(AppRoomsStart, EscapeOverAReportDialogLeavesTheRoomWindowOpen) {
+  const BlankScore score("app_rooms_report_escape_");
+  Window w;
+  ASSERT_TRUE(w.app->open_file_path(score.pdf));
+  const rooms_frame::RoomShareWindow& share = *w.app->rooms->share;
+  w.h.move_pointer({2, 598});
+  defer(*w.app, commands::Command::ShareRoom);
+  w.frames(3);
+  ASSERT_TRUE(share.open);
+  auto& moderation = *w.app->rooms->moderation;
+  moderation.open_report(::client::sync::moderation::ReportTarget::user("bo", ""));
+  w.frames(2);
+  ASSERT_TRUE(moderation.state.report.has_value());
+  w.h.tap_key(platform::shell::Key::Escape);
+  w.frames(2);
+  EXPECT_FALSE(moderation.state.report.has_value()) << "the report dialog takes the Escape";
+  EXPECT_TRUE(share.open) << "the room window stays under it";
+  w.h.tap_key(platform::shell::Key::Escape);
+  w.frames(2);
+  EXPECT_FALSE(share.open) << "with no dialog over it, Escape closes the room window";
+}
+
 // The start page draws no room window, but a window the user left open is not closed by it: it
 // shows again over the next score opened.
 TEST(AppRoomsStart, TheStartPageHidesTheRoomWindowAndKeepsItOpen) {
