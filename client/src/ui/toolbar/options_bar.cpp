@@ -210,7 +210,7 @@ bool draw_magic_pen_target(BarContext& ctx, Row& row, BarServices& services, con
   draw_caption(row, "Color");
   bool changed = draw_color_choice_popup(row, "magic_pen_target", *colour);
   row.space(6);
-  changed |= draw_slider_sized(row, label, *size, lo, hi, 76);
+  changed |= draw_slider_sized(row, label, *size, {lo, hi}, 76);
   bool barre_changed = false;
   if (group == Group::Barre) {
     row.space(6);
