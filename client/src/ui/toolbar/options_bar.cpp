@@ -20,9 +20,9 @@ using theme::Vec2;
 
 namespace bar_parts {
 
-Rect island(ImGuiContext* gui, std::string_view name, Pivot pivot, Vec2 at, float fade,
+void island(ImGuiContext* gui, std::string_view name, Pivot pivot, Vec2 at, float fade,
             const std::function<void()>& content) {
-  return chrome::show_island(gui, name, pivot, at, fade, theme::active_theme(), content);
+  chrome::show_island(gui, name, pivot, at, fade, theme::active_theme(), content);
 }
 
 void metric_ruler_rows(BarContext& ctx, Row& row, BarServices& services) {
