@@ -232,16 +232,21 @@ int begun_at(const char* name) {
   return w && w->LastFrameActive == ImGui::GetFrameCount() ? w->BeginOrderWithinContext : -1;
 }
 
+// The score open and its room window asked for, with the pointer resting at the screen's edge.
+const rooms_frame::RoomShareWindow& open_room_window(Window& w, const BlankScore& score) {
+  EXPECT_TRUE(w.app->open_file_path(score.pdf));
+  w.h.move_pointer({2, 598});
+  defer(*w.app, commands::Command::ShareRoom);
+  w.frames(3);
+  return *w.app->rooms->share;
+}
+
 // The room window is the last of the dialogs' windows; a block question raised meanwhile takes
 // the click that answers it, and the room window stays open under it.
 TEST(AppRoomsStart, TheRoomWindowComesAfterTheDialogsAndStaysWhenAQuestionOverItIsAnswered) {
   const BlankScore score("app_rooms_last_");
   Window w;
-  ASSERT_TRUE(w.app->open_file_path(score.pdf));
-  const rooms_frame::RoomShareWindow& share = *w.app->rooms->share;
-  w.h.move_pointer({2, 598});
-  defer(*w.app, commands::Command::ShareRoom);
-  w.frames(3);
+  const rooms_frame::RoomShareWindow& share = open_room_window(w, score);
   ASSERT_TRUE(share.open);
   w.app->modals->windows.show_about_window = true;
   w.frames(2);
@@ -267,11 +272,7 @@ TEST(AppRoomsStart, TheRoomWindowComesAfterTheDialogsAndStaysWhenAQuestionOverIt
 TEST(AppRoomsStart, EscapeOverAReportDialogLeavesTheRoomWindowOpen) {
   const BlankScore score("app_rooms_report_escape_");
   Window w;
-  ASSERT_TRUE(w.app->open_file_path(score.pdf));
-  const rooms_frame::RoomShareWindow& share = *w.app->rooms->share;
-  w.h.move_pointer({2, 598});
-  defer(*w.app, commands::Command::ShareRoom);
-  w.frames(3);
+  const rooms_frame::RoomShareWindow& share = open_room_window(w, score);
   ASSERT_TRUE(share.open);
   auto& moderation = *w.app->rooms->moderation;
   moderation.open_report(::client::sync::moderation::ReportTarget::user("bo", ""));
