@@ -854,7 +854,7 @@ MagicPenBaseResult draw_magic_pen_base(Row& row, MagicPenBase& b) {
   draw_caption(row, "Color");
   if (draw_color_choice_rgba(row, ink_palette(), b.colour)) out.ink_changed = true;
   row.space(6);
-  if (draw_slider_sized(row, "Thickness", b.thickness, 1, 40, 76)) out.ink_changed = true;
+  if (draw_slider_sized(row, "Thickness", b.thickness, {1, 40}, 76)) out.ink_changed = true;
   row.space(6);
   // The panel's open flag lives in the toolkit's memory of this window, so it outlasts the frame.
   ImGuiStorage* storage = ImGui::GetStateStorage();
