@@ -9,6 +9,17 @@ std::vector<std::optional<PageDims>> pages(std::size_t n) {
   return std::vector<std::optional<PageDims>>(n, PageDims{600, 600, 800});
 }
 
+// A drawn band is its slot, its rectangle on screen, the full-page rectangle that maps the page's
+// normalised points for it, and its page, in that order and nothing more.
+TEST(CanvasOverlaysPartView, ADrawnBandIsItsSlotBandFullPageAndPage) {
+  const DrawnBand d{Rect{{0, 1}, {2, 3}}, Rect{{4, 5}, {6, 7}}, Rect{{8, 9}, {10, 11}}, 12};
+  const auto& [slot, band, full_page, page] = d;
+  EXPECT_EQ(slot.min.y, 1);
+  EXPECT_EQ(band.min.x, 4);
+  EXPECT_EQ(full_page.max.y, 11);
+  EXPECT_EQ(page, 12u);
+}
+
 // One part of a 3-page score: its bands one under the other, a gap of gap factor × band width
 // before the first band and after each.
 TEST(CanvasOverlaysPartView, BandsOneUnderTheOther) {
@@ -43,8 +54,8 @@ TEST(CanvasOverlaysPartView, BandsOneUnderTheOther) {
   // Go to page 2 (index 1): its first band at the top; past the last band nothing scrolls.
   EXPECT_NEAR(scroll_to_page(l, 1, 100).value_or(-1), l.bands[1].slot.min.y - 100, 1e-3);
   EXPECT_FALSE(scroll_to_page(l, 3, 0));
-  EXPECT_EQ(band_nearest(l, l.bands[2].band.center().y + 1), &l.bands[2]);
-  EXPECT_EQ(band_nearest(l, 0), &l.bands[0]);
+  EXPECT_EQ(band_nearest(l.bands, l.bands[2].band.center().y + 1), &l.bands[2]);
+  EXPECT_EQ(band_nearest(l.bands, 0), &l.bands[0]);
 }
 
 TEST(CanvasOverlaysPartView, TurnedPagesAndLeadingCrops) {
@@ -61,7 +72,7 @@ TEST(CanvasOverlaysPartView, TurnedPagesAndLeadingCrops) {
   EXPECT_NEAR(l.leads[0].band.width(), 400, 1e-3);
   {
     const DrawnBand& d = l.bands[0];
-    const geometry::NormRect t = d.crop;
+    const geometry::NormRect t = l.sources[0].crop;
     const Rect& f = d.full_page;
     EXPECT_NEAR(f.min.x + t.left * f.width(), d.band.min.x, 1e-3);
     EXPECT_NEAR(f.min.x + t.right * f.width(), d.band.max.x, 1e-3);
@@ -119,7 +130,8 @@ TEST(CanvasOverlaysPartView, FollowTarget) {
   const Layout l = layout(plan, pages(4), geometry::Rotation{0}, 1, {0, 0});
   ASSERT_EQ(l.bands.size(), 4u);
   EXPECT_EQ(l.leads.size(), 1u);
-  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(l.bands[i].index, i + 1);
+  ASSERT_EQ(l.sources.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(l.sources[i].index, i + 1);
 }
 
 // Every band is centred across the visible width, each by its own width; a band wider than the

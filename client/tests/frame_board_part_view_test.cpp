@@ -202,7 +202,7 @@ TEST_F(BoardFrameTest, ThePartViewCentresEachBandWithItsHeaderAndStaysOnWithoutB
       SCOPED_TRACE(i);
       const auto& b = drawn.bands[i];
       EXPECT_EQ(b.page, i);
-      EXPECT_EQ(b.index, i);
+      EXPECT_EQ(drawn.band_plan.at(i), i);
       // The header (0.1 of a page 400 high and 300 wide) stands in the slot above the band.
       EXPECT_NEAR(b.band.min.y - b.slot.min.y, 300 * zoom * 0.1f * 400 / 300, 0.01f);
       EXPECT_EQ(drawn.page_rects.at(i), b.slot);

@@ -267,6 +267,7 @@ struct BoardDrawn {
   // it drew (empty outside it).
   bool part_view = false;
   std::vector<overlays::part_view::DrawnBand> bands;
+  std::vector<std::size_t> band_plan;  // the plan's band each drawn band shows, in their order
   std::vector<std::size_t> visible_pages;
   // The page the visible area shows most of (the current page before any page is seen), where
   // the board stands even while a page asked for is still on its way.

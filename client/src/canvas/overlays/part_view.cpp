@@ -49,7 +49,8 @@ Layout layout(const Plan& plan, const std::vector<std::optional<PageDims>>& page
     }
     const Placed p = place(b.crop, P, aspect);
     cursor += G;
-    out.bands.push_back(DrawnBand{{{p.band.min.x, slot_top}, {p.band.max.x, cursor}}, p.band, p.full, b.page, p.crop, i});
+    out.bands.push_back(DrawnBand{{{p.band.min.x, slot_top}, {p.band.max.x, cursor}}, p.band, p.full, b.page});
+    out.sources.push_back(BandSource{p.crop, i});
   }
   out.height = cursor - origin.y;
   out.page_rects.assign(pages.size(), Rect{});
@@ -86,10 +87,10 @@ Plan plan_from_layout(const shared::score_map::layout::PartLayout& layout) {
   return plan;
 }
 
-const DrawnBand* band_nearest(const Layout& l, float y) {
+const DrawnBand* band_nearest(std::span<const DrawnBand> bands, float y) {
   const DrawnBand* best = nullptr;
   float best_d = 0;
-  for (const DrawnBand& d : l.bands) {
+  for (const DrawnBand& d : bands) {
     const float dist = std::abs(d.band.center().y - y);
     if (best == nullptr || dist < best_d) {
       best = &d;

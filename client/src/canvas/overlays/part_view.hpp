@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -41,8 +42,13 @@ struct DrawnBand {
   Rect band;       // the band on screen
   Rect full_page;  // where the page's normalised points land for this band
   std::size_t page = 0;
-  geometry::NormRect crop;  // the crop in the view frame, for the texture
-  std::size_t index = 0;    // the plan's band it shows
+};
+
+// Where a drawn band comes from: its crop in the view frame (for the texture) and the plan's band
+// it shows.
+struct BandSource {
+  geometry::NormRect crop;
+  std::size_t index = 0;
 };
 
 // A band's leading crop: painted just above it, with no page body of its own.
@@ -54,6 +60,7 @@ struct DrawnLead {
 
 struct Layout {
   std::vector<DrawnBand> bands;
+  std::vector<BandSource> sources;  // one a drawn band, in the same order
   std::vector<DrawnLead> leads;
   std::vector<Rect> page_rects;  // one a page: the union of its bands' slots
   float height = 0;              // of the whole strip
@@ -77,6 +84,6 @@ std::optional<float> scroll_to_page(const Layout& l, std::size_t page, float vis
 Plan plan_from_layout(const shared::score_map::layout::PartLayout& layout);
 
 // The band whose vertical centre is nearest to the point (ties keep the earlier band).
-const DrawnBand* band_nearest(const Layout& l, float y);
+const DrawnBand* band_nearest(std::span<const DrawnBand> bands, float y);
 
 }  // namespace client::canvas::overlays::part_view
