@@ -295,7 +295,7 @@ TEST_F(BoardFrameTest, InThePartViewTheBandHoldingADiagramShowsItsEditorOnce) {
   auto& o = overlays::state(*app);
   auto& keyboard = app->board->tools->instruments->dials.keyboard;
   app->chrome->current_tool = tools::ToolType::FretboardDiagram;
-  const auto clip_of = [&](const canvas::overlays::part_view::DrawnBand& b) {
+  const auto clip_of = [&](const canvas::part_view::DrawnBand& b) {
     const theme::Rect v = *app->board->canvas.viewport;
     return theme::Rect{{std::max(b.band.min.x, v.min.x), std::max(b.band.min.y, v.min.y)},
                        {std::min(b.band.max.x, v.max.x), std::min(b.band.max.y, v.max.y)}};
@@ -330,7 +330,7 @@ TEST_F(BoardFrameTest, InThePartViewTheBandHoldingADiagramShowsItsEditorOnce) {
       if (w->Active && std::string_view(w->Name) == c.window) editor = w;
     ASSERT_NE(editor, nullptr) << "the editor is shown";
     EXPECT_EQ(editor->BeginCount, 1) << "begun once a frame, not once a band";
-    const canvas::overlays::part_view::DrawnBand& b = app->board->drawn.bands[c.band];
+    const canvas::part_view::DrawnBand& b = app->board->drawn.bands[c.band];
     ASSERT_EQ(b.page, 0u);
     const theme::Rect band = clip_of(b);
     const theme::Rect full = b.full_page;

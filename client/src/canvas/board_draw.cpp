@@ -239,7 +239,7 @@ Vec2 background_drag(BoardDrawState& state, std::span<const Rect> pages, const R
 // brings the first band at or after the page to the top, once.
 void render_part_view(ImDrawList* dl, BoardDrawState& state, const BoardDrawInput& in, float zoom, const Rect& visible,
                       Vec2 origin, BoardDrawn& drawn) {
-  namespace pv = overlays::part_view;
+  namespace pv = part_view;
   const PageLoad& load = *in.load;
   const geometry::Rotation turn = geometry::Rotation::from_degrees(in.crop.rotation_degrees);
   std::vector<std::optional<pv::PageDims>> dims(load.page_count());

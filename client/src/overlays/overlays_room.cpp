@@ -256,7 +256,7 @@ void report_viewport(OverlaysState& o, const OverlaysRoomInputs& in, platform::s
   if (drawn.part_view) {
     // The part view: the pointer over a band is over its page, and the band nearest the visible
     // centre stands for the page.
-    namespace pv = canvas::overlays::part_view;
+    namespace pv = canvas::part_view;
     const pv::DrawnBand* centre = pv::band_nearest(drawn.bands, visible.center().y);
     if (!centre) return;
     report = vs::band_report(centre->page, centre->band, centre->full_page, in.crop.rect(), visible, p.presenting,

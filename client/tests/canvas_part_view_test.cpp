@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "client/src/canvas/overlays/part_view.hpp"
+#include "client/src/canvas/part_view.hpp"
 
-namespace client::canvas::overlays::part_view {
+namespace client::canvas::part_view {
 namespace {
 
 std::vector<std::optional<PageDims>> pages(std::size_t n) {
@@ -11,7 +11,7 @@ std::vector<std::optional<PageDims>> pages(std::size_t n) {
 
 // A drawn band is its slot, its rectangle on screen, the full-page rectangle that maps the page's
 // normalised points for it, and its page, in that order and nothing more.
-TEST(CanvasOverlaysPartView, ADrawnBandIsItsSlotBandFullPageAndPage) {
+TEST(CanvasPartView, ADrawnBandIsItsSlotBandFullPageAndPage) {
   const DrawnBand d{Rect{{0, 1}, {2, 3}}, Rect{{4, 5}, {6, 7}}, Rect{{8, 9}, {10, 11}}, 12};
   const auto& [slot, band, full_page, page] = d;
   EXPECT_EQ(slot.min.y, 1);
@@ -22,7 +22,7 @@ TEST(CanvasOverlaysPartView, ADrawnBandIsItsSlotBandFullPageAndPage) {
 
 // One part of a 3-page score: its bands one under the other, a gap of gap factor × band width
 // before the first band and after each.
-TEST(CanvasOverlaysPartView, BandsOneUnderTheOther) {
+TEST(CanvasPartView, BandsOneUnderTheOther) {
   Plan plan;
   plan.gap_factor = 0.05f;
   for (std::uint16_t p = 0; p < 3; ++p) plan.bands.push_back({p, geometry::NormRect{0, 0.1f, 1, 0.3f}, std::nullopt});
@@ -58,7 +58,7 @@ TEST(CanvasOverlaysPartView, BandsOneUnderTheOther) {
   EXPECT_EQ(band_nearest(l.bands, 0), &l.bands[0]);
 }
 
-TEST(CanvasOverlaysPartView, TurnedPagesAndLeadingCrops) {
+TEST(CanvasPartView, TurnedPagesAndLeadingCrops) {
   Plan plan;
   plan.bands.push_back({0, geometry::NormRect{0.1f, 0.2f, 0.5f, 0.9f}, geometry::NormRect{0.1f, 0.1f, 0.5f, 0.2f}});
   const std::vector<std::optional<PageDims>> dims = {PageDims{800, 800, 600}};
@@ -97,7 +97,7 @@ TEST(CanvasOverlaysPartView, TurnedPagesAndLeadingCrops) {
 // The band a followed point of a page brings into view: of the page's bands the nearest to the
 // point's height (the earlier on a tie); for a page without bands the first band of a later page,
 // else the last band.
-TEST(CanvasOverlaysPartView, FollowTarget) {
+TEST(CanvasPartView, FollowTarget) {
   Plan plan;
   plan.bands = {{1, geometry::NormRect{0, 0.125f, 1, 0.25f}, std::nullopt},
                 {1, geometry::NormRect{0, 0.5f, 1, 0.75f}, std::nullopt},
@@ -136,7 +136,7 @@ TEST(CanvasOverlaysPartView, FollowTarget) {
 
 // Every band is centred across the visible width, each by its own width; a band wider than the
 // visible width starts at the strip's left.
-TEST(CanvasOverlaysPartView, EachBandCentredInTheVisibleWidth) {
+TEST(CanvasPartView, EachBandCentredInTheVisibleWidth) {
   Plan plan;
   for (std::uint16_t p = 0; p < 3; ++p) plan.bands.push_back({p, geometry::NormRect{0, 0.1f, 1, 0.3f}, std::nullopt});
   plan.bands[1].lead = geometry::NormRect{0, 0.0f, 1, 0.1f};
@@ -154,7 +154,7 @@ TEST(CanvasOverlaysPartView, EachBandCentredInTheVisibleWidth) {
   EXPECT_NEAR(l.leads[0].band.min.x, 260, 1e-3);
 }
 
-TEST(CanvasOverlaysPartView, PlanFromTheScoreMap) {
+TEST(CanvasPartView, PlanFromTheScoreMap) {
   const std::string map = R"({"version":1,"page_count":2,"instruments":[],"pages":[
     {"index":1,"systems":[{"bounds":{"left":0.1,"top":0.2,"right":0.9,"bottom":0.6},
       "header":{"left":0.1,"top":0.12,"right":0.9,"bottom":0.2},
@@ -191,4 +191,4 @@ TEST(CanvasOverlaysPartView, PlanFromTheScoreMap) {
 }
 
 }  // namespace
-}  // namespace client::canvas::overlays::part_view
+}  // namespace client::canvas::part_view

@@ -1,9 +1,9 @@
-#include "client/src/canvas/overlays/part_view.hpp"
+#include "client/src/canvas/part_view.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-namespace client::canvas::overlays::part_view {
+namespace client::canvas::part_view {
 
 geometry::NormRect turned(const geometry::NormRect& r, geometry::Rotation turn) {
   const geometry::NormPoint a = turn.to_view_point(r.left, r.top), b = turn.to_view_point(r.right, r.bottom);
@@ -100,4 +100,4 @@ const DrawnBand* band_nearest(std::span<const DrawnBand> bands, float y) {
   return best;
 }
 
-}  // namespace client::canvas::overlays::part_view
+}  // namespace client::canvas::part_view

@@ -14,7 +14,7 @@
 #include "client/src/theme/shapes.hpp"
 #include "shared/src/score_map/layout.hpp"
 
-namespace client::canvas::overlays::part_view {
+namespace client::canvas::part_view {
 
 using theme::Rect;
 using theme::Vec2;
@@ -86,4 +86,4 @@ Plan plan_from_layout(const shared::score_map::layout::PartLayout& layout);
 // The band whose vertical centre is nearest to the point (ties keep the earlier band).
 const DrawnBand* band_nearest(std::span<const DrawnBand> bands, float y);
 
-}  // namespace client::canvas::overlays::part_view
+}  // namespace client::canvas::part_view
