@@ -105,7 +105,7 @@ void finish_splice(PagesState& p, const Deps& d, std::vector<std::uint8_t> merge
 }
 
 void shift_for_pages_on_top(PagesState& p, platform::crdt::Doc& doc, std::uint64_t n) {
-  sidecar::pages::shift_marks(doc, n);
+  sidecar::shift_page_indices(doc, n);
   if (const auto seq = sidecar::pages::record_page_shift(doc, n)) p.last_seen_shift = seq;
 }
 
