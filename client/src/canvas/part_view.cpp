@@ -100,4 +100,15 @@ const DrawnBand* band_nearest(std::span<const DrawnBand> bands, float y) {
   return best;
 }
 
+std::vector<Segment> part_line_segments(std::span<const PartLine> lines, geometry::Rotation turn, const Rect& page) {
+  std::vector<Segment> out;
+  out.reserve(lines.size());
+  const auto map = [&](float x, float y) {
+    const geometry::NormPoint v = turn.to_view_point(x, y);
+    return Vec2{page.min.x + v.x * page.width(), page.min.y + v.y * page.height()};
+  };
+  for (const PartLine& l : lines) out.push_back({map(l.x1, l.y), map(l.x2, l.y)});
+  return out;
+}
+
 }  // namespace client::canvas::part_view

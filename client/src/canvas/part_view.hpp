@@ -86,4 +86,17 @@ Plan plan_from_layout(const shared::score_map::layout::PartLayout& layout);
 // The band whose vertical centre is nearest to the point (ties keep the earlier band).
 const DrawnBand* band_nearest(std::span<const DrawnBand> bands, float y);
 
+// A dashed part-end line of the score map: a height and two x ends, page-normalised, canonical
+// frame.
+struct PartLine {
+  float y = 0, x1 = 0, x2 = 0;
+};
+struct Segment {
+  Vec2 a, b;
+  bool operator==(const Segment&) const = default;
+};
+// The part lines on screen, in their order: each line's two ends turned into the view frame and
+// mapped through the page's full-page rectangle.
+std::vector<Segment> part_line_segments(std::span<const PartLine> lines, geometry::Rotation turn, const Rect& page_rect);
+
 }  // namespace client::canvas::part_view
