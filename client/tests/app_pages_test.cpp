@@ -155,7 +155,7 @@ TEST_F(AppDocumentsTest, AddPagesAndBlankPagesGoIntoTheScoreWithTheMarksMovingDo
   }
   for (int page : {1, 2}) EXPECT_EQ(middle_grey(docs.path(), score(), page), 128) << page;
   using Shift = std::optional<std::pair<std::uint64_t, std::uint64_t>>;
-  EXPECT_EQ(sidecar::pages::read_page_shift(*app->annotations->doc), Shift({1, 2}));
+  EXPECT_EQ(app->read_page_shift(), Shift({1, 2}));
   EXPECT_LT(middle_grey(docs.path(), score(), 3), 40);  // the score's own dark first page
 
   // Two white blank pages before the first: the mark two further down.
@@ -168,7 +168,7 @@ TEST_F(AppDocumentsTest, AddPagesAndBlankPagesGoIntoTheScoreWithTheMarksMovingDo
 
   EXPECT_EQ(npages(score()), "7\n");
   EXPECT_EQ(stroke_page(*app), 5);
-  EXPECT_EQ(sidecar::pages::read_page_shift(*app->annotations->doc), Shift({2, 2}));
+  EXPECT_EQ(app->read_page_shift(), Shift({2, 2}));
   EXPECT_EQ(board_toasts(*app).back(), "Added 2 pages");
   EXPECT_EQ(middle_grey(docs.path(), score(), 1), 255);
   EXPECT_EQ(middle_grey(docs.path(), score(), 3), 128);
@@ -192,7 +192,7 @@ TEST_F(AppDocumentsTest, AddPagesAndBlankPagesGoIntoTheScoreWithTheMarksMovingDo
   ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->blank_dialog && all_pages_arrived(*app); }));
   EXPECT_EQ(npages(score()), "8\n");
   EXPECT_EQ(stroke_page(*app), 5);
-  EXPECT_EQ(sidecar::pages::read_page_shift(*app->annotations->doc), Shift({2, 2}));  // pages at the end shift nothing
+  EXPECT_EQ(app->read_page_shift(), Shift({2, 2}));  // pages at the end shift nothing
   EXPECT_EQ(app->adding_pages->last_seen_shift, 2u);
   EXPECT_EQ(middle_grey(docs.path(), score(), 8), 255);
 }
@@ -294,6 +294,43 @@ TEST_F(AppDocumentsTest, TheAddPagesDialogInARoomSaysEveryoneWillSeeTheNewPages)
   h.tap_key(sh::Key::Escape);
   h.run_frames_until_idle(*app, 6);
   EXPECT_FALSE(app->adding_pages->merge.has_value());
+}
+
+// The application's record of pages put before the first: each write the next seq with its
+// count, taken as seen; no pages write nothing; a record of another form counts as none, so the
+// next write starts again at 1.
+TEST_F(AppDocumentsTest, TheApplicationRecordsAndReadsItsPageShifts) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  using Shift = std::optional<std::pair<std::uint64_t, std::uint64_t>>;
+  EXPECT_EQ(app->read_page_shift(), Shift{});
+  const auto write_raw = [&](const char* text) {
+    platform::crdt::Doc& doc = *app->annotations->doc;
+    auto meta = doc.get_or_insert_map("room_metadata");
+    auto txn = doc.transact_mut();
+    ASSERT_TRUE(txn);
+    meta.insert(*txn, "last_page_shift", platform::crdt::Value(text));
+    txn->commit();
+  };
+  struct Step {
+    const char* stored;  // written as it stands before the step (none: left as it is)
+    std::uint64_t n;
+    Shift after;
+    std::uint64_t seen;
+  };
+  const Step steps[] = {
+      {nullptr, 0, Shift{}, 0},      {nullptr, 2, Shift({1, 2}), 1}, {nullptr, 1, Shift({2, 1}), 2},
+      {nullptr, 0, Shift({2, 1}), 2}, {"7", 3, Shift({1, 3}), 1},    {":3", 1, Shift({1, 1}), 1},
+      {"2:x", 4, Shift({1, 4}), 1},  {"+9:2", 5, Shift({10, 5}), 10},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(testing::Message() << (s.stored ? s.stored : "-") << " then " << s.n);
+    if (s.stored) write_raw(s.stored);
+    app->record_page_shift(s.n);
+    EXPECT_EQ(app->read_page_shift(), s.after);
+    EXPECT_EQ(app->adding_pages->last_seen_shift, s.seen);
+  }
 }
 
 // A participant who was in the room when someone put pages before the first follows the shift

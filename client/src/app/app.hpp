@@ -964,6 +964,11 @@ class PdfViewerApp : public platform::shell::App {
   void apply_merge();
   void close_merge_modal();
   void finish_splice(std::vector<std::uint8_t> bytes, std::uint64_t added, bool at_bottom);
+  // The record of pages put before the first, in the annotation document's "room_metadata"
+  // (app/pages_calls.cpp): n pages written as the next "last_page_shift" and its seq taken as
+  // seen (n = 0 writes nothing); the record read back as (seq, n), none when missing or malformed.
+  void record_page_shift(std::uint64_t n);
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> read_page_shift() const;
   // The piano and string guides and diagrams (app/instrument_calls.cpp), each over its tool's
   // module with the armed values of the tool styles; positions are page fractions of the view,
   // `w` × `h` a page's size at zoom 1 (at `zoom` for the harmonic's click). The tools' input, the

@@ -519,7 +519,7 @@ void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& cin, 
       score_map.layout = document_actions::PartsLayoutCache{parts, std::move(aspects), std::move(layout)};
       score_map.strips.reset();
     }
-    if (!score_map.strips) score_map.strips = canvas::overlays::part_view::plan_from_layout(score_map.layout->layout);
+    if (!score_map.strips) score_map.strips = canvas::part_view::plan_from_layout(score_map.layout->layout);
     draw.part_plan = &*score_map.strips;
     b.part_view = true;
   }

@@ -244,8 +244,9 @@ void rail_divider(AppTheme theme) {
   const ImRect bb(pos, ImVec2(pos.x + kRailDividerSize.x, pos.y + kRailDividerSize.y));
   ImGui::ItemSize(bb);
   if (!ImGui::ItemAdd(bb, 0)) return;
-  theme::paint(w->DrawList, theme::Shape{theme::gradient_hairline(rail_divider_line({vv(bb.Min), vv(bb.Max)}),
-                                                                 border_color(theme))});
+  theme::Shapes line;
+  theme::gradient_hairline(line, rail_divider_line({vv(bb.Min), vv(bb.Max)}), border_color(theme));
+  theme::paint(w->DrawList, line);
 }
 
 void pill_divider(AppTheme theme, float height) {
