@@ -59,6 +59,13 @@ struct DocumentCrop;
 namespace client::tools::staff {
 struct StaffPick;
 }
+namespace shared::chord_symbol {
+struct Chord;
+struct ChordStampData;
+}  // namespace shared::chord_symbol
+namespace shared::score_audio {
+struct ScoreNote;
+}  // namespace shared::score_audio
 namespace client::tools {
 struct SelectedItem;
 struct ToolStyles;
@@ -938,6 +945,22 @@ class PdfViewerApp : public platform::shell::App {
   std::optional<shared::staff_bar::StaffBarData> staff_drag_result(float nx, float ny, float view_width,
                                                                    float view_height, float zoom) const;
   std::optional<std::string_view> staff_cursor_glyph(bool over_staff) const;
+
+  // The chords tool's symbols (app/annotation_tool_calls.cpp): a click on page `page` at the page
+  // fractions (nx, ny) of a page shown `view_width` × `view_height` at `zoom` opens the editor on
+  // the symbol under it or places the armed chord above the staff there (the new id); the editor
+  // opened on a stored symbol (true when it opened); a chord armed, remembered in the settings and
+  // given to the selected or edited symbol (true when there is one); a symbol stored under its id;
+  // symbol `id` as stored; notes played on the chord player, the other players quieted; a room
+  // peer's chord audition (its sender and JSON text) played (true when it played).
+  std::optional<std::string> chords_click(std::uint16_t page, float nx, float ny, float view_width,
+                                          float view_height, float zoom);
+  bool edit_chord(std::string_view id);
+  bool set_armed_chord(const shared::chord_symbol::Chord& chord);
+  void write_chord(const shared::chord_symbol::ChordStampData& stamp);
+  std::optional<shared::chord_symbol::ChordStampData> stored_chord(std::string_view id) const;
+  bool sound_chord(std::vector<shared::score_audio::ScoreNote> notes, std::uint8_t instrument, bool muted);
+  bool ingest_chord_audition(std::string_view sender, std::string_view json);
 
   // The document's crop (app/documents_calls.cpp): the rectangle found automatically over the
   // pages' content; the crop dialog opened on the stored crop or that rectangle (a guest in a

@@ -60,7 +60,7 @@
 #include "client/src/canvas/hit_test.hpp"
 #include "client/src/canvas/paint/page_markups.hpp"
 #include "client/src/instrument_tools/finders.hpp"
-#include "client/src/notation_tools/chord_tool.hpp"
+#include "client/src/tools/chords.hpp"
 #include "client/src/notation_tools/metric_ruler_tool.hpp"
 #include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "client/src/tools/staff.hpp"
@@ -94,7 +94,7 @@ const tools::HitFinders& finders_of(InstrumentTools& it) {
     instrument_tools::fill_hit_finders(it.finders);
     it.finders.chord_at = [](const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn, uint16_t page,
                              const tools::HitPoint& p) {
-      return notation_tools::chord_at(doc, txn, page, p.x, p.y, p.W, p.H, p.scale);
+      return tools::chords::chord_at(doc, txn, page, p.x, p.y, p.W, p.H, p.scale);
     };
     it.finders.staff_item_at.write = [](const platform::crdt::Doc&, const platform::crdt::TransactionMut& txn,
                                         uint16_t page, const tools::HitPoint& p) {

@@ -15,7 +15,7 @@
 #include "client/src/theme/shapes.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/instrument_tools/finders.hpp"
-#include "client/src/notation_tools/chord_tool.hpp"
+#include "client/src/tools/chords.hpp"
 #include "client/src/notation_tools/metric_ruler_tool.hpp"
 #include "client/src/tools/notation.hpp"
 #include "client/src/tools/staff.hpp"
@@ -476,7 +476,7 @@ bool run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
                                                  platform::crdt::TransactionMut& txn, const tools::SelectedItem& item,
                                                  float du, float dv, const tools::PageToolInput&) {
         if (item.kind() == tools::SelKind::ChordStamp)
-          notation_tools::chords::move_in(doc, txn, written, item.id(), pc, du, dv);
+          tools::chords::move_in(doc, txn, written, item.id(), pc, du, dv);
         if (item.kind() == tools::SelKind::StaffBar)
           tools::staff::move_in(txn, written.staff_bars, item.id(), pc, du, dv);
       };
