@@ -863,12 +863,15 @@ class PdfViewerApp : public platform::shell::App {
   std::function<bool(std::string_view id, std::string_view author)> move_filter() const;
   // The rest of the access rules (app/board_calls.cpp): what hides others' private comments and
   // blocked authors; which marks are shown; whether the selected mark may be moved (and deleted)
-  // now; and the slots an erased mark is dropped from (the Eraser itself runs in the board's
-  // Mover handler). The question before erasing other
+  // now; the Eraser's step; and the slots an erased mark is dropped from. The question before erasing other
   // people's marks is drawn by the frame's dialogs (app/modals_calls.cpp).
   tools::PeerPrivateFilter peer_private_filter() const;
   std::function<bool(std::string_view id, std::string_view author)> view_filter() const;
   bool may_move_selection(const tools::SelectedItem& item) const;
+  // The Eraser at a point of page `page` (page fractions of the view, with the page's size on
+  // screen and scale), run by the board's Mover handler while the Eraser presses or drags: the
+  // mark under it this user may erase is erased at once (the room told) or queued for the question.
+  void erase_at(std::uint16_t page, const tools::HitPoint& at);
   void forget_erased(const tools::SelectedItem& gone);
   void render_owner_erase_prompt();
   // Restyling placed marks (app/markup_ops.cpp, over the document's restyle in

@@ -253,6 +253,23 @@ void erasure_to_room(PdfViewerApp& app) {
   if (app.board && app.board->frame) app.board->frame->document_changed = true;
 }
 
+void PdfViewerApp::erase_at(std::uint16_t page, const tools::HitPoint& at) {
+  if (!annotations || !annotations->doc || !board || !board->tools) return;
+  board::BoardTools& t = *board->tools;
+  // What the Eraser acts on besides the document: the other modules' memories of an erased mark,
+  // the room's comment list, and the room, which has every erasure at once.
+  const canvas::hit_test::Searcher hits(&finders_of(*t.instruments));
+  tools::EraseTarget erase{*annotations->doc, *t.written};
+  erase.hits = &hits;
+  erase.forget_erased = [this](const tools::SelectedItem& gone) { forget_erased(gone); };
+  erase.comments_changed = [this] { rooms::cache_current_room_comments(*this); };
+  erase.room_update = [this] { erasure_to_room(*this); };
+  erase.tape_down = [this](std::uint16_t p, const tools::HitPoint& h) {
+    return tape_down_at(p, {h.x, h.y}, h.W, h.H, h.scale);
+  };
+  tools::erase_at(access_of(*this), t.owner_erase, erase, page, at);
+}
+
 void PdfViewerApp::forget_erased(const tools::SelectedItem& gone) {
   PdfViewerApp& app = *this;
   if (!app.board || !app.board->tools) return;
@@ -297,6 +314,7 @@ class AppPageTools final : public ::client::board::PageToolsCalls {
                     float zoom) const override {
     return app_.tape_down_at(page, at, screen_width, screen_height, zoom);
   }
+  void erase_at(std::uint16_t page, const tools::HitPoint& at) const override { app_.erase_at(page, at); }
   void arm_actions(tools::RubberBandActions& actions) const override {
     instrument_steps::arm_page_actions(app::instrument_calls::deps(app_), actions);
     // The tapes through the application's own operations.

@@ -50,6 +50,7 @@ struct RubberBandActions;
 struct InstrumentBlocks;
 struct SelectedItem;
 struct HitFinders;
+struct HitPoint;
 class AuditionOps;
 }  // namespace client::tools
 
@@ -239,6 +240,9 @@ class PageToolsCalls {
   // The instrument and notation tools on this page (true when they changed the document).
   virtual bool instrument_tools(const tools::PageToolInput& page, const tools::PageGui& gui,
                                 const tools::HitSearch& hits, tools::ToolType tool) const = 0;
+  // The Eraser at a point of a page (page fractions, with the page's size on screen and scale):
+  // the mark under it that this user may erase is erased, or queued for the question.
+  virtual void erase_at(std::uint16_t page, const tools::HitPoint& at) const = 0;
   // A mark was erased: the other modules' slots that remember it let it go.
   virtual void forget_erased(const tools::SelectedItem& gone) const = 0;
   // A comment was moved or erased: the room's list of comments is read again at once.

@@ -481,17 +481,10 @@ bool run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
           tools::staff::move_in(txn, written.staff_bars, item.id(), pc, du, dv);
       };
       mover.move_other = instrument_tools::instrument_move_other(doc, *t.written, mover.page_count, std::move(notation));
-      // What the Eraser acts on besides the document: the other modules' memories of an erased
-      // mark, the room's comment list, and the room, which has every erasure at once.
-      tools::EraseTarget erase{doc, *t.written};
-      erase.hits = &hits;
-      erase.forget_erased = [&calls](const tools::SelectedItem& gone) { calls.forget_erased(gone); };
-      erase.comments_changed = [&calls] { calls.comments_changed(); };
-      erase.room_update = [&calls] { calls.erasure_to_room(); };
-      erase.tape_down = [&calls](std::uint16_t page, const tools::HitPoint& at) {
-        return calls.tape_down_at(page, {at.x, at.y}, at.W, at.H, at.scale);
-      };
-      tools::page_mover(tool, in, mover, &t.owner_erase, &erase);
+      // The Eraser's step is the application's: it erases, or queues for the question, the mark
+      // under the pointer this user may erase.
+      tools::page_mover(tool, in, mover, t.owner_erase,
+                        [&calls](std::uint16_t page, const tools::HitPoint& at) { calls.erase_at(page, at); });
       // What is being dragged is held in the closed hand.
       if (mover.grabbed) ImGui::SetMouseCursor(platform::shell::kCursorGrabbing);
     }
