@@ -70,6 +70,9 @@ namespace client::tools {
 struct SelectedItem;
 struct ToolStyles;
 struct HitPoint;
+struct PageToolsApp;
+struct PageGui;
+struct PageToolInput;
 struct PeerPrivateFilter;
 }
 namespace shared::score_transpose {
@@ -868,6 +871,11 @@ class PdfViewerApp : public platform::shell::App {
   tools::PeerPrivateFilter peer_private_filter() const;
   std::function<bool(std::string_view id, std::string_view author)> view_filter() const;
   bool may_move_selection(const tools::SelectedItem& item) const;
+  // One page's pointer input for one frame turned into the basic tools' work (every tool but the
+  // stamp dials, the Mover and the Eraser), run by the board's page body for each page in view
+  // with the page's tools, the records they write and the timeline's lock as it gathered them.
+  void page_basic_tools(tools::PageToolsApp& page, const tools::PageGui& gui, frame::FrameCtx& frame,
+                        const tools::PageToolInput& in);
   // The Eraser at a point of page `page` (page fractions of the view, with the page's size on
   // screen and scale), run by the board's Mover handler while the Eraser presses or drags: the
   // mark under it this user may erase is erased at once (the room told) or queued for the question.

@@ -253,6 +253,11 @@ void erasure_to_room(PdfViewerApp& app) {
   if (app.board && app.board->frame) app.board->frame->document_changed = true;
 }
 
+void PdfViewerApp::page_basic_tools(tools::PageToolsApp& page, const tools::PageGui& gui, frame::FrameCtx& frame,
+                                    const tools::PageToolInput& in) {
+  tools::page_basic_tools(page, gui, frame, in);
+}
+
 void PdfViewerApp::erase_at(std::uint16_t page, const tools::HitPoint& at) {
   if (!annotations || !annotations->doc || !board || !board->tools) return;
   board::BoardTools& t = *board->tools;
@@ -315,6 +320,10 @@ class AppPageTools final : public ::client::board::PageToolsCalls {
     return app_.tape_down_at(page, at, screen_width, screen_height, zoom);
   }
   void erase_at(std::uint16_t page, const tools::HitPoint& at) const override { app_.erase_at(page, at); }
+  void page_basic_tools(tools::PageToolsApp& page, const tools::PageGui& gui, frame::FrameCtx& frame,
+                        const tools::PageToolInput& in) const override {
+    app_.page_basic_tools(page, gui, frame, in);
+  }
   void arm_actions(tools::RubberBandActions& actions) const override {
     instrument_steps::arm_page_actions(app::instrument_calls::deps(app_), actions);
     // The tapes through the application's own operations.

@@ -51,8 +51,12 @@ struct InstrumentBlocks;
 struct SelectedItem;
 struct HitFinders;
 struct HitPoint;
+struct PageToolsApp;
 class AuditionOps;
 }  // namespace client::tools
+namespace client::frame {
+struct FrameCtx;
+}  // namespace client::frame
 
 namespace client::board {
 
@@ -237,6 +241,10 @@ class PageToolsCalls {
                             float zoom) const = 0;
   // The page tools' blocks that belong to the tools above them (the diagram editors, the guides).
   virtual void arm_blocks(tools::InstrumentBlocks& blocks) const = 0;
+  // The basic tools' blocks on this page for this frame, the application's: the page's tools and
+  // the records they write, as the board gathered them.
+  virtual void page_basic_tools(tools::PageToolsApp& page, const tools::PageGui& gui, frame::FrameCtx& frame,
+                                const tools::PageToolInput& in) const = 0;
   // The instrument and notation tools on this page (true when they changed the document).
   virtual bool instrument_tools(const tools::PageToolInput& page, const tools::PageGui& gui,
                                 const tools::HitSearch& hits, tools::ToolType tool) const = 0;

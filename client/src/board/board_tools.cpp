@@ -447,7 +447,7 @@ bool run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
     const bool tools_run = !stamped && !t.page.pointer_taken;
     if (tools_run) {
       tools::PageToolsApp page_app{tool, t.page, target, pin.tools_locked};
-      tools::page_basic_tools(page_app, gui, frame, in);
+      calls.page_basic_tools(page_app, gui, frame, in);
       if (const auto edges = std::exchange(t.page.audition.resize_pointer, std::nullopt))
         ImGui::SetMouseCursor(resize_cursor(*edges));
       if (calls.instrument_tools(in, gui, hits, tool)) frame.document_changed = true;
