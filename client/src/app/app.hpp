@@ -59,10 +59,20 @@ struct DocumentCrop;
 namespace client::tools::staff {
 struct StaffPick;
 }
+namespace shared::chord_symbol {
+struct Chord;
+struct ChordStampData;
+}  // namespace shared::chord_symbol
+namespace shared::score_audio {
+struct ScoreNote;
+}  // namespace shared::score_audio
 namespace client::tools {
 struct SelectedItem;
 struct ToolStyles;
 struct HitPoint;
+struct PageToolsApp;
+struct PageGui;
+struct PageToolInput;
 struct PeerPrivateFilter;
 }
 namespace shared::score_transpose {
@@ -856,12 +866,20 @@ class PdfViewerApp : public platform::shell::App {
   std::function<bool(std::string_view id, std::string_view author)> move_filter() const;
   // The rest of the access rules (app/board_calls.cpp): what hides others' private comments and
   // blocked authors; which marks are shown; whether the selected mark may be moved (and deleted)
-  // now; and the slots an erased mark is dropped from (the Eraser itself runs in the board's
-  // Mover handler). The question before erasing other
+  // now; the Eraser's step; and the slots an erased mark is dropped from. The question before erasing other
   // people's marks is drawn by the frame's dialogs (app/modals_calls.cpp).
   tools::PeerPrivateFilter peer_private_filter() const;
   std::function<bool(std::string_view id, std::string_view author)> view_filter() const;
   bool may_move_selection(const tools::SelectedItem& item) const;
+  // One page's pointer input for one frame turned into the basic tools' work (every tool but the
+  // stamp dials, the Mover and the Eraser), run by the board's page body for each page in view
+  // with the page's tools, the records they write and the timeline's lock as it gathered them.
+  void page_basic_tools(tools::PageToolsApp& page, const tools::PageGui& gui, frame::FrameCtx& frame,
+                        const tools::PageToolInput& in);
+  // The Eraser at a point of page `page` (page fractions of the view, with the page's size on
+  // screen and scale), run by the board's Mover handler while the Eraser presses or drags: the
+  // mark under it this user may erase is erased at once (the room told) or queued for the question.
+  void erase_at(std::uint16_t page, const tools::HitPoint& at);
   void forget_erased(const tools::SelectedItem& gone);
   void render_owner_erase_prompt();
   // Restyling placed marks (app/markup_ops.cpp, over the document's restyle in
@@ -938,6 +956,22 @@ class PdfViewerApp : public platform::shell::App {
   std::optional<shared::staff_bar::StaffBarData> staff_drag_result(float nx, float ny, float view_width,
                                                                    float view_height, float zoom) const;
   std::optional<std::string_view> staff_cursor_glyph(bool over_staff) const;
+
+  // The chords tool's symbols (app/annotation_tool_calls.cpp): a click on page `page` at the page
+  // fractions (nx, ny) of a page shown `view_width` × `view_height` at `zoom` opens the editor on
+  // the symbol under it or places the armed chord above the staff there (the new id); the editor
+  // opened on a stored symbol (true when it opened); a chord armed, remembered in the settings and
+  // given to the selected or edited symbol (true when there is one); a symbol stored under its id;
+  // symbol `id` as stored; notes played on the chord player, the other players quieted; a room
+  // peer's chord audition (its sender and JSON text) played (true when it played).
+  std::optional<std::string> chords_click(std::uint16_t page, float nx, float ny, float view_width,
+                                          float view_height, float zoom);
+  bool edit_chord(std::string_view id);
+  bool set_armed_chord(const shared::chord_symbol::Chord& chord);
+  void write_chord(const shared::chord_symbol::ChordStampData& stamp);
+  std::optional<shared::chord_symbol::ChordStampData> stored_chord(std::string_view id) const;
+  bool sound_chord(std::vector<shared::score_audio::ScoreNote> notes, std::uint8_t instrument, bool muted);
+  bool ingest_chord_audition(std::string_view sender, std::string_view json);
 
   // The document's crop (app/documents_calls.cpp): the rectangle found automatically over the
   // pages' content; the crop dialog opened on the stored crop or that rectangle (a guest in a

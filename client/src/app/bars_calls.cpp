@@ -273,7 +273,10 @@ class AppBars final : public ::client::ui::toolbar::Host {
   bool shift_staff_note(int delta) const override { return app_.shift_staff_note(delta); }
   bool delete_staff_note() const override { return app_.delete_staff_note(); }
   void play_staff(std::string_view id) const override { app_.play_staff(id); }
-  notation_tools::ChordContext chord_context() const override { return instrument_steps::chord_context(tools_); }
+  tools::chords::ChordContext chord_context() const override { return instrument_steps::chord_context(tools_); }
+  bool edit_chord(std::string_view id) const override { return app_.edit_chord(id); }
+  bool set_armed_chord(const shared::chord_symbol::Chord& chord) const override { return app_.set_armed_chord(chord); }
+  void write_chord(const shared::chord_symbol::ChordStampData& stamp) const override { app_.write_chord(stamp); }
   void toggle_metric_ruler_playback() const override { app_.toggle_metric_ruler_playback(); }
   void sync_metric_ruler_playback() const override { app_.sync_metric_ruler_playback(); }
   void set_magic_pen_tools(const std::vector<tools::ToolType>& list) const override {

@@ -153,13 +153,27 @@ void open_double_clicked_comment(const PageToolInput& in, MoverTarget& t) {
 
 }  // namespace
 
-void page_mover(ToolType tool, const PageToolInput& in, MoverTarget& t, OwnerErase* queue, EraseTarget* erase) {
-  if (tool == ToolType::Eraser && queue && erase)
-    eraser_press(in, *queue, [&](uint16_t page, const HitPoint& at) { erase_at(t.access, *queue, *erase, page, at); });
+namespace {
+
+void mover_frame(ToolType tool, const PageToolInput& in, MoverTarget& t) {
   if (tool == ToolType::Mover) open_double_clicked_comment(in, t);
   drag_selection(tool, in, t);
   if (in.response.drag_stopped && t.selection && *t.selection && tool != ToolType::Eraser && t.doc_changed)
     *t.doc_changed = true;
+}
+
+}  // namespace
+
+void page_mover(ToolType tool, const PageToolInput& in, MoverTarget& t, OwnerErase* queue, EraseTarget* erase) {
+  if (tool == ToolType::Eraser && queue && erase)
+    eraser_press(in, *queue, [&](uint16_t page, const HitPoint& at) { erase_at(t.access, *queue, *erase, page, at); });
+  mover_frame(tool, in, t);
+}
+
+void page_mover(ToolType tool, const PageToolInput& in, MoverTarget& t, OwnerErase& queue,
+                const std::function<void(uint16_t page, const HitPoint& at)>& erase) {
+  if (tool == ToolType::Eraser && erase) eraser_press(in, queue, erase);
+  mover_frame(tool, in, t);
 }
 
 }  // namespace client::tools

@@ -23,7 +23,7 @@
 #include "client/src/instrument_tools/stamp_dials.hpp"
 #include "client/src/model/app_mode.hpp"
 #include "client/src/model/marks.hpp"
-#include "client/src/notation_tools/chord_tool.hpp"
+#include "client/src/tools/chords.hpp"
 #include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "client/src/notation_tools/metric_ruler_tool.hpp"
 #include "client/src/tools/staff.hpp"
@@ -120,7 +120,13 @@ class Host {
   virtual bool shift_staff_note(int delta) const = 0;
   virtual bool delete_staff_note() const = 0;
   virtual void play_staff(std::string_view id) const = 0;
-  virtual notation_tools::ChordContext chord_context() const = 0;
+  virtual tools::chords::ChordContext chord_context() const = 0;
+  // The chords tool's operations on its symbols, the application's: the editor opened on a stored
+  // symbol (true when it opened), a chord armed and given to the selected or edited symbol (true
+  // when there is one), a symbol stored.
+  virtual bool edit_chord(std::string_view id) const = 0;
+  virtual bool set_armed_chord(const shared::chord_symbol::Chord& chord) const = 0;
+  virtual void write_chord(const shared::chord_symbol::ChordStampData& stamp) const = 0;
   virtual void toggle_metric_ruler_playback() const = 0;
   virtual void sync_metric_ruler_playback() const = 0;
   virtual void set_magic_pen_tools(const std::vector<tools::ToolType>& list) const = 0;
