@@ -699,8 +699,8 @@ TEST_F(AppRowsMarksTest, TheHairpinRowCustomizesTheSelectedHairpinFromItsOwnLook
 }
 
 // The hairpin the row works on is the selected one; the hairpin placed last stands in only while
-// no hairpin is selected. A selected hairpin the document no longer holds takes nothing, and the
-// one placed last keeps its look; with the selection gone, a change reaches the placed one again.
+// no hairpin is selected. A selected hairpin the document no longer holds is still customized (the
+// badge marked) but takes nothing, and the one placed last keeps its look; with the selection gone, a change reaches the placed one again.
 TEST_F(AppRowsMarksTest, TheHairpinRowRestylesTheSelectedHairpinOnlyNeverThePlacedOneInItsStead) {
   namespace hg = shared::hairpin_guide;
   tools::ToolStyles& styles = *app->tool_styles;
@@ -710,6 +710,9 @@ TEST_F(AppRowsMarksTest, TheHairpinRowRestylesTheSelectedHairpinOnlyNeverThePlac
   instrument_testing::select(*app, tools::SelectedItem{tools::selected::HairpinGuide{"hairpin-guide-gone"}});
   ui::toolbar::set_trace(true);
   h.run_frames_until_idle(*app, 4);
+  const ui::toolbar::TracedItem* badge = ui::toolbar::traced("< Hairpin & Arrow Tool");
+  ASSERT_NE(badge, nullptr);
+  EXPECT_TRUE(badge->selected) << "a hairpin is selected: the row customizes it";
   ASSERT_TRUE(click_control(h, *app, "Dashed"));
   h.run_frames_until_idle(*app, 4);
   EXPECT_EQ(instrument_testing::stored_hairpin_guides(*app).at(id), hairpin) << "the placed hairpin kept its look";
