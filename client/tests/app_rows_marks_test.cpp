@@ -1090,35 +1090,29 @@ TEST_F(AppRowsMarksTest, TheInstrumentStampRestylesFindTheirTargetAndRaiseTheCha
   namespace pk = shared::piano_keyboard;
   const std::string me = app->local_participant_name();
   const tools::Rgba old_colour{20, 30, 40, 255};
-  auto violin = [&](const std::string& id) {
-    vs::ViolinStampData r;
+  // A mark of mine in the old look, of the record type `r` is.
+  auto mine = [&](auto r, const std::string& id, std::array<float, 2> pos) {
     r.id = id;
     r.author = me;
-    r.pos = {0.4f, 0.5f};
-    r.symbol = vs::ViolinSymbol::DownBow;
+    r.pos = pos;
     r.color = old_colour;
     r.size = 20;
-    instrument_testing::write_violin_stamp(*app, r);
+    return r;
+  };
+  auto violin = [&](const std::string& id) {
+    vs::ViolinStampData r;
+    r.symbol = vs::ViolinSymbol::DownBow;
+    instrument_testing::write_violin_stamp(*app, mine(r, id, {0.4f, 0.5f}));
   };
   auto piano = [&](const std::string& id) {
     ps::PianoStampData r;
-    r.id = id;
-    r.author = me;
-    r.pos = {0.6f, 0.6f};
     r.symbol = ps::PianoSymbol::UnaCorda;
-    r.color = old_colour;
-    r.size = 20;
-    instrument_testing::write_piano_stamp(*app, r);
+    instrument_testing::write_piano_stamp(*app, mine(r, id, {0.6f, 0.6f}));
   };
   auto mark = [&](const std::string& id) {
     pk::PianoMarkData r;
-    r.id = id;
-    r.author = me;
-    r.pos = {0.3f, 0.3f};
     r.mark = pk::Touch{};
-    r.color = old_colour;
-    r.size = 20;
-    instrument_testing::write_piano_mark(*app, r);
+    instrument_testing::write_piano_mark(*app, mine(r, id, {0.3f, 0.3f}));
   };
   struct Case {
     const char* what;
