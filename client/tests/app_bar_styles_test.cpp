@@ -767,6 +767,46 @@ TEST_F(AppBarStylesTest, AColourChosenInOneStampRowIsEveryStampToolsColour) {
   EXPECT_NE(file.last_string_color, kInkBlue);
 }
 
+// A colour chosen in the violin stamp, piano stamp or piano mark row recolours the mark its tool
+// placed last and is the colour of every stamp tool from then on: all three families' keys hold
+// it, and the right-hand guitar stamp row shows it.
+TEST_F(AppBarStylesTest, AnInstrumentStampRowsColourReachesTheMarkPlacedLastAndTheGuitarStamps) {
+  struct Case {
+    ToolType tool;
+    std::function<tools::Rgba(const std::string&)> colour;
+  };
+  const std::vector<Case> cases = {
+      {ToolType::BowStamp,
+       [&](const std::string& id) { return tools::Rgba(instrument_testing::stored_violin_stamps(*app).at(id).color); }},
+      {ToolType::PianoPedalStamp,
+       [&](const std::string& id) { return tools::Rgba(instrument_testing::stored_piano_stamps(*app).at(id).color); }},
+      {ToolType::PianoTouchStamp,
+       [&](const std::string& id) { return tools::Rgba(instrument_testing::stored_piano_marks(*app).at(id).color); }},
+  };
+  float v = 0.3f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(tools::tool_name(c.tool)));
+    pick(ToolType::ZorvStamp);
+    tools::set_stamp_style(*app->tool_styles, {0, 0, 0, 255}, 20.0f);
+    pick(c.tool);
+    click_in_frames(h, *app, on_page(*app, 0, 0.5f, v));
+    v += 0.2f;
+    instrument_testing::clear_selection(*app);
+    const auto placed = app->board->tools->instruments->last_placed;
+    ASSERT_TRUE(placed.has_value());
+    ASSERT_NE(c.colour(placed->id()), kInkBlue);
+    ASSERT_TRUE(click_control("swatch1c4296"));
+    EXPECT_EQ(c.colour(placed->id()), kInkBlue) << "the mark placed last takes the colour";
+    const history::HistoryConfig file = settings_file();
+    EXPECT_EQ(file.last_zorv_color, kInkBlue);
+    EXPECT_EQ(file.last_lh_color, kInkBlue);
+    EXPECT_EQ(file.last_string_color, kInkBlue);
+    pick(ToolType::ZorvStamp);
+    ASSERT_TRUE(drawn("\U0001f3b8 ZORV Stamp Tool"));
+    EXPECT_EQ(*tools::stamp_pair(*app->tool_styles).color, kInkBlue);
+  }
+}
+
 // With tape A selected and tape B laid last, the row customizes A: its badge says so, it shows A's
 // look, and a new look restyles A, leaving B as it was; the look is the tool's from then on.
 TEST_F(AppBarStylesTest, TheTapeRowRestylesTheSelectedTapeNotTheLastLaid) {

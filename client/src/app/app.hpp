@@ -895,12 +895,12 @@ class PdfViewerApp : public platform::shell::App {
   // The chord-diagram tool's style saved as the last one and given to the diagram it targets (the
   // Mover's selection, the open editor's, the one committed last); false with none.
   bool arm_fretboard_style();
-  // The stamp rows' colour and size (`picked`) armed, written to the stamp keys and saved, and
-  // given to the piano stamp, piano mark or violin stamp being worked on (`id`, else the one placed
-  // last of that kind) (app/bars_calls.cpp); true when a record was rewritten.
-  bool apply_piano_stamp_style(const ui::toolbar::StampValues& picked, const std::optional<std::string>& id);
-  bool apply_piano_mark_style(const ui::toolbar::StampValues& picked, const std::optional<std::string>& id);
-  bool apply_violin_stamp_style(const ui::toolbar::StampValues& picked, const std::optional<std::string>& id);
+  // The tool's stamp colour and size written to the stamp keys and saved, and given to the piano
+  // stamp, piano mark or violin stamp in hand (the selection of that kind, else the one placed
+  // last of that kind) (app/bars_calls.cpp); a rewrite raises `ctx`'s changed flag.
+  void apply_piano_stamp_style(ui::toolbar::BarContext& ctx);
+  void apply_piano_mark_style(ui::toolbar::BarContext& ctx);
+  void apply_violin_stamp_style(ui::toolbar::BarContext& ctx);
 
   // The metric ruler (app/annotation_tool_calls.cpp). A ruler placed on page `page` from `start`
   // (page fractions) to `end` (a click: none) on a page `page_width` points wide at zoom 1, in the

@@ -78,13 +78,11 @@ class Host {
   virtual tools::AccessContext access() const = 0;
   // Which marks this user may move (and so restyle): the access rules over `access`.
   virtual tools::MarkFilter move_filter() const = 0;
-  // The stamp rows' style applied to the piano stamp, piano mark or violin stamp being worked on.
-  virtual bool apply_piano_stamp_style(const ui::toolbar::StampValues& picked,
-                                       const std::optional<std::string>& id) const = 0;
-  virtual bool apply_piano_mark_style(const ui::toolbar::StampValues& picked,
-                                      const std::optional<std::string>& id) const = 0;
-  virtual bool apply_violin_stamp_style(const ui::toolbar::StampValues& picked,
-                                        const std::optional<std::string>& id) const = 0;
+  // The tool's stamp colour and size stored and given to the piano stamp, piano mark or violin
+  // stamp in hand; a rewrite raises the options bar's changed flag.
+  virtual void apply_piano_stamp_style(ui::toolbar::BarContext& ctx) const = 0;
+  virtual void apply_piano_mark_style(ui::toolbar::BarContext& ctx) const = 0;
+  virtual void apply_violin_stamp_style(ui::toolbar::BarContext& ctx) const = 0;
   // A placed mark given the row's colour and size; true when its record was rewritten.
   virtual bool restyle_placed(const tools::SelectedItem& item, std::array<std::uint8_t, 4> colour,
                               float size) const = 0;
