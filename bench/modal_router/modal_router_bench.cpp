@@ -30,9 +30,9 @@ struct RouterFrame {
   PdfBytes pdf = std::make_shared<const std::vector<uint8_t>>();
   std::unique_ptr<SelfUpdate> self_update = unavailable_self_update();
   RouterFrame() {
-    search.open = true;
-    search.query = "note";
-    for (uint32_t i = 0; i < 5; ++i) search.results.push_back({i, {client::geometry::NormRect{0, 0, 0.1f, 0.1f}}});
+    search.search_open = true;
+    search.search_query = "note";
+    for (uint32_t i = 0; i < 5; ++i) search.search_results.push_back({i, {client::geometry::NormRect{0, 0, 0.1f, 0.1f}}});
   }
   void run() {
     bool close = false;

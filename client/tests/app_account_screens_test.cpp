@@ -639,6 +639,29 @@ TEST(AppAccountScreens, AFailedFavouritesFetchIsNotTriedAgainAndTheChangeOwedSti
   EXPECT_EQ(gets(), 1u);
 }
 
+// A worker that ends without answering failed its own request: an upload's change stays owed
+// and goes up again no sooner than 30 s on; a fetch's is not tried again and owes nothing.
+TEST(AppAccountScreens, AFavouritesWorkerThatEndsWithoutAnswerFailedItsOwnRequest) {
+  AccountWindow w;
+  app::favorites::FavoritesState& f = *w.app->favorites;
+  const app::favorites::Instant now = std::chrono::steady_clock::now();
+  for (const bool upload : {true, false}) {
+    SCOPED_TRACE(upload ? "an upload" : "a fetch");
+    f.dirty = false;
+    f.retry_at.reset();
+    {
+      auto [tx, rx] = base::slot_channel<app::favorites::FavoritesReply>();
+      f.pending = std::move(rx);
+    }  // the worker's end goes without a reply
+    f.pending_upload = upload;
+    app::favorites::poll(f, *w.app->history, *w.app->account->auth, *w.app->services.workers, now,
+                         app::favorites::sync_calls(*w.app));
+    EXPECT_FALSE(f.pending);
+    EXPECT_EQ(f.dirty, upload);
+    EXPECT_EQ(f.retry_at, upload ? std::optional<app::favorites::Instant>(now + std::chrono::seconds(30)) : std::nullopt);
+  }
+}
+
 // After a failed fetch, a list last reconciled with another account goes up in no upload of that
 // session: it would be written over this account's own favourites. Its change stays owed; the
 // next session reads the account's copy and takes it, as for any list of another account.

@@ -47,6 +47,7 @@
 #include "client/tests/app_instrument_marks_support.hpp"
 #include "client/tests/record_write_support.hpp"
 #include "shared/src/staff_bar/staff_bar.hpp"
+#include "shared/src/violin_fingerboard/violin_fingerboard.hpp"
 #include "shared/src/violin_stamp/violin_stamp.hpp"
 
 namespace client::app {
@@ -562,6 +563,52 @@ TEST_F(AppBarStylesTest, TheGuideRowRestylesTheGuideItsToolPlacedLast) {
 
 // With only the tool in hand the bow stamp row marks the symbol the tool will place, even where
 // the stamp laid last carries another; a selected stamp marks its own.
+// The fingerboard row over a dropped diagram, selected once its grid has closed: a preset picked
+// gives the diagram that preset's dots and is the tool's next preset; the instrument the diagram
+// already has, picked, writes nothing to the document yet is stored as the next instrument;
+// another instrument changes the diagram's instrument and nothing else.
+TEST_F(AppBarStylesTest, TheFingerboardRowGivesTheSelectedDiagramItsPresetAndInstrument) {
+  namespace vf = shared::violin_fingerboard;
+  pick(ToolType::ViolinFingerboardDiagram);
+  instrument_testing::clear_selection(*app);
+  click_in_frames(h, *app, on_page(*app, 0, 0.4f, 0.5f));
+  ASSERT_TRUE(app->board->tools->instruments->fingerboard.editor.has_value()) << "the grid opens on the drop";
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_FALSE(app->board->tools->instruments->fingerboard.editor.has_value());
+  ASSERT_EQ(records().violin_fingerboards.size(), 1u);
+  const vf::ViolinFingerboardData dropped = records().violin_fingerboards.begin()->second;
+  ASSERT_EQ(dropped.instrument, vf::BowedInstrument::Violin);
+  const auto selected = instrument_testing::selection(*app);
+  ASSERT_TRUE(selected.has_value());
+  ASSERT_EQ(selected->id(), dropped.id) << "the committed diagram is the one selected";
+  history::HistoryConfig& c = app->history->config;
+  ASSERT_EQ(c.last_violin_fingerboard_preset, vf::FingerboardPreset::FirstHigh2);
+
+  ASSERT_TRUE(click_control("Preset: 1st Hi 2 \u23f7"));
+  ASSERT_TRUE(click_control("3rd Pos"));
+  const vf::ViolinFingerboardData third = records().violin_fingerboards.at(dropped.id);
+  EXPECT_EQ(third, dropped.with_preset(vf::FingerboardPreset::Third).sanitized());
+  EXPECT_NE(third.string_dots, dropped.string_dots);
+  EXPECT_EQ(app->tool_styles->violin_fingerboard_preset, vf::FingerboardPreset::Third);
+  EXPECT_EQ(settings_file().last_violin_fingerboard_preset, vf::FingerboardPreset::Third);
+
+  c.last_violin_fingerboard_instrument = vf::BowedInstrument::Cello;
+  const std::vector<std::uint8_t> before = app->annotations->doc->encode_state_vector();
+  ASSERT_TRUE(click_control("Violin \u23f7"));
+  ASSERT_TRUE(click_control("Violin (G D A E)"));
+  EXPECT_EQ(app->annotations->doc->encode_state_vector(), before) << "the diagram is a violin's already";
+  EXPECT_EQ(settings_file().last_violin_fingerboard_instrument, vf::BowedInstrument::Violin);
+
+  ASSERT_TRUE(click_control("Violin \u23f7"));
+  ASSERT_TRUE(click_control("Viola (C G D A)"));
+  vf::ViolinFingerboardData viola = third;
+  viola.instrument = vf::BowedInstrument::Viola;
+  EXPECT_EQ(records().violin_fingerboards.at(dropped.id), viola);
+  EXPECT_EQ(settings_file().last_violin_fingerboard_instrument, vf::BowedInstrument::Viola);
+  EXPECT_EQ(settings_file().last_violin_fingerboard_preset, vf::FingerboardPreset::Third) << "left as it was";
+}
+
 TEST_F(AppBarStylesTest, TheBowStampRowMarksTheToolsSymbolUnlessAStampIsSelected) {
   namespace vs = shared::violin_stamp;
   pick(ToolType::BowStamp);
@@ -727,6 +774,46 @@ TEST_F(AppBarStylesTest, AColourChosenInOneStampRowIsEveryStampToolsColour) {
   EXPECT_EQ(file.last_lh_color, kInkBlue);
   EXPECT_NE(file.last_zorv_color, kInkBlue);
   EXPECT_NE(file.last_string_color, kInkBlue);
+}
+
+// A colour chosen in the violin stamp, piano stamp or piano mark row recolours the mark its tool
+// placed last and is the colour of every stamp tool from then on: all three families' keys hold
+// it, and the right-hand guitar stamp row shows it.
+TEST_F(AppBarStylesTest, AnInstrumentStampRowsColourReachesTheMarkPlacedLastAndTheGuitarStamps) {
+  struct Case {
+    ToolType tool;
+    std::function<tools::Rgba(const std::string&)> colour;
+  };
+  const std::vector<Case> cases = {
+      {ToolType::BowStamp,
+       [&](const std::string& id) { return tools::Rgba(instrument_testing::stored_violin_stamps(*app).at(id).color); }},
+      {ToolType::PianoPedalStamp,
+       [&](const std::string& id) { return tools::Rgba(instrument_testing::stored_piano_stamps(*app).at(id).color); }},
+      {ToolType::PianoTouchStamp,
+       [&](const std::string& id) { return tools::Rgba(instrument_testing::stored_piano_marks(*app).at(id).color); }},
+  };
+  float v = 0.3f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(tools::tool_name(c.tool)));
+    pick(ToolType::ZorvStamp);
+    tools::set_stamp_style(*app->tool_styles, {0, 0, 0, 255}, 20.0f);
+    pick(c.tool);
+    click_in_frames(h, *app, on_page(*app, 0, 0.5f, v));
+    v += 0.2f;
+    instrument_testing::clear_selection(*app);
+    const auto placed = app->board->tools->instruments->last_placed;
+    ASSERT_TRUE(placed.has_value());
+    ASSERT_NE(c.colour(placed->id()), kInkBlue);
+    ASSERT_TRUE(click_control("swatch1c4296"));
+    EXPECT_EQ(c.colour(placed->id()), kInkBlue) << "the mark placed last takes the colour";
+    const history::HistoryConfig file = settings_file();
+    EXPECT_EQ(file.last_zorv_color, kInkBlue);
+    EXPECT_EQ(file.last_lh_color, kInkBlue);
+    EXPECT_EQ(file.last_string_color, kInkBlue);
+    pick(ToolType::ZorvStamp);
+    ASSERT_TRUE(drawn("\U0001f3b8 ZORV Stamp Tool"));
+    EXPECT_EQ(*tools::stamp_pair(*app->tool_styles).color, kInkBlue);
+  }
 }
 
 // With tape A selected and tape B laid last, the row customizes A: its badge says so, it shows A's

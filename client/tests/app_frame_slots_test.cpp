@@ -434,7 +434,7 @@ TEST(AppFrameSlots, TheProloguesKeysAreCarriedOutAtItsOwnSteps) {
   keyed(Command::ZoomIn);
   app->commands->push(Command::ToggleSearch);  // a menu's row
   app->chrome->current_tool = tools::ToolType::None;
-  const bool search_before = app->modals->windows.search.open;
+  const bool search_before = app->modals->windows.search.search_open;
   const bool panel_before = app->modals->comments_panel_open;
   platform::shell::FrameRequests requests;
   auto signal = std::make_shared<platform::shell::RepaintSignal>([] { return platform::shell::Clock::now(); }, [] {});
@@ -453,9 +453,9 @@ TEST(AppFrameSlots, TheProloguesKeysAreCarriedOutAtItsOwnSteps) {
   app->library->runtime.queued_import_path = std::filesystem::path("/nonexistent/Gig.4ss");
   run("forScore shortcut");
   EXPECT_FALSE(app->library->runtime.queued_import_path) << "the picker took its file";
-  EXPECT_EQ(app->modals->windows.search.open, search_before);
+  EXPECT_EQ(app->modals->windows.search.search_open, search_before);
   run("search shortcut");
-  EXPECT_NE(app->modals->windows.search.open, search_before) << "Ctrl+F, once";
+  EXPECT_NE(app->modals->windows.search.search_open, search_before) << "Ctrl+F, once";
   EXPECT_EQ(app->modals->comments_panel_open, panel_before);
   EXPECT_EQ(app->chrome->current_tool, tools::ToolType::None);
   run("global shortcuts");

@@ -315,12 +315,12 @@ TEST_F(AppInstrumentDialsTest, EscapeClosesEachDiagramEditorWhileAnotherFieldHol
     h.tap_key(sh::Key::F, chord_testing::ctrl());
     h.run_frames_until_idle(*app, 6);
     const auto& bar = app->modals->windows.search;
-    ASSERT_TRUE(bar.open);
+    ASSERT_TRUE(bar.search_open);
     ASSERT_TRUE(bar.field_had_focus) << "the bar's field holds the keyboard";
     ASSERT_TRUE(c.open()) << "the search bar leaves the editor open";
     h.tap_key(sh::Key::Escape);
     h.run_frames_until_idle(*app, 6);
-    EXPECT_FALSE(bar.open);
+    EXPECT_FALSE(bar.search_open);
     EXPECT_FALSE(c.open()) << "one Escape closes the bar and the editor";
     c.check_stored();
     pick(ToolType::Mover);

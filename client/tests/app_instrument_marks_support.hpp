@@ -129,6 +129,7 @@ void write_rhythm_from_elsewhere(PdfViewerApp& app, const std::string& ruler,
 std::map<std::string, shared::metric_ruler::MetricRulerData> stored_rulers(const PdfViewerApp& app);
 std::optional<shared::metric_ruler::CustomRhythm> stored_rhythm(const PdfViewerApp& app, const std::string& ruler);
 void write_piano_stamp(PdfViewerApp& app, const shared::piano_stamp::PianoStampData& s);
+void write_piano_mark(PdfViewerApp& app, const shared::piano_keyboard::PianoMarkData& m);
 
 // The masking tape's shared state of tape `id` in the room's map, none when nothing is stored.
 std::optional<std::vector<std::uint8_t>> shared_mask_state(PdfViewerApp& app, const std::string& id);

@@ -36,6 +36,7 @@
 #include "client/tests/app_instrument_fixture.hpp"
 #include "client/tests/app_room_support.hpp"
 #include "client/tests/app_rooms_start_support.hpp"
+#include "client/src/tools/chords.hpp"
 #include "shared/src/chord_symbol/room.hpp"
 
 namespace client::app {
@@ -1021,6 +1022,80 @@ TEST_F(AppInstrumentTest, ASecondaryClickOnAPedalLineOpensTheMarkupMenuOverIt) {
   h.run_frames_until_idle(*app, 4);
   ASSERT_TRUE(app->markup_menu->request) << "the pedal line under the click opens the menu";
   EXPECT_EQ(app->markup_menu->request->item.id(), line.id);
+}
+
+// The chords tool's operations are the application's own: a symbol placed at the click (no
+// reading of the score: no staff to lift it onto), read back, and armed again with the chord it
+// has (the document untouched, the settings still saved) or another one (the symbol rewritten
+// with it, nothing else changed); a value that is no stored record reads as nothing; a room
+// peer's audition, given by its sender and JSON text, plays unless it is one's own or unreadable.
+TEST_F(AppInstrumentTest, TheChordsToolsOperationsAreTheApplicationsOwn) {
+  namespace cs = shared::chord_symbol;
+  app->headless_audio = true;
+  app->tool_styles->chord = app->tool_styles->chord.cleaned();
+  pick(ToolType::Chords);
+  h.run_frames_until_idle(*app, 3);
+  const auto id = app->chords_click(0, 0.4f, 0.6f, 500, 1000, 2);
+  ASSERT_TRUE(id);
+  EXPECT_EQ(id->rfind("chord-", 0), 0u) << *id;
+  const auto placed = app->stored_chord(*id);
+  ASSERT_TRUE(placed);
+  EXPECT_NEAR(placed->pos[0], 0.4f, 1e-5f);
+  EXPECT_NEAR(placed->pos[1], 0.6f, 1e-5f);
+  EXPECT_EQ(placed->author, app->local_user());
+  EXPECT_EQ(placed->size, app->tool_styles->chord_size);
+  ASSERT_TRUE(app->board->tools->selection);
+  EXPECT_EQ(app->board->tools->selection->kind(), tools::SelKind::ChordStamp);
+  EXPECT_EQ(app->board->tools->instruments->chords.last_placed, id);
+  EXPECT_FALSE(app->stored_chord("chord-none"));
+
+  const auto state = [&] { return app->annotations->doc->encode_state_vector(); };
+  const auto before = state();
+  EXPECT_TRUE(app->set_armed_chord(placed->chord));
+  EXPECT_EQ(state(), before) << "the same chord writes nothing";
+  EXPECT_EQ(app->history->config.last_chord, placed->chord) << "but the settings keep it";
+  cs::Chord seventh = placed->chord;
+  seventh.kind = cs::ChordKind::Dominant7;
+  EXPECT_TRUE(app->set_armed_chord(seventh));
+  cs::ChordStampData rewritten = *app->stored_chord(*id);
+  EXPECT_EQ(rewritten.chord, seventh.cleaned());
+  EXPECT_EQ(app->history->config.last_chord, seventh.cleaned());
+  rewritten.chord = placed->chord;
+  EXPECT_EQ(rewritten, *placed) << "only the chord changes";
+
+  {
+    platform::crdt::Doc& doc = *app->annotations->doc;
+    auto map = doc.get_or_insert_map("chord_stamps_map");
+    auto txn = doc.transact_mut();
+    map.insert(*txn, "chord-text", platform::crdt::Value(std::int64_t{7}));
+  }
+  EXPECT_FALSE(app->stored_chord("chord-text")) << "only a byte buffer holds a symbol";
+  EXPECT_FALSE(tools::chords::decode(platform::crdt::Value(std::int64_t{7})));
+
+  cs::room::RoomChordAudition heard;
+  heard.sender = "peer";
+  heard.chord_id = *id;
+  heard.midis = {60, 64, 67};
+  heard.label = "C";
+  struct Case {
+    const char* name;
+    std::string sender, json;
+    bool plays;
+  } cases[] = {
+      {"a peer's", "peer", heard.to_json(), true},
+      {"unreadable", "peer", "{not json", false},
+      {"one's own", app->local_user(), [&] {
+         cs::room::RoomChordAudition own = heard;
+         own.sender = app->local_user();
+         return own.to_json();
+       }(), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    stop_chord(*app);
+    EXPECT_EQ(app->ingest_chord_audition(c.sender, c.json), c.plays);
+    EXPECT_EQ(chord_player_running(*app), c.plays);
+  }
 }
 
 }  // namespace

@@ -167,6 +167,9 @@ void write_violin_stamp(PdfViewerApp& app, const shared::violin_stamp::ViolinSta
 void write_piano_stamp(PdfViewerApp& app, const shared::piano_stamp::PianoStampData& r) {
   write_from_elsewhere(app, tools::kinds::piano_stamp, r);
 }
+void write_piano_mark(PdfViewerApp& app, const shared::piano_keyboard::PianoMarkData& r) {
+  write_from_elsewhere(app, tools::kinds::piano_mark, r);
+}
 
 void write_from_elsewhere(PdfViewerApp& app, const model::StrokeData& r) {
   write_from_elsewhere(app, tools::kinds::stroke, r);

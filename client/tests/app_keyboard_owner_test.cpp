@@ -146,7 +146,7 @@ const OwnedWindow kOwnedWindows[] = {
     {"Comments panel", Modality::Modeless, [](PdfViewerApp& a) { a.modals->comments_panel_open = true; }, true},
     {"Verdict card", Modality::Modeless, [](PdfViewerApp& a) { a.modals->verdicts.verdict_card.emplace(); }, true},
     {"Bar fixer menu", Modality::Modeless, nullptr, false},
-    {"Search bar", Modality::Modeless, [](PdfViewerApp& a) { a.modals->windows.search.open = true; }, true},
+    {"Search bar", Modality::Modeless, [](PdfViewerApp& a) { a.modals->windows.search.search_open = true; }, true},
     {"Room", Modality::Modeless, nullptr, false},
 };
 
@@ -372,14 +372,14 @@ TEST_F(AppDocumentsTest, CtrlSSavesFromATextField) {
   PdfViewerApp* app = start(h, {score().string()});
   ASSERT_TRUE(run_until_pages(h, *app));
   put_one_stroke(*app, 0);
-  app->modals->windows.search.open = true;
+  app->modals->windows.search.search_open = true;
   for (int i = 0; i < 4; ++i) h.run_frame(*app);
   ASSERT_TRUE(app->modals->windows.search.field_had_focus) << "the query field has the keyboard";
   h.tap_key(sh::Key::S, ctrl());
   h.run_frames_until_idle(*app, 4);
   ASSERT_FALSE(frame_testing::board_toasts(*app).empty());
   EXPECT_EQ(frame_testing::board_toasts(*app).back(), "Saved annotations (.zorv)");
-  EXPECT_EQ(app->modals->windows.search.query, "");
+  EXPECT_EQ(app->modals->windows.search.search_query, "");
 }
 
 // The zoom's keys are the zoom's whoever has the keyboard: on the board, from the search bar's
@@ -393,7 +393,7 @@ TEST_F(AppDocumentsTest, TheZoomKeysZoomWhoeverHasTheKeyboardAndNoWidgetSeesThem
   };
   const Owner owners[] = {
       {"the board", [](PdfViewerApp&) {}, [](const PdfViewerApp& a) { return a.keyboard.board(); }},
-      {"the search bar's field", [](PdfViewerApp& a) { a.modals->windows.search.open = true; },
+      {"the search bar's field", [](PdfViewerApp& a) { a.modals->windows.search.search_open = true; },
        [](const PdfViewerApp& a) { return a.modals->windows.search.field_had_focus && a.keyboard.text_field; }},
       {"the About dialog", [](PdfViewerApp& a) { a.modals->windows.show_about_window = true; },
        [](const PdfViewerApp& a) { return a.keyboard.modal_window; }},
@@ -419,7 +419,7 @@ TEST_F(AppDocumentsTest, TheZoomKeysZoomWhoeverHasTheKeyboardAndNoWidgetSeesThem
       h.run_frames_until_idle(*app, 4);
       EXPECT_FLOAT_EQ(app->document->zoom_factor, before * factor) << sh::key_name(key) << ": once";
     }
-    EXPECT_EQ(app->modals->windows.search.query, "");
+    EXPECT_EQ(app->modals->windows.search.search_query, "");
   }
   holder.reset();
 }
@@ -721,20 +721,20 @@ TEST_F(AppDocumentsTest, AnEscapeUnderADialogClosesTheDialogAndTheSearchBarAtOnc
     PdfViewerApp* app = start(h, {score().string()});
     ASSERT_TRUE(run_until_pages(h, *app));
     modal_router::SearchBar& bar = app->modals->windows.search;
-    bar.open = true;
-    bar.query = "Allegro";
-    bar.results = {pdf_search::SearchMatch{0, {{0.1f, 0.1f, 0.2f, 0.2f}}}};
+    bar.search_open = true;
+    bar.search_query = "Allegro";
+    bar.search_results = {pdf_search::SearchMatch{0, {{0.1f, 0.1f, 0.2f, 0.2f}}}};
     h.run_frames_until_idle(*app, 3);
     dialog.open(*app);
     h.run_frames_until_idle(*app, 3);
     ASSERT_EQ(app->frame_slots.modal_windows_open(), std::vector<std::string>{dialog.name});
-    ASSERT_TRUE(bar.open);
+    ASSERT_TRUE(bar.search_open);
     h.tap_key(sh::Key::Escape);
     h.run_frames_until_idle(*app, 6);
     EXPECT_TRUE(app->frame_slots.modal_windows_open().empty()) << "the dialog closes";
-    EXPECT_FALSE(bar.open) << "and the bar with it";
-    EXPECT_TRUE(bar.query.empty());
-    EXPECT_TRUE(bar.results.empty());
+    EXPECT_FALSE(bar.search_open) << "and the bar with it";
+    EXPECT_TRUE(bar.search_query.empty());
+    EXPECT_TRUE(bar.search_results.empty());
   }
 }
 

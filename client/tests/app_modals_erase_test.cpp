@@ -580,12 +580,20 @@ TEST_F(AppDocumentsTest, TheApplicationsAccessRulesGiveEachRoleItsRights) {
     EXPECT_TRUE(app->view_filter()(id, c.author));
     EXPECT_FALSE(app->view_filter()(id, "Cy")) << "a blocked author's marks are not shown";
     EXPECT_EQ(app->may_move_selection(tools::selected::Stroke{id}), c.moves);
+    auto& queue = app->board->tools->owner_erase;
+    // The application's erase step at the stroke's point: the press has not ended, so nothing asks.
+    const theme::Rect page = frame_testing::drawn_page_rect(*app, 0);
+    app->erase_at(0, tools::HitPoint{0.45f, 0.5f, page.width(), page.height(), 1.0f});
+    EXPECT_EQ(there(id), c.erased != Then::Erased) << "the application's erase_at";
+    EXPECT_EQ(queue.pending_owner_erase.size(), c.erased == Then::Queued ? 1u : 0u);
+    EXPECT_FALSE(queue.owner_erase_prompt);
+    tools::cancel_owner_erase(queue);
+    if (c.erased == Then::Erased) put_stroke(*app, id, c.author);
     // The Eraser's click on the stroke, as the user makes it.
     instrument_testing::set_current_tool(*app, tools::ToolType::Eraser);
     h.run_frame(*app);
     h.click(on_page(*app, 0, 0.45f, 0.5f));
     h.run_frames_until_idle(*app, 3);
-    auto& queue = app->board->tools->owner_erase;
     EXPECT_EQ(there(id), c.erased != Then::Erased);
     EXPECT_EQ(queue.pending_owner_erase.size(), c.erased == Then::Queued ? 1u : 0u);
     EXPECT_EQ(frame_testing::owner_erase_open(*app), c.erased == Then::Queued) << "asked once the click ends";

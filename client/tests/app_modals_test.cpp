@@ -81,7 +81,7 @@ TEST_F(AppDocumentsTest, CtrlFOpensTheSearchBarTypedWordsLightUpAndEnterStepsThr
   h.tap_key(sh::Key::F, ctrl());
   h.run_frames_until_idle(*app, 4);
   mr::SearchBar& bar = app->modals->windows.search;
-  ASSERT_TRUE(bar.open);
+  ASSERT_TRUE(bar.search_open);
   // The bar hangs 10 points below the toolbox strip, clear of the menu bar.
   {
     const ImGuiWindow* window = ImGui::FindWindowByName("Search PDF");
@@ -93,16 +93,16 @@ TEST_F(AppDocumentsTest, CtrlFOpensTheSearchBarTypedWordsLightUpAndEnterStepsThr
   h.run_frame(*app);
   h.text("score");
   h.run_frame(*app);
-  EXPECT_EQ(bar.query, "score");
+  EXPECT_EQ(bar.search_query, "score");
   // The edit's frame started the search: its answer is taken as the next frame begins, the clock
   // standing still, before the board draws, which paints the matches and brings the first into
   // view in that same frame.
   h.run_frame(*app);
   const std::size_t expected = poppler_count(etude, "score");
   ASSERT_GT(expected, 1u);
-  ASSERT_EQ(bar.results.size(), expected);
+  ASSERT_EQ(bar.search_results.size(), expected);
   EXPECT_EQ(mr::search_status(bar).text, "1 of " + std::to_string(expected));
-  EXPECT_FALSE(bar.jump) << "the board took the answer a frame late";
+  EXPECT_FALSE(bar.search_jump) << "the board took the answer a frame late";
 
   h.tap_key(sh::Key::Enter);
   h.run_frames_until_idle(*app, 4);
@@ -111,8 +111,8 @@ TEST_F(AppDocumentsTest, CtrlFOpensTheSearchBarTypedWordsLightUpAndEnterStepsThr
   // Ctrl+F again closes the bar and forgets the matches.
   h.tap_key(sh::Key::F, ctrl());
   h.run_frames_until_idle(*app, 4);
-  EXPECT_FALSE(bar.open);
-  EXPECT_TRUE(bar.results.empty());
+  EXPECT_FALSE(bar.search_open);
+  EXPECT_TRUE(bar.search_results.empty());
 }
 
 // Ctrl+F, the text typed into the bar once Ctrl is let go, and frames until the search's answer
@@ -140,17 +140,17 @@ TEST_F(AppDocumentsTest, UndoAndRedoActOnTheDocumentWhileTheSearchFieldHasTheKey
   ASSERT_EQ(strokes_in(*app), 1u);
   search_typed(h, *app, "abc");
   mr::SearchBar& bar = app->modals->windows.search;
-  ASSERT_TRUE(bar.open);
-  ASSERT_EQ(bar.query, "abc");
+  ASSERT_TRUE(bar.search_open);
+  ASSERT_EQ(bar.search_query, "abc");
   ASSERT_TRUE(app->text_entry_active(ImGui::GetCurrentContext())) << "the field has the keyboard";
   h.tap_key(sh::Key::Z, ctrl());
   h.run_frames_until_idle(*app, 4);
   EXPECT_EQ(strokes_in(*app), 0u) << "undone";
-  EXPECT_EQ(bar.query, "abc") << "the field did not take the press";
+  EXPECT_EQ(bar.search_query, "abc") << "the field did not take the press";
   h.tap_key(sh::Key::Z, ctrl(true));
   h.run_frames_until_idle(*app, 4);
   EXPECT_EQ(strokes_in(*app), 1u) << "redone";
-  EXPECT_EQ(bar.query, "abc");
+  EXPECT_EQ(bar.search_query, "abc");
 }
 
 // The commands the dialogs carry out themselves, queued as the keys and menus queue them and
@@ -174,11 +174,11 @@ TEST_F(AppDocumentsTest, TheDialogsOwnCommandsSwitchTheirWindows) {
       {"the comments panel", commands::Command::ToggleComments, false,
        [](const ModalsState& m) { return m.comments_panel_open; }, true},
       {"the search bar", commands::Command::ToggleSearch, false,
-       [](const ModalsState& m) { return m.windows.search.open; }, true},
+       [](const ModalsState& m) { return m.windows.search.search_open; }, true},
       {"the search bar on the dashboard", commands::Command::ToggleSearch, true,
-       [](const ModalsState& m) { return m.windows.search.open; }, true},
+       [](const ModalsState& m) { return m.windows.search.search_open; }, true},
       {"Edit > Search on the dashboard", commands::Command::OpenSearch, true,
-       [](const ModalsState& m) { return m.windows.search.open; }, true},
+       [](const ModalsState& m) { return m.windows.search.search_open; }, true},
       {"the crop dialog", commands::Command::OpenCrop, false,
        [](const ModalsState& m) { return m.crop_modal.has_value(); }, true},
   };
@@ -188,7 +188,7 @@ TEST_F(AppDocumentsTest, TheDialogsOwnCommandsSwitchTheirWindows) {
     ModalsState& m = *app->modals;
     m.windows.show_about_window = false;
     m.comments_panel_open = false;
-    m.windows.search.open = false;
+    m.windows.search.search_open = false;
     m.crop_modal.reset();
     app->mode = row.dashboard ? AppMode(mode::Dashboard{}) : document;
     ASSERT_FALSE(row.shown(m));
@@ -201,7 +201,7 @@ TEST_F(AppDocumentsTest, TheDialogsOwnCommandsSwitchTheirWindows) {
   app->mode = document;
   app->modals->windows.show_about_window = false;
   app->modals->comments_panel_open = false;
-  app->modals->windows.search.open = false;
+  app->modals->windows.search.search_open = false;
   app->modals->crop_modal.reset();
   h.run_frames_until_idle(*app, 4);
 }
@@ -247,8 +247,8 @@ TEST_F(AppDocumentsTest, TheBoardTurnsToThePageOfTheMatchFound) {
   ASSERT_EQ(current_page(*app), 0u);
   search_typed(h, *app, "51");
   const mr::SearchBar& bar = app->modals->windows.search;
-  ASSERT_FALSE(bar.results.empty());
-  EXPECT_EQ(bar.results.front().page, 2u);
+  ASSERT_FALSE(bar.search_results.empty());
+  EXPECT_EQ(bar.search_results.front().page, 2u);
   EXPECT_EQ(current_page(*app), 2u);
 }
 
@@ -279,9 +279,9 @@ TEST_F(AppDocumentsTest, TheMatchFoundIsPaintedWherePopplerReadsTheWordAndCentre
   EXPECT_TRUE(app->board->drawn.match_rects.empty()) << "nothing is lit before a search";
   search_typed(h, *app, "51");
   const mr::SearchBar& bar = app->modals->windows.search;
-  ASSERT_FALSE(bar.results.empty());
-  ASSERT_EQ(bar.results.front().page, 2u);
-  EXPECT_FALSE(bar.jump) << "the board took the request";
+  ASSERT_FALSE(bar.search_results.empty());
+  ASSERT_EQ(bar.search_results.front().page, 2u);
+  EXPECT_FALSE(bar.search_jump) << "the board took the request";
 
   const canvas::BoardDrawn& drawn = app->board->drawn;
   ASSERT_TRUE(drawn.current_match) << "the current match is painted";
@@ -302,6 +302,37 @@ TEST_F(AppDocumentsTest, TheMatchFoundIsPaintedWherePopplerReadsTheWordAndCentre
   h.run_frames_until_idle(*app, 4);
   EXPECT_TRUE(app->board->drawn.match_rects.empty());
   EXPECT_FALSE(app->board->drawn.current_match);
+}
+
+// A search still on its way when Escape closes the bar is not abandoned: once it ends its matches
+// fill the emptied list, the first one current, and are painted on the pages though the bar is
+// closed.
+TEST_F(AppDocumentsTest, ASearchRunningAsEscapeClosesTheBarStillLightsItsMatches) {
+  ASSERT_TRUE(test_support::require_tool("pdftotext"));
+  const fs::path etude = docs / "etude.pdf";
+  fs::copy_file(kEtude, etude);
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {etude.string()});
+  auto held = std::make_shared<std::vector<std::function<void()>>>();
+  app->modals->start_worker = [held](std::function<void()> job) { held->push_back(std::move(job)); };
+  ASSERT_TRUE(run_until_pages(h, *app));
+  search_typed(h, *app, "score");
+  mr::SearchBar& bar = app->modals->windows.search;
+  ASSERT_FALSE(held->empty()) << "the edit started a search";
+  EXPECT_EQ(mr::search_status(bar).kind, mr::SearchStatusKind::Spinner);
+  EXPECT_TRUE(app->board->drawn.match_rects.empty());
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_FALSE(bar.search_open);
+  EXPECT_TRUE(bar.search_query.empty());
+  // The answer awaited is the last edit's.
+  held->back()();
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_FALSE(bar.search_open);
+  EXPECT_EQ(bar.search_results.size(), poppler_count(etude, "score"));
+  EXPECT_EQ(bar.search_current, 0u);
+  EXPECT_FALSE(app->board->drawn.match_rects.empty()) << "painted with the bar closed";
+  EXPECT_TRUE(app->board->drawn.current_match);
 }
 
 // One piece of masking tape across the middle of the first page, 0.6 to 0.7 of its height.

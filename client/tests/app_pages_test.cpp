@@ -155,7 +155,7 @@ TEST_F(AppDocumentsTest, AddPagesAndBlankPagesGoIntoTheScoreWithTheMarksMovingDo
   }
   for (int page : {1, 2}) EXPECT_EQ(middle_grey(docs.path(), score(), page), 128) << page;
   using Shift = std::optional<std::pair<std::uint64_t, std::uint64_t>>;
-  EXPECT_EQ(sidecar::pages::read_page_shift(*app->annotations->doc), Shift({1, 2}));
+  EXPECT_EQ(app->read_page_shift(), Shift({1, 2}));
   EXPECT_LT(middle_grey(docs.path(), score(), 3), 40);  // the score's own dark first page
 
   // Two white blank pages before the first: the mark two further down.
@@ -168,10 +168,18 @@ TEST_F(AppDocumentsTest, AddPagesAndBlankPagesGoIntoTheScoreWithTheMarksMovingDo
 
   EXPECT_EQ(npages(score()), "7\n");
   EXPECT_EQ(stroke_page(*app), 5);
-  EXPECT_EQ(sidecar::pages::read_page_shift(*app->annotations->doc), Shift({2, 2}));
+  EXPECT_EQ(app->read_page_shift(), Shift({2, 2}));
   EXPECT_EQ(board_toasts(*app).back(), "Added 2 pages");
   EXPECT_EQ(middle_grey(docs.path(), score(), 1), 255);
   EXPECT_EQ(middle_grey(docs.path(), score(), 3), 128);
+  // The marks' file already held a copy of the score (the first splice embedded it): that copy
+  // is the score as it is now, not as it was before these pages came.
+  {
+    auto saved = sidecar::load_sidecar(docs / "score.zorv");
+    ASSERT_TRUE(saved) << saved.error();
+    ASSERT_TRUE(saved->embedded_pdf.has_value());
+    EXPECT_EQ(std::string(saved->embedded_pdf->begin(), saved->embedded_pdf->end()), history::testing::slurp(score()));
+  }
   // The score as it first was is kept once beside it.
   EXPECT_EQ(history::testing::slurp(pdf::backup_path(score())), before);
 
@@ -184,7 +192,7 @@ TEST_F(AppDocumentsTest, AddPagesAndBlankPagesGoIntoTheScoreWithTheMarksMovingDo
   ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->blank_dialog && all_pages_arrived(*app); }));
   EXPECT_EQ(npages(score()), "8\n");
   EXPECT_EQ(stroke_page(*app), 5);
-  EXPECT_EQ(sidecar::pages::read_page_shift(*app->annotations->doc), Shift({2, 2}));  // pages at the end shift nothing
+  EXPECT_EQ(app->read_page_shift(), Shift({2, 2}));  // pages at the end shift nothing
   EXPECT_EQ(app->adding_pages->last_seen_shift, 2u);
   EXPECT_EQ(middle_grey(docs.path(), score(), 8), 255);
 }
@@ -286,6 +294,43 @@ TEST_F(AppDocumentsTest, TheAddPagesDialogInARoomSaysEveryoneWillSeeTheNewPages)
   h.tap_key(sh::Key::Escape);
   h.run_frames_until_idle(*app, 6);
   EXPECT_FALSE(app->adding_pages->merge.has_value());
+}
+
+// The application's record of pages put before the first: each write the next seq with its
+// count, taken as seen; no pages write nothing; a record of another form counts as none, so the
+// next write starts again at 1.
+TEST_F(AppDocumentsTest, TheApplicationRecordsAndReadsItsPageShifts) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  using Shift = std::optional<std::pair<std::uint64_t, std::uint64_t>>;
+  EXPECT_EQ(app->read_page_shift(), Shift{});
+  const auto write_raw = [&](const char* text) {
+    platform::crdt::Doc& doc = *app->annotations->doc;
+    auto meta = doc.get_or_insert_map("room_metadata");
+    auto txn = doc.transact_mut();
+    ASSERT_TRUE(txn);
+    meta.insert(*txn, "last_page_shift", platform::crdt::Value(text));
+    txn->commit();
+  };
+  struct Step {
+    const char* stored;  // written as it stands before the step (none: left as it is)
+    std::uint64_t n;
+    Shift after;
+    std::uint64_t seen;
+  };
+  const Step steps[] = {
+      {nullptr, 0, Shift{}, 0},      {nullptr, 2, Shift({1, 2}), 1}, {nullptr, 1, Shift({2, 1}), 2},
+      {nullptr, 0, Shift({2, 1}), 2}, {"7", 3, Shift({1, 3}), 1},    {":3", 1, Shift({1, 1}), 1},
+      {"2:x", 4, Shift({1, 4}), 1},  {"+9:2", 5, Shift({10, 5}), 10},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(testing::Message() << (s.stored ? s.stored : "-") << " then " << s.n);
+    if (s.stored) write_raw(s.stored);
+    app->record_page_shift(s.n);
+    EXPECT_EQ(app->read_page_shift(), s.after);
+    EXPECT_EQ(app->adding_pages->last_seen_shift, s.seen);
+  }
 }
 
 // A participant who was in the room when someone put pages before the first follows the shift
@@ -472,6 +517,31 @@ TEST_F(AppDocumentsTest, AddPagesDoesNothingWithoutTheDesktopsDialogsOrWithNoSco
   EXPECT_FALSE(app->adding_pages->merge->error.has_value());
   EXPECT_TRUE(board_toasts(*app).empty()) << board_toasts(*app).back();
   EXPECT_EQ(npages(score()), "3\n");
+}
+
+// A score open with no file behind it (a guest who left a lesson's room keeping the room's score
+// but no copy of it) takes the pages too: the document is spliced and shown, and nothing is
+// written, backed up or saved, since there is no file to write.
+TEST_F(AppDocumentsTest, PagesGoIntoAScoreThatHasNoFile) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  const std::string on_disk = history::testing::slurp(score());
+  const std::size_t pages = app->board->pages.sizes.size();
+  app->document->path.reset();
+  app->mode = mode::LocalDocument{fs::path{}};
+  ASSERT_TRUE(open_add_pages(h, *app, grey_source(docs.path())));
+  app->adding_pages->merge->selection = "1";
+  app->adding_pages->merge->at_bottom = true;
+  clear_toasts(*app);
+  app->apply_merge();
+  EXPECT_FALSE(app->adding_pages->merge.has_value()) << "the dialog closes on the splice";
+  ASSERT_TRUE(run_until(h, *app, [&] { return all_pages_arrived(*app) && app->board->pages.sizes.size() == pages + 1; }));
+  ASSERT_FALSE(board_toasts(*app).empty());
+  EXPECT_EQ(board_toasts(*app), (std::vector<std::string>{"Added 1 page"})) << "no save was asked";
+  EXPECT_EQ(history::testing::slurp(score()), on_disk);
+  EXPECT_FALSE(fs::exists(pdf::backup_path(score())));
 }
 
 // "Add Pages" pressed before the source's pages are counted has an empty list of pages: the

@@ -232,16 +232,21 @@ int begun_at(const char* name) {
   return w && w->LastFrameActive == ImGui::GetFrameCount() ? w->BeginOrderWithinContext : -1;
 }
 
+// The score open and its room window asked for, with the pointer resting at the screen's edge.
+const rooms_frame::RoomShareWindow& open_room_window(Window& w, const BlankScore& score) {
+  EXPECT_TRUE(w.app->open_file_path(score.pdf));
+  w.h.move_pointer({2, 598});
+  defer(*w.app, commands::Command::ShareRoom);
+  w.frames(3);
+  return *w.app->rooms->share;
+}
+
 // The room window is the last of the dialogs' windows; a block question raised meanwhile takes
 // the click that answers it, and the room window stays open under it.
 TEST(AppRoomsStart, TheRoomWindowComesAfterTheDialogsAndStaysWhenAQuestionOverItIsAnswered) {
   const BlankScore score("app_rooms_last_");
   Window w;
-  ASSERT_TRUE(w.app->open_file_path(score.pdf));
-  const rooms_frame::RoomShareWindow& share = *w.app->rooms->share;
-  w.h.move_pointer({2, 598});
-  defer(*w.app, commands::Command::ShareRoom);
-  w.frames(3);
+  const rooms_frame::RoomShareWindow& share = open_room_window(w, score);
   ASSERT_TRUE(share.open);
   w.app->modals->windows.show_about_window = true;
   w.frames(2);
@@ -260,6 +265,26 @@ TEST(AppRoomsStart, TheRoomWindowComesAfterTheDialogsAndStaysWhenAQuestionOverIt
   w.frames(3);
   EXPECT_FALSE(moderation.state.block_prompt.has_value());
   EXPECT_TRUE(share.open) << "the click was the question's";
+}
+
+// Escape goes to a report dialog the room window raised: the dialog closes and the room window
+// stays; the next Escape closes the room window.
+TEST(AppRoomsStart, EscapeOverAReportDialogLeavesTheRoomWindowOpen) {
+  const BlankScore score("app_rooms_report_escape_");
+  Window w;
+  const rooms_frame::RoomShareWindow& share = open_room_window(w, score);
+  ASSERT_TRUE(share.open);
+  auto& moderation = *w.app->rooms->moderation;
+  moderation.open_report(::client::sync::moderation::ReportTarget::user("bo", ""));
+  w.frames(2);
+  ASSERT_TRUE(moderation.state.report.has_value());
+  w.h.tap_key(platform::shell::Key::Escape);
+  w.frames(2);
+  EXPECT_FALSE(moderation.state.report.has_value()) << "the report dialog takes the Escape";
+  EXPECT_TRUE(share.open) << "the room window stays under it";
+  w.h.tap_key(platform::shell::Key::Escape);
+  w.frames(2);
+  EXPECT_FALSE(share.open) << "with no dialog over it, Escape closes the room window";
 }
 
 // The start page draws no room window, but a window the user left open is not closed by it: it

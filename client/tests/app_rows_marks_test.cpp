@@ -699,8 +699,8 @@ TEST_F(AppRowsMarksTest, TheHairpinRowCustomizesTheSelectedHairpinFromItsOwnLook
 }
 
 // The hairpin the row works on is the selected one; the hairpin placed last stands in only while
-// no hairpin is selected. A selected hairpin the document no longer holds takes nothing, and the
-// one placed last keeps its look; with the selection gone, a change reaches the placed one again.
+// no hairpin is selected. A selected hairpin the document no longer holds is still customized (the
+// badge marked) but takes nothing, and the one placed last keeps its look; with the selection gone, a change reaches the placed one again.
 TEST_F(AppRowsMarksTest, TheHairpinRowRestylesTheSelectedHairpinOnlyNeverThePlacedOneInItsStead) {
   namespace hg = shared::hairpin_guide;
   tools::ToolStyles& styles = *app->tool_styles;
@@ -710,6 +710,9 @@ TEST_F(AppRowsMarksTest, TheHairpinRowRestylesTheSelectedHairpinOnlyNeverThePlac
   instrument_testing::select(*app, tools::SelectedItem{tools::selected::HairpinGuide{"hairpin-guide-gone"}});
   ui::toolbar::set_trace(true);
   h.run_frames_until_idle(*app, 4);
+  const ui::toolbar::TracedItem* badge = ui::toolbar::traced("< Hairpin & Arrow Tool");
+  ASSERT_NE(badge, nullptr);
+  EXPECT_TRUE(badge->selected) << "a hairpin is selected: the row customizes it";
   ASSERT_TRUE(click_control(h, *app, "Dashed"));
   h.run_frames_until_idle(*app, 4);
   EXPECT_EQ(instrument_testing::stored_hairpin_guides(*app).at(id), hairpin) << "the placed hairpin kept its look";
@@ -1077,62 +1080,124 @@ TEST_F(AppRowsMarksTest, ARestyledChordDiagramGivesTheToolItsColourAndSize) {
 namespace client::app {
 namespace {
 
-// A violin or piano stamp row restyles the stamp it acts on as every placed mark is restyled:
-// the stamp found answers true even when the row's values are the ones it already has, and a
-// new colour and size are stored with the stamp left where it was.
-TEST_F(AppRowsMarksTest, TheInstrumentStampRowsRestyleTheirStampAsEveryPlacedMarkIsRestyled) {
+// The violin stamp, piano stamp and piano mark restyles read the tool's one stamp colour and size,
+// store them in all six stamp keys, and find their own target: the current selection when it is a
+// mark of their kind, else the mark placed last when it is one. A rewrite raises the options bar's
+// changed flag; a mark of another kind is never touched.
+TEST_F(AppRowsMarksTest, TheInstrumentStampRestylesFindTheirTargetAndRaiseTheChangedFlag) {
   namespace vs = shared::violin_stamp;
   namespace ps = shared::piano_stamp;
+  namespace pk = shared::piano_keyboard;
   const std::string me = app->local_participant_name();
-  vs::ViolinStampData bow;
-  bow.id = "violin-restyled";
-  bow.author = me;
-  bow.pos = {0.4f, 0.5f};
-  bow.symbol = vs::ViolinSymbol::DownBow;
-  bow.color = {20, 30, 40, 255};
-  bow.size = 20;
-  instrument_testing::write_violin_stamp(*app, bow);
-  ps::PianoStampData pedal;
-  pedal.id = "piano-restyled";
-  pedal.author = me;
-  pedal.pos = {0.6f, 0.6f};
-  pedal.symbol = ps::PianoSymbol::UnaCorda;
-  pedal.color = {20, 30, 40, 255};
-  pedal.size = 20;
-  instrument_testing::write_piano_stamp(*app, pedal);
-  h.run_frames_until_idle(*app, 4);
-  const ui::toolbar::Deps deps = bars_calls::deps(*app);
+  const tools::Rgba old_colour{20, 30, 40, 255};
+  // A mark of mine in the old look, of the record type `r` is.
+  auto mine = [&](auto r, const std::string& id, std::array<float, 2> pos) {
+    r.id = id;
+    r.author = me;
+    r.pos = pos;
+    r.color = old_colour;
+    r.size = 20;
+    return r;
+  };
+  auto violin = [&](const std::string& id) {
+    vs::ViolinStampData r;
+    r.symbol = vs::ViolinSymbol::DownBow;
+    instrument_testing::write_violin_stamp(*app, mine(r, id, {0.4f, 0.5f}));
+  };
+  auto piano = [&](const std::string& id) {
+    ps::PianoStampData r;
+    r.symbol = ps::PianoSymbol::UnaCorda;
+    instrument_testing::write_piano_stamp(*app, mine(r, id, {0.6f, 0.6f}));
+  };
+  auto mark = [&](const std::string& id) {
+    pk::PianoMarkData r;
+    r.mark = pk::Touch{};
+    instrument_testing::write_piano_mark(*app, mine(r, id, {0.3f, 0.3f}));
+  };
   struct Case {
     const char* what;
-    std::function<bool(const ui::toolbar::StampValues&)> apply;
-    std::function<std::pair<tools::Rgba, float>()> stored;
-    std::function<std::array<float, 2>()> pos;
+    tools::SelKind kind;
+    std::function<void(const std::string&)> write;
+    void (PdfViewerApp::*apply)(ui::toolbar::BarContext&);
+    std::function<std::pair<tools::Rgba, float>(const std::string&)> stored;
+    std::function<std::array<float, 2>(const std::string&)> pos;
+  };
+  auto look = [](const auto& records, const std::string& id) {
+    const auto& r = records.at(id);
+    return std::pair{tools::Rgba(r.color), r.size};
   };
   const std::vector<Case> cases = {
-      {"violin stamp", [&](const ui::toolbar::StampValues& v) { return ui::toolbar::apply_violin_stamp_style(deps, v, bow.id); },
-       [&] {
-         const auto r = instrument_testing::stored_violin_stamps(*app).at(bow.id);
-         return std::pair{r.color, r.size};
-       },
-       [&] { return instrument_testing::stored_violin_stamps(*app).at(bow.id).pos; }},
-      {"piano stamp", [&](const ui::toolbar::StampValues& v) { return ui::toolbar::apply_piano_stamp_style(deps, v, pedal.id); },
-       [&] {
-         const auto r = instrument_testing::stored_piano_stamps(*app).at(pedal.id);
-         return std::pair{r.color, r.size};
-       },
-       [&] { return instrument_testing::stored_piano_stamps(*app).at(pedal.id).pos; }},
+      {"violin stamp", tools::SelKind::ViolinStamp, violin, &PdfViewerApp::apply_violin_stamp_style,
+       [&](const std::string& id) { return look(instrument_testing::stored_violin_stamps(*app), id); },
+       [&](const std::string& id) { return instrument_testing::stored_violin_stamps(*app).at(id).pos; }},
+      {"piano stamp", tools::SelKind::PianoStamp, piano, &PdfViewerApp::apply_piano_stamp_style,
+       [&](const std::string& id) { return look(instrument_testing::stored_piano_stamps(*app), id); },
+       [&](const std::string& id) { return instrument_testing::stored_piano_stamps(*app).at(id).pos; }},
+      {"piano mark", tools::SelKind::PianoMark, mark, &PdfViewerApp::apply_piano_mark_style,
+       [&](const std::string& id) { return look(instrument_testing::stored_piano_marks(*app), id); },
+       [&](const std::string& id) { return instrument_testing::stored_piano_marks(*app).at(id).pos; }},
   };
+  // A mark of none of the three kinds, to stand as a selection or a mark placed last.
+  violin("other-violin");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::array<float, 2> at = c.pos();
-    EXPECT_TRUE(c.apply({{20, 30, 40, 255}, 20.0f}));
-    EXPECT_TRUE(c.apply({{200, 10, 10, 255}, 44.0f}));
-    EXPECT_EQ(c.stored().first, (tools::Rgba{200, 10, 10, 255}));
-    EXPECT_FLOAT_EQ(c.stored().second, 44.0f);
-    EXPECT_EQ(c.pos(), at);
+    const std::string placed = std::string(c.what) + " placed";
+    const std::string chosen = std::string(c.what) + " selected";
+    c.write(placed);
+    c.write(chosen);
+    h.run_frames_until_idle(*app, 4);
+    auto& selection = app->board->tools->selection;
+    auto& last = app->board->tools->instruments->last_placed;
+    auto apply = [&](tools::Rgba colour, float size) {
+      tools::set_stamp_style(*app->tool_styles, colour, size);
+      ui::toolbar::BarContext ctx;
+      (app->*c.apply)(ctx);
+      return ctx.document_changed;
+    };
+
+    // Nothing selected: the mark placed last takes the tool's look, and all six keys hold it. A
+    // mark found counts as rewritten as every placed mark's restyle does, even in the look it has.
+    selection.reset();
+    last = tools::selection_of(c.kind, placed);
+    const std::array<float, 2> at = c.pos(placed);
+    EXPECT_TRUE(apply(old_colour, 20.0f));
+    EXPECT_TRUE(apply({200, 10, 10, 255}, 44.0f));
+    EXPECT_EQ(c.stored(placed), (std::pair{tools::Rgba{200, 10, 10, 255}, 44.0f}));
+    EXPECT_EQ(c.pos(placed), at);
+    EXPECT_EQ(c.stored(chosen), (std::pair{old_colour, 20.0f}));
+    const history::HistoryConfig& keys = app->history->config;
+    for (const tools::Rgba& k : {keys.last_zorv_color, keys.last_lh_color, keys.last_string_color})
+      EXPECT_EQ(k, (tools::Rgba{200, 10, 10, 255}));
+    for (const float k : {keys.last_zorv_size, keys.last_lh_size, keys.last_string_size}) EXPECT_FLOAT_EQ(k, 44.0f);
+
+    // A selection of the kind goes before the mark placed last.
+    selection = tools::selection_of(c.kind, chosen);
+    EXPECT_TRUE(apply({5, 90, 5, 255}, 30.0f));
+    EXPECT_EQ(c.stored(chosen), (std::pair{tools::Rgba{5, 90, 5, 255}, 30.0f}));
+    EXPECT_EQ(c.stored(placed), (std::pair{tools::Rgba{200, 10, 10, 255}, 44.0f}));
+
+    // A selection of another kind stands aside for the mark placed last of the kind.
+    const tools::SelKind other = c.kind == tools::SelKind::ViolinStamp ? tools::SelKind::PianoStamp
+                                                                        : tools::SelKind::ViolinStamp;
+    const std::string other_id = other == tools::SelKind::ViolinStamp ? "other-violin" : "piano stamp placed";
+    selection = tools::selection_of(other, other_id);
+    EXPECT_TRUE(apply({7, 7, 200, 255}, 26.0f));
+    EXPECT_EQ(c.stored(placed), (std::pair{tools::Rgba{7, 7, 200, 255}, 26.0f}));
+
+    // With neither of the kind, or a target no longer there, nothing is rewritten nor flagged,
+    // while the keys still take the tool's look.
+    last = tools::selection_of(other, other_id);
+    EXPECT_FALSE(apply({1, 2, 3, 255}, 22.0f));
+    EXPECT_EQ(keys.last_string_color, (tools::Rgba{1, 2, 3, 255}));
+    EXPECT_FLOAT_EQ(keys.last_lh_size, 22.0f);
+    selection = tools::selection_of(c.kind, "gone");
+    EXPECT_FALSE(apply({1, 2, 3, 255}, 22.0f));
+    EXPECT_EQ(c.stored(placed), (std::pair{tools::Rgba{7, 7, 200, 255}, 26.0f}));
+    EXPECT_EQ(c.stored(chosen), (std::pair{tools::Rgba{5, 90, 5, 255}, 30.0f}));
   }
-  // A stamp no longer there is not restyled.
-  EXPECT_FALSE(ui::toolbar::apply_violin_stamp_style(deps, {{1, 2, 3, 255}, 30.0f}, std::string("violin-gone")));
+  EXPECT_EQ(instrument_testing::stored_violin_stamps(*app).at("other-violin").color, old_colour);
+  app->board->tools->selection.reset();
+  app->board->tools->instruments->last_placed.reset();
 }
 
 // In a room, a voice highlight the voice row restyles is sent to the room at once, before the

@@ -34,7 +34,7 @@
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/instrument_steps/instrument_step.hpp"
-#include "client/src/notation_tools/chord_tool.hpp"
+#include "client/src/tools/chords.hpp"
 #include "client/src/tools/staff.hpp"
 #include "tests/support/eventually.hpp"
 #include "tests/support/lilypond_cache.hpp"
@@ -649,8 +649,8 @@ TEST_F(ScorePlaybackTest, AChordOrAStaffBarPausesTheScoresPlaybackAndTheScoreAga
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = open(h);
   const instrument_steps::Deps tools = instrument_calls::deps(*app);
-  notation_tools::ChordContext chords = instrument_steps::chord_context(tools);
-  const auto chord = notation_tools::chords_click(chords, 0, 0.3f, 0.2f, 300, 400, 1);
+  tools::chords::ChordContext chords = instrument_steps::chord_context(tools);
+  const auto chord = tools::chords::chords_click(chords, 0, 0.3f, 0.2f, 300, 400, 1);
   ASSERT_TRUE(chord);
   tools::staff::StaffContext staff = instrument_steps::staff_context(tools);
   const std::string bar = tools::staff::place_staff(staff, 0, std::nullopt, 30, 300, 300, 400);

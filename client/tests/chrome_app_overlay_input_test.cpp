@@ -217,12 +217,12 @@ TEST(ChromeInApp, ControlATypedInOneBurstSelectsTheWholeSearchText) {
   o.h.tap_key(sh::Key::F, ctrl());
   o.frames(4);
   auto& bar = o.app->modals->windows.search;
-  ASSERT_TRUE(bar.open);
+  ASSERT_TRUE(bar.search_open);
   o.h.push(sh::ModifiersChanged{sh::Modifiers{}});
   o.frames(2);
   o.h.text("adagio");
   o.frames(2);
-  ASSERT_EQ(bar.query, "adagio");
+  ASSERT_EQ(bar.search_query, "adagio");
   // Control goes down, A is pressed, Control comes up before A, all before the next frame: the
   // order X reports a quick Control+A in.
   o.h.push(sh::ModifiersChanged{ctrl()});
@@ -232,7 +232,7 @@ TEST(ChromeInApp, ControlATypedInOneBurstSelectsTheWholeSearchText) {
   o.frames(4);
   o.h.text("lento");
   o.frames(2);
-  EXPECT_EQ(bar.query, "lento");
+  EXPECT_EQ(bar.search_query, "lento");
 }
 
 }  // namespace

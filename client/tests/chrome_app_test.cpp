@@ -1188,7 +1188,7 @@ TEST(ChromeInApp, EscapeClosesTheFavouritesPickerFromATextField) {
   o.app->rails->shown = {false, false, false, false, true};
   o.app->history->config.favorite_tools = {"pen"};
   *o.app->favorites = app::favorites::FavoritesState::from_config(o.app->history->config);
-  o.app->modals->windows.search.open = true;
+  o.app->modals->windows.search.search_open = true;
   o.frames(4);
   o.app->favorites->picker_open = true;
   o.frames(2);

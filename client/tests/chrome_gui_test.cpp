@@ -127,6 +127,44 @@ TEST(ChromeGui, IslandsAreKeptInsideTheScreen) {
   EXPECT_NEAR(bare->max.y, 800, 0.5);
 }
 
+// Every island form hands back what its content returned, and records its rectangle for rect_of:
+// the card (the content and its 4-point margins) of a framed island, the content's own of a bare one.
+TEST(ChromeGui, IslandsReturnTheirContentsValueAndRecordTheirRectangle) {
+  Harness h;
+  ImGuiContext* gui = ImGui::GetCurrentContext();
+  int framed = 0, at = 0, faded = 0, bare = 0;
+  std::optional<Rect> content;
+  auto body = [&] {
+    begin_frame(gui);
+    framed = show_island(gui, "framed", Pivot::LeftTop, {100, 100}, 1, AppTheme::SonataGold, [&] {
+      ImGui::Dummy(ImVec2(60, 20));
+      content = Rect{{ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y},
+                     {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y}};
+      return 7;
+    });
+    at = island_at(gui, "at", Pivot::LeftTop, [] { ImGui::Dummy(ImVec2(10, 10)); return 8; }, 300, 100,
+                   AppTheme::SonataGold);
+    faded = island_at_faded(gui, "faded", Pivot::LeftTop, [] { ImGui::Dummy(ImVec2(10, 10)); return 9; }, 500,
+                            100, 0.5f, AppTheme::SonataGold);
+    bare = bare_at_faded(gui, "bare", Pivot::LeftTop, {700, 100}, 1, [] { ImGui::Dummy(ImVec2(30, 12)); return 10; });
+  };
+  for (int i = 0; i < 3; ++i) h.frame(body);
+  EXPECT_EQ(framed, 7);
+  EXPECT_EQ(at, 8);
+  EXPECT_EQ(faded, 9);
+  EXPECT_EQ(bare, 10);
+  const auto card = rect_of(gui, "framed");
+  ASSERT_TRUE(card && content);
+  EXPECT_NEAR(card->min.x, content->min.x - kIslandPadding, 0.5);
+  EXPECT_NEAR(card->max.x, content->max.x + kIslandPadding, 0.5);
+  EXPECT_NEAR(card->min.y, content->min.y - kIslandPadding, 0.5);
+  const auto plain = rect_of(gui, "bare");
+  ASSERT_TRUE(plain);
+  EXPECT_NEAR(plain->width(), 30, 0.5);
+  EXPECT_NEAR(plain->height(), 12, 0.5);
+  EXPECT_TRUE(covers(gui, {plain->min.x, plain->min.y})) << "the bare island is among the islands";
+}
+
 // Islands lie under ordinary windows: one first shown while a window is open stays under it, and
 // a click on the island's own part does not lift it over the window. Where both lie, the window
 // takes the pointer.

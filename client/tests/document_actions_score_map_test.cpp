@@ -177,7 +177,7 @@ TEST(ScoreMap, TheHostsMapReachesTheRoomAndTheParts) {
   const PartsScroll scroll{&queue, 3, 2};
   for (const auto& c : choices) {
     const std::vector<std::uint16_t> before = m.parts;
-    m.strips = client::canvas::overlays::part_view::Plan{};
+    m.strips = client::canvas::part_view::Plan{};
     queue.queued.clear();
     set_parts(m, c.given, scroll);
     EXPECT_EQ(m.parts, c.parts) << ::testing::PrintToString(c.given);

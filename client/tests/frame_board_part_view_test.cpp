@@ -202,7 +202,7 @@ TEST_F(BoardFrameTest, ThePartViewCentresEachBandWithItsHeaderAndStaysOnWithoutB
       SCOPED_TRACE(i);
       const auto& b = drawn.bands[i];
       EXPECT_EQ(b.page, i);
-      EXPECT_EQ(b.index, i);
+      EXPECT_EQ(drawn.band_plan.at(i), i);
       // The header (0.1 of a page 400 high and 300 wide) stands in the slot above the band.
       EXPECT_NEAR(b.band.min.y - b.slot.min.y, 300 * zoom * 0.1f * 400 / 300, 0.01f);
       EXPECT_EQ(drawn.page_rects.at(i), b.slot);
@@ -295,7 +295,7 @@ TEST_F(BoardFrameTest, InThePartViewTheBandHoldingADiagramShowsItsEditorOnce) {
   auto& o = overlays::state(*app);
   auto& keyboard = app->board->tools->instruments->dials.keyboard;
   app->chrome->current_tool = tools::ToolType::FretboardDiagram;
-  const auto clip_of = [&](const canvas::overlays::part_view::DrawnBand& b) {
+  const auto clip_of = [&](const canvas::part_view::DrawnBand& b) {
     const theme::Rect v = *app->board->canvas.viewport;
     return theme::Rect{{std::max(b.band.min.x, v.min.x), std::max(b.band.min.y, v.min.y)},
                        {std::min(b.band.max.x, v.max.x), std::min(b.band.max.y, v.max.y)}};
@@ -330,7 +330,7 @@ TEST_F(BoardFrameTest, InThePartViewTheBandHoldingADiagramShowsItsEditorOnce) {
       if (w->Active && std::string_view(w->Name) == c.window) editor = w;
     ASSERT_NE(editor, nullptr) << "the editor is shown";
     EXPECT_EQ(editor->BeginCount, 1) << "begun once a frame, not once a band";
-    const canvas::overlays::part_view::DrawnBand& b = app->board->drawn.bands[c.band];
+    const canvas::part_view::DrawnBand& b = app->board->drawn.bands[c.band];
     ASSERT_EQ(b.page, 0u);
     const theme::Rect band = clip_of(b);
     const theme::Rect full = b.full_page;

@@ -1104,9 +1104,9 @@ TEST_F(BoardFrameTest, EveryWayToAPageAsksTheBoardsOneScroll) {
        2,
        [&] {
          modal_router::SearchBar& bar = app->modals->windows.search;
-         bar.results = {pdf_search::SearchMatch{2, {geometry::NormRect{0.4f, 0.4f, 0.6f, 0.45f}}}};
-         bar.current = 0;
-         bar.jump = true;
+         bar.search_results = {pdf_search::SearchMatch{2, {geometry::NormRect{0.4f, 0.4f, 0.6f, 0.45f}}}};
+         bar.search_current = 0;
+         bar.search_jump = true;
        }},
       {"the bar fixer's bar", 0, 1, [&] { bar_fixer::bring_bar_into_view(*app, {.page = 1}); }},
   };
@@ -1124,7 +1124,7 @@ TEST_F(BoardFrameTest, EveryWayToAPageAsksTheBoardsOneScroll) {
     EXPECT_EQ(app->board->page_scrolls_asked, asked + row.asks);
     EXPECT_EQ(app->board->canvas.current_page, row.to);
     EXPECT_FALSE(app->board->canvas.scroll_request) << "the scroll has landed";
-    app->modals->windows.search.results.clear();
+    app->modals->windows.search.search_results.clear();
   }
 }
 

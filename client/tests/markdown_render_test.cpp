@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "imgui_internal.h"
 
@@ -98,6 +99,51 @@ TEST(MarkdownRender, TextInTheRegionsBodySize) {
   EXPECT_NEAR(small.text->GetWidth(), theme::measure_text(word, 13).x, slack);
   EXPECT_LT(small.text->GetWidth(), body.text->GetWidth() - 5);
   EXPECT_EQ(theme::body_text_size(), theme::text_styles().body) << "the region's size ends with it";
+}
+
+// A safe link is the accent text that opens its URL when clicked; a refused one is plain text that
+// opens nothing. The indentation of a paragraph line is drawn, the one before a list marker is not;
+// an empty line leaves 6 points of space.
+TEST(MarkdownRender, LinksOpenTheirUrlIndentationAndEmptyLines) {
+  Harness h;
+  const float slack = 3;
+  {
+    SCOPED_TRACE("links");
+    std::vector<std::string> opened;
+    set_link_opener([&opened](const std::string& url) { opened.push_back(url); });
+    const std::string comment = "[site](https://a.b/x) and [bad](javascript:x)";
+    auto body = [&] { render(comment); };
+    const Drawn d = draw(h, comment);
+    ASSERT_TRUE(d.accent && d.text);
+    h.click(d.accent->GetCenter(), body);
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://a.b/x"}));
+    h.click({d.text->Max.x - 4, d.text->GetCenter().y}, body);  // on the refused link's text
+    EXPECT_EQ(opened.size(), 1u);
+    set_link_opener([](const std::string&) {});
+  }
+  {
+    SCOPED_TRACE("indentation");
+    const Drawn flush = draw(h, "word"), indented = draw(h, "    word");
+    ASSERT_TRUE(flush.text && indented.text);
+    EXPECT_GT(indented.text->Min.x, flush.text->Min.x + 5) << "a paragraph keeps its indentation";
+    const Drawn bullet = draw(h, "- word"), indented_bullet = draw(h, "    - word");
+    ASSERT_TRUE(bullet.accent && indented_bullet.accent);
+    EXPECT_NEAR(indented_bullet.accent->Min.x, bullet.accent->Min.x, 0.5f) << "a marker's indentation is not drawn";
+    EXPECT_NEAR(bullet.accent->Min.x, bullet.start.x + 8, slack);
+  }
+  {
+    SCOPED_TRACE("an empty line");
+    auto bottom = [&h](const std::string& comment) {
+      float y = 0;
+      h.frame([&] {
+        render(comment);
+        y = ImGui::GetCursorScreenPos().y;
+      });
+      return y;
+    };
+    EXPECT_FLOAT_EQ(bottom("a\n\nb") - bottom("a\nb"), 6);
+    EXPECT_FLOAT_EQ(bottom("a\n \t\nb") - bottom("a\nb"), 6) << "whitespace only is empty too";
+  }
 }
 
 }  // namespace

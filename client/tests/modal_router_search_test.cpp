@@ -1,5 +1,5 @@
 // The search bar: a search for every edit, the answer of an outdated one dropped while its worker
-// runs on, answers dropped after the bar closed, stepping through matches, the status line, the
+// runs on, answers still taken after the bar closed, stepping through matches, the status line, the
 // frame and the row.
 #include <gtest/gtest.h>
 
@@ -60,7 +60,7 @@ struct BarRig {
   SearchBar bar;
   HeldWorkers held;
   CountingWork work;
-  explicit BarRig(theme::AppTheme th = theme::AppTheme::SonataGold) : h(th) { bar.open = true; }
+  explicit BarRig(theme::AppTheme th = theme::AppTheme::SonataGold) : h(th) { bar.search_open = true; }
   void frame() {
     h.frame([this] { render_search_window(bar, false, kPdf, work.work(), held.starter()); });
   }
@@ -68,32 +68,32 @@ struct BarRig {
 
 TEST(ModalRouterSearch, EveryEditStartsItsSearchAtOnce) {
   SearchBar bar;
-  bar.open = true;
+  bar.search_open = true;
   HeldWorkers held;
   CountingWork work;
-  bar.query = "a";
+  bar.search_query = "a";
   EXPECT_TRUE(start_search(bar, kPdf, work.work(), held.starter()));
   EXPECT_EQ(search_status(bar).kind, SearchStatusKind::Spinner);
-  bar.query = "al";
+  bar.search_query = "al";
   EXPECT_TRUE(start_search(bar, kPdf, work.work(), held.starter()));
   ASSERT_EQ(held.jobs.size(), 2u);
   held.run(1);
   EXPECT_TRUE(receive_search(bar));
-  EXPECT_EQ(bar.results.size(), 3u);
-  EXPECT_TRUE(bar.jump);
+  EXPECT_EQ(bar.search_results.size(), 3u);
+  EXPECT_TRUE(bar.search_jump);
   EXPECT_EQ(search_status(bar).text, "1 of 3");
   // The first search was never stopped: it runs to its end, and its answer is heard by nobody.
   work.hits = 7;
   held.run(0);
   EXPECT_EQ(work.queries, (std::vector<std::string>{"al", "a"}));
   EXPECT_FALSE(receive_search(bar));
-  EXPECT_EQ(bar.results.size(), 3u);
+  EXPECT_EQ(bar.search_results.size(), 3u);
 }
 
 TEST(ModalRouterSearch, WithoutADocumentEditsOnlyChangeTheText) {
   SearchBar bar;
-  bar.open = true;
-  bar.query = "x";
+  bar.search_open = true;
+  bar.search_query = "x";
   HeldWorkers held;
   CountingWork work;
   EXPECT_FALSE(start_search(bar, nullptr, work.work(), held.starter()));
@@ -101,25 +101,38 @@ TEST(ModalRouterSearch, WithoutADocumentEditsOnlyChangeTheText) {
   EXPECT_EQ(search_status(bar).text, "0 of 0");
 }
 
-TEST(ModalRouterSearch, ClosingDropsTheAnswerOnItsWay) {
+// Closing empties the query and the matches and nothing else: a search on its way still brings
+// its matches (the first one current again), and a failed search's error stays.
+TEST(ModalRouterSearch, ClosingLeavesTheSearchOnItsWayAndTheError) {
   SearchBar bar;
-  bar.open = true;
+  bar.search_open = true;
+  bar.search_results = matches(4);
+  bar.search_current = 2;
   HeldWorkers held;
   CountingWork work;
-  bar.query = "late";
+  bar.search_query = "late";
   ASSERT_TRUE(start_search(bar, kPdf, work.work(), held.starter()));
   close_search(bar);
+  EXPECT_FALSE(bar.search_open);
+  EXPECT_TRUE(bar.search_results.empty());
+  EXPECT_TRUE(bar.search_query.empty());
+  ASSERT_TRUE(bar.search_receiver) << "the search goes on";
   held.run(0);
   EXPECT_EQ(work.queries, std::vector<std::string>{"late"});
-  EXPECT_FALSE(receive_search(bar));
-  EXPECT_TRUE(bar.results.empty());
-  EXPECT_TRUE(bar.query.empty());
-  EXPECT_FALSE(bar.open);
+  EXPECT_TRUE(receive_search(bar));
+  EXPECT_EQ(bar.search_results.size(), 3u) << "the late matches replace the emptied list";
+  EXPECT_EQ(bar.search_current, 0u);
+  EXPECT_TRUE(bar.search_jump);
+  EXPECT_FALSE(bar.search_open);
+
+  bar.search_error = "PDF Load Error: broken";
+  close_search(bar);
+  EXPECT_EQ(bar.search_error, std::optional<std::string>("PDF Load Error: broken"));
 }
 
 TEST(ModalRouterSearch, StepsWrapAroundFiveMatches) {
   SearchBar bar;
-  bar.results = matches(5);
+  bar.search_results = matches(5);
   struct Case {
     std::size_t from;
     bool next;
@@ -127,18 +140,18 @@ TEST(ModalRouterSearch, StepsWrapAroundFiveMatches) {
   };
   for (const Case& c :
        {Case{0, false, "5 of 5"}, Case{4, true, "1 of 5"}, Case{2, true, "4 of 5"}, Case{2, false, "2 of 5"}}) {
-    bar.current = c.from;
-    bar.jump = false;
+    bar.search_current = c.from;
+    bar.search_jump = false;
     c.next ? step_next(bar) : step_previous(bar);
     EXPECT_EQ(search_status(bar).text, c.status) << c.from << " " << c.next;
-    EXPECT_TRUE(bar.jump);
+    EXPECT_TRUE(bar.search_jump);
   }
   SearchBar empty;
-  empty.query = "zz";
+  empty.search_query = "zz";
   step_next(empty);
   step_previous(empty);
-  EXPECT_EQ(empty.current, 0u);
-  EXPECT_FALSE(empty.jump);
+  EXPECT_EQ(empty.search_current, 0u);
+  EXPECT_FALSE(empty.search_jump);
   EXPECT_EQ(search_status(empty).text, "0 of 0");
 }
 
@@ -151,26 +164,26 @@ TEST(ModalRouterSearch, OnlyAnAnswerWithMatchesAsksForTheJump) {
   };
   for (const Case& c : {Case{3, false, true}, Case{3, true, true}, Case{0, false, false}, Case{0, true, true}}) {
     SearchBar bar;
-    bar.results = matches(2);
-    bar.current = 1;
-    bar.jump = c.jump_before;
+    bar.search_results = matches(2);
+    bar.search_current = 1;
+    bar.search_jump = c.jump_before;
     bar.search_receiver = std::make_shared<SearchTicket>();
     bar.search_receiver->outcome = SearchOutcome(matches(c.hits));
     EXPECT_TRUE(receive_search(bar));
     EXPECT_FALSE(bar.search_receiver) << "the ended search is dropped";
-    EXPECT_EQ(bar.results.size(), c.hits);
-    EXPECT_EQ(bar.current, 0u);
-    EXPECT_EQ(bar.jump, c.jump_after) << c.hits << " " << c.jump_before;
+    EXPECT_EQ(bar.search_results.size(), c.hits);
+    EXPECT_EQ(bar.search_current, 0u);
+    EXPECT_EQ(bar.search_jump, c.jump_after) << c.hits << " " << c.jump_before;
   }
 }
 
 TEST(ModalRouterSearch, AFailedSearchShowsErrorAndKeepsTheOldMatches) {
   SearchBar bar;
-  bar.open = true;
-  bar.results = matches(4);
-  bar.current = 2;
+  bar.search_open = true;
+  bar.search_results = matches(4);
+  bar.search_current = 2;
   HeldWorkers held;
-  bar.query = "q";
+  bar.search_query = "q";
   SearchWork failing = [](std::span<const uint8_t>, std::string_view) -> SearchOutcome {
     return base::err("PDF Load Error: broken");
   };
@@ -180,21 +193,21 @@ TEST(ModalRouterSearch, AFailedSearchShowsErrorAndKeepsTheOldMatches) {
   EXPECT_EQ(search_status(bar).kind, SearchStatusKind::Error);
   EXPECT_EQ(search_status(bar).text, "Error");
   EXPECT_EQ(bar.search_error, "PDF Load Error: broken");
-  EXPECT_EQ(bar.results.size(), 4u);
-  EXPECT_EQ(bar.current, 2u);
+  EXPECT_EQ(bar.search_results.size(), 4u);
+  EXPECT_EQ(bar.search_current, 2u);
 }
 
 TEST(ModalRouterSearch, AnEmptyAnswerDoesNotScroll) {
   SearchBar bar;
-  bar.open = true;
+  bar.search_open = true;
   HeldWorkers held;
   CountingWork work;
   work.hits = 0;
-  bar.query = "   ";
+  bar.search_query = "   ";
   ASSERT_TRUE(start_search(bar, kPdf, work.work(), held.starter()));
   held.run(0);
   EXPECT_TRUE(receive_search(bar));
-  EXPECT_FALSE(bar.jump);
+  EXPECT_FALSE(bar.search_jump);
   EXPECT_EQ(search_status(bar).text, "0 of 0");
 }
 
@@ -244,38 +257,38 @@ TEST(ModalRouterSearch, RealMatchesLieOnPdftotextWordBoxes) {
 TEST(ModalRouterSearch, EscapeClosesTheBarAlsoWhileFullScreenHidesIt) {
   theme::testing::Harness h;
   SearchBar bar;
-  bar.open = true;
-  bar.query = "note";
-  bar.results = matches(2);
+  bar.search_open = true;
+  bar.search_query = "note";
+  bar.search_results = matches(2);
   HeldWorkers held;
   CountingWork work;
   auto body = [&] { render_search_window(bar, true, kPdf, work.work(), held.starter()); };
   h.frame(body);
-  EXPECT_TRUE(bar.open);
+  EXPECT_TRUE(bar.search_open);
   h.tap(ImGuiKey_Escape, body);
-  EXPECT_FALSE(bar.open);
-  EXPECT_TRUE(bar.query.empty());
-  EXPECT_TRUE(bar.results.empty());
+  EXPECT_FALSE(bar.search_open);
+  EXPECT_TRUE(bar.search_query.empty());
+  EXPECT_TRUE(bar.search_results.empty());
 }
 
 TEST(ModalRouterSearch, EnterInTheFieldStepsToTheNextMatch) {
   theme::testing::Harness h;
   SearchBar bar;
-  bar.open = true;
+  bar.search_open = true;
   HeldWorkers held;
   CountingWork work;
   auto body = [&] { render_search_window(bar, false, kPdf, work.work(), held.starter()); };
   h.frame(body);  // an empty bar takes the keyboard
   h.frame(body);
   ASSERT_TRUE(bar.field_had_focus);
-  bar.results = matches(3);  // the answer of a search arrived
-  bar.query = "note";
+  bar.search_results = matches(3);  // the answer of a search arrived
+  bar.search_query = "note";
   for (std::size_t expected : {1u, 2u, 0u}) {
     h.tap(ImGuiKey_Enter, body);
-    EXPECT_EQ(bar.current, expected);
+    EXPECT_EQ(bar.search_current, expected);
     h.frame(body);
   }
-  EXPECT_TRUE(bar.jump);
+  EXPECT_TRUE(bar.search_jump);
 }
 
 // Each key typed starts a search of the query as it then stands, in the key's own frame; only the
@@ -288,7 +301,7 @@ TEST(ModalRouterSearch, TypingAWordSearchesAtEveryKey) {
     ImGui::GetIO().AddInputCharacter(static_cast<unsigned>(c));
     r.frame();
   }
-  EXPECT_EQ(r.bar.query, "note");
+  EXPECT_EQ(r.bar.search_query, "note");
   ASSERT_EQ(r.held.jobs.size(), 4u);
   for (std::size_t i = 0; i < 4; ++i) r.held.run(i);
   EXPECT_EQ(r.work.queries, (std::vector<std::string>{"n", "no", "not", "note"}));
@@ -301,7 +314,7 @@ TEST(ModalRouterSearch, TypingAWordSearchesAtEveryKey) {
 TEST(ModalRouterSearch, ARunningSearchSpinsAndKeepsTheFramesComing) {
   theme::testing::Harness h;
   SearchBar bar;
-  bar.open = true;
+  bar.search_open = true;
   HeldWorkers held;
   CountingWork work;
   auto body = [&] { render_search_window(bar, false, kPdf, work.work(), held.starter()); };
@@ -333,7 +346,7 @@ TEST(ModalRouterSearch, ARunningSearchSpinsAndKeepsTheFramesComing) {
 TEST(ModalRouterSearch, TheBarIsDrawnOnlyWhenNotFullScreen) {
   theme::testing::Harness h;
   SearchBar bar;
-  bar.open = true;
+  bar.search_open = true;
   HeldWorkers held;
   CountingWork work;
   for (bool fullscreen : {true, false}) {

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "client/src/instrument_tools/page_stamp_dials.hpp"
-#include "client/src/notation_tools/chord_tool.hpp"
+#include "client/src/tools/chords.hpp"
 #include "client/src/tools/staff_frame.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 
 namespace chord_staff_testing {
 
-namespace nt = client::notation_tools;
+namespace ch = client::tools::chords;
 namespace tst = client::tools::staff;
 namespace cs = shared::chord_symbol;
 namespace sb = shared::staff_bar;
@@ -23,14 +23,14 @@ namespace crdt = platform::crdt;
 struct Chords {
   crdt::Doc doc;
   client::sidecar::SidecarState state;
-  nt::ChordArming armed;
+  ch::ChordArming armed;
   std::optional<tl::SelectedItem> selection;
   std::optional<std::string> last, edited;
   std::string text;
   bool open = false;
   int ids = 0;
   std::vector<cs::layout::StaffBox> boxes;
-  nt::ChordContext c{doc, state, "ana", armed, selection, last, edited};
+  ch::ChordContext c{doc, state, "ana", armed, selection, last, edited};
   Chords() {
     c.editor_text = &text;
     c.editor_open = &open;

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "client/src/instrument_tools/page_stamp_dials.hpp"
-#include "client/src/notation_tools/chord_tool.hpp"
+#include "client/src/tools/chords.hpp"
 #include "client/src/tools/staff_frame.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/record_io.hpp"
@@ -14,7 +14,7 @@
 #include "tests/support/eventually.hpp"
 #include "tests/support/run_tool.hpp"
 
-namespace nt = client::notation_tools;
+namespace ch = client::tools::chords;
 namespace tst = client::tools::staff;
 namespace cs = shared::chord_symbol;
 namespace sb = shared::staff_bar;
@@ -42,9 +42,9 @@ TEST(ChordTool, PlacementAboveTheStaff) {
   for (const auto& k : cases) {
     Chords f;
     f.boxes = {{0.1f, 0.4f, 0.9f, 0.44f}};
-    const auto id = nt::chords_click(f.c, 0, 0.5f, k.y / 1000.0f, 500, 1000, 1);
+    const auto id = ch::chords_click(f.c, 0, 0.5f, k.y / 1000.0f, 500, 1000, 1);
     ASSERT_TRUE(id);
-    const auto s = nt::stored_chord(f.c, *id);
+    const auto s = ch::stored_chord(f.c, *id);
     ASSERT_TRUE(s);
     EXPECT_NEAR(s->pos[1] * 1000.0f, k.expected, 1e-3) << k.y;
     EXPECT_FLOAT_EQ(s->pos[0], 0.5f);
@@ -52,37 +52,37 @@ TEST(ChordTool, PlacementAboveTheStaff) {
   }
   // The vertical position is clamped to the page.
   Chords f;
-  const auto id = nt::chords_click(f.c, 0, 0.5f, 0.999f, 500, 1000, 2);
-  EXPECT_LE(nt::stored_chord(f.c, *id)->pos[1], 1.0f);
+  const auto id = ch::chords_click(f.c, 0, 0.5f, 0.999f, 500, 1000, 2);
+  EXPECT_LE(ch::stored_chord(f.c, *id)->pos[1], 1.0f);
 }
 
 TEST(ChordTool, EditingGoesThroughTheMoveRule) {
   Chords f;
   f.armed.chord.kind = cs::ChordKind::Major;
-  const auto id = *nt::chords_click(f.c, 0, 0.5f, 0.5f, 500, 1000, 1);
-  auto theirs = *nt::stored_chord(f.c, id);
+  const auto id = *ch::chords_click(f.c, 0, 0.5f, 0.5f, 500, 1000, 1);
+  auto theirs = *ch::stored_chord(f.c, id);
   theirs.author = "bo";
-  nt::write_chord(f.c, theirs);
+  ch::write_chord(f.c, theirs);
   f.c.may_change = [](std::string_view, std::string_view author) { return author == "ana"; };
   // A click on bo's symbol neither opens the editor nor places a new one.
   f.selection.reset();
-  EXPECT_FALSE(nt::chords_click(f.c, 0, 0.5f, 0.5f, 500, 1000, 1));
+  EXPECT_FALSE(ch::chords_click(f.c, 0, 0.5f, 0.5f, 500, 1000, 1));
   EXPECT_FALSE(f.open);
-  EXPECT_FALSE(nt::edit_chord(f.c, id));
+  EXPECT_FALSE(ch::edit_chord(f.c, id));
   // Arming a chord with bo's symbol selected leaves it as it was.
   f.selection = tl::SelectedItem{tl::selected::ChordStamp{id}};
   cs::Chord seventh = f.armed.chord;
   seventh.kind = cs::ChordKind::Dominant7;
-  EXPECT_FALSE(nt::set_armed_chord(f.c, seventh));
-  EXPECT_EQ(nt::stored_chord(f.c, id)->chord, theirs.chord);
+  EXPECT_FALSE(ch::set_armed_chord(f.c, seventh));
+  EXPECT_EQ(ch::stored_chord(f.c, id)->chord, theirs.chord);
   // Once the user may move it, the editor opens and the armed chord rewrites it.
   f.c.may_change = nullptr;
-  EXPECT_TRUE(nt::edit_chord(f.c, id));
+  EXPECT_TRUE(ch::edit_chord(f.c, id));
   EXPECT_TRUE(f.open);
   EXPECT_EQ(f.edited, id);
-  EXPECT_TRUE(nt::set_armed_chord(f.c, seventh));
-  EXPECT_EQ(nt::stored_chord(f.c, id)->chord.kind, cs::ChordKind::Dominant7);
-  EXPECT_EQ(nt::stored_chord(f.c, id)->author, "bo");
+  EXPECT_TRUE(ch::set_armed_chord(f.c, seventh));
+  EXPECT_EQ(ch::stored_chord(f.c, id)->chord.kind, cs::ChordKind::Dominant7);
+  EXPECT_EQ(ch::stored_chord(f.c, id)->author, "bo");
 }
 
 TEST(ChordTool, RoomAuditions) {
@@ -108,22 +108,22 @@ TEST(ChordTool, RoomAuditions) {
   };
   for (const auto& k : cases) {
     std::unique_ptr<client::audio::ScorePlayer> player;
-    nt::ChordSound sound{1, &player};
-    const nt::AuditionRoom room{"ana", true, k.is_host, k.message->sender, k.muted};
-    EXPECT_EQ(nt::ingest_chord_audition(sound, room, *k.message), k.plays) << k.message->sender;
+    ch::ChordSound sound{1, &player};
+    const ch::AuditionRoom room{"ana", true, k.is_host, k.message->sender, k.muted};
+    EXPECT_EQ(ch::ingest_chord_audition(sound, room, *k.message), k.plays) << k.message->sender;
     EXPECT_EQ(player != nullptr, k.plays);
   }
   // The server names another sender than the message does: dropped.
   {
     std::unique_ptr<client::audio::ScorePlayer> player;
-    nt::ChordSound sound{1, &player};
-    EXPECT_FALSE(nt::ingest_chord_audition(sound, {"ana", true, false, "teacher", false}, from_guest));
+    ch::ChordSound sound{1, &player};
+    EXPECT_FALSE(ch::ingest_chord_audition(sound, {"ana", true, false, "teacher", false}, from_guest));
   }
   // No output device: the toast says so and nothing plays.
   std::unique_ptr<client::audio::ScorePlayer> player;
   std::vector<std::string> toasts;
-  nt::ChordSound sound{7, &player, nullptr, [&](const std::string& t) { toasts.push_back(t); }};
-  EXPECT_FALSE(nt::ingest_chord_audition(sound, {"ana", true, false, "teacher", false}, from_host));
+  ch::ChordSound sound{7, &player, nullptr, [&](const std::string& t) { toasts.push_back(t); }};
+  EXPECT_FALSE(ch::ingest_chord_audition(sound, {"ana", true, false, "teacher", false}, from_host));
   ASSERT_EQ(toasts.size(), 1u);
   EXPECT_EQ(toasts[0].rfind("⚠️ ", 0), 0u) << toasts[0];
 }
@@ -152,6 +152,14 @@ TEST(StampRouter, StaffDragsOnlyBarsTheUserMayMove) {
   EXPECT_EQ(*tst::stored_staff(r.f.c, id), theirs);
 }
 
+// The stamp frame's chord operations over a chord tool of its own (the application binds its own).
+void route_chords(Router& r, Chords& c) {
+  r.ops.chords_click = [&c](std::uint16_t page, float nx, float ny, float w, float h, float zoom) {
+    return ch::chords_click(c.c, page, nx, ny, w, h, zoom);
+  };
+  r.ops.edit_chord = [&c](std::string_view id) { ch::edit_chord(c.c, id); };
+}
+
 TEST(StampRouter, PaletteAndChordDoubleClick) {
   Router r;
   std::vector<std::string> calls;
@@ -163,10 +171,10 @@ TEST(StampRouter, PaletteAndChordDoubleClick) {
   // A chord symbol of the user's own, which the Mover's double click opens in the chord editor.
   Chords chords;
   chords.armed.chord.kind = cs::ChordKind::Major;
-  const std::string chord = *nt::chords_click(chords.c, 0, 0.5f, 0.5f, 500, 1000, 1);
+  const std::string chord = *ch::chords_click(chords.c, 0, 0.5f, 0.5f, 500, 1000, 1);
   chords.open = false;
   chords.edited.reset();
-  r.ops.chords = &chords.c;
+  route_chords(r, chords);
   tl::PageResponse click;
   click.clicked = true;
   click.interact_pos = tl::Vec2{300, 200};
@@ -197,7 +205,7 @@ TEST(StampRouter, PaletteAndChordDoubleClick) {
 TEST(StampRouter, ChordsClickAndEditThroughTheChordTool) {
   Chords c;
   Router r;
-  r.ops.chords = &c.c;
+  route_chords(r, c);
   tl::PageResponse click;
   click.clicked = true;
   click.interact_pos = tl::Vec2{300, 400};

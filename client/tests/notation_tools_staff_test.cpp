@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "client/src/instrument_tools/page_stamp_dials.hpp"
-#include "client/src/notation_tools/chord_tool.hpp"
+#include "client/src/tools/chords.hpp"
 #include "client/src/tools/staff_frame.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/record_io.hpp"
@@ -13,7 +13,7 @@
 #include "tests/support/eventually.hpp"
 #include "tests/support/run_tool.hpp"
 
-namespace nt = client::notation_tools;
+namespace ch = client::tools::chords;
 namespace tst = client::tools::staff;
 namespace cs = shared::chord_symbol;
 namespace sb = shared::staff_bar;

@@ -12,6 +12,7 @@
 #include "shared/src/audition/tempo.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
+#include "client/src/theme/tokens.hpp"
 #include "client/tests/theme_harness.hpp"
 
 namespace client::ui::toolbar {
@@ -567,6 +568,41 @@ TEST(OptionsBarMagicPenGui, DialPanel) {
   EXPECT_FALSE(base.panel_open);
 }
 
+
+// The Dial Tools panel stands in its own frame: #1A1613 in DarkRosewood, the theme's panel fill
+// (the page background of a light theme) in every other theme.
+TEST(OptionsBarMagicPenGui, DialPanelFillByTheme) {
+  using theme::AppTheme;
+  const std::vector<std::pair<AppTheme, theme::Color32>> cases = {
+      {AppTheme::DarkRosewood, theme::hex(0x1A1613)},
+      {AppTheme::IvoryWhite, theme::tokens_for(AppTheme::IvoryWhite).background},
+      {AppTheme::SonataGold, theme::tokens_for(AppTheme::SonataGold).background},
+      {AppTheme::Nocturn, theme::tokens_for(AppTheme::Nocturn).background},
+  };
+  for (const auto& [th, fill] : cases) {
+    SCOPED_TRACE(static_cast<int>(th));
+    Harness h(th);
+    set_trace(true);
+    MagicPenBase base;
+    base.dial = {T::Mover};
+    const auto body = [&] {
+      trace().clear();
+      Row row;
+      (void)draw_magic_pen_base(row, base);
+    };
+    h.frame(body);
+    const TracedItem* seg = traced("Dial Tools \u00b7 1 \u23f7");
+    ASSERT_NE(seg, nullptr);
+    h.click({seg->rect.center().x, seg->rect.center().y}, body);
+    h.frame(body);
+    ASSERT_TRUE(base.panel_open);
+    const ImGuiWindow* panel = ImGui::FindWindowByName("##magic_pen_dial_tools_panel");
+    ASSERT_NE(panel, nullptr);
+    const ImVec2 min = panel->Pos, max{panel->Pos.x + panel->Size.x, panel->Pos.y + panel->Size.y};
+    EXPECT_GT(theme::testing::vertices_in(fill, min, max), 0) << "the panel's fill";
+    set_trace(false);
+  }
+}
 
 // Between two groups of the panel: the usual spacing (4) and 2 points, the separator (no height of
 // its own in this toolkit) and a spacing, the group's name and a spacing, then 1 point.

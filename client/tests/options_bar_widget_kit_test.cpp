@@ -152,8 +152,8 @@ TEST(WidgetKitSliders, DraggingToTheEndsClampsAndReportsTheChange) {
   bool pct_changed = false, size_changed = false;
   k.body = [&] {
     Row row;
-    pct_changed |= draw_slider_pct(row, "Opacity", pct, 26.0f / 255, 1);
-    size_changed |= draw_slider_sized(row, "Size", size, 4, 24, 76);
+    pct_changed |= draw_slider_pct(row, "Opacity", pct, {26.0f / 255, 1});
+    size_changed |= draw_slider_sized(row, "Size", size, {4, 24}, 76);
   };
   k.frame();
   const TracedItem* track = k.item("Opacity");
@@ -236,6 +236,38 @@ TEST(WidgetKitSegments, SizesOfEmptyLabels) {
   };
   k.frame();
   EXPECT_FLOAT_EQ(check.rect.width(), theme::measure_text("Snap", 11).x + 31);
+}
+
+// The separator is 2 points, a 6-point slot spanning the row's height, then 2 points; the rule
+// alone stops after its slot.
+TEST(WidgetKitSegments, TheSeparatorKeepsTwoPointsOnEachSideOfItsSlot) {
+  Kit k;
+  Response before, after;
+  bool rule_only = false;
+  k.body = [&] {
+    Row row;
+    row.spacing = 0;
+    before = draw_segment(row, "A", false);
+    if (rule_only)
+      draw_rule(row);
+    else
+      draw_separator(row);
+    after = draw_segment(row, "B", false);
+  };
+  k.frame();
+  k.frame();  // the line's height as the last frame measured it
+  const TracedItem* slot = k.item("separator");
+  ASSERT_NE(slot, nullptr);
+  EXPECT_FLOAT_EQ(slot->rect.width(), 6);
+  EXPECT_FLOAT_EQ(slot->rect.min.x - before.rect.max.x, 2);
+  EXPECT_FLOAT_EQ(after.rect.min.x - slot->rect.max.x, 2);
+  EXPECT_FLOAT_EQ(slot->rect.height(), before.rect.height()) << "the slot spans the row's line";
+  rule_only = true;
+  k.frame();
+  slot = k.item("separator");
+  ASSERT_NE(slot, nullptr);
+  EXPECT_FLOAT_EQ(slot->rect.min.x - before.rect.max.x, 2);
+  EXPECT_FLOAT_EQ(after.rect.min.x, slot->rect.max.x);
 }
 
 TEST(WidgetKitSegments, SharedLabelsStayApart) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/icons.hpp"
@@ -77,12 +78,20 @@ TEST(ThemeWells, GrainOnlyInSpruce) {
   EXPECT_EQ(std::get<RectShape>(w[1]).stroke.color, tokens_for(AppTheme::SonataGold).accent);
 }
 
+// What a painter adds to an empty painter.
+template <class Paint>
+Shapes drawn(Paint&& paint) {
+  Shapes out;
+  paint(out);
+  return out;
+}
+
 TEST(ThemeOrnaments, InlaysRosettesInitials) {
-  EXPECT_EQ(fret_inlay(4, {0, 0}, AppTheme::Spruce).size(), 2u);   // fret 12
-  EXPECT_EQ(fret_inlay(9, {0, 0}, AppTheme::Spruce).size(), 2u);   // fret 24
-  EXPECT_EQ(fret_inlay(10, {0, 0}, AppTheme::Spruce).size(), 1u);  // wraps to fret 3
-  EXPECT_EQ(rosette_for(AppTheme::Nocturn, {0, 0}, 21.9f, 1).size(), 3u + 24);
-  EXPECT_EQ(rosette_for(AppTheme::Nocturn, {0, 0}, 22, 1).size(), 3u + 24 + 6);
+  EXPECT_EQ(drawn([](Shapes& o) { fret_inlay(o, 4, {0, 0}); }).size(), 2u);   // fret 12
+  EXPECT_EQ(drawn([](Shapes& o) { fret_inlay(o, 9, {0, 0}); }).size(), 2u);   // fret 24
+  EXPECT_EQ(drawn([](Shapes& o) { fret_inlay(o, 10, {0, 0}); }).size(), 1u);  // wraps to fret 3
+  EXPECT_EQ(drawn([](Shapes& o) { rosette_for(o, AppTheme::Nocturn, {0, 0}, 21.9f, 1); }).size(), 3u + 24);
+  EXPECT_EQ(drawn([](Shapes& o) { rosette_for(o, AppTheme::Nocturn, {0, 0}, 22, 1); }).size(), 3u + 24 + 6);
   struct Case {
     const char* name;
     const char* initials;
@@ -97,10 +106,43 @@ TEST(ThemeOrnaments, InlaysRosettesInitials) {
                         {"straße ßig", "SSS"}};
   for (const auto& c : cases) EXPECT_EQ(monogram_initials(c.name), c.initials) << c.name;
   Tokens p = tokens_for(AppTheme::SonataGold);
-  auto one = paint_monogram({0, 0}, 19, "A", p.text, false, p), two = paint_monogram({0, 0}, 19, "AB", p.text, true, p);
+  const Shapes one = drawn([&](Shapes& o) { paint_monogram(o, {0, 0}, 19, "A", p.text, false, p); });
+  const Shapes two = drawn([&](Shapes& o) { paint_monogram(o, {0, 0}, 19, "AB", p.text, true, p); });
   EXPECT_FLOAT_EQ(std::get<TextShape>(one.back()).size, 18);  // round(0.95 × 19)
   EXPECT_EQ(two.size(), 6u);
   EXPECT_EQ(arc({0, 0}, 1, 0, 3.14159265f).size(), 21u);
+}
+
+// Each ornament paints into the painter it is handed, after what the painter already holds; the
+// fret inlay takes its ink from the active theme's text.
+TEST(ThemeOrnaments, EachPaintsIntoItsPainterAfterWhatItHolds) {
+  const Shapes first{CircleShape{{1, 1}, 1, kWhite, {}}};
+  const Tokens p = tokens_for(AppTheme::Nocturn);
+  struct Case {
+    const char* name;
+    std::function<void(Shapes&)> paint;
+    std::size_t adds;
+  };
+  const Case cases[] = {
+      {"hairline", [](Shapes& o) { gradient_hairline(o, {{0, 0}, {100, 2}}, kWhite); }, 1},
+      {"inlay", [](Shapes& o) { fret_inlay(o, 0, {5, 5}); }, 1},
+      {"rosette", [](Shapes& o) { rosette_for(o, AppTheme::Spruce, {0, 0}, 30, 1); }, 3 + 24 + 6},
+      {"monogram", [&](Shapes& o) { paint_monogram(o, {0, 0}, 13, "AB", p.text, false, p); }, 3},
+      {"score sheet", [&](Shapes& o) { paint_score_sheet(o, {{0, 0}, {40, 40}}, p); }, 13},
+  };
+  for (const Case& c : cases) {
+    Shapes painter = first;
+    c.paint(painter);
+    ASSERT_EQ(painter.size(), 1 + c.adds) << c.name;
+    EXPECT_EQ(painter.front(), first.front()) << c.name;
+  }
+  Harness h(AppTheme::DarkRosewood);
+  h.frame([] {
+    Shapes dots;
+    fret_inlay(dots, 4, {10, 10});
+    ASSERT_EQ(dots.size(), 2u);
+    EXPECT_EQ(std::get<CircleShape>(dots[0]).fill, scale_linear(tokens_for(AppTheme::DarkRosewood).text, 70.0f / 255.0f));
+  });
 }
 
 TEST(ThemeWood, GrainLimitsAndDeterminism) {

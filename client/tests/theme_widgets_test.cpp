@@ -2363,6 +2363,47 @@ TEST(ThemeColourPicker, TheHeaderStartsAtThePopupsMargin) {
   EXPECT_EQ(rule_vertices(35.5f, popup->Size.y), 0);
 }
 
+// The popup's frame is the base style's, its window fill included, though the scope it is drawn
+// in carries the picker's own style (whose window is `surface`): the two differ in Dark Rosewood
+// and Spruce.
+TEST(ThemeColourPicker, ThePopupsFrameIsFilledWithTheBaseStylesWindowFill) {
+  struct Case {
+    AppTheme theme;
+    Color32 fill;
+  };
+  for (const Case& k : {Case{AppTheme::DarkRosewood, rgb(24, 21, 18)}, Case{AppTheme::Spruce, rgb(250, 245, 236)},
+                        Case{AppTheme::IvoryWhite, tokens_for(AppTheme::IvoryWhite).surface}}) {
+    SCOPED_TRACE(static_cast<int>(k.theme));
+    Harness h(k.theme);
+    Color32 c = rgb(148, 85, 23);
+    const ImGuiWindow* popup = open_any_colour_popup(h, c);
+    ASSERT_NE(popup, nullptr);
+    const ImVec2 lo = popup->Pos, hi{popup->Pos.x + popup->Size.x, popup->Pos.y + popup->Size.y};
+    EXPECT_GT(testing::vertices_in(k.fill, lo, hi), 0);
+    const Color32 picker_window = tokens_for(k.theme).surface;
+    if (picker_window != k.fill) {
+      EXPECT_EQ(testing::vertices_in(picker_window, lo, hi), 0);
+    }
+  }
+}
+
+// A click of any button elsewhere than on the swatch closes the popup and changes nothing.
+TEST(ThemeColourPicker, ASecondaryClickElsewhereClosesThePopup) {
+  Harness h;
+  Color32 c = rgb(148, 85, 23);
+  auto body = [&c] {
+    ImGui::SetCursorScreenPos(ImVec2(40, 40));
+    theme::color_picker_button("any_colour", c, theme::AlphaMode::Editable);
+  };
+  ASSERT_NE(open_any_colour_popup(h, c), nullptr);
+  ASSERT_TRUE(theme::open_popup().has_value());
+  h.right_click({53, 49}, body);
+  EXPECT_TRUE(theme::open_popup().has_value()) << "on the swatch itself it stays";
+  h.right_click({700, 500}, body);
+  EXPECT_FALSE(theme::open_popup().has_value());
+  EXPECT_EQ(c, rgb(148, 85, 23));
+}
+
 // One frame by hand after a first one, so that the wood pass can run between the widgets and the
 // render; a window at the top left is begun (end it, then run the pass and render).
 void begin_frame_by_hand(Harness& h) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -351,6 +352,57 @@ TEST(ToolboxGui, ThePlaybackMenuKeepsTheTempoInBoundsAndJumpsWithoutClosing) {
   // The menu key again closes it.
   s.click("score_play_menu", calls);
   EXPECT_FALSE(s.state.playback_menu_open);
+}
+
+// The jump row in each theme: at rest its icon in the accent colour and its text in the secondary
+// text colour over nothing; hovered, the rounded fill with its outline, and the text in the text
+// colour.
+TEST(ToolboxGui, TheJumpRowTakesItsThemesColours) {
+  struct Case {
+    AppTheme theme;
+    std::uint32_t hover, outline, accent, text, secondary;
+  } cases[] = {
+      {AppTheme::DarkRosewood, 0x201B17, 0x5A4A38, 0xD2A05C, 0xF2DDB8, 0xEDE4D6},
+      {AppTheme::IvoryWhite, 0xEAEAED, 0xD2D2D7, 0x56565A, 0x121214, 0x1C1C1F},
+      {AppTheme::SonataGold, 0xEFE6D8, 0xD8C8B0, 0x945517, 0x1C150D, 0x271F17},
+      {AppTheme::Spruce, 0xEFE6D8, 0xD8C8B0, 0x945517, 0x1C150D, 0x271F17},
+      {AppTheme::Nocturn, 0xE8F0F8, 0xCCDAEA, 0x1C69C4, 0x0E1A2A, 0x142234},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.theme));
+    Harness h(c.theme);
+    ImGuiContext* gui = ImGui::GetCurrentContext();
+    const ui::chrome::Rect area{{100, 100}, {280, 126}};
+    auto draw = [&] {
+      ui::chrome::begin_frame(gui);
+      (void)jump_start_row(gui, area);
+    };
+    // The vertices in a colour on the row, of the row's own window (the tooltip's left out).
+    auto count = [&](std::uint32_t rgb) {
+      const ImU32 want = theme::to_toolkit(theme::rgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
+      int n = 0;
+      for (const ImDrawVert& v : ImGui::FindWindowByName("harness")->DrawList->VtxBuffer)
+        n += v.col == want && v.pos.x >= area.min.x - 1 && v.pos.x <= area.max.x + 1 && v.pos.y >= area.min.y - 1 &&
+             v.pos.y <= area.min.y + 27;
+      return n;
+    };
+    h.move({600, 600});
+    h.frame(draw);
+    h.frame(draw);
+    EXPECT_GT(count(c.accent), 0) << "the bar and the triangle";
+    EXPECT_GT(count(c.secondary), 0);
+    EXPECT_EQ(count(c.text), 0);
+    EXPECT_EQ(count(c.hover), 0) << "nothing behind the row at rest";
+    EXPECT_EQ(count(c.outline), 0);
+    h.move({150, 113});
+    h.frame(draw);
+    h.frame(draw);
+    EXPECT_GT(count(c.hover), 0);
+    EXPECT_GT(count(c.outline), 0);
+    EXPECT_GT(count(c.accent), 0);
+    EXPECT_GT(count(c.text), 0);
+    EXPECT_EQ(count(c.secondary), 0);
+  }
 }
 
 TEST(ToolboxGui, EyeAndEarFollowTheirSettings) {

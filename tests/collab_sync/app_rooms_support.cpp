@@ -13,6 +13,7 @@
 #include "client/src/app/room_share_calls.hpp"
 #include "client/src/app/modals_calls.hpp"
 #include "client/src/adding_pages/pages.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/rooms_calls.hpp"
 #include "client/src/ui/chrome/chrome_state.hpp"
@@ -139,7 +140,8 @@ std::optional<std::vector<std::uint8_t>> Participant::score_bytes() const {
 bool Participant::joined_without_score() const { return app->rooms->joined_without_score; }
 
 void Participant::pages_on_top(std::uint64_t n) {
-  client::adding_pages::shift_for_pages_on_top(*app->adding_pages, *app->annotations->doc, n);
+  client::sidecar::shift_page_indices(*app->annotations->doc, n);
+  app->record_page_shift(n);
 }
 
 std::size_t Participant::current_page() const { return app->board->canvas.current_page; }
@@ -181,10 +183,10 @@ std::optional<std::optional<std::string>> first_state_token(const support::RoomS
   return token;
 }
 
-std::vector<std::optional<std::string>> join_tokens(const support::RoomServer& server) {
-  std::vector<std::optional<std::string>> out;
+std::vector<rm::JoinRoom> joins(const support::RoomServer& server) {
+  std::vector<rm::JoinRoom> out;
   for (const auto& m : server.received())
-    if (auto* j = std::get_if<rm::JoinRoom>(&m)) out.push_back(j->auth_token);
+    if (auto* j = std::get_if<rm::JoinRoom>(&m)) out.push_back(*j);
   return out;
 }
 

@@ -174,10 +174,10 @@ bool contains(const std::vector<std::uint8_t>& bytes, std::string_view text);
 std::vector<std::vector<std::uint8_t>> everything_sent(const support::RoomServer& server, const std::string& room);
 
 // The first messages the server took in: whether a host's first state came, the session token of
-// the last one (when one came), and the tokens of the joins, in order.
+// the last one (when one came), and the joins, in order.
 bool took_first_state(const support::RoomServer& server);
 std::optional<std::optional<std::string>> first_state_token(const support::RoomServer& server);
-std::vector<std::optional<std::string>> join_tokens(const support::RoomServer& server);
+std::vector<shared::room_messages::JoinRoom> joins(const support::RoomServer& server);
 
 // A comment record written as a yjs peer takes it (lowercase hexadecimal), in app_rooms_yjs_support.cpp.
 std::string peer_comment_hex(const std::string& id, const std::string& author, const std::string& text,

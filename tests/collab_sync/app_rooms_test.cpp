@@ -317,7 +317,8 @@ TEST(AppRoomsPrivateComments, AYjsPeerJoiningAfterAReconnectionHoldsNoPrivateCom
 }
 
 // The session token goes with the room's first message, hosting and joining alike, and is not
-// written to the program's output; without a session the first message carries none.
+// written to the program's output; without a session the first message carries none. Every join
+// names its room and this client's version.
 TEST(AppRoomsHosting, TheFirstMessageCarriesTheSessionTokenAndNothingPrintsIt) {
   RoomServer server;
   Participant ann("ann", server), bo("bo", server), cy("cy", server);
@@ -332,7 +333,7 @@ TEST(AppRoomsHosting, TheFirstMessageCarriesTheSessionTokenAndNothingPrintsIt) {
   const bool host_in = frames_until({&ann}, [&] { return server.document("TOKENROOM1").has_value(); });
   bo.join("TOKENROOM1");
   cy.join("TOKENROOM1");
-  const bool joined = frames_until({&ann, &bo, &cy}, [&] { return join_tokens(server).size() >= 2; });
+  const bool joined = frames_until({&ann, &bo, &cy}, [&] { return joins(server).size() >= 2; });
   const std::string out = ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(host_in);
   ASSERT_TRUE(joined);
@@ -341,7 +342,11 @@ TEST(AppRoomsHosting, TheFirstMessageCarriesTheSessionTokenAndNothingPrintsIt) {
   ASSERT_TRUE(host_token.has_value()) << "the host's first message reached the server";
   EXPECT_EQ(*host_token, std::optional<std::string>("tok-ann-7f3a91"));
   std::map<std::optional<std::string>, int> tokens;
-  for (const auto& t : join_tokens(server)) ++tokens[t];
+  for (const shared::room_messages::JoinRoom& j : joins(server)) {
+    ++tokens[j.auth_token];
+    EXPECT_EQ(j.room_code, "TOKENROOM1");
+    EXPECT_EQ(j.client_version, std::optional<std::string>("0.1.87")) << "signed in or not";
+  }
   EXPECT_EQ(tokens[std::optional<std::string>("tok-bo-c20d55")], 1) << "the signed-in joiner sends its token";
   EXPECT_EQ(tokens[std::nullopt], 1) << "a joiner without a session sends none";
   for (const char* secret : {"tok-ann-7f3a91", "tok-bo-c20d55"})

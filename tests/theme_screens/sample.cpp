@@ -106,7 +106,9 @@ void sample_screen(SampleState& s) {
   theme::well_row_grained(std::string("student"), true, [&] {
     ImVec2 p = ImGui::GetCursorScreenPos();
     ImGui::Dummy(ImVec2(40, 40));
-    theme::paint_here(paint_monogram({p.x + 20, p.y + 20}, 19, monogram_initials(s.name), t.accent, true, t));
+    theme::Shapes face;
+    paint_monogram(face, {p.x + 20, p.y + 20}, 19, monogram_initials(s.name), t.accent, true, t);
+    theme::paint_here(face);
     ImGui::SameLine();
     theme::label({s.name, 15, t.text});
   });
@@ -114,9 +116,11 @@ void sample_screen(SampleState& s) {
   {
     ImVec2 p = ImGui::GetCursorScreenPos();
     ImGui::Dummy(ImVec2(col_w, 80));
-    theme::paint_here(rosette_for(th, {p.x + 40, p.y + 40}, 34, 1.0f));
-    theme::paint_here(paint_score_sheet({{p.x + 90, p.y + 20}, {p.x + 130, p.y + 60}}, t));
-    for (std::size_t i = 0; i < 5; ++i) theme::paint_here(fret_inlay(i, {p.x + 160 + 22.0f * i, p.y + 40}, th));
+    theme::Shapes ornaments;
+    rosette_for(ornaments, th, {p.x + 40, p.y + 40}, 34, 1.0f);
+    paint_score_sheet(ornaments, {{p.x + 90, p.y + 20}, {p.x + 130, p.y + 60}}, t);
+    for (std::size_t i = 0; i < 5; ++i) fret_inlay(ornaments, i, {p.x + 160 + 22.0f * i, p.y + 40});
+    theme::paint_here(ornaments);
   }
   // The 47 painted icons.
   int k = 0;

@@ -115,9 +115,10 @@ void identity_badge(const api::Identity& id, Drawer& d) {
                                               th::rgb(0x38, 0x75, 0x22), th::rgb(0x1C, 0x69, 0xC4),
                                               th::rgb(0x8B, 0x5C, 0xF6)};
   theme::Response r = theme::allocate_item(ImGui::GetID("##avatar"), {32, 32}, false);
-  th::paint(ImGui::GetWindowDrawList(),
-            th::paint_monogram(r.rect.center(), 15, th::monogram_initials(name), kAvatars[avatar_color_index(name)],
-                               false, t));
+  th::Shapes face;
+  th::paint_monogram(face, r.rect.center(), 15, th::monogram_initials(name), kAvatars[avatar_color_index(name)], false,
+                     t);
+  th::paint(ImGui::GetWindowDrawList(), face);
   ImGui::SameLine(0, 8);
   ImGui::BeginGroup();
   d.text("@" + name, 13, t.text);

@@ -63,7 +63,7 @@ std::optional<std::string> refusal(const Deps& d) {
 // sidecar is saved beside, and be saved there. In a room nothing
 // is written here: the new score goes to the room, with the marks moved with their pages, and so
 // to every participant.
-void finish_splice(PagesState& p, const Deps& d, std::vector<std::uint8_t> merged, std::uint64_t added,
+void finish_splice(const Deps& d, std::vector<std::uint8_t> merged, std::uint64_t added,
                    bool at_bottom) {
   // Editing blocked since the dialog opened: the new score is dropped and nothing changes.
   if (d->edits_blocked() || d->timeline_open()) return;
@@ -84,16 +84,20 @@ void finish_splice(PagesState& p, const Deps& d, std::vector<std::uint8_t> merge
   const auto marker = d.documents->session.blank_color;
   const std::size_t in_view = d.board->canvas.current_page;
   d->with_session([&](da::DocumentSession& s, da::DocumentWorld& world) {
-    if (!at_bottom && s.doc) shift_for_pages_on_top(p, *s.doc, added);
+    if (!at_bottom && s.doc) sidecar::shift_page_indices(*s.doc, added);
     // The spliced document starts its undo afresh: what was drawn before the pages went in
     // cannot be taken back over marks that have moved with them.
     s.fresh_undo();
     da::open_steps::load_opened_pdf(s, world, std::move(merged));
     s.blank_color = marker;
   });
+  // The shift is recorded for the room's other participants once the document is the
+  // application's again.
+  if (!at_bottom) d->record_page_shift(added);
   // The File menu's Save, once the new score is the document's: it reads the marks where they
   // moved to, embeds the merged PDF and is what the autosave compares against from then on.
-  if (!room) d->save_annotations_action(false);
+  // (A score with no file has no marks' file beside it either: nothing is saved, nor asked where.)
+  if (!room && d.document->path) d->save_annotations_action(false);
   platform::crdt::Doc* doc = d.annotations->get();
   if (room && d.room && doc) (void)sync::send_replaced_document(*d.room, *doc, room->code, std::move(for_room));
   board::show_toast(*d.board, pdf::added_pages_toast(static_cast<std::uint32_t>(added)));
@@ -104,14 +108,9 @@ void finish_splice(PagesState& p, const Deps& d, std::vector<std::uint8_t> merge
         *d.queue, {at_bottom ? in_view : in_view + static_cast<std::size_t>(added), frame::commands::PageMove::Turn});
 }
 
-void shift_for_pages_on_top(PagesState& p, platform::crdt::Doc& doc, std::uint64_t n) {
-  sidecar::pages::shift_marks(doc, n);
-  if (const auto seq = sidecar::pages::record_page_shift(doc, n)) p.last_seen_shift = seq;
-}
-
 void follow_page_shift(PagesState& p, const Deps& d, bool first) {
-  const sidecar::pages::ShiftAdoption a = sidecar::pages::adopt_page_shift(
-      sidecar::pages::read_page_shift(*d.annotations->get()), first, p.last_seen_shift, d.board->canvas.current_page);
+  const sidecar::pages::ShiftAdoption a = sidecar::pages::adopt_page_shift(d->read_page_shift(), first,
+                                                                           p.last_seen_shift, d.board->canvas.current_page);
   p.last_seen_shift = a.last_seen;
   if (!a.scroll) return;
   if (d.queue) frame::commands::ask_page(*d.queue, {a.current_page, frame::commands::PageMove::Turn});
@@ -347,8 +346,9 @@ void apply_merge(PagesState& p, const Deps& d) {
     return;
   }
   const auto* chosen = std::get_if<std::vector<std::size_t>>(&selection.result);
-  // With no score open, or no source read, there is nothing to add to or from.
-  if (!chosen || !has_score(d) || !p.merge->has_source_bytes) return;
+  // With no score open, or no source read, there is nothing to add to or from. A score open with
+  // no file behind it takes the pages all the same; only no file is written.
+  if (!chosen || !d.document->pdf_bytes || !p.merge->has_source_bytes) return;
   std::vector<std::uint32_t> list;
   for (std::size_t page : *chosen) list.push_back(static_cast<std::uint32_t>(page));
   const bool at_bottom = p.merge->at_bottom;

@@ -90,6 +90,10 @@ class Host {
   virtual void apply_merge() const = 0;
   virtual void close_merge_modal() const = 0;
   virtual void finish_splice(std::vector<std::uint8_t> bytes, std::uint64_t added, bool at_bottom) const = 0;
+  // The application's record of pages put before the first: written for n pages (its seq taken
+  // as seen), and read back as (seq, n).
+  virtual void record_page_shift(std::uint64_t n) const = 0;
+  virtual std::optional<std::pair<std::uint64_t, std::uint64_t>> read_page_shift() const = 0;
 };
 
 // What the dialogs read and ask of the others, bound once when the feature is installed: the
@@ -133,13 +137,10 @@ void close_merge_modal(PagesState& p, const Deps& deps);
 // A merged score installed as the open one: `added` pages went in at the bottom or on top (the
 // marks then move down with their pages), written over the file (a backup made once) or handed
 // to the room, then "Added {} page{}".
-void finish_splice(PagesState& p, const Deps& deps, std::vector<std::uint8_t> merged, std::uint64_t added,
+void finish_splice(const Deps& deps, std::vector<std::uint8_t> merged, std::uint64_t added,
                    bool at_bottom);
 void insert_blank_pages(PagesState& p, const Deps& deps, const ui::chrome::BlankInsert& insert);
 
-// Pages put before the first: every mark of the document moves down n pages and the shift is
-// recorded in it, for the room's other participants to follow.
-void shift_for_pages_on_top(PagesState& p, platform::crdt::Doc& doc, std::uint64_t n);
 // After a document from the room was taken in: a shift newer than the last one seen moves the
 // current page down with its music and scrolls there. `first`: the first document taken in for
 // the score, whose marks and pages are already in the new numbering.

@@ -3,7 +3,8 @@
 // edits, the click track) and the staff tool's on stored bars. Each takes the tool's view of the
 // application with the armed settings of the moment (client/src/instrument_steps/) and calls the
 // tool's own functions (client/src/notation_tools/metric_ruler_tool.hpp and ruler_playback.hpp,
-// client/src/tools/staff.hpp). The page tools, the options rows, the rhythm editor, the frame and
+// client/src/tools/staff.hpp); and the chords tool's on its symbols, its player and a room peer's
+// audition (client/src/tools/chords.hpp). The page tools, the options rows, the rhythm editor, the frame and
 // the deletion of the selected mark reach them through the views the application binds once
 // (app/instrument_calls.cpp, app/bars_calls.cpp).
 #include <chrono>
@@ -19,8 +20,10 @@
 #include "client/src/notation_tools/metric_ruler_tool.hpp"
 #include "client/src/notation_tools/ruler_playback.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "client/src/tools/chords.hpp"
 #include "client/src/tools/staff.hpp"
 #include "client/src/tools/tool_styles.hpp"
+#include "shared/src/room_messages/chord_audition.hpp"
 #include "shared/src/ruler_audio/ruler_audio.hpp"
 
 namespace client::app {
@@ -35,6 +38,9 @@ bool annotation_tools_ready(const PdfViewerApp& app) {
 
 notation_tools::RulerContext ruler_view(const PdfViewerApp& app) {
   return instrument_steps::ruler_context(instrument_calls::deps(app));
+}
+tools::chords::ChordContext chord_view(const PdfViewerApp& app) {
+  return instrument_steps::chord_context(instrument_calls::deps(app));
 }
 tools::staff::StaffContext staff_view(const PdfViewerApp& app) {
   return instrument_steps::staff_context(instrument_calls::deps(app));
@@ -189,6 +195,49 @@ std::optional<std::string_view> PdfViewerApp::staff_cursor_glyph(bool over_staff
   const tools::staff::StaffState& staff = board->tools->instruments->staff;
   return tools::staff::staff_cursor_glyph(tool_styles->staff_armed, chrome->current_tool == tools::ToolType::Staff,
                                           over_staff || staff.note_entry);
+}
+
+std::optional<std::string> PdfViewerApp::chords_click(std::uint16_t page, float nx, float ny, float view_width,
+                                                      float view_height, float zoom) {
+  if (!annotation_tools_ready(*this)) return std::nullopt;
+  tools::chords::ChordContext c = chord_view(*this);
+  return tools::chords::chords_click(c, page, nx, ny, view_width, view_height, zoom);
+}
+
+bool PdfViewerApp::edit_chord(std::string_view id) {
+  if (!annotation_tools_ready(*this)) return false;
+  tools::chords::ChordContext c = chord_view(*this);
+  return tools::chords::edit_chord(c, id);
+}
+
+bool PdfViewerApp::set_armed_chord(const shared::chord_symbol::Chord& chord) {
+  if (!annotation_tools_ready(*this)) return false;
+  tools::chords::ChordContext c = chord_view(*this);
+  return tools::chords::set_armed_chord(c, chord);
+}
+
+void PdfViewerApp::write_chord(const shared::chord_symbol::ChordStampData& stamp) {
+  if (!annotation_tools_ready(*this)) return;
+  tools::chords::ChordContext c = chord_view(*this);
+  tools::chords::write_chord(c, stamp);
+}
+
+std::optional<shared::chord_symbol::ChordStampData> PdfViewerApp::stored_chord(std::string_view id) const {
+  if (!annotation_tools_ready(*this)) return std::nullopt;
+  return tools::chords::stored_chord(chord_view(*this), id);
+}
+
+bool PdfViewerApp::sound_chord(std::vector<shared::score_audio::ScoreNote> notes, std::uint8_t instrument,
+                               bool muted) {
+  if (!annotation_tools_ready(*this)) return false;
+  return instrument_steps::sound_chord(instrument_calls::deps(*this), std::move(notes), instrument, muted);
+}
+
+bool PdfViewerApp::ingest_chord_audition(std::string_view sender, std::string_view json) {
+  if (!annotation_tools_ready(*this)) return false;
+  // The room the message came in on is the one this connection belongs to: its code is not read.
+  const shared::room_messages::ChordAudition message{{}, std::string(sender), std::string(json)};
+  return instrument_steps::take_chord_audition(instrument_calls::deps(*this), message);
 }
 
 }  // namespace client::app

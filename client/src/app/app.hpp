@@ -59,10 +59,20 @@ struct DocumentCrop;
 namespace client::tools::staff {
 struct StaffPick;
 }
+namespace shared::chord_symbol {
+struct Chord;
+struct ChordStampData;
+}  // namespace shared::chord_symbol
+namespace shared::score_audio {
+struct ScoreNote;
+}  // namespace shared::score_audio
 namespace client::tools {
 struct SelectedItem;
 struct ToolStyles;
 struct HitPoint;
+struct PageToolsApp;
+struct PageGui;
+struct PageToolInput;
 struct PeerPrivateFilter;
 }
 namespace shared::score_transpose {
@@ -856,12 +866,20 @@ class PdfViewerApp : public platform::shell::App {
   std::function<bool(std::string_view id, std::string_view author)> move_filter() const;
   // The rest of the access rules (app/board_calls.cpp): what hides others' private comments and
   // blocked authors; which marks are shown; whether the selected mark may be moved (and deleted)
-  // now; and the slots an erased mark is dropped from (the Eraser itself runs in the board's
-  // Mover handler). The question before erasing other
+  // now; the Eraser's step; and the slots an erased mark is dropped from. The question before erasing other
   // people's marks is drawn by the frame's dialogs (app/modals_calls.cpp).
   tools::PeerPrivateFilter peer_private_filter() const;
   std::function<bool(std::string_view id, std::string_view author)> view_filter() const;
   bool may_move_selection(const tools::SelectedItem& item) const;
+  // One page's pointer input for one frame turned into the basic tools' work (every tool but the
+  // stamp dials, the Mover and the Eraser), run by the board's page body for each page in view
+  // with the page's tools, the records they write and the timeline's lock as it gathered them.
+  void page_basic_tools(tools::PageToolsApp& page, const tools::PageGui& gui, frame::FrameCtx& frame,
+                        const tools::PageToolInput& in);
+  // The Eraser at a point of page `page` (page fractions of the view, with the page's size on
+  // screen and scale), run by the board's Mover handler while the Eraser presses or drags: the
+  // mark under it this user may erase is erased at once (the room told) or queued for the question.
+  void erase_at(std::uint16_t page, const tools::HitPoint& at);
   void forget_erased(const tools::SelectedItem& gone);
   void render_owner_erase_prompt();
   // Restyling placed marks (app/markup_ops.cpp, over the document's restyle in
@@ -877,12 +895,12 @@ class PdfViewerApp : public platform::shell::App {
   // The chord-diagram tool's style saved as the last one and given to the diagram it targets (the
   // Mover's selection, the open editor's, the one committed last); false with none.
   bool arm_fretboard_style();
-  // The stamp rows' colour and size (`picked`) armed, written to the stamp keys and saved, and
-  // given to the piano stamp, piano mark or violin stamp being worked on (`id`, else the one placed
-  // last of that kind) (app/bars_calls.cpp); true when a record was rewritten.
-  bool apply_piano_stamp_style(const ui::toolbar::StampValues& picked, const std::optional<std::string>& id);
-  bool apply_piano_mark_style(const ui::toolbar::StampValues& picked, const std::optional<std::string>& id);
-  bool apply_violin_stamp_style(const ui::toolbar::StampValues& picked, const std::optional<std::string>& id);
+  // The tool's stamp colour and size written to the stamp keys and saved, and given to the piano
+  // stamp, piano mark or violin stamp in hand (the selection of that kind, else the one placed
+  // last of that kind) (app/bars_calls.cpp); a rewrite raises `ctx`'s changed flag.
+  void apply_piano_stamp_style(ui::toolbar::BarContext& ctx);
+  void apply_piano_mark_style(ui::toolbar::BarContext& ctx);
+  void apply_violin_stamp_style(ui::toolbar::BarContext& ctx);
 
   // The metric ruler (app/annotation_tool_calls.cpp). A ruler placed on page `page` from `start`
   // (page fractions) to `end` (a click: none) on a page `page_width` points wide at zoom 1, in the
@@ -939,6 +957,22 @@ class PdfViewerApp : public platform::shell::App {
                                                                    float view_height, float zoom) const;
   std::optional<std::string_view> staff_cursor_glyph(bool over_staff) const;
 
+  // The chords tool's symbols (app/annotation_tool_calls.cpp): a click on page `page` at the page
+  // fractions (nx, ny) of a page shown `view_width` × `view_height` at `zoom` opens the editor on
+  // the symbol under it or places the armed chord above the staff there (the new id); the editor
+  // opened on a stored symbol (true when it opened); a chord armed, remembered in the settings and
+  // given to the selected or edited symbol (true when there is one); a symbol stored under its id;
+  // symbol `id` as stored; notes played on the chord player, the other players quieted; a room
+  // peer's chord audition (its sender and JSON text) played (true when it played).
+  std::optional<std::string> chords_click(std::uint16_t page, float nx, float ny, float view_width,
+                                          float view_height, float zoom);
+  bool edit_chord(std::string_view id);
+  bool set_armed_chord(const shared::chord_symbol::Chord& chord);
+  void write_chord(const shared::chord_symbol::ChordStampData& stamp);
+  std::optional<shared::chord_symbol::ChordStampData> stored_chord(std::string_view id) const;
+  bool sound_chord(std::vector<shared::score_audio::ScoreNote> notes, std::uint8_t instrument, bool muted);
+  bool ingest_chord_audition(std::string_view sender, std::string_view json);
+
   // The document's crop (app/documents_calls.cpp): the rectangle found automatically over the
   // pages' content; the crop dialog opened on the stored crop or that rectangle (a guest in a
   // room is told only the host crops); a crop applied as an undo step of its own, true when the
@@ -964,6 +998,11 @@ class PdfViewerApp : public platform::shell::App {
   void apply_merge();
   void close_merge_modal();
   void finish_splice(std::vector<std::uint8_t> bytes, std::uint64_t added, bool at_bottom);
+  // The record of pages put before the first, in the annotation document's "room_metadata"
+  // (app/pages_calls.cpp): n pages written as the next "last_page_shift" and its seq taken as
+  // seen (n = 0 writes nothing); the record read back as (seq, n), none when missing or malformed.
+  void record_page_shift(std::uint64_t n);
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> read_page_shift() const;
   // The piano and string guides and diagrams (app/instrument_calls.cpp), each over its tool's
   // module with the armed values of the tool styles; positions are page fractions of the view,
   // `w` × `h` a page's size at zoom 1 (at `zoom` for the harmonic's click). The tools' input, the

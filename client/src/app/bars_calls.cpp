@@ -152,18 +152,9 @@ class AppBars final : public ::client::ui::toolbar::Host {
   std::string local_user() const override { return app_.local_user(); }
   tools::AccessContext access() const override { return access_of(app_); }
   tools::MarkFilter move_filter() const override { return app_.move_filter(); }
-  bool apply_piano_stamp_style(const ui::toolbar::StampValues& picked,
-                               const std::optional<std::string>& id) const override {
-    return app_.apply_piano_stamp_style(picked, id);
-  }
-  bool apply_piano_mark_style(const ui::toolbar::StampValues& picked,
-                              const std::optional<std::string>& id) const override {
-    return app_.apply_piano_mark_style(picked, id);
-  }
-  bool apply_violin_stamp_style(const ui::toolbar::StampValues& picked,
-                                const std::optional<std::string>& id) const override {
-    return app_.apply_violin_stamp_style(picked, id);
-  }
+  void apply_piano_stamp_style(ui::toolbar::BarContext& ctx) const override { app_.apply_piano_stamp_style(ctx); }
+  void apply_piano_mark_style(ui::toolbar::BarContext& ctx) const override { app_.apply_piano_mark_style(ctx); }
+  void apply_violin_stamp_style(ui::toolbar::BarContext& ctx) const override { app_.apply_violin_stamp_style(ctx); }
   bool restyle_placed(const tools::SelectedItem& item, std::array<std::uint8_t, 4> colour,
                       float size) const override {
     return app_.restyle_placed(item, colour, size);
@@ -273,7 +264,10 @@ class AppBars final : public ::client::ui::toolbar::Host {
   bool shift_staff_note(int delta) const override { return app_.shift_staff_note(delta); }
   bool delete_staff_note() const override { return app_.delete_staff_note(); }
   void play_staff(std::string_view id) const override { app_.play_staff(id); }
-  notation_tools::ChordContext chord_context() const override { return instrument_steps::chord_context(tools_); }
+  tools::chords::ChordContext chord_context() const override { return instrument_steps::chord_context(tools_); }
+  bool edit_chord(std::string_view id) const override { return app_.edit_chord(id); }
+  bool set_armed_chord(const shared::chord_symbol::Chord& chord) const override { return app_.set_armed_chord(chord); }
+  void write_chord(const shared::chord_symbol::ChordStampData& stamp) const override { app_.write_chord(stamp); }
   void toggle_metric_ruler_playback() const override { app_.toggle_metric_ruler_playback(); }
   void sync_metric_ruler_playback() const override { app_.sync_metric_ruler_playback(); }
   void set_magic_pen_tools(const std::vector<tools::ToolType>& list) const override {
@@ -399,14 +393,14 @@ void PdfViewerApp::render_bottom_bar(platform::shell::Frame& f) {
   if (bars) ::client::ui::toolbar::bottom_bar(*bars, bars_calls::deps(*this), f);
 }
 
-bool PdfViewerApp::apply_piano_stamp_style(const ui::toolbar::StampValues& picked, const std::optional<std::string>& id) {
-  return ::client::ui::toolbar::apply_piano_stamp_style(bars_calls::deps(*this), picked, id);
+void PdfViewerApp::apply_piano_stamp_style(ui::toolbar::BarContext& ctx) {
+  ::client::ui::toolbar::apply_piano_stamp_style(bars_calls::deps(*this), ctx);
 }
-bool PdfViewerApp::apply_piano_mark_style(const ui::toolbar::StampValues& picked, const std::optional<std::string>& id) {
-  return ::client::ui::toolbar::apply_piano_mark_style(bars_calls::deps(*this), picked, id);
+void PdfViewerApp::apply_piano_mark_style(ui::toolbar::BarContext& ctx) {
+  ::client::ui::toolbar::apply_piano_mark_style(bars_calls::deps(*this), ctx);
 }
-bool PdfViewerApp::apply_violin_stamp_style(const ui::toolbar::StampValues& picked, const std::optional<std::string>& id) {
-  return ::client::ui::toolbar::apply_violin_stamp_style(bars_calls::deps(*this), picked, id);
+void PdfViewerApp::apply_violin_stamp_style(ui::toolbar::BarContext& ctx) {
+  ::client::ui::toolbar::apply_violin_stamp_style(bars_calls::deps(*this), ctx);
 }
 
 void PdfViewerApp::render_menu_items(std::size_t index, bool& menu_open, const ui::chrome::MenuBarInput& in,

@@ -60,7 +60,7 @@
 #include "client/src/canvas/hit_test.hpp"
 #include "client/src/canvas/paint/page_markups.hpp"
 #include "client/src/instrument_tools/finders.hpp"
-#include "client/src/notation_tools/chord_tool.hpp"
+#include "client/src/tools/chords.hpp"
 #include "client/src/notation_tools/metric_ruler_tool.hpp"
 #include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "client/src/tools/staff.hpp"
@@ -94,7 +94,7 @@ const tools::HitFinders& finders_of(InstrumentTools& it) {
     instrument_tools::fill_hit_finders(it.finders);
     it.finders.chord_at = [](const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn, uint16_t page,
                              const tools::HitPoint& p) {
-      return notation_tools::chord_at(doc, txn, page, p.x, p.y, p.W, p.H, p.scale);
+      return tools::chords::chord_at(doc, txn, page, p.x, p.y, p.W, p.H, p.scale);
     };
     it.finders.staff_item_at.write = [](const platform::crdt::Doc&, const platform::crdt::TransactionMut& txn,
                                         uint16_t page, const tools::HitPoint& p) {
@@ -253,6 +253,28 @@ void erasure_to_room(PdfViewerApp& app) {
   if (app.board && app.board->frame) app.board->frame->document_changed = true;
 }
 
+void PdfViewerApp::page_basic_tools(tools::PageToolsApp& page, const tools::PageGui& gui, frame::FrameCtx& frame,
+                                    const tools::PageToolInput& in) {
+  tools::page_basic_tools(page, gui, frame, in);
+}
+
+void PdfViewerApp::erase_at(std::uint16_t page, const tools::HitPoint& at) {
+  if (!annotations || !annotations->doc || !board || !board->tools) return;
+  board::BoardTools& t = *board->tools;
+  // What the Eraser acts on besides the document: the other modules' memories of an erased mark,
+  // the room's comment list, and the room, which has every erasure at once.
+  const canvas::hit_test::Searcher hits(&finders_of(*t.instruments));
+  tools::EraseTarget erase{*annotations->doc, *t.written};
+  erase.hits = &hits;
+  erase.forget_erased = [this](const tools::SelectedItem& gone) { forget_erased(gone); };
+  erase.comments_changed = [this] { rooms::cache_current_room_comments(*this); };
+  erase.room_update = [this] { erasure_to_room(*this); };
+  erase.tape_down = [this](std::uint16_t p, const tools::HitPoint& h) {
+    return tape_down_at(p, {h.x, h.y}, h.W, h.H, h.scale);
+  };
+  tools::erase_at(access_of(*this), t.owner_erase, erase, page, at);
+}
+
 void PdfViewerApp::forget_erased(const tools::SelectedItem& gone) {
   PdfViewerApp& app = *this;
   if (!app.board || !app.board->tools) return;
@@ -296,6 +318,11 @@ class AppPageTools final : public ::client::board::PageToolsCalls {
   bool tape_down_at(std::uint16_t page, std::array<float, 2> at, float screen_width, float screen_height,
                     float zoom) const override {
     return app_.tape_down_at(page, at, screen_width, screen_height, zoom);
+  }
+  void erase_at(std::uint16_t page, const tools::HitPoint& at) const override { app_.erase_at(page, at); }
+  void page_basic_tools(tools::PageToolsApp& page, const tools::PageGui& gui, frame::FrameCtx& frame,
+                        const tools::PageToolInput& in) const override {
+    app_.page_basic_tools(page, gui, frame, in);
   }
   void arm_actions(tools::RubberBandActions& actions) const override {
     instrument_steps::arm_page_actions(app::instrument_calls::deps(app_), actions);

@@ -34,6 +34,8 @@
 #include "client/src/ui/toolbar/tips.hpp"
 #include "client/src/ui/toolbar/tool_buttons.hpp"
 #include "client/src/overlays/overlays_state.hpp"
+#include "client/src/rooms/moderation_actions.hpp"
+#include "client/src/rooms_frame/rooms.hpp"
 #include "client/src/theme/dropdown.hpp"
 
 namespace client::ui::chrome {
@@ -78,6 +80,9 @@ class AppChrome final : public chrome_frame::Host {
   }
   bool room_window_open() const override { return app::room_share::window_open(app_); }
   void close_room_window() const override { app::room_share::close_window(app_); }
+  bool moderation_window_open() const override {
+    return app_.rooms && app_.rooms->moderation && app_.rooms->moderation->state.window_open;
+  }
   void trigger_open_room_window(const std::string&) const override { app::room_share::trigger_open_room_window(app_); }
   void drop_selection_and_palette() const override {
     if (app_.board->tools) ::client::board::drop_selection_and_palette(*app_.board->tools);

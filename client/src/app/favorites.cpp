@@ -135,7 +135,8 @@ void poll(FavoritesState& f, history::HistoryManager& settings, const auth::Auth
     if (!reply.has_value() && !reply.is_disconnected()) return;
     f.pending.reset();
     // A worker that ended without answering failed its request.
-    take_reply(f, settings, reply.has_value() ? std::move(reply).value() : FavoritesReply{favorites_reply::Failed{}},
+    take_reply(f, settings,
+               reply.has_value() ? std::move(reply).value() : FavoritesReply{favorites_reply::Failed{f.pending_upload}},
                now, calls);
   }
   const api::Identity* id = auth.identity();
@@ -150,6 +151,7 @@ void poll(FavoritesState& f, history::HistoryManager& settings, const auth::Auth
     f.retry_at.reset();
     f.dirty = false;
     f.pending = start_request(workers, auth, token, lowercase(id->email), true, calls.local());
+    f.pending_upload = true;
     return;
   }
   // A new session fetches at once. The wait after a failed upload is kept: the change owed waits
@@ -157,6 +159,7 @@ void poll(FavoritesState& f, history::HistoryManager& settings, const auth::Auth
   f.fetched_for = token;
   f.fetch_failed = false;
   f.pending = start_request(workers, auth, token, lowercase(id->email), false, {});
+  f.pending_upload = false;
 }
 
 }  // namespace client::app::favorites

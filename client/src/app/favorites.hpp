@@ -55,8 +55,10 @@ using FavoritesReply = std::variant<favorites_reply::Fetched, favorites_reply::S
 
 // The live copy, on the UI thread.
 struct FavoritesState {
-  // The request in flight.
+  // The request in flight, and whether it is an upload (a worker that ends without answering
+  // failed that request).
   std::optional<base::Receiver<FavoritesReply>> pending;
+  bool pending_upload = false;
   FavoriteTools ids;
   // The session (its token) for which the service's copy has been fetched; in memory only, and
   // kept across a sign-out: every sign-in brings a token of its own.

@@ -140,6 +140,18 @@ class AppInstruments final : public ifr::Host {
   }
   void stop_staff() const override { app_.stop_staff(); }
   void cancel_staff_drag() const override { app_.cancel_staff_drag(); }
+  std::optional<std::string> chords_click(std::uint16_t page, float nx, float ny, float view_width,
+                                          float view_height, float zoom) const override {
+    return app_.chords_click(page, nx, ny, view_width, view_height, zoom);
+  }
+  bool edit_chord(std::string_view id) const override { return app_.edit_chord(id); }
+  bool sound_chord(std::vector<shared::score_audio::ScoreNote> notes, std::uint8_t instrument,
+                   bool muted) const override {
+    return app_.sound_chord(std::move(notes), instrument, muted);
+  }
+  bool ingest_chord_audition(std::string_view sender, std::string_view json) const override {
+    return app_.ingest_chord_audition(sender, json);
+  }
   AuditionVerdicts& verdicts() const override { return audition_verdict::state(app_); }
   const ifr::audition_verdict::Deps& verdict_deps() const override { return audition_verdict::deps(app_); }
   std::optional<shared::bar_verdict::Verdict> audition_verdict_for(std::uint32_t page, std::uint32_t staff,

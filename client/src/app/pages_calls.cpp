@@ -7,6 +7,7 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/sync/room_people.hpp"
+#include "client/src/sidecar/pages_shift.hpp"
 
 namespace client::app::pages_calls {
 
@@ -38,6 +39,10 @@ class AppPages final : public adding_pages::Host {
   void close_merge_modal() const override { app_.close_merge_modal(); }
   void finish_splice(std::vector<std::uint8_t> bytes, std::uint64_t added, bool at_bottom) const override {
     app_.finish_splice(std::move(bytes), added, at_bottom);
+  }
+  void record_page_shift(std::uint64_t n) const override { app_.record_page_shift(n); }
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> read_page_shift() const override {
+    return app_.read_page_shift();
   }
 
  private:
@@ -99,7 +104,20 @@ void PdfViewerApp::close_merge_modal() {
 
 void PdfViewerApp::finish_splice(std::vector<std::uint8_t> bytes, std::uint64_t added, bool at_bottom) {
   if (adding_pages)
-    adding_pages::finish_splice(*adding_pages, pages_calls::deps(*this), std::move(bytes), added, at_bottom);
+    adding_pages::finish_splice(pages_calls::deps(*this), std::move(bytes), added, at_bottom);
+}
+
+void PdfViewerApp::record_page_shift(std::uint64_t n) {
+  platform::crdt::Doc* doc = annotations ? annotations->doc.get() : nullptr;
+  if (!doc) return;
+  const std::uint64_t seq = sidecar::pages::record_page_shift(*doc, n);
+  if (seq != 0 && adding_pages) adding_pages->last_seen_shift = seq;
+}
+
+std::optional<std::pair<std::uint64_t, std::uint64_t>> PdfViewerApp::read_page_shift() const {
+  const platform::crdt::Doc* doc = annotations ? annotations->doc.get() : nullptr;
+  if (!doc) return std::nullopt;
+  return sidecar::pages::read_page_shift(*doc);
 }
 
 }  // namespace client::app

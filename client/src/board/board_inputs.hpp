@@ -50,8 +50,13 @@ struct RubberBandActions;
 struct InstrumentBlocks;
 struct SelectedItem;
 struct HitFinders;
+struct HitPoint;
+struct PageToolsApp;
 class AuditionOps;
 }  // namespace client::tools
+namespace client::frame {
+struct FrameCtx;
+}  // namespace client::frame
 
 namespace client::board {
 
@@ -236,9 +241,16 @@ class PageToolsCalls {
                             float zoom) const = 0;
   // The page tools' blocks that belong to the tools above them (the diagram editors, the guides).
   virtual void arm_blocks(tools::InstrumentBlocks& blocks) const = 0;
+  // The basic tools' blocks on this page for this frame, the application's: the page's tools and
+  // the records they write, as the board gathered them.
+  virtual void page_basic_tools(tools::PageToolsApp& page, const tools::PageGui& gui, frame::FrameCtx& frame,
+                                const tools::PageToolInput& in) const = 0;
   // The instrument and notation tools on this page (true when they changed the document).
   virtual bool instrument_tools(const tools::PageToolInput& page, const tools::PageGui& gui,
                                 const tools::HitSearch& hits, tools::ToolType tool) const = 0;
+  // The Eraser at a point of a page (page fractions, with the page's size on screen and scale):
+  // the mark under it that this user may erase is erased, or queued for the question.
+  virtual void erase_at(std::uint16_t page, const tools::HitPoint& at) const = 0;
   // A mark was erased: the other modules' slots that remember it let it go.
   virtual void forget_erased(const tools::SelectedItem& gone) const = 0;
   // A comment was moved or erased: the room's list of comments is read again at once.

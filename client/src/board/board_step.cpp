@@ -519,16 +519,16 @@ void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& cin, 
       score_map.layout = document_actions::PartsLayoutCache{parts, std::move(aspects), std::move(layout)};
       score_map.strips.reset();
     }
-    if (!score_map.strips) score_map.strips = canvas::overlays::part_view::plan_from_layout(score_map.layout->layout);
+    if (!score_map.strips) score_map.strips = canvas::part_view::plan_from_layout(score_map.layout->layout);
     draw.part_plan = &*score_map.strips;
     b.part_view = true;
   }
   // The search's matches are painted while the bar holds them.
   modal_router::SearchBar* search = cin.search;
-  if (search && !search->results.empty()) {
-    draw.search = &search->results;
-    draw.search_current = search->current;
-    draw.search_jump = search->jump;
+  if (search && !search->search_results.empty()) {
+    draw.search = &search->search_results;
+    draw.search_current = search->search_current;
+    draw.search_jump = search->search_jump;
   }
   draw.time_s = f.time();
   draw.fit_zoom = [&calls, &f](const theme::Rect& visible) { return calls.follow_fit(visible, f); };
@@ -571,7 +571,7 @@ void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& cin, 
   // The spinner turns until the first pages arrive.
   if (b.drawn.placeholder) f.request_repaint_after(std::chrono::milliseconds(33));
   if (search && b.drawn.search_jumped) {
-    search->jump = false;
+    search->search_jump = false;
     f.request_repaint();
   }
   // An area centred this frame (a comment's pin, a bar taken up) scrolls the view in the next one.

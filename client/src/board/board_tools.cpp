@@ -15,7 +15,7 @@
 #include "client/src/theme/shapes.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/instrument_tools/finders.hpp"
-#include "client/src/notation_tools/chord_tool.hpp"
+#include "client/src/tools/chords.hpp"
 #include "client/src/notation_tools/metric_ruler_tool.hpp"
 #include "client/src/tools/notation.hpp"
 #include "client/src/tools/staff.hpp"
@@ -447,7 +447,7 @@ bool run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
     const bool tools_run = !stamped && !t.page.pointer_taken;
     if (tools_run) {
       tools::PageToolsApp page_app{tool, t.page, target, pin.tools_locked};
-      tools::page_basic_tools(page_app, gui, frame, in);
+      calls.page_basic_tools(page_app, gui, frame, in);
       if (const auto edges = std::exchange(t.page.audition.resize_pointer, std::nullopt))
         ImGui::SetMouseCursor(resize_cursor(*edges));
       if (calls.instrument_tools(in, gui, hits, tool)) frame.document_changed = true;
@@ -481,22 +481,15 @@ bool run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
                                                  platform::crdt::TransactionMut& txn, const tools::SelectedItem& item,
                                                  float du, float dv, const tools::PageToolInput&) {
         if (item.kind() == tools::SelKind::ChordStamp)
-          notation_tools::chords::move_in(doc, txn, written, item.id(), pc, du, dv);
+          tools::chords::move_in(doc, txn, written, item.id(), pc, du, dv);
         if (item.kind() == tools::SelKind::StaffBar)
           tools::staff::move_in(txn, written.staff_bars, item.id(), pc, du, dv);
       };
       mover.move_other = instrument_tools::instrument_move_other(doc, *t.written, mover.page_count, std::move(notation));
-      // What the Eraser acts on besides the document: the other modules' memories of an erased
-      // mark, the room's comment list, and the room, which has every erasure at once.
-      tools::EraseTarget erase{doc, *t.written};
-      erase.hits = &hits;
-      erase.forget_erased = [&calls](const tools::SelectedItem& gone) { calls.forget_erased(gone); };
-      erase.comments_changed = [&calls] { calls.comments_changed(); };
-      erase.room_update = [&calls] { calls.erasure_to_room(); };
-      erase.tape_down = [&calls](std::uint16_t page, const tools::HitPoint& at) {
-        return calls.tape_down_at(page, {at.x, at.y}, at.W, at.H, at.scale);
-      };
-      canvas::page_mover::page_mover(tool, in, mover, &t.owner_erase, &erase);
+      // The Eraser's step is the application's: it erases, or queues for the question, the mark
+      // under the pointer this user may erase.
+      canvas::page_mover::page_mover(tool, in, mover, t.owner_erase,
+                                     [&calls](std::uint16_t page, const tools::HitPoint& at) { calls.erase_at(page, at); });
       // What is being dragged is held in the closed hand.
       if (mover.grabbed) ImGui::SetMouseCursor(platform::shell::kCursorGrabbing);
     }

@@ -239,7 +239,7 @@ Vec2 background_drag(BoardDrawState& state, std::span<const Rect> pages, const R
 // brings the first band at or after the page to the top, once.
 void render_part_view(ImDrawList* dl, BoardDrawState& state, const BoardDrawInput& in, float zoom, const Rect& visible,
                       Vec2 origin, BoardDrawn& drawn) {
-  namespace pv = overlays::part_view;
+  namespace pv = part_view;
   const PageLoad& load = *in.load;
   const geometry::Rotation turn = geometry::Rotation::from_degrees(in.crop.rotation_degrees);
   std::vector<std::optional<pv::PageDims>> dims(load.page_count());
@@ -284,13 +284,14 @@ void render_part_view(ImDrawList* dl, BoardDrawState& state, const BoardDrawInpu
   std::size_t next_lead = 0;
   std::map<std::size_t, std::size_t> painted;
   BoardPageArea area{dl, &state, &in, layout.page_rects, &page_paint, &drawn, std::nullopt, false, nullptr};
-  for (const pv::DrawnBand& b : layout.bands) {
+  for (std::size_t i = 0; i < layout.bands.size(); ++i) {
+    const pv::DrawnBand& b = layout.bands[i];
     for (; next_lead < layout.leads.size() && layout.leads[next_lead].band.min.y < b.band.min.y; ++next_lead) {
       const pv::DrawnLead& l = layout.leads[next_lead];
       if (on_screen(l.band, l.page)) paint_band(l.band, l.page, l.crop);
     }
     if (!on_screen(b.band, b.page)) continue;
-    paint_band(b.band, b.page, b.crop);
+    paint_band(b.band, b.page, layout.sources[i].crop);
     const Rect clip = clip_of(b);
     dl->PushClipRect(im(clip.min), im(clip.max), true);
     BoardPageItem item{b.page, painted[b.page]++, b.band, b.full_page, page_bands[b.page], nullptr};
@@ -325,9 +326,11 @@ void render_part_view(ImDrawList* dl, BoardDrawState& state, const BoardDrawInpu
     state.settle.reset();
   }
   if (by != 0) ImGui::SetScrollY(ImGui::GetScrollY() + by);
-  if (const pv::DrawnBand* centre = pv::band_nearest(layout, visible.center().y)) state.current_page = centre->page;
+  if (const pv::DrawnBand* centre = pv::band_nearest(layout.bands, visible.center().y)) state.current_page = centre->page;
   drawn.part_view = true;
   drawn.bands = std::move(layout.bands);
+  drawn.band_plan.clear();
+  for (const pv::BandSource& source : layout.sources) drawn.band_plan.push_back(source.index);
 }
 
 // The audition's passage, tapped note or room dial on page p, once: what to scroll to when it lies

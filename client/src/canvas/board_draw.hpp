@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "client/src/canvas/overlays/part_view.hpp"
+#include "client/src/canvas/part_view.hpp"
 #include "client/src/canvas/board.hpp"
 #include "client/src/canvas/page_load.hpp"
 #include "client/src/canvas/paint/marks_cache.hpp"
@@ -161,7 +161,7 @@ struct BoardDrawInput {
   std::function<std::optional<float>(const Rect& visible)> fit_zoom;
   // The chosen parts' bands of the score map: while parts are chosen, the board shows their bands
   // one under the other in place of the pages (the part view), none when their layout has none.
-  const overlays::part_view::Plan* part_plan = nullptr;
+  const part_view::Plan* part_plan = nullptr;
   // This frame's keys: the arrows and Page Up and Page Down scroll the board, unless a text
   // field or another widget takes the keyboard.
   std::span<const platform::shell::KeyEvent> keys;
@@ -266,7 +266,8 @@ struct BoardDrawn {
   // The board showed the chosen parts' bands in place of the pages (the part view), and the bands
   // it drew (empty outside it).
   bool part_view = false;
-  std::vector<overlays::part_view::DrawnBand> bands;
+  std::vector<part_view::DrawnBand> bands;
+  std::vector<std::size_t> band_plan;  // the plan's band each drawn band shows, in their order
   std::vector<std::size_t> visible_pages;
   // The page the visible area shows most of (the current page before any page is seen), where
   // the board stands even while a page asked for is still on its way.

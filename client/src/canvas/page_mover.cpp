@@ -149,15 +149,25 @@ void open_double_clicked(ToolType tool, const PageToolInput& in, MoverTarget& t)
   if (comment) ask_to_open_comment(*t.frame, *comment);
 }
 
+void mover_frame(ToolType tool, const PageToolInput& in, MoverTarget& t) {
+  open_double_clicked(tool, in, t);
+  drag_selection(tool, in, t);
+  if (in.response.drag_stopped && t.selection && *t.selection && tool != ToolType::Eraser && t.doc_changed)
+    *t.doc_changed = true;
+}
+
 }  // namespace
 
 void page_mover(ToolType tool, const PageToolInput& in, MoverTarget& t, OwnerErase* queue, EraseTarget* erase) {
   if (tool == ToolType::Eraser && queue && erase)
     eraser_press(in, *queue, [&](uint16_t page, const HitPoint& at) { erase_at(t.access, *queue, *erase, page, at); });
-  open_double_clicked(tool, in, t);
-  drag_selection(tool, in, t);
-  if (in.response.drag_stopped && t.selection && *t.selection && tool != ToolType::Eraser && t.doc_changed)
-    *t.doc_changed = true;
+  mover_frame(tool, in, t);
+}
+
+void page_mover(ToolType tool, const PageToolInput& in, MoverTarget& t, OwnerErase& queue,
+                const std::function<void(uint16_t page, const HitPoint& at)>& erase) {
+  if (tool == ToolType::Eraser && erase) eraser_press(in, queue, erase);
+  mover_frame(tool, in, t);
 }
 
 }  // namespace client::canvas::page_mover

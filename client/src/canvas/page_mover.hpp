@@ -80,5 +80,8 @@ void eraser_press(const PageToolInput& in, OwnerErase& queue,
 // a drag ends.
 void page_mover(ToolType tool, const PageToolInput& in, MoverTarget& target, OwnerErase* queue = nullptr,
                 EraseTarget* erase = nullptr);
+// The same with the erase step given as a call (the application's own, which builds its target).
+void page_mover(ToolType tool, const PageToolInput& in, MoverTarget& target, OwnerErase& queue,
+                const std::function<void(uint16_t page, const HitPoint& at)>& erase);
 
 }  // namespace client::canvas::page_mover

@@ -116,12 +116,14 @@ constexpr commands::Row kKeys[] = {
     {Command::ToggleFullScreen, {{ShellKey::F11, commands::kBare}}, 1, "F11"},
 };
 
-// Escape: the room-share window closes when it is open; otherwise, unless a window took the press,
-// the tool goes away, with the selection and the open comment's card, and full screen ends.
+// Escape: the room-share window closes when it is open (unless a report dialog or a block question
+// it raised is open over it: the press is that window's, and the room window stays); otherwise,
+// unless a window took the press, the tool goes away, with the selection and the open comment's
+// card, and full screen ends.
 void escape(ChromeState& s, const Deps& d, platform::shell::Frame& f, bool taken) {
   if (d.board->frame) f.request_repaint();
   if (d->room_window_open()) {
-    d->close_room_window();
+    if (!d->moderation_window_open()) d->close_room_window();
     f.request_repaint();
     return;
   }

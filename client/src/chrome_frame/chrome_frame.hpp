@@ -92,6 +92,9 @@ class Host {
   // asked for again).
   virtual bool room_window_open() const = 0;
   virtual void close_room_window() const = 0;
+  // A report dialog or a block question raised from the room (as the last frame left them): it
+  // takes Escape and clicks, and the room window stays under it.
+  virtual bool moderation_window_open() const = 0;
   virtual void trigger_open_room_window(const std::string& room_code) const = 0;
   // A toolbar mark was armed: the board's selection goes, and so does an open notation palette.
   virtual void drop_selection_and_palette() const = 0;

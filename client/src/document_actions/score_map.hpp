@@ -17,7 +17,7 @@
 
 #include "base/src/workers.hpp"
 #include "base/src/channel.hpp"
-#include "client/src/canvas/overlays/part_view.hpp"
+#include "client/src/canvas/part_view.hpp"
 #include "client/src/document_actions/session.hpp"
 #include "shared/src/score_map/edit.hpp"
 #include "shared/src/score_map/layout.hpp"
@@ -101,7 +101,7 @@ struct ScoreMapState {
   std::vector<std::uint16_t> parts;
   // The canvas's layout of the shown parts, their strips in reading order (none: to be laid out
   // again); emptied when `parts` changes.
-  std::optional<canvas::overlays::part_view::Plan> strips;
+  std::optional<canvas::part_view::Plan> strips;
   std::optional<shared::score_map::ScoreMap> map;
   // The parts layout derived from `map`; dropped whenever the map is read again.
   std::optional<PartsLayoutCache> layout;

@@ -21,7 +21,7 @@
 #include "client/src/instrument_tools/page_stamp_dials.hpp"
 #include "client/src/instrument_tools/piano_guide_tool.hpp"
 #include "client/src/instrument_tools/violin_guide_tool.hpp"
-#include "client/src/notation_tools/chord_tool.hpp"
+#include "client/src/tools/chords.hpp"
 #include "client/src/notation_tools/metric_ruler_tool.hpp"
 #include "client/src/tools/notation.hpp"
 #include "client/src/notation_tools/ruler_playback.hpp"
@@ -51,7 +51,7 @@ using frame::OwnedState;
 // last, the stamp whose chord is sounding, and whether the options row shows the editor.
 struct ChordsState {
   std::unique_ptr<audio::ScorePlayer> player;
-  notation_tools::ChordArming armed;
+  tools::chords::ChordArming armed;
   std::string editor_text;
   std::optional<std::string> edited;
   std::optional<std::string> last_placed;

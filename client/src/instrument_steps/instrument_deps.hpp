@@ -182,6 +182,15 @@ class Host {
                                                                            float view_height, float zoom) const = 0;
   virtual void stop_staff() const = 0;
   virtual void cancel_staff_drag() const = 0;
+  // The chords tool's operations, the application's own: a click with the tool (the id it
+  // placed), the editor opened on a stored symbol, notes played on the chord player, and a room
+  // peer's chord audition (its sender and JSON text) played.
+  virtual std::optional<std::string> chords_click(std::uint16_t page, float nx, float ny, float view_width,
+                                                  float view_height, float zoom) const = 0;
+  virtual bool edit_chord(std::string_view id) const = 0;
+  virtual bool sound_chord(std::vector<shared::score_audio::ScoreNote> notes, std::uint8_t instrument,
+                           bool muted) const = 0;
+  virtual bool ingest_chord_audition(std::string_view sender, std::string_view json) const = 0;
   // The verdicts on the passage's bars: their state in the dialogs' and what they read.
   virtual AuditionVerdicts& verdicts() const = 0;
   virtual const audition_verdict::Deps& verdict_deps() const = 0;

@@ -311,12 +311,12 @@ tools::staff::StaffContext staff_context(const Deps& d) {
   return staff;
 }
 
-notation_tools::ChordContext chord_context(const Deps& d) {
+tools::chords::ChordContext chord_context(const Deps& d) {
   BoardTools& t = *d->board()->tools;
   InstrumentTools& it = *t.instruments;
   const tools::ToolStyles& s = *d->tool_styles();
   it.chords.armed = {s.chord, s.chord_style, s.chord_color, s.chord_size};
-  notation_tools::ChordContext chords{*d->doc(), *t.written,  d->local_user(),
+  tools::chords::ChordContext chords{*d->doc(), *t.written,  d->local_user(),
                                       it.chords.armed,       t.selection, it.chords.last_placed,
                                       it.chords.edited};
   chords.editor_text = &it.chords.editor_text;
@@ -324,15 +324,17 @@ notation_tools::ChordContext chord_context(const Deps& d) {
   chords.may_change = change_rule(d);
   chords.close_undo_step = undo_step_closer(d);
   chords.timeline_locked = d->timeline_open() || d->timeline_locked();
+  // The staves of the score's reading, when there is one, for a new symbol to sit above.
+  chords.staff_boxes = [d](std::uint16_t page) { return instrument_audition::staff_boxes(d, page); };
   // The armed chord and look are the tool's; a pick also keeps them in the settings.
-  chords.arm = [d](const notation_tools::ChordArming& armed) {
+  chords.arm = [d](const tools::chords::ChordArming& armed) {
     tools::ToolStyles& styles = *d->tool_styles();
     styles.chord = armed.chord;
     styles.chord_style = armed.style;
     styles.chord_color = armed.color;
     styles.chord_size = armed.size;
   };
-  chords.save_settings = [d, arm = chords.arm](const notation_tools::ChordArming& armed) {
+  chords.save_settings = [d, arm = chords.arm](const tools::chords::ChordArming& armed) {
     arm(armed);
     d->history()->update_chord_arming(armed.chord, armed.style, armed.color, armed.size);
   };
@@ -521,15 +523,16 @@ bool run_instrument_tools(const Deps& d, const tools::PageToolInput& in, const t
 
   keyboard_tool(d);
   tools::staff::StaffContext staff = staff_context(d);
-  notation_tools::ChordContext chords = chord_context(d);
   // A chord lands above the staff it is put on, as the score's reading finds the staves; the
   // reading starts as soon as the tool is in hand.
   if (tool == ToolType::Chords) d->read_score_in_view();
-  chords.staff_boxes = [d](std::uint16_t page) { return instrument_audition::staff_boxes(d, page); };
 
   instrument_tools::StampOps ops;
   ops.staff = &staff;
-  ops.chords = &chords;
+  ops.chords_click = [d](uint16_t page, float nx, float ny, float view_width, float view_height, float zoom) {
+    return d->chords_click(page, nx, ny, view_width, view_height, zoom);
+  };
+  ops.edit_chord = [d](std::string_view id) { d->edit_chord(id); };
   // A mark armed from the notation toolbar keeps the palette shut: its click is the stamp's.
   ops.notation_palette_busy = [d, &it] { return it.palette.open() || it.palette_press || d->notation_armed_once(); };
   ops.open_notation_palette = [&it](uint16_t page, tools::Vec2 at) {
@@ -688,7 +691,7 @@ void step(const Deps& d, platform::shell::Frame& f) {
     d->room()->feature_messages.push_back([d](const shared::room_messages::MessagePayload& message) {
       const auto* chord = std::get_if<shared::room_messages::ChordAudition>(&message);
       if (!chord) return false;
-      take_chord_audition(d, *chord);
+      d->ingest_chord_audition(chord->sender, chord->chord_json);
       return true;
     });
     it.takes_chord_auditions = true;

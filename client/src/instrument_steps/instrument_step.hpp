@@ -36,8 +36,10 @@ struct StaffContext;
 namespace client::notation_tools {
 struct RulerContext;
 struct TapeContext;
-struct ChordContext;
 }  // namespace client::notation_tools
+namespace client::tools::chords {
+struct ChordContext;
+}  // namespace client::tools::chords
 namespace shared::room_messages {
 struct ChordAudition;
 }
@@ -84,7 +86,7 @@ notation_tools::TapeContext tape_context(const Deps& d);
 tools::staff::StaffContext staff_context(const Deps& d);
 // The chord tool's view: armed with the styles' chord, style, colour and size, and a change of
 // them (from the tool, the row or the builder) kept in the styles and saved to the settings.
-notation_tools::ChordContext chord_context(const Deps& d);
+tools::chords::ChordContext chord_context(const Deps& d);
 // The keyboard tool, its armed values those of the styles: a preset picked on its dial is saved
 // to the settings and kept in the styles, so the options row shows it and the next diagram gets it.
 instrument_tools::KeyboardTool& keyboard_tool(const Deps& d);
@@ -191,6 +193,10 @@ void stop_tool_players(const Deps& d);
 // A chord a participant played to the room, played here (not one's own, not on the host's
 // device); true when it sounds.
 bool take_chord_audition(const Deps& d, const shared::room_messages::ChordAudition& message);
+// Notes played on the chord player (muted: it keeps time silently), every other player but the
+// staff bar's quieted first; a player that cannot start is told in a toast. True when it sounds.
+bool sound_chord(const Deps& d, std::vector<shared::score_audio::ScoreNote> notes, std::uint8_t instrument,
+                 bool muted);
 
 // The players the board's tools own, moved on by a frame: the staff tool's bar (at its end the
 // bar's label and copy go with it), then the chords row's chord (at its end the player goes and

@@ -16,7 +16,7 @@
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/instrument_frame/passage_audition_state.hpp"
 #include "client/src/history/history.hpp"
-#include "client/src/notation_tools/chord_tool.hpp"
+#include "client/src/tools/chords.hpp"
 #include "client/src/ui/toolbar/rows.hpp"
 #include "client/src/notation_tools/ruler_playback.hpp"
 #include "client/src/sync/room_session.hpp"
@@ -108,9 +108,9 @@ void stop_tool_players(const Deps& d) {
 namespace {
 
 // The chord player of the board's tools, quieting the others first.
-notation_tools::ChordSound chord_sound(const Deps& d) {
+tools::chords::ChordSound chord_sound(const Deps& d) {
   InstrumentTools& it = *d->board()->tools->instruments;
-  notation_tools::ChordSound sound;
+  tools::chords::ChordSound sound;
   sound.output_mode = d->headless_audio() ? 1 : 0;
   sound.player = &it.chords.player;
   sound.silence_others = [d] { silence_players(d, true); };
@@ -125,20 +125,27 @@ const mode::Room* chord_room(const Deps& d) {
   return room && !room->code.empty() && d->room() && sync::connected(*d->room()) ? room : nullptr;
 }
 
+bool sound_chord(const Deps& d, std::vector<shared::score_audio::ScoreNote> notes, std::uint8_t instrument,
+                 bool muted) {
+  if (!d->board()->tools) return false;
+  tools::chords::ChordSound sound = chord_sound(d);
+  return tools::chords::sound_chord(sound, std::move(notes), instrument, muted);
+}
+
 bool take_chord_audition(const Deps& d, const shared::room_messages::ChordAudition& message) {
   if (!d->board()->tools) return false;
   // The connection belongs to one room: the code the message carries is not compared. The chord
   // is this user's own when it names the settings' user name, the name chords are sent under.
   const auto* room = std::get_if<mode::Room>(&d->mode());
-  notation_tools::AuditionRoom heard;
+  tools::chords::AuditionRoom heard;
   heard.local_user = d->local_user();
   heard.in_room = room != nullptr;
   heard.is_host = room && room->hosted;
   // Muting the host's audition here silences the host's chords too.
   heard.auditions_muted = audition_room::peer_muted(d);
-  notation_tools::ChordSound sound = chord_sound(d);
+  tools::chords::ChordSound sound = chord_sound(d);
   std::optional<std::string> sounding;
-  if (!notation_tools::ingest_chord_audition(sound, heard, message, &sounding)) return false;
+  if (!tools::chords::ingest_chord_audition(sound, heard, message, &sounding)) return false;
   d->board()->tools->instruments->chords.sounding = sounding;
   return true;
 }
@@ -184,11 +191,9 @@ bool play_chord_stamp(const Deps& d, std::string_view id) {
     if (auto message = cs::room::room_audition_message(room->code, json))
       sync::send_to_room(*d->room(), shared::room_messages::MessagePayload{std::move(*message)});
   }
-  notation_tools::ChordSound sound = chord_sound(d);
   // "Room" keeps the host's device silent, also when nothing could be sent.
   const bool muted = hosting && audience == shared::audition_room::AuditionAudience::Room;
-  if (!notation_tools::sound_chord(sound, cs::voicing::chord_notes(stamp->chord), ui::toolbar::instrument_number(instrument),
-                                   muted)) {
+  if (!d->sound_chord(cs::voicing::chord_notes(stamp->chord), ui::toolbar::instrument_number(instrument), muted)) {
     it.chords.sounding.reset();
     return false;
   }

@@ -82,7 +82,7 @@ bool page_stamp_dials(ToolType tool, const PageToolInput& in, const PointerFrame
   if (tool == ToolType::Mover) {
     if (r.double_clicked && t.selection && *t.selection && (*t.selection)->kind() == tools::SelKind::ChordStamp) {
       const std::string id = (*t.selection)->id();
-      if (ops.chords) notation_tools::edit_chord(*ops.chords, id);
+      if (ops.edit_chord) ops.edit_chord(id);
     }
     return false;
   }
@@ -105,7 +105,7 @@ bool page_stamp_dials(ToolType tool, const PageToolInput& in, const PointerFrame
   }
   if (tool == ToolType::Chords && click_inside) {
     const Vec2 pos = clamp01(in.normalise(*r.interact_pos));
-    return ops.chords && notation_tools::chords_click(*ops.chords, in.page, pos[0], pos[1], w, h, scale).has_value();
+    return ops.chords_click && ops.chords_click(in.page, pos[0], pos[1], w, h, scale).has_value();
   }
   // A click on a pedal mark flips it; a dial already open keeps its gesture, wherever it ends.
   const bool dial_open_here = dials.dial.phase == DialPhase::Open && dials.dial.page == in.page;

@@ -12,7 +12,7 @@
 #include "client/src/instrument_tools/piano_stamp_tool.hpp"
 #include "client/src/instrument_tools/stamp_dials.hpp"
 #include "client/src/instrument_tools/violin_stamp_tool.hpp"
-#include "client/src/notation_tools/chord_tool.hpp"
+#include "client/src/tools/chords.hpp"
 #include "client/src/tools/staff_frame.hpp"
 
 namespace client::instrument_tools {
@@ -48,9 +48,12 @@ struct StampOps {
   std::function<void(uint16_t, Vec2)> open_notation_palette;
   // The staff tool's state and writes; none: the staff tool does nothing.
   tools::staff::StaffContext* staff = nullptr;
-  // The chord tool's state and writes: the chords click places or edits a symbol, and the Mover's
-  // double click on a chord symbol opens its editor; none: both do nothing.
-  notation_tools::ChordContext* chords = nullptr;
+  // The chord tool's operations: the chords click places or edits a symbol (the id it placed), and
+  // the Mover's double click on a chord symbol opens its editor; unset: both do nothing.
+  std::function<std::optional<std::string>(uint16_t page, float nx, float ny, float view_width, float view_height,
+                                           float zoom)>
+      chords_click;
+  std::function<void(std::string_view id)> edit_chord;
 };
 
 struct StampDials {

@@ -21,7 +21,7 @@ theme::Shapes page_picture_shapes(theme::Rect r, const theme::Tokens& t) {
   theme::Shapes out;
   out.push_back(theme::RectShape{{{r.min.x - 1, r.min.y + 1}, {r.max.x + 1, r.max.y + 3}}, 3, theme::rgba(0, 0, 0, 40), {}});
   out.push_back(theme::RectShape{r, 2, t.surface_alt, {}});
-  for (auto& s : theme::paint_score_sheet(r, t)) out.push_back(std::move(s));
+  theme::paint_score_sheet(out, r, t);
   return out;
 }
 

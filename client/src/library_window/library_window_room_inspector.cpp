@@ -152,8 +152,9 @@ std::optional<da::LibraryAction> render_room_inspector(library::RoomInspectorSta
       // Only the owner is led from a face to the activity with that person; a viewer's faces are pictures.
       const bool inert = !owner || name == owner_name;
       const bool hot = !inert && ImGui::IsItemHovered();
-      theme::Shapes face = theme::paint_monogram(cell.center(), 13, theme::monogram_initials(name),
-                                                 start_page::face_colour(name, t), false, t);
+      theme::Shapes face;
+      theme::paint_monogram(face, cell.center(), 13, theme::monogram_initials(name), start_page::face_colour(name, t),
+                            false, t);
       if (hot) face.push_back(theme::CircleShape{cell.center(), 15, {}, {1.5f, t.accent}});
       theme::paint_here(face);
       const std::string shown = start_page::elide_to_width(bidi::bidi_reshape(name), 56, [](std::string_view x) {

@@ -2,7 +2,8 @@
 // The menu over a mark: a secondary click over a mark the user may change selects it and opens a
 // small menu at the pointer; "Delete" removes the mark, and for a masking tape the user may flash,
 // "Flash 2s" shows what it hides for two seconds. The menu goes when an item is chosen, a click
-// lands outside it, nothing is selected any more, or full screen hides the board's tools.
+// lands outside it, nothing is selected any more, or the rehearsal timeline is shown; full screen
+// keeps it.
 #include <cstdint>
 #include <memory>
 #include <optional>

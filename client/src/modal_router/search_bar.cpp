@@ -18,7 +18,7 @@ bool start_search(SearchBar& bar, const PdfBytes& pdf, const SearchWork& work, c
   auto ticket = std::make_shared<SearchTicket>();
   bar.search_receiver = ticket;
   bar.search_error.reset();
-  std::string query = bar.query;
+  std::string query = bar.search_query;
   start([ticket, pdf, query = std::move(query), work]() {
     SearchOutcome outcome = work(std::span<const uint8_t>(pdf->data(), pdf->size()), query);
     std::lock_guard<std::mutex> lock(ticket->mu);
@@ -39,42 +39,42 @@ bool receive_search(SearchBar& bar) {
   if (!*got) {
     bar.search_error = got->error();
   } else {
-    bar.results = std::move(**got);
-    bar.current = 0;
+    bar.search_results = std::move(**got);
+    bar.search_current = 0;
     // An empty answer has no first match to go to: a step still waiting to be brought into view
     // is left as it was.
-    if (!bar.results.empty()) bar.jump = true;
+    if (!bar.search_results.empty()) bar.search_jump = true;
   }
   return true;
 }
 
 void close_search(SearchBar& bar) {
-  bar.open = false;
-  bar.results.clear();
-  bar.query.clear();
-  bar.current = 0;
-  bar.search_receiver.reset();
+  // A search still running is not abandoned, nor is the last one's error forgotten: its matches
+  // arrive later and are painted on the pages though the bar is closed.
+  bar.search_open = false;
+  bar.search_results.clear();
+  bar.search_query.clear();
 }
 
 void step_next(SearchBar& bar) {
-  if (bar.results.empty()) return;
-  bar.current = (bar.current + 1) % bar.results.size();
-  bar.jump = true;
+  if (bar.search_results.empty()) return;
+  bar.search_current = (bar.search_current + 1) % bar.search_results.size();
+  bar.search_jump = true;
 }
 
 void step_previous(SearchBar& bar) {
-  if (bar.results.empty()) return;
-  bar.current = bar.current == 0 ? bar.results.size() - 1 : std::min(bar.current, bar.results.size()) - 1;
-  bar.jump = true;
+  if (bar.search_results.empty()) return;
+  bar.search_current = bar.search_current == 0 ? bar.search_results.size() - 1 : std::min(bar.search_current, bar.search_results.size()) - 1;
+  bar.search_jump = true;
 }
 
 SearchStatus search_status(const SearchBar& bar) {
   if (bar.search_receiver) return {SearchStatusKind::Spinner, ""};
   if (bar.search_error) return {SearchStatusKind::Error, "Error"};
-  if (!bar.results.empty())
-    return {SearchStatusKind::Count, std::to_string(std::min(bar.current, bar.results.size() - 1) + 1) + " of " +
-                                         std::to_string(bar.results.size())};
-  if (!bar.query.empty()) return {SearchStatusKind::Count, "0 of 0"};
+  if (!bar.search_results.empty())
+    return {SearchStatusKind::Count, std::to_string(std::min(bar.search_current, bar.search_results.size() - 1) + 1) + " of " +
+                                         std::to_string(bar.search_results.size())};
+  if (!bar.search_query.empty()) return {SearchStatusKind::Count, "0 of 0"};
   return {};
 }
 
@@ -112,7 +112,7 @@ bool step_button(const char* id, bool up) {
 
 void render_search_window(SearchBar& bar, bool fullscreen, const PdfBytes& pdf, const SearchWork& work,
                        const StartWorker& start, float free_top) {
-  if (!bar.open) return;
+  if (!bar.search_open) return;
   if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
     close_search(bar);
     return;
@@ -148,7 +148,7 @@ void render_search_window(SearchBar& bar, bool fullscreen, const PdfBytes& pdf, 
   theme::label(title);
   ImGui::SameLine(0, spacing + 8);
   at_row_middle(row_top, kRowHeight);
-  theme::Response field = theme::sized_bidi_field("##search_query", bar.query, {"Search...", 15, tk.text_muted}, 15,
+  theme::Response field = theme::sized_bidi_field("##search_query", bar.search_query, {"Search...", 15, tk.text_muted}, 15,
                                                   theme::Family::Proportional, theme::style_fields, 220, kRowHeight, 12);
   const bool focused = theme::has_focus(field.id);
   // Enter ends the field's editing: step to the next match and take the keyboard back, so that
@@ -158,7 +158,7 @@ void render_search_window(SearchBar& bar, bool fullscreen, const PdfBytes& pdf, 
   if (bar.field_had_focus && !focused && enter) {
     step_next(bar);
     theme::request_focus(field.id);
-  } else if (!focused && bar.query.empty() && bar.results.empty()) {
+  } else if (!focused && bar.search_query.empty() && bar.search_results.empty()) {
     theme::request_focus(field.id);
   }
   bar.field_had_focus = focused;

@@ -1,7 +1,8 @@
 #pragma once
 // The PDF search bar: its state, the search workers it starts and the frame steps that draw it
-// and pick up answers. Every edit starts a search at once; a newer search or the bar's closing
-// drops the answer of the one still running (that worker runs to its end, unheard).
+// and pick up answers. Every edit starts a search at once; a newer search drops the answer of the
+// one still running (that worker runs to its end, unheard). Closing the bar drops nothing: a
+// search still running brings its matches later, and they are painted on the pages.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,11 +31,11 @@ struct SearchTicket {
 };
 
 struct SearchBar {
-  bool open = false;
-  std::string query;
-  std::vector<pdf_search::SearchMatch> results;
-  std::size_t current = 0;
-  bool jump = false;  // the canvas scrolls the current match into view, then clears it
+  bool search_open = false;
+  std::string search_query;  // as typed, not trimmed
+  std::vector<pdf_search::SearchMatch> search_results;
+  std::size_t search_current = 0;
+  bool search_jump = false;  // the canvas scrolls the current match into view, then clears it
   std::optional<std::string> search_error;
   std::shared_ptr<SearchTicket> search_receiver;  // the search whose answer is awaited
   bool field_had_focus = false;            // the query field held the keyboard last frame
@@ -52,8 +53,8 @@ using PdfBytes = std::shared_ptr<const std::vector<uint8_t>>;
 bool start_search(SearchBar& bar, const PdfBytes& pdf, const SearchWork& work, const StartWorker& start);
 // Frame prologue: takes a delivered answer. Returns true when a repaint is wanted.
 bool receive_search(SearchBar& bar);
-// Escape, the close button or the shortcut: empties query and results and drops the answer of
-// the running search, so that late matches are not painted on a closed bar.
+// Escape, the close button or the shortcut: empties query and results; the running search and
+// the last error are kept.
 void close_search(SearchBar& bar);
 void step_next(SearchBar& bar);
 void step_previous(SearchBar& bar);

@@ -42,11 +42,11 @@ modal_router::OpenDialogs open_dialogs(const ModalsState& m, const ModalsInputs&
 
 void toggle_search(ModalsState& m) {
   mr::SearchBar& bar = m.windows.search;
-  if (bar.open) {
+  if (bar.search_open) {
     mr::close_search(bar);
-    bar.open = false;
+    bar.search_open = false;
   } else {
-    bar.open = true;
+    bar.search_open = true;
   }
 }
 
@@ -198,10 +198,10 @@ void render_search_step(ModalsState& m, const ModalsInputs& in, platform::shell:
   // opens and closes it there, and a document opened next shows it as it was left).
   if (in.mode == mr::ModeKind::Dashboard) return;
   static const mr::PdfBytes kNone;
-  mr::render_search_window(bar, f.fullscreen(), bar.open ? search_bytes(m, in) : kNone, m.search_work, m.start_worker,
+  mr::render_search_window(bar, f.fullscreen(), bar.search_open ? search_bytes(m, in) : kNone, m.search_work, m.start_worker,
                            ui::toolbar::kStripHeight);
   // A step by Enter or the arrows: the board brings that match into view in the next frame.
-  if (bar.jump) f.request_repaint();
+  if (bar.search_jump) f.request_repaint();
 }
 
 bool opened_after_drawing(const ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls) {
@@ -247,14 +247,14 @@ void install(ModalsState& m, const Deps& deps, frame::Registry& slots) {
   slots.window("Comments panel", Modality::Modeless, [&m] { return m.comments_panel_open; });
   slots.window("Verdict card", Modality::Modeless, [&m] { return m.verdicts.verdict_card.has_value(); });
   slots.window("Bar fixer menu", Modality::Modeless, [&m] { return bar_fixer_menu_open(m); });
-  slots.window("Search bar", Modality::Modeless, [&m] { return m.windows.search.open; });
+  slots.window("Search bar", Modality::Modeless, [&m] { return m.windows.search.search_open; });
   slots.keys(kKeys);
   // Ctrl+F opens the bar, or closes it when open, in every mode.
   slots.handle(c::Command::ToggleSearch,
                [&m](const c::Queued&, platform::shell::Frame&) { toggle_search(m); });
   // Edit ▸ Search only ever opens it, in every mode.
   slots.handle(c::Command::OpenSearch,
-               [&m](const c::Queued&, platform::shell::Frame&) { m.windows.search.open = true; });
+               [&m](const c::Queued&, platform::shell::Frame&) { m.windows.search.search_open = true; });
   slots.handle(c::Command::ToggleComments,
                [&m](const c::Queued&, platform::shell::Frame&) { m.comments_panel_open = !m.comments_panel_open; });
   slots.handle(c::Command::About,

@@ -159,10 +159,10 @@ void gather(OverlaysState& o, const OverlaysLayersInputs& in, const OverlaysLaye
     const geometry::NormPoint c = room.crop.display_to_canonical(framing.centre.x, framing.centre.y);
     if (auto target = shared::score_map::layout::follow_target(*in.part_layout, framing.page, c.y)) {
       const Rect visible = *room.viewport;
-      for (const auto& band : drawn->bands)
-        if (band.index == *target && visible.height() > 0) {
+      for (std::size_t i = 0; i < drawn->bands.size() && i < drawn->band_plan.size(); ++i)
+        if (drawn->band_plan[i] == *target && visible.height() > 0) {
           out.push(commands::Command::ScrollBoardBy,
-                   commands::ScrollBy{(band.band.center().y - visible.center().y) / visible.height()});
+                   commands::ScrollBy{(drawn->bands[i].band.center().y - visible.center().y) / visible.height()});
           break;
         }
     }

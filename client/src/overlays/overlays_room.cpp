@@ -256,13 +256,8 @@ void report_viewport(OverlaysState& o, const OverlaysRoomInputs& in, platform::s
   if (drawn.part_view) {
     // The part view: the pointer over a band is over its page, and the band nearest the visible
     // centre stands for the page.
-    namespace pv = canvas::overlays::part_view;
-    const pv::DrawnBand* centre = nullptr;
-    for (const pv::DrawnBand& d : drawn.bands) {
-      if (!centre ||
-          std::abs(d.band.center().y - visible.center().y) < std::abs(centre->band.center().y - visible.center().y))
-        centre = &d;
-    }
+    namespace pv = canvas::part_view;
+    const pv::DrawnBand* centre = pv::band_nearest(drawn.bands, visible.center().y);
     if (!centre) return;
     report = vs::band_report(centre->page, centre->band, centre->full_page, in.crop.rect(), visible, p.presenting,
                              pointer_page, pointer);

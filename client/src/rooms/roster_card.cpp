@@ -77,8 +77,10 @@ std::pair<bool, std::int64_t> student_strip(const std::vector<RosterStudent>& st
       ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
       ImGui::SetTooltip("%s", chip_tooltip(s).c_str());
     }
-    th::paint(dl, th::paint_monogram({at.x + 33, at.y + 25}, 19, th::monogram_initials(s.student_name),
-                                     colours[monogram_colour_index(s.student_name)], false, t));
+    th::Shapes face;
+    th::paint_monogram(face, {at.x + 33, at.y + 25}, 19, th::monogram_initials(s.student_name),
+                       colours[monogram_colour_index(s.student_name)], false, t);
+    th::paint(dl, face);
     // The name at 11 points, centred under the monogram, its foot 4 points above the chip's.
     const std::string name = bidi::bidi_reshape(chip_name(s.student_name));
     const ImVec2 size = ImGui::GetFont()->CalcTextSizeA(11, FLT_MAX, 0, name.c_str());

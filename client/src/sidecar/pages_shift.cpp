@@ -4,7 +4,6 @@
 
 #include <fmt/format.h>
 
-#include "client/src/sidecar/doc_bridge.hpp"
 #include "platform/src/crdt/doc.hpp"
 
 namespace client::sidecar::pages {
@@ -26,8 +25,6 @@ std::optional<std::uint64_t> unsigned_decimal(std::string_view t) {
 }
 
 }  // namespace
-
-void shift_marks(platform::crdt::Doc& doc, std::uint64_t n) { sidecar::shift_page_indices(doc, n); }
 
 std::optional<std::pair<std::uint64_t, std::uint64_t>> parse_page_shift(std::string_view text) {
   const std::size_t colon = text.find(':');

@@ -36,7 +36,4 @@ struct ShiftAdoption {
 ShiftAdoption adopt_page_shift(const std::optional<std::pair<std::uint64_t, std::uint64_t>>& record, bool first,
                                std::uint64_t last_seen, std::size_t current_page);
 
-// Every mark of the document that sits on a page moves down by n pages (to page 65535 at most).
-void shift_marks(platform::crdt::Doc& doc, std::uint64_t n);
-
 }  // namespace client::sidecar::pages

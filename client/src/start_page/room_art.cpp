@@ -172,8 +172,7 @@ theme::Shapes room_preview_shapes(theme::Rect r, const api::RoomCard& card, bool
   for (std::size_t i = 0; i < f.avatars; ++i) {
     const theme::Vec2 at{r.min.x + 8 + 6 + f.dot + 8 + static_cast<float>(i) * 12, mid};
     over.push_back(theme::CircleShape{at, 9, theme::from_unmultiplied(0, 0, 0, 200), {}});
-    for (auto& s : theme::paint_monogram(at, 8, theme::monogram_initials(people[i]), face_colour(people[i], t), false, t))
-      over.push_back(std::move(s));
+    theme::paint_monogram(over, at, 8, theme::monogram_initials(people[i]), face_colour(people[i], t), false, t);
   }
   for (auto& s : over) out.push_back(std::move(s));
   return out;

@@ -118,8 +118,11 @@ void hero(Frame& f, bool narrow, bool wide) {
   if (f.view.logo && *f.view.logo != 0)
     ImGui::GetWindowDrawList()->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(*f.view.logo)),
                                          ImVec2(logo.min.x, logo.min.y), ImVec2(logo.max.x, logo.max.y));
-  else
-    theme::paint_here(theme::rosette_for(theme::active_theme(), logo.center(), side * 0.46f, 1.0f));
+  else {
+    theme::Shapes rosette;
+    theme::rosette_for(rosette, theme::active_theme(), logo.center(), side * 0.46f, 1.0f);
+    theme::paint_here(rosette);
+  }
   ImGui::SameLine(0, 16);
   ImGui::BeginGroup();
   const theme::Tokens t = theme::tokens();
@@ -260,7 +263,9 @@ std::optional<DashboardAction> render_start_page(const StartView& view, StartLay
     const ImVec2 at = ImGui::GetCursorScreenPos();
     const float w = ImGui::GetContentRegionAvail().x;
     const Decoration d = page_rosette({at.x + w, at.y}, w);
-    theme::paint_here(theme::rosette_for(theme::active_theme(), d.centre, d.radius, 0.03f));
+    theme::Shapes rosette;
+    theme::rosette_for(rosette, theme::active_theme(), d.centre, d.radius, 0.03f);
+    theme::paint_here(rosette);
   }
   ImGui::BeginChild("start_page", {0, 0}, false);
   // The column's width, as the content column lays it out in the scroll area.

@@ -159,7 +159,9 @@ theme::Response person_avatar(const std::string& key, std::string_view initials,
     theme::paint(dl,
                  theme::RectShape{r.rect, 12, theme::from_unmultiplied(t.accent.r, t.accent.g, t.accent.b, 22), {}});
   }
-  theme::paint(dl, theme::paint_monogram({r.rect.center().x, r.rect.min.y + 25}, 19, initials, colour, online, t));
+  theme::Shapes face;
+  theme::paint_monogram(face, {r.rect.center().x, r.rect.min.y + 25}, 19, initials, colour, online, t);
+  theme::paint(dl, face);
   const std::string shown =
       elide_to_width(shaped, width - 6, [](std::string_view s) { return theme::measure_text(s, 11).x; });
   if (shown_caption) *shown_caption = shown;

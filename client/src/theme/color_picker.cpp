@@ -147,8 +147,10 @@ bool color_picker_button(std::string_view id, theme::Color32& color, AlphaMode a
                      ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoMove);
     ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
     ImGuiWindow* w = ImGui::GetCurrentWindow();
-    // The frame is the base style's popup frame; what is inside takes the picker's own style.
-    draw_popup_frame({theme::vv(w->Pos), theme::vv(w->Pos) + theme::vv(w->Size)}, 10);
+    // The frame is the base style's popup frame, its window fill among it (the scope's picker
+    // style has its own); what is inside takes the picker's own style.
+    draw_popup_frame({theme::vv(w->Pos), theme::vv(w->Pos) + theme::vv(w->Size)}, 10,
+                     theme::window_fill(theme::active_theme()));
     style_color_picker_popup();
     // At least 210 wide: the content's extent grows without an item, whose spacing would push the
     // header down from the popup's margin.
@@ -168,10 +170,10 @@ bool color_picker_button(std::string_view id, theme::Color32& color, AlphaMode a
     ImGui::End();
     ImGui::PopStyleVar(2);
     ImGui::PopStyleColor();
-    // A click anywhere but on the swatch closes it, one in the popup too (after the picker took its
-    // change); a drag in the picker is no click and leaves it open.
+    // A click of any button anywhere but on the swatch closes it, one in the popup too (after the
+    // picker took its change); a drag in the picker is no click and leaves it open.
     const bool escape = take_popup_escape();
-    const bool elsewhere = clicked_now() && !r.rect.contains(theme::vv(ImGui::GetIO().MousePos));
+    const bool elsewhere = any_click_now() && !r.rect.contains(theme::vv(ImGui::GetIO().MousePos));
     if (escape || elsewhere) set_open_popup(std::nullopt);
   }
   pop_color_picker_popup_style();

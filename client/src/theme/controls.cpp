@@ -42,6 +42,14 @@ bool clicked_now() {
   return io.MouseReleased[0] && io.MouseDragMaxDistanceSqr[0] < 6.0f * 6.0f;
 }
 
+bool any_click_now() {
+  const ImGuiIO& io = ImGui::GetIO();
+  const float drag = io.MouseDragThreshold * io.MouseDragThreshold;
+  for (int b = 0; b < 3; ++b)
+    if (io.MouseReleased[b] && io.MouseDragMaxDistanceSqr[b] < drag) return true;
+  return false;
+}
+
 std::optional<theme::Vec2> interaction_position() {
   const ImGuiIO& io = ImGui::GetIO();
   for (int b = 0; b < ImGuiMouseButton_COUNT; ++b)

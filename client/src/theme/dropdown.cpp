@@ -66,22 +66,23 @@ constexpr uint32_t kPopupShownKey = 0x0DD0BE12;
 Response sense(uint32_t id, theme::Vec2 size, bool click) { return allocate_item(id, size, click); }
 
 void draw_frame(theme::Rect r, float rounding) {
-  const ImGuiStyle& s = ImGui::GetStyle();
-  theme::AppTheme th = theme::active_theme();
-  theme::Color32 fill = theme::tokens().surface;
-  ImVec4 bg = s.Colors[ImGuiCol_PopupBg];
-  fill = theme::premultiply_bytes(static_cast<uint8_t>(bg.x * 255 + 0.5f), static_cast<uint8_t>(bg.y * 255 + 0.5f),
-                           static_cast<uint8_t>(bg.z * 255 + 0.5f), 255);
-  ImDrawList* d = theme::dl();
-  d->PushClipRectFullScreen();
-  theme::paint(d, theme::ShadowShape{r, rounding, {0, 6}, 18, 0, theme::rgba(0, 0, 0, theme::is_dark(th) ? 90 : 40)});
-  theme::paint(d, theme::RectShape{r, rounding, fill, {1, theme::tokens().border}});
-  d->PopClipRect();
+  const ImVec4 bg = ImGui::GetStyle().Colors[ImGuiCol_PopupBg];
+  draw_popup_frame(r, rounding,
+                   theme::premultiply_bytes(static_cast<uint8_t>(bg.x * 255 + 0.5f), static_cast<uint8_t>(bg.y * 255 + 0.5f),
+                                            static_cast<uint8_t>(bg.z * 255 + 0.5f), 255));
 }
 
 }  // namespace
 
 void draw_popup_frame(theme::Rect r, float rounding) { draw_frame(r, rounding); }
+
+void draw_popup_frame(theme::Rect r, float rounding, theme::Color32 fill) {
+  ImDrawList* d = theme::dl();
+  d->PushClipRectFullScreen();
+  theme::paint(d, theme::popup_shadow(theme::active_theme(), r, rounding));
+  theme::paint(d, theme::RectShape{r, rounding, fill, {1, theme::tokens().border}});
+  d->PopClipRect();
+}
 
 uint32_t dropdown_id(std::string_view name, std::initializer_list<uint64_t> numbers) {
   ImGui::PushID(name.data(), name.data() + name.size());
@@ -245,14 +246,10 @@ std::optional<std::size_t> run(uint32_t id, std::optional<std::string_view> pref
     ImGui::End();
     ImGui::PopStyleVar(3);
     ImGui::PopStyleColor();
-    const ImGuiIO& io = ImGui::GetIO();
     const bool escape = take_escape();
-    // A click of any button (released where it was pressed, not dragged) outside the trigger
-    // closes it; one inside the popup counts as outside the trigger.
-    const float drag = io.MouseDragThreshold * io.MouseDragThreshold;
-    bool clicked = false;
-    for (int b = 0; b < 3; ++b) clicked = clicked || (io.MouseReleased[b] && io.MouseDragMaxDistanceSqr[b] < drag);
-    const bool click_outside = clicked && !trig.rect.contains(theme::vv(io.MousePos));
+    // A click of any button outside the trigger closes it; one inside the popup counts as outside
+    // the trigger.
+    const bool click_outside = any_click_now() && !trig.rect.contains(theme::vv(ImGui::GetIO().MousePos));
     if (escape || click_outside) set_open_popup(std::nullopt);
   }
   if (chosen) {

@@ -145,5 +145,8 @@ std::optional<T> dropdown_multi(const S& source, std::optional<std::string_view>
 
 // The theme's popup frame around `r`: the shadow, the popup fill and a 1-point border.
 void draw_popup_frame(theme::Rect r, float rounding);
+// The same frame filled with `fill` (a popup drawn inside a scope that restyles its contents
+// takes the base style's window fill).
+void draw_popup_frame(theme::Rect r, float rounding, theme::Color32 fill);
 
 }  // namespace client::theme

@@ -19,6 +19,9 @@ theme::Vec2 text_size(const StyledText& t, float wrap = 0);
 // A click of the primary button ended in this frame: a press and its release that did not become
 // a drag.
 bool clicked_now();
+// A click of any button (primary, secondary or middle) ended in this frame, not dragged: what
+// closes a popup when it lands elsewhere than on the popup's own button.
+bool any_click_now();
 
 // Where the pointer acts in this frame: where the press began while a button is held, else where
 // the pointer hovers, else nothing (no pointer over the window). The outside-click tests of the

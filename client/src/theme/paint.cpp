@@ -53,7 +53,7 @@ Shapes gradient_shapes(Rect rect, Color32 top, Color32 bottom, float radius) {
   return {mesh};
 }
 
-MeshShape gradient_hairline(Rect rect, Color32 color) {
+void gradient_hairline(Shapes& out, Rect rect, Color32 color) {
   MeshShape m;
   const float xs[4] = {rect.min.x, rect.min.x + 0.18f * rect.width(), rect.min.x + 0.82f * rect.width(), rect.max.x};
   for (int i = 0; i < 4; ++i) {
@@ -62,7 +62,7 @@ MeshShape gradient_hairline(Rect rect, Color32 color) {
     m.vertices.push_back({{xs[i], rect.max.y}, c});
   }
   m.indices = {0, 1, 2, 1, 3, 2, 2, 3, 4, 3, 5, 4, 4, 5, 6, 5, 7, 6};
-  return m;
+  out.push_back(std::move(m));
 }
 
 namespace {
@@ -115,15 +115,19 @@ Shapes well_shapes_grained(Rect rect, AppTheme theme, bool grained, float hover)
   return out;
 }
 
-Shapes fret_inlay(std::size_t index, Vec2 c, AppTheme theme) {
+void fret_inlay(Shapes& out, std::size_t index, Vec2 c) {
   static constexpr std::array<int, 10> kFrets = {3, 5, 7, 9, 12, 15, 17, 19, 21, 24};
   int fret = kFrets[index % kFrets.size()];
-  Color32 col = scale_linear(tokens_for(theme).text, 70.0f / 255.0f);
-  if (fret % 12 == 0) return {CircleShape{{c.x, c.y - 5}, 2.5f, col, {}}, CircleShape{{c.x, c.y + 5}, 2.5f, col, {}}};
-  return {CircleShape{c, 2.5f, col, {}}};
+  Color32 col = scale_linear(tokens().text, 70.0f / 255.0f);
+  if (fret % 12 == 0) {
+    out.push_back(CircleShape{{c.x, c.y - 5}, 2.5f, col, {}});
+    out.push_back(CircleShape{{c.x, c.y + 5}, 2.5f, col, {}});
+    return;
+  }
+  out.push_back(CircleShape{c, 2.5f, col, {}});
 }
 
-Shapes rosette_for(AppTheme theme, Vec2 c, float r, float o) {
+void rosette_for(Shapes& out, AppTheme theme, Vec2 c, float r, float o) {
   const std::size_t i = theme_index(theme);
   static const Color32 outer[] = {rgb(210, 160, 92), rgb(18, 18, 20), rgb(28, 21, 13), rgb(28, 21, 13),
                                   rgb(14, 26, 42)};
@@ -138,7 +142,6 @@ Shapes rosette_for(AppTheme theme, Vec2 c, float r, float o) {
   auto col = [o](Color32 base, float f) {
     return from_unmultiplied(base.r, base.g, base.b, round_channel(std::min(255.0, std::round(double(o) * 255.0 * f))));
   };
-  Shapes out;
   out.push_back(CircleShape{c, r, kTransparent, {std::min(0.06f * r, 6.0f), col(outer[i], 1)}});
   out.push_back(CircleShape{c, 0.8f * r, kTransparent, {std::min(0.03f * r, 3.5f), col(middle[i], 0.8f)}});
   out.push_back(CircleShape{c, 0.52f * r, kTransparent, {std::min(0.04f * r, 4.5f), col(inner[i], 0.9f)}});
@@ -156,11 +159,10 @@ Shapes rosette_for(AppTheme theme, Vec2 c, float r, float o) {
                               {std::min(r * (0.03f - 0.004f * float(s)), 2.2f), col(strings[i], 0.3f)}});
     }
   }
-  return out;
 }
 
-Shapes paint_monogram(Vec2 c, float r, std::string_view initials, Color32 ink, bool presence, const Tokens& p) {
-  Shapes out;
+void paint_monogram(Shapes& out, Vec2 c, float r, std::string_view initials, Color32 ink, bool presence,
+                    const Tokens& p) {
   if (presence) out.push_back(CircleShape{c, r + 2.5f, kTransparent, {1.5f, p.success}});
   out.push_back(CircleShape{c, r, p.surface_alt, {}});
   out.push_back(CircleShape{c, r, kTransparent, {1.25f, ink}});
@@ -173,7 +175,6 @@ Shapes paint_monogram(Vec2 c, float r, std::string_view initials, Color32 ink, b
     out.push_back(CircleShape{d, dr + 1.5f, p.surface, {}});
     out.push_back(CircleShape{d, dr, p.success, {}});
   }
-  return out;
 }
 
 std::string monogram_initials(std::string_view name) {
@@ -200,15 +201,14 @@ Shapes string_divider_shapes(Rect row, AppTheme theme) {
   Shapes out;
   for (int i = 0; i < 6; ++i) {
     float top = row.min.y + 1 + 2.2f * float(i), th = 1.5f - 0.18f * float(i);
-    out.push_back(gradient_hairline({{row.min.x, top}, {row.max.x, top + th}}, col));
+    gradient_hairline(out, {{row.min.x, top}, {row.max.x, top + th}}, col);
   }
   return out;
 }
 
-Shapes paint_score_sheet(Rect rect, const Tokens& p) {
+void paint_score_sheet(Shapes& out, Rect rect, const Tokens& p) {
   Vec2 c = rect.center();
   float cx = c.x, cy = c.y;
-  Shapes out;
   out.push_back(PathShape{
       {{cx - 8.5f, cy - 11}, {cx + 5.5f, cy - 11}, {cx + 11.5f, cy - 5}, {cx + 11.5f, cy + 15}, {cx - 8.5f, cy + 15}},
       true,
@@ -230,7 +230,6 @@ Shapes paint_score_sheet(Rect rect, const Tokens& p) {
   out.push_back(LineShape{{cx - 0.8f, cy + 2.5f}, {cx - 0.8f, cy - 4.5f}, {0.9f, p.accent}});
   out.push_back(LineShape{{cx + 5.2f, cy - 0.8f}, {cx + 5.2f, cy - 7.8f}, {0.9f, p.accent}});
   out.push_back(LineShape{{cx - 0.8f, cy - 4.5f}, {cx + 5.2f, cy - 7.8f}, {1.8f, p.accent}});
-  return out;
 }
 
 std::vector<Vec2> arc(Vec2 c, float r, float start, float end) {

@@ -1,7 +1,8 @@
 #pragma once
 // Vector ornaments: gradients with rounded ends, fading hairlines, card and well shapes, fret
 // inlays, the sound-hole rosette, avatars, the six-string divider and a miniature score page.
-// They return shapes; the caller paints them in order. Beside them, what the widgets paint around
+// Each builds its shapes into the painter it is given (a list of shapes painted in order); the
+// gradient and the card and well shapes are returned as lists. Beside them, what the widgets paint around
 // and beside content: raised cards and sunken wells with their hover lift, and the small painters
 // of the current window (shapes, icons, the string divider, the wood panel, the private-note tag).
 #include <cstdint>
@@ -24,17 +25,18 @@
 namespace client::theme {
 
 Shapes gradient_shapes(Rect rect, Color32 top, Color32 bottom, float radius);
-MeshShape gradient_hairline(Rect rect, Color32 color);
+void gradient_hairline(Shapes& painter, Rect rect, Color32 color);
 Shapes card_shapes_rounded(Rect rect, AppTheme theme, float hover, float radius);
 Shapes well_shapes_grained(Rect rect, AppTheme theme, bool grained, float hover);
-Shapes fret_inlay(std::size_t index, Vec2 center, AppTheme theme);
-Shapes rosette_for(AppTheme theme, Vec2 center, float radius, float opacity);
-Shapes paint_monogram(Vec2 center, float radius, std::string_view initials, Color32 ink, bool presence,
-                      const Tokens& palette);
+// The dot or pair of dots of the running index's fret, in the active theme's ink.
+void fret_inlay(Shapes& painter, std::size_t index, Vec2 center);
+void rosette_for(Shapes& painter, AppTheme theme, Vec2 center, float radius, float opacity);
+void paint_monogram(Shapes& painter, Vec2 center, float radius, std::string_view initials, Color32 ink, bool presence,
+                    const Tokens& palette);
 std::string monogram_initials(std::string_view display_name);
 // The six string bands of the divider in a row of the given rectangle (13 high).
 Shapes string_divider_shapes(Rect row, AppTheme theme);
-Shapes paint_score_sheet(Rect rect, const Tokens& palette);
+void paint_score_sheet(Shapes& painter, Rect rect, const Tokens& palette);
 std::vector<Vec2> arc(Vec2 center, float radius, float start, float end);
 
 // What a container gives back: its content's result and the interaction result of its rectangle.

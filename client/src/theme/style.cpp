@@ -152,11 +152,11 @@ void apply_style(ImGuiContext* ctx, AppTheme theme) {
   style.ScrollbarRounding = 6;
   ImVec4* c = style.Colors;
   if (is_dark(theme)) {
-    c[ImGuiCol_WindowBg] = v4(rgb(24, 21, 18));
+    c[ImGuiCol_WindowBg] = v4(window_fill(theme));
     // Child areas are scroll areas inside windows, not panels: as in the light themes, the
     // toolkit's transparent default.
     c[ImGuiCol_ChildBg] = v4(kTransparent);
-    c[ImGuiCol_PopupBg] = v4(rgb(24, 21, 18));
+    c[ImGuiCol_PopupBg] = v4(window_fill(theme));
     c[ImGuiCol_Border] = v4(t.border);
     c[ImGuiCol_FrameBg] = v4(text_field_background(theme));
     c[ImGuiCol_FrameBgHovered] = v4(widget_fill(theme, WidgetState::Hovered));
@@ -175,9 +175,9 @@ void apply_style(ImGuiContext* ctx, AppTheme theme) {
     c[ImGuiCol_CheckMark] = v4(t.accent);
     c[ImGuiCol_MenuBarBg] = v4(panel_fill(theme));
   } else {
-    c[ImGuiCol_WindowBg] = v4(spruce ? rgb(250, 245, 236) : t.surface);
+    c[ImGuiCol_WindowBg] = v4(window_fill(theme));
     c[ImGuiCol_ChildBg] = v4(kTransparent);
-    c[ImGuiCol_PopupBg] = v4(spruce ? rgb(250, 245, 236) : t.surface);
+    c[ImGuiCol_PopupBg] = v4(window_fill(theme));
     c[ImGuiCol_Border] = v4(t.border);  // windows: `border` in every theme (Spruce's `track` is for idle widgets)
     c[ImGuiCol_FrameBg] = v4(text_field_background(theme));
     c[ImGuiCol_FrameBgHovered] = v4(t.surface_alt);
@@ -349,6 +349,11 @@ Color32 selection_fill(AppTheme theme) {
     case AppTheme::SonataGold: break;
   }
   return t.accent;
+}
+
+Color32 window_fill(AppTheme theme) {
+  if (is_dark(theme)) return rgb(24, 21, 18);
+  return theme == AppTheme::Spruce ? rgb(250, 245, 236) : tokens_for(theme).surface;
 }
 
 Color32 panel_fill(AppTheme theme) { return is_dark(theme) ? rgb(32, 28, 24) : tokens_for(theme).background; }

@@ -45,6 +45,9 @@ StateLook widget_look(AppTheme theme, WidgetState state);
 // The fill of a widget in each state (Spruce's buttons take their own weak fills over it).
 Color32 widget_fill(AppTheme theme, WidgetState state);
 Color32 label_text(AppTheme theme);
+// The fill of windows and popups in the base style: rgb(24, 21, 18) in the dark theme,
+// rgb(250, 245, 236) in Spruce, `surface` in the other light themes.
+Color32 window_fill(AppTheme theme);
 // The fill of a panel, a screen that fills the window or its edge (the start page, the activity
 // page, the menu bar): rgb(32, 28, 24) in the dark theme, `background` in the light ones.
 Color32 panel_fill(AppTheme theme);

@@ -16,6 +16,7 @@
 #include "client/src/geometry/geometry.hpp"
 #include "shared/src/score_map/schema.hpp"
 #include "client/src/canvas/overlays/flashes.hpp"
+#include "client/src/canvas/part_view.hpp"
 #include "client/src/canvas/paint/page_frame.hpp"
 #include "platform/src/crdt/doc.hpp"
 #include "shared/src/audio_echo/audio_echo.hpp"
@@ -145,18 +146,14 @@ void paint_pointers(Shapes& out, const PageFrame& frame, std::span<const RemoteC
 
 void paint_flashes(Shapes& out, const PageFrame& frame, const PresenterFlashes& flashes, std::uint64_t now);
 
-// A dashed line of the score map: a height and two x ends, page-normalised, canonical frame.
-struct PartLine {
-  float y = 0, x1 = 0, x2 = 0;
-};
-struct Segment {
-  Vec2 a, b;
-  bool operator==(const Segment&) const = default;
-};
+// The dashed part-end lines of the score map and where they stand on screen belong to the part
+// view.
+using part_view::part_line_segments;
+using part_view::PartLine;
+using part_view::Segment;
 // The part lines of one page of a score map (its layout's lines, in the canvas's form).
 std::vector<PartLine> score_map_part_lines(const shared::score_map::ScoreMap& map, std::uint32_t page);
 
-std::vector<Segment> part_line_segments(std::span<const PartLine> lines, geometry::Rotation turn, const Rect& page_rect);
 void paint_part_lines(Shapes& out, std::span<const Segment> segments);
 
 // Beacons of arriving marks on this page, their points turned into the view.

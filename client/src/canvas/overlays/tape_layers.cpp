@@ -91,17 +91,6 @@ std::vector<PartLine> score_map_part_lines(const shared::score_map::ScoreMap& ma
   return out;
 }
 
-std::vector<Segment> part_line_segments(std::span<const PartLine> lines, geometry::Rotation turn, const Rect& page) {
-  std::vector<Segment> out;
-  out.reserve(lines.size());
-  const auto map = [&](float x, float y) {
-    const geometry::NormPoint v = turn.to_view_point(x, y);
-    return Vec2{page.min.x + v.x * page.width(), page.min.y + v.y * page.height()};
-  };
-  for (const PartLine& l : lines) out.push_back({map(l.x1, l.y), map(l.x2, l.y)});
-  return out;
-}
-
 void paint_part_lines(Shapes& out, std::span<const Segment> segments) {
   const theme::Stroke stroke{1.0f, theme::rgba(120, 84, 22, 150)};
   for (const Segment& s : segments) theme::dashed_line(out, s.a, s.b, 6, 4, stroke);

@@ -163,7 +163,9 @@ void comment(const ActivityView& v, const af::FeedCommentItem& item, std::size_t
   // The row's fret-inlay dot (or pair, every twelfth fret), like the inlays down a neck.
   const ImVec2 inlay = ImGui::GetCursorScreenPos();
   ImGui::Dummy(ImVec2(10, 22));
-  theme::paint_here(t::fret_inlay(index, {inlay.x + 5, inlay.y + 11}, t::active_theme()));
+  theme::Shapes dots;
+  t::fret_inlay(dots, index, {inlay.x + 5, inlay.y + 11});
+  theme::paint_here(dots);
   ImGui::SameLine(0, 8);
   if (!std::all_of(item.author.begin(), item.author.end(),
                    [](char c) { return std::isspace(static_cast<unsigned char>(c)); })) {
@@ -220,7 +222,9 @@ void empty_state() {
     // A small sound-hole rosette in the middle of its 72-point square.
     ImGui::Dummy(ImVec2(72, 72));
     const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
-    theme::paint_here(t::rosette_for(t::active_theme(), {(a.x + b.x) / 2, (a.y + b.y) / 2}, 34, 0.28f));
+    theme::Shapes rosette;
+    t::rosette_for(rosette, t::active_theme(), {(a.x + b.x) / 2, (a.y + b.y) / 2}, 34, 0.28f);
+    theme::paint_here(rosette);
     theme::extra_gap(12);
     theme::label(text("Nothing here yet", 16, k.text_strong, true));
     theme::extra_gap(4);

@@ -141,7 +141,7 @@ void keep_on_screen(Vec2 shift) {
 
 void keep_over_the_islands() { ImGui::GetCurrentWindow()->StateStorage.SetBool(kOverIslands, true); }
 
-Rect island_body(AppTheme theme, const std::function<void()>& content) {
+Rect detail::island_card(AppTheme theme, const std::function<void()>& content) {
   ImDrawList* dl = ImGui::GetWindowDrawList();
   // The card is built after the content (its size is the content's) but painted under it.
   dl->ChannelsSplit(2);
@@ -168,22 +168,22 @@ Rect island_window(std::string_view name, Pivot pivot, Vec2 at, float fade, AppT
   if (kept_on_screen) keep_on_screen(shift);
   // The card and its content fade as one sheet.
   platform::shell::fade_list(*ImGui::GetWindowDrawList(), fade);
-  const Rect card = island_body(theme, content);
+  const Rect card = detail::island_card(theme, content);
   ImGui::End();
   ImGui::PopStyleVar(3);
   return card;
 }
 }  // namespace
 
-Rect show_island(ImGuiContext* gui, std::string_view name, Pivot pivot, Vec2 at, float fade, AppTheme theme,
-                 const std::function<void()>& content) {
+Rect detail::show_island_card(ImGuiContext* gui, std::string_view name, Pivot pivot, Vec2 at, float fade,
+                              AppTheme theme, const std::function<void()>& content) {
   const Rect card = island_window(name, pivot, at, fade, theme, kIslandFlags, content);
   note_island(gui, name, card);
   return card;
 }
 
-Rect show_passive_island(ImGuiContext* gui, std::string_view name, Pivot pivot, Vec2 at, float fade,
-                         AppTheme theme, const std::function<void()>& content) {
+Rect detail::show_passive_island_card(ImGuiContext* gui, std::string_view name, Pivot pivot, Vec2 at, float fade,
+                                      AppTheme theme, const std::function<void()>& content) {
   const Rect card =
       island_window(name, pivot, at, fade, theme, kIslandFlags | ImGuiWindowFlags_NoInputs, content, false);
   note_rect(gui, name, card);
@@ -215,23 +215,15 @@ std::optional<Rect> island_place(std::string_view name, Pivot pivot, Vec2 at) {
   return Rect{min, min + size};
 }
 
-Rect island_at(ImGuiContext* gui, std::string_view name, Pivot pivot, const std::function<void()>& content, float x,
-               float y, AppTheme theme) {
-  return show_island(gui, name, pivot, {x, y}, 1.0f, theme, content);
-}
-
-Rect island_at_faded(ImGuiContext* gui, std::string_view name, Pivot pivot, const std::function<void()>& content,
-                     float x, float y, float fade, AppTheme theme) {
-  return show_island(gui, name, pivot, {x, y}, fade, theme, content);
-}
-
-Rect bare_at_faded(ImGuiContext* gui, std::string_view name, Pivot pivot, Vec2 at, float fade,
-                   const std::function<void()>& content) {
+Rect detail::bare_content(ImGuiContext* gui, std::string_view name, Pivot pivot, Vec2 at, float fade,
+                          const std::function<void()>& content) {
   const std::string id(name);
   const Vec2 shift = island_shift(id);
   ImGui::SetNextWindowPos(iv(at + shift), ImGuiCond_Always, pivot_fraction(pivot));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+  // The area is the content's own size, however small: no least window size pads it.
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));
   ImGui::Begin(id.c_str(), nullptr, kIslandFlags);
   keep_under_windows();
   keep_on_screen(shift);
@@ -241,7 +233,7 @@ Rect bare_at_faded(ImGuiContext* gui, std::string_view name, Pivot pivot, Vec2 a
   content();
   const Rect r = window_rect();
   ImGui::End();
-  ImGui::PopStyleVar(2);
+  ImGui::PopStyleVar(3);
   note_island(gui, name, r);
   return r;
 }
@@ -252,8 +244,9 @@ void rail_divider(AppTheme theme) {
   const ImRect bb(pos, ImVec2(pos.x + kRailDividerSize.x, pos.y + kRailDividerSize.y));
   ImGui::ItemSize(bb);
   if (!ImGui::ItemAdd(bb, 0)) return;
-  theme::paint(w->DrawList, theme::Shape{theme::gradient_hairline(rail_divider_line({vv(bb.Min), vv(bb.Max)}),
-                                                                 border_color(theme))});
+  theme::Shapes line;
+  theme::gradient_hairline(line, rail_divider_line({vv(bb.Min), vv(bb.Max)}), border_color(theme));
+  theme::paint(w->DrawList, line);
 }
 
 void pill_divider(AppTheme theme, float height) {

@@ -8,8 +8,9 @@
 #include <functional>
 #include <optional>
 #include <span>
-#include <utility>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "client/src/ui/chrome/islands.hpp"
@@ -22,20 +23,59 @@ struct ImDrawList;
 
 namespace client::ui::chrome {
 
+namespace detail {
+// The islands' toolkit side, each returning the rectangle it recorded (the card's, or the bare
+// content's); the generic forms below hand back the content's own value instead.
+Rect island_card(AppTheme theme, const std::function<void()>& content);
+Rect show_island_card(ImGuiContext* gui, std::string_view name, Pivot pivot, Vec2 at, float fade, AppTheme theme,
+                      const std::function<void()>& content);
+Rect show_passive_island_card(ImGuiContext* gui, std::string_view name, Pivot pivot, Vec2 at, float fade,
+                              AppTheme theme, const std::function<void()>& content);
+Rect bare_content(ImGuiContext* gui, std::string_view name, Pivot pivot, Vec2 at, float fade,
+                  const std::function<void()>& content);
+
+// Runs `show` with a body that draws `content` once and keeps what it returns, then returns it.
+template <class F, class Show>
+std::invoke_result_t<F&> keep_value(F& content, Show&& show) {
+  using R = std::invoke_result_t<F&>;
+  if constexpr (std::is_void_v<R>) {
+    show(std::function<void()>([&content] { content(); }));
+  } else {
+    std::optional<R> value;
+    show(std::function<void()>([&content, &value] { value.emplace(content()); }));
+    return std::move(*value);
+  }
+}
+}  // namespace detail
+
 // The card of an island with the content inside it, in the floating area begun by the caller:
 // the content within 4 points of margin, the theme's rounded card painted under it though built
-// after it. Returns the card's rectangle (the area's).
-Rect island_body(AppTheme theme, const std::function<void()>& content);
+// after it. Returns what the content returned; the card's rectangle is the island's.
+template <class F>
+std::invoke_result_t<F&> island_body(AppTheme theme, F&& content) {
+  return detail::keep_value(content, [&](const std::function<void()>& body) { detail::island_card(theme, body); });
+}
 // One island: the floating area of `name` with its pivot at `at`, its card and content at the
-// opacity `fade`; the card's rectangle is recorded under `name` and among this frame's islands.
-// The card takes the pointer everywhere on it, its margins included.
-Rect show_island(ImGuiContext* gui, std::string_view name, Pivot pivot, Vec2 at, float fade, AppTheme theme,
-                 const std::function<void()>& content);
+// opacity `fade`; the card's rectangle is recorded under `name` and among this frame's islands
+// (`rect_of` reads it). The card takes the pointer everywhere on it, its margins included.
+// Returns what the content returned.
+template <class F>
+std::invoke_result_t<F&> show_island(ImGuiContext* gui, std::string_view name, Pivot pivot, Vec2 at, float fade,
+                                     AppTheme theme, F&& content) {
+  return detail::keep_value(content, [&](const std::function<void()>& body) {
+    detail::show_island_card(gui, name, pivot, at, fade, theme, body);
+  });
+}
 // The same island for a notice that takes no input: the pointer passes through it to the board,
 // its rectangle is recorded under `name` only, not among the islands that cover the board, and it
 // stands where it is placed, not kept inside the screen.
-Rect show_passive_island(ImGuiContext* gui, std::string_view name, Pivot pivot, Vec2 at, float fade,
-                         AppTheme theme, const std::function<void()>& content);
+template <class F>
+std::invoke_result_t<F&> show_passive_island(ImGuiContext* gui, std::string_view name, Pivot pivot, Vec2 at,
+                                             float fade, AppTheme theme, F&& content) {
+  return detail::keep_value(content, [&](const std::function<void()>& body) {
+    detail::show_passive_island_card(gui, name, pivot, at, fade, theme, body);
+  });
+}
 // Paints on the islands' layer, in an area of its own id that takes no input and covers `area`:
 // over the islands shown before it in the frame, under every dialog, popup and menu as they are.
 void paint_on_island_layer(std::string_view id, Rect area, const std::function<void(ImDrawList&)>& paint);
@@ -48,16 +88,27 @@ std::optional<Rect> island_place(std::string_view name, Pivot pivot, Vec2 at);
 // too (a card opened beside the rail over its neighbours), still under every upper window.
 void keep_over_the_islands();
 
-Rect island_at(ImGuiContext* gui, std::string_view name, Pivot pivot, const std::function<void()>& content, float x,
-               float y, AppTheme theme);
+template <class F>
+std::invoke_result_t<F&> island_at(ImGuiContext* gui, std::string_view name, Pivot pivot, F&& content, float x,
+                                   float y, AppTheme theme) {
+  return show_island(gui, name, pivot, {x, y}, 1.0f, theme, content);
+}
 // An island at (x, y) at the opacity `fade` (the islands that follow the board's motion).
-Rect island_at_faded(ImGuiContext* gui, std::string_view name, Pivot pivot, const std::function<void()>& content,
-                     float x, float y, float fade, AppTheme theme);
+template <class F>
+std::invoke_result_t<F&> island_at_faded(ImGuiContext* gui, std::string_view name, Pivot pivot, F&& content,
+                                         float x, float y, float fade, AppTheme theme) {
+  return show_island(gui, name, pivot, {x, y}, fade, theme, content);
+}
 // A frameless island: the content alone at the opacity `fade`, with no frame and no card; the
 // content's own rectangle is recorded as the island's. Where it laid out no control a press
-// passes to the page beneath.
-Rect bare_at_faded(ImGuiContext* gui, std::string_view name, Pivot pivot, Vec2 at, float fade,
-                   const std::function<void()>& content);
+// passes to the page beneath. Returns what the content returned.
+template <class F>
+std::invoke_result_t<F&> bare_at_faded(ImGuiContext* gui, std::string_view name, Pivot pivot, Vec2 at, float fade,
+                                       F&& content) {
+  return detail::keep_value(content, [&](const std::function<void()>& body) {
+    detail::bare_content(gui, name, pivot, at, fade, body);
+  });
+}
 
 // The divider between groups of rail keys: a 36 × 7 point place, whatever the size of the rail's
 // keys, holding a 1-point hairline from 14 points left of its centre to 14 right of it, fading out

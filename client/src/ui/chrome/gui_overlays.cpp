@@ -27,8 +27,7 @@ void show(ImGuiContext* gui, const ParticipantToast& toast, const ParticipantFra
                             AppTheme th) {
   if (!f.draw) return;
   const ParticipantColors c = participant_colors(th);
-  const Rect card =
-      show_passive_island(gui, "participant_toast", Pivot::RightBottom, {f.anchor.x, f.anchor.y + f.rise}, f.opacity,
+  show_passive_island(gui, "participant_toast", Pivot::RightBottom, {f.anchor.x, f.anchor.y + f.rise}, f.opacity,
                           th, [&] {
         ImGui::Dummy(ImVec2(18, 1));
         ImGui::SameLine(0, 2);
@@ -41,6 +40,7 @@ void show(ImGuiContext* gui, const ParticipantToast& toast, const ParticipantFra
         ImGui::SameLine(0, 2);
         ImGui::Dummy(ImVec2(8, 1));
       });
+  const Rect card = rect_of(gui ? gui : ImGui::GetCurrentContext(), "participant_toast").value_or(Rect{});
   // The green dot, 13 points in from the card's left edge, at its middle, on the card's own layer.
   const ImGuiWindow* island = ImGui::FindWindowByName("participant_toast");
   ImDrawList* dl = island ? island->DrawList : ImGui::GetForegroundDrawList();

@@ -250,7 +250,7 @@ RailOutput show_tool_rail(ImGuiContext* gui, const RailInput& in, AppTheme th) {
   // While a hub's flyout is open beside the rail, the rail's keys show no hover cards: a card
   // below a key reaches across the flyout and would hide its rows.
   const theme::HoverHelpHeld quiet(in.open_flyout.has_value());
-  out.rail = island_at(gui, "tool_rail", pivot, [&] {
+  island_at(gui, "tool_rail", pivot, [&] {
     out.grip = grip(gui, "tool_rail:grip", kRailGripTitle, kRailGripText, s, 8, th);
     const bool favorites_rail = in.rail == uint8_t{4} && in.favorites;
     const bool instrument_first = in.leads_with_instrument && !favorites_rail;
@@ -278,6 +278,7 @@ RailOutput show_tool_rail(ImGuiContext* gui, const RailInput& in, AppTheme th) {
     out.redo =
         Key::show(Key{{"", theme::icon_redo}, "redo", "Redo", in.redo_keys, "", s, false, true}, gui).clicked;
   }, place.at.x, place.at.y, th);
+  out.rail = rect_of(gui ? gui : ImGui::GetCurrentContext(), "tool_rail").value_or(Rect{});
   return out;
 }
 

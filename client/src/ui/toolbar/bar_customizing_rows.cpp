@@ -24,7 +24,10 @@ bool customize(BarContext& ctx, Row& row, BarServices& services, const Kind& kin
     draw_badge(row, badge, kBadgeGold, true);
     // The text's and the glyph stamps' badges are followed by 2 points and the rule alone; a
     // notation stamp's by the whole separator, as every other badge.
-    draw_separator(row, std::is_same_v<Record, shared::notation_stamp::NotationStampData> ? 2.0f : 0.0f);
+    if constexpr (std::is_same_v<Record, shared::notation_stamp::NotationStampData>)
+      draw_separator(row);
+    else
+      draw_rule(row);
   }
   const float saved = row.spacing;
   row.spacing = 6;
@@ -33,7 +36,7 @@ bool customize(BarContext& ctx, Row& row, BarServices& services, const Kind& kin
   const bool colour_changed = draw_color_choice_rgba(row, ink_palette(), colour);
   row.space(6);
   float size = rec.size;
-  const bool size_changed = draw_slider_sized(row, slider, size, lo, hi, 76);
+  const bool size_changed = draw_slider_sized(row, slider, size, {lo, hi}, 76);
   row.spacing = saved;
   if (!colour_changed && !size_changed) return true;
   rec.color = array_of(colour);

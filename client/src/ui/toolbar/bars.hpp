@@ -23,7 +23,7 @@
 #include "client/src/instrument_tools/stamp_dials.hpp"
 #include "client/src/model/app_mode.hpp"
 #include "client/src/model/marks.hpp"
-#include "client/src/notation_tools/chord_tool.hpp"
+#include "client/src/tools/chords.hpp"
 #include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "client/src/notation_tools/metric_ruler_tool.hpp"
 #include "client/src/tools/staff.hpp"
@@ -78,13 +78,11 @@ class Host {
   virtual tools::AccessContext access() const = 0;
   // Which marks this user may move (and so restyle): the access rules over `access`.
   virtual tools::MarkFilter move_filter() const = 0;
-  // The stamp rows' style applied to the piano stamp, piano mark or violin stamp being worked on.
-  virtual bool apply_piano_stamp_style(const ui::toolbar::StampValues& picked,
-                                       const std::optional<std::string>& id) const = 0;
-  virtual bool apply_piano_mark_style(const ui::toolbar::StampValues& picked,
-                                      const std::optional<std::string>& id) const = 0;
-  virtual bool apply_violin_stamp_style(const ui::toolbar::StampValues& picked,
-                                        const std::optional<std::string>& id) const = 0;
+  // The tool's stamp colour and size stored and given to the piano stamp, piano mark or violin
+  // stamp in hand; a rewrite raises the options bar's changed flag.
+  virtual void apply_piano_stamp_style(ui::toolbar::BarContext& ctx) const = 0;
+  virtual void apply_piano_mark_style(ui::toolbar::BarContext& ctx) const = 0;
+  virtual void apply_violin_stamp_style(ui::toolbar::BarContext& ctx) const = 0;
   // A placed mark given the row's colour and size; true when its record was rewritten.
   virtual bool restyle_placed(const tools::SelectedItem& item, std::array<std::uint8_t, 4> colour,
                               float size) const = 0;
@@ -120,7 +118,13 @@ class Host {
   virtual bool shift_staff_note(int delta) const = 0;
   virtual bool delete_staff_note() const = 0;
   virtual void play_staff(std::string_view id) const = 0;
-  virtual notation_tools::ChordContext chord_context() const = 0;
+  virtual tools::chords::ChordContext chord_context() const = 0;
+  // The chords tool's operations on its symbols, the application's: the editor opened on a stored
+  // symbol (true when it opened), a chord armed and given to the selected or edited symbol (true
+  // when there is one), a symbol stored.
+  virtual bool edit_chord(std::string_view id) const = 0;
+  virtual bool set_armed_chord(const shared::chord_symbol::Chord& chord) const = 0;
+  virtual void write_chord(const shared::chord_symbol::ChordStampData& stamp) const = 0;
   virtual void toggle_metric_ruler_playback() const = 0;
   virtual void sync_metric_ruler_playback() const = 0;
   virtual void set_magic_pen_tools(const std::vector<tools::ToolType>& list) const = 0;

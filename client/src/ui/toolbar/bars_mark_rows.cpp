@@ -104,31 +104,40 @@ class MarkRows : public MarkRowEdits {
 
 namespace {
 
-// The stamps' restyle on its own, outside a row.
+// The stamps' restyle on its own, outside a row: the tool's stamp colour and size, given to the
+// stamp of `kind` in hand.
 class StampStyle : public MarkRowEdits {
  public:
   using MarkRowEdits::MarkRowEdits;
-  bool apply(const ui::toolbar::StampValues& picked, tools::SelKind kind, const std::optional<std::string>& id) {
-    return stamp_style(picked, item(kind, id));
+  bool apply(tools::SelKind kind) {
+    const tools::ToolStyles& s = *d_.tool_styles;
+    return stamp_style({s.zorv_color, s.zorv_size}, target(kind));
+  }
+
+ private:
+  // The current selection when it is a stamp of `kind`, else the mark placed last when it is one.
+  std::optional<tools::SelectedItem> target(tools::SelKind kind) const {
+    if (const auto& selection = tools_.selection; selection && selection->kind() == kind) return selection;
+    if (const auto& last = tools_.instruments->last_placed; last && last->kind() == kind) return last;
+    return std::nullopt;
   }
 };
 
-bool apply_stamp_style(const Deps& d, const ui::toolbar::StampValues& picked, tools::SelKind kind,
-                       const std::optional<std::string>& id) {
+void apply_stamp_style(const Deps& d, ui::toolbar::BarContext& ctx, tools::SelKind kind) {
   const ui::toolbar::MarkGuard guard = mark_guard(d);
-  return StampStyle(d, guard).apply(picked, kind, id);
+  if (StampStyle(d, guard).apply(kind)) ctx.document_changed = true;
 }
 
 }  // namespace
 
-bool apply_piano_stamp_style(const Deps& d, const ui::toolbar::StampValues& picked, const std::optional<std::string>& id) {
-  return apply_stamp_style(d, picked, tools::SelKind::PianoStamp, id);
+void apply_piano_stamp_style(const Deps& d, ui::toolbar::BarContext& ctx) {
+  apply_stamp_style(d, ctx, tools::SelKind::PianoStamp);
 }
-bool apply_piano_mark_style(const Deps& d, const ui::toolbar::StampValues& picked, const std::optional<std::string>& id) {
-  return apply_stamp_style(d, picked, tools::SelKind::PianoMark, id);
+void apply_piano_mark_style(const Deps& d, ui::toolbar::BarContext& ctx) {
+  apply_stamp_style(d, ctx, tools::SelKind::PianoMark);
 }
-bool apply_violin_stamp_style(const Deps& d, const ui::toolbar::StampValues& picked, const std::optional<std::string>& id) {
-  return apply_stamp_style(d, picked, tools::SelKind::ViolinStamp, id);
+void apply_violin_stamp_style(const Deps& d, ui::toolbar::BarContext& ctx) {
+  apply_stamp_style(d, ctx, tools::SelKind::ViolinStamp);
 }
 
 bool mark_row(const Deps& d, ui::toolbar::Row& row, ui::toolbar::ToolRow which, std::uint8_t kind,

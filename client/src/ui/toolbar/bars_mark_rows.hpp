@@ -66,12 +66,13 @@ void draw_piano_guide_row(const Deps& d, ui::toolbar::Row& row, shared::piano_gu
 void draw_piano_mark_row(const Deps& d, ui::toolbar::Row& row, tools::ToolType tool,
                          const std::optional<std::string>& selected, ui::toolbar::BarContext& ctx);
 
-// The armed stamp colour and size the rows share set from `picked`, saved, and given to the piano
-// stamp, the piano mark or the violin stamp being worked on (`id`, none: the one placed last when
-// it is of that kind); true when a record was rewritten.
-bool apply_piano_stamp_style(const Deps& d, const ui::toolbar::StampValues& picked, const std::optional<std::string>& id);
-bool apply_piano_mark_style(const Deps& d, const ui::toolbar::StampValues& picked, const std::optional<std::string>& id);
-bool apply_violin_stamp_style(const Deps& d, const ui::toolbar::StampValues& picked, const std::optional<std::string>& id);
+// The tool's one stamp colour and size (which every stamp tool shares) written to the six stamp
+// keys and saved, then given to the piano stamp, the piano mark or the violin stamp in hand: the
+// current selection when it is one of that kind, else the mark placed last when it is; a record
+// rewritten raises the options bar's changed flag in `ctx`.
+void apply_piano_stamp_style(const Deps& d, ui::toolbar::BarContext& ctx);
+void apply_piano_mark_style(const Deps& d, ui::toolbar::BarContext& ctx);
+void apply_violin_stamp_style(const Deps& d, ui::toolbar::BarContext& ctx);
 
 // A selected harmonic (`id`) shows its own style and colour, and the tool takes them; any other
 // mark leaves the tool as it is.

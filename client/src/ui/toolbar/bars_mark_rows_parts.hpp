@@ -83,18 +83,12 @@ class MarkRowEdits {
   // The stamps' one armed colour and size, and the stamp in hand restyled.
   bool stamp_style(const ui::toolbar::StampValues& picked, const std::optional<tools::SelectedItem>& hand);
   bool restyle_stamp(const tools::SelectedItem& item, tools::Rgba color, float size);
-  // The same for each instrument's stamps and marks: the piano stamp, the piano mark and the
-  // violin stamp being worked on.
-  // The application's members of these names, which call the functions of bars_mark_rows.hpp.
-  bool apply_piano_stamp_style(const ui::toolbar::StampValues& picked, const std::optional<std::string>& id) {
-    return d_->apply_piano_stamp_style(picked, id);
-  }
-  bool apply_piano_mark_style(const ui::toolbar::StampValues& picked, const std::optional<std::string>& id) {
-    return d_->apply_piano_mark_style(picked, id);
-  }
-  bool apply_violin_stamp_style(const ui::toolbar::StampValues& picked, const std::optional<std::string>& id) {
-    return d_->apply_violin_stamp_style(picked, id);
-  }
+  // The application's members of these names, which call the functions of bars_mark_rows.hpp:
+  // the tool's stamp colour and size given to the piano stamp, the piano mark or the violin stamp
+  // in hand.
+  void apply_piano_stamp_style(ui::toolbar::BarContext& ctx) { d_->apply_piano_stamp_style(ctx); }
+  void apply_piano_mark_style(ui::toolbar::BarContext& ctx) { d_->apply_piano_mark_style(ctx); }
+  void apply_violin_stamp_style(ui::toolbar::BarContext& ctx) { d_->apply_violin_stamp_style(ctx); }
   std::optional<tools::SelectedItem> item(tools::SelKind kind, const std::optional<std::string>& id) {
     if (!id) return std::nullopt;
     return tools::selection_of(kind, *id);

@@ -125,7 +125,10 @@ class PianoRows : public MarkRowEdits {
         ctx.document_changed = true;
       remembered.editorial = armed.editorial;
     }
-    if (r.style_changed && apply_piano_stamp_style(r.style, id)) ctx.document_changed = true;
+    if (r.style_changed) {
+      tools::set_stamp_style(s, r.style.color, r.style.size);
+      apply_piano_stamp_style(ctx);
+    }
   }
 
   void draw_piano_mark_row(ui::toolbar::Row& row, tools::ToolType tool, const std::optional<std::string>& selected,
@@ -167,8 +170,10 @@ class PianoRows : public MarkRowEdits {
         ctx.document_changed = true;
       marks.harmony.voice = static_cast<pk::VoiceBalance>(armed_voice);
     }
-    if (r.style.changed && apply_piano_mark_style(r.style.values, id))
-      ctx.document_changed = true;
+    if (r.style.changed) {
+      tools::set_stamp_style(s, r.style.values.color, r.style.values.size);
+      apply_piano_mark_style(ctx);
+    }
   }
 };
 

@@ -141,10 +141,11 @@ void draw_hairpin_guide_row(const Deps& d, ui::toolbar::Row& row, ui::toolbar::B
                  const std::optional<std::string>& selected) {
   tools::ToolStyles& s = *d.tool_styles;
   // A selected hairpin is customized: its look becomes the tool's, and its kind is the one shown.
+  // The badge is marked for any selected hairpin, even one the document no longer holds.
   std::optional<shared::hairpin_guide::HairpinGuideData> chosen;
   if (selected) chosen = lend_hairpin_look(d, *selected);
   ui::toolbar::draw_badge(row, ui::toolbar::kHairpinBadge, ui::toolbar::row_accent(theme::active_theme()),
-                          chosen.has_value());
+                          selected.has_value());
   ui::toolbar::draw_separator(row);
   ui::toolbar::HairpinArmed armed{s.hairpin_kind, s.hairpin_style.dashed, s.hairpin_color, s.hairpin_width,
                               s.hairpin_aperture};

@@ -26,7 +26,7 @@ inline instrument_tools::StampTarget stamp_target(const Deps& d) { return d->sta
 inline bool apply_metric_ruler_arming(const Deps& d) { return d->apply_metric_ruler_arming(); }
 inline notation_tools::TapeContext tape_context(const Deps& d) { return d->tape_context(); }
 inline tools::staff::StaffContext staff_context(const Deps& d) { return d->staff_context(); }
-inline notation_tools::ChordContext chord_context(const Deps& d) { return d->chord_context(); }
+inline tools::chords::ChordContext chord_context(const Deps& d) { return d->chord_context(); }
 inline void toggle_metric_ruler_playback(const Deps& d) { d->toggle_metric_ruler_playback(); }
 inline void sync_metric_ruler_playback(const Deps& d) { d->sync_metric_ruler_playback(); }
 inline bool chord_sounding(const Deps& d, std::string_view id) { return d->chord_sounding(id); }

@@ -61,8 +61,10 @@ class ViolinRows : public MarkRowEdits {
           stamp->symbol != *r.symbol_picked)
         ctx.document_changed = true;
     }
-    if (r.style.changed && apply_violin_stamp_style(r.style.values, id))
-      ctx.document_changed = true;
+    if (r.style.changed) {
+      tools::set_stamp_style(s, r.style.values.color, r.style.values.size);
+      apply_violin_stamp_style(ctx);
+    }
   }
 
   void draw_violin_guide_row(ui::toolbar::Row& row, shared::violin_guide::ViolinGuideKind kind,

@@ -106,7 +106,7 @@ bool color_choice(Row& row, Rgba& color) {
 }
 
 bool slider(Row& row, std::string_view label, float& value, float lo, float hi) {
-  return ui::toolbar::draw_slider_sized(row, label, value, lo, hi, kSliderWidth);
+  return ui::toolbar::draw_slider_sized(row, label, value, {lo, hi}, kSliderWidth);
 }
 
 }  // namespace
@@ -129,7 +129,7 @@ InkReport show_ink_row(Row& row, ToolType tool, InkValues v) {
       if (r.color_changed) v.color = highlighter_pick(v.color);
       row.space(6);
       float opacity = v.color[3] / 255.0f;
-      r.opacity_changed = ui::toolbar::draw_slider_pct(row, "Opacity", opacity, kMinOpacityFraction, 1.0f);
+      r.opacity_changed = ui::toolbar::draw_slider_pct(row, "Opacity", opacity, {kMinOpacityFraction, 1.0f});
       if (r.opacity_changed) v.color = with_opacity(v.color, opacity);
       row.space(6);
       r.thickness_changed = slider(row, "Thickness", v.thickness, 6, 60);
@@ -171,7 +171,7 @@ InkReport show_ink_row(Row& row, ToolType tool, InkValues v) {
       r.size_changed = slider(row, "Size", v.size, 4, 24);
       row.space(6);
       float opacity = v.color[3] / 255.0f;
-      r.opacity_changed = ui::toolbar::draw_slider_pct(row, "Opacity", opacity, kMinOpacityFraction, 1.0f);
+      r.opacity_changed = ui::toolbar::draw_slider_pct(row, "Opacity", opacity, {kMinOpacityFraction, 1.0f});
       if (r.opacity_changed) v.color = with_opacity(v.color, opacity);
       separator_block(row);
       ui::toolbar::draw_caption(row, "Show");

@@ -4,7 +4,7 @@
 
 
 #include "client/src/ui/toolbar/bars_views.hpp"
-#include "client/src/notation_tools/chord_tool.hpp"
+#include "client/src/tools/chords.hpp"
 #include "client/src/ui/toolbar/rows_gui.hpp"
 #include "client/src/ui/toolbar/chords_options.hpp"
 #include "shared/src/chord_symbol/parse.hpp"
@@ -46,8 +46,7 @@ class ChordsRow : public MarkRowEdits {
     if (r.quick) {
       // The quick chord acts on the target stamp's chord, else on the armed one, and arms it.
       const std::optional<cs::ChordStampData> on = stored(tools::kinds::chord, target());
-      notation_tools::ChordContext c = chord_context(d_);
-      if (notation_tools::set_armed_chord(c, cs::apply(*r.quick, on ? on->chord : s.chord))) ctx.document_changed = true;
+      if (d_->set_armed_chord(cs::apply(*r.quick, on ? on->chord : s.chord))) ctx.document_changed = true;
     }
     if (r.style || r.size_index || r.color) {
       s.chord_style = r.style.value_or(shown_style);
@@ -55,7 +54,7 @@ class ChordsRow : public MarkRowEdits {
       s.chord_color = r.color.value_or(shown_color);
       // Restyling a selected stamp arms its chord with its new look.
       if (own) s.chord = own->chord;
-      notation_tools::ChordContext c = chord_context(d_);
+      tools::chords::ChordContext c = chord_context(d_);
       c.save_settings({s.chord, s.chord_style, s.chord_color, s.chord_size});
       // The target stamp takes the look, stored (and the room told) only when that changes it.
       if (stored(tools::kinds::chord, target())) {
@@ -65,7 +64,7 @@ class ChordsRow : public MarkRowEdits {
                   d.color = s.chord_color;
                   d.size = s.chord_size;
                 },
-                [&](const cs::ChordStampData& d) { notation_tools::write_chord(c, d); });
+                [&](const cs::ChordStampData& d) { d_->write_chord(d); });
         ctx.document_changed = true;
       }
     }
@@ -85,8 +84,7 @@ class ChordsRow : public MarkRowEdits {
       it.chords.edited.reset();
       return;
     }
-    notation_tools::ChordContext c = chord_context(d_);
-    if (selected && notation_tools::edit_chord(c, *selected)) return;
+    if (selected && d_->edit_chord(*selected)) return;
     const tools::ToolStyles& styles = *d_.tool_styles;
     it.chords.editor_text = shared::chord_symbol::format(styles.chord, styles.chord_style);
     it.chords.editor_open = true;
@@ -109,11 +107,10 @@ class ChordsRow : public MarkRowEdits {
     const ui::toolbar::ChordBuilderResult r =
         ui::toolbar::draw_chord_builder(state, d_.tool_styles->chord, at, reader, editing);
     it.chords.editor_text = state.text;
-    notation_tools::ChordContext c = chord_context(d_);
-    if (r.chips && notation_tools::set_armed_chord(c, *r.chips)) ctx.document_changed = true;
+    if (r.chips && d_->set_armed_chord(*r.chips)) ctx.document_changed = true;
     if (r.text_committed) {
       if (const auto chord = reader(it.chords.editor_text, nullptr))
-        if (notation_tools::set_armed_chord(c, *chord)) ctx.document_changed = true;
+        if (d_->set_armed_chord(*chord)) ctx.document_changed = true;
     }
     if (r.close) {
       it.chords.editor_open = false;

@@ -43,9 +43,9 @@ HairpinRowResult show_hairpin_row(ui::toolbar::Row& row, HairpinArmed& a, hg::Ha
     r.changed = true;
   }
   row.space(6);
-  r.changed |= ui::toolbar::draw_slider_sized(row, "Weight", a.width, 1.0f, 8.0f, 44);
+  r.changed |= ui::toolbar::draw_slider_sized(row, "Weight", a.width, {1.0f, 8.0f}, 44);
   if (shown_kind != hg::HairpinKind::Arrow)
-    r.changed |= ui::toolbar::draw_slider_sized(row, "Aperture", a.aperture, 6.0f, 32.0f, 44);
+    r.changed |= ui::toolbar::draw_slider_sized(row, "Aperture", a.aperture, {6.0f, 32.0f}, 44);
   return r;
 }
 

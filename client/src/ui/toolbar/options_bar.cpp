@@ -20,9 +20,9 @@ using theme::Vec2;
 
 namespace bar_parts {
 
-Rect island(ImGuiContext* gui, std::string_view name, Pivot pivot, Vec2 at, float fade,
+void island(ImGuiContext* gui, std::string_view name, Pivot pivot, Vec2 at, float fade,
             const std::function<void()>& content) {
-  return chrome::show_island(gui, name, pivot, at, fade, theme::active_theme(), content);
+  chrome::show_island(gui, name, pivot, at, fade, theme::active_theme(), content);
 }
 
 void metric_ruler_rows(BarContext& ctx, Row& row, BarServices& services) {
@@ -212,7 +212,7 @@ bool draw_magic_pen_target(BarContext& ctx, Row& row, BarServices& services, con
   draw_caption(row, "Color");
   bool changed = draw_color_choice_popup(row, "magic_pen_target", *colour);
   row.space(6);
-  changed |= draw_slider_sized(row, label, *size, lo, hi, 76);
+  changed |= draw_slider_sized(row, label, *size, {lo, hi}, 76);
   bool barre_changed = false;
   if (group == Group::Barre) {
     row.space(6);

@@ -54,7 +54,7 @@ inline void badge_and_rule(Row& row, std::string_view text, Color32 accent, bool
 
 // A framed island of the chrome, recorded in the toolkit's memory of `gui` (the current context
 // when null).
-Rect island(ImGuiContext* gui, std::string_view name, chrome::Pivot pivot, theme::Vec2 at, float fade,
+void island(ImGuiContext* gui, std::string_view name, chrome::Pivot pivot, theme::Vec2 at, float fade,
             const std::function<void()>& content);
 
 // The metric ruler's options and its audio options over the armed ruler style.

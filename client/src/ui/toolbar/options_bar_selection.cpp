@@ -33,7 +33,7 @@ bool stroke_row(BarContext& ctx, Row& row, BarServices& services, ToolType tool,
   Rgba8 colour = bytes(rec.color);
   bool changed = draw_color_choice_rgba(row, ink_palette(), colour);
   float thickness = rec.thickness;
-  changed |= draw_slider_sized(row, "Thickness", thickness, 1, 40, 76);
+  changed |= draw_slider_sized(row, "Thickness", thickness, {1, 40}, 76);
   if (changed) {
     rec.color = array_of(colour);
     rec.thickness = thickness;
@@ -71,8 +71,8 @@ bool ligado_row(BarContext& ctx, Row& row, BarServices& services, const Selected
   Rgba8 colour = bytes(rec.color);
   bool changed = draw_color_choice_rgba(row, ink_palette(), colour);
   float thickness = rec.thickness, letter = rec.text_size;
-  changed |= draw_slider_sized(row, "Thickness", thickness, 1, 20, 76);
-  changed |= draw_slider_sized(row, "Letter", letter, 8, 40, 76);
+  changed |= draw_slider_sized(row, "Thickness", thickness, {1, 20}, 76);
+  changed |= draw_slider_sized(row, "Letter", letter, {8, 40}, 76);
   if (auto a = draw_articulations(row, rec.articulation)) {
     rec.articulation = std::string(*a);
     changed = true;
@@ -106,7 +106,7 @@ bool fretboard_row(BarContext& ctx, Row& row, BarServices& services, const Selec
   badge_and_rule(row, "Customizing Fretboard", kBadgeGold, true);
   draw_caption(row, "Color");
   bool changed = draw_color_choice_rgba(row, ink_palette(), st.fretboard_color);
-  changed |= draw_slider_sized(row, "Size", st.fretboard_size, 24, 160, 76);
+  changed |= draw_slider_sized(row, "Size", st.fretboard_size, {24, 160}, 76);
   draw_caption(row, "Frets");
   for (uint8_t n : {uint8_t(4), uint8_t(5)})
     if (draw_segment(row, std::to_string(n), st.fretboard_frets == n).clicked) {

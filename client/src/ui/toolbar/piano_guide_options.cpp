@@ -26,7 +26,7 @@ void show_piano_guide_row(ui::toolbar::Row& row, pg::PianoGuideKind kind, PianoG
   row.spacing = 4;
   v.changed |= piano_colour_choice(row, "piano_guide_any_colour", v.color);
   row.space(6);
-  v.changed |= ui::toolbar::draw_slider_sized(row, "Weight", v.width, 0.5f, 6.0f, 76);
+  v.changed |= ui::toolbar::draw_slider_sized(row, "Weight", v.width, {0.5f, 6.0f}, 76);
 }
 
 pg::PianoGuideStyle restyled_guide_style(pg::PianoGuideKind kind, const pg::PianoGuideStyle& stored,

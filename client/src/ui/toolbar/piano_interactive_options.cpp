@@ -49,7 +49,7 @@ PianoMarkReport show_piano_mark_row(ui::toolbar::Row& row, bool harmony_tool, ui
   r.style.changed = piano_colour_choice(row, "piano_mark_any_colour", stamp.color);
   row.spacing = 4;
   row.space(6);
-  r.style.changed |= ui::toolbar::draw_slider_sized(row, "Size", stamp.size, 10, 120, 76);
+  r.style.changed |= ui::toolbar::draw_slider_sized(row, "Size", stamp.size, {10, 120}, 76);
   r.style.values = stamp;
   return r;
 }

@@ -30,7 +30,7 @@ PianoStampReport show_piano_stamp_row(ui::toolbar::Row& row, bool pedal, bool sh
   }
   row.spacing = 4;
   row.space(6);
-  r.style_changed |= ui::toolbar::draw_slider_sized(row, "Size", armed.size, 10, 120, 76);
+  r.style_changed |= ui::toolbar::draw_slider_sized(row, "Size", armed.size, {10, 120}, 76);
   r.style = armed;
   return r;
 }

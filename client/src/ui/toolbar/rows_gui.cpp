@@ -749,8 +749,9 @@ struct DialToolsOutcome {
 // outside it or Escape closes it.
 DialToolsOutcome draw_dial_tools_panel(MagicPenBase& b, const Rect& opener) {
   namespace mp = tools::magic_pen;
-  // Its own frame: margins 10 × 8, corners of 8, the theme's outline and panel fill, and a
-  // shadow 6 points down softened over 16 points; items 6 apart across and 4 down.
+  // Its own frame: margins 10 × 8, corners of 8, the theme's outline and panel fill (its own
+  // darker brown in DarkRosewood), and a shadow 6 points down softened over 16 points; items 6
+  // apart across and 4 down.
   const AppTheme th = theme::active_theme();
   const theme::Tokens& tk = theme::tokens();
   const theme::WindowFrame frame{10,
@@ -764,7 +765,7 @@ DialToolsOutcome draw_dial_tools_panel(MagicPenBase& b, const Rect& opener) {
                                    16,
                                    0,
                                    theme::rgba(0, 0, 0, th == AppTheme::DarkRosewood ? 0x96 : 0x1E),
-                                   tk.surface};
+                                   th == AppTheme::DarkRosewood ? hex(0x1A1613) : theme::panel_fill(th)};
   // Under the segment's left edge, moved left as far as the window needs to hold it whole (the
   // width its content took the frame before): in a narrow window it would run past the right
   // edge and cut off its letters.
@@ -854,7 +855,7 @@ MagicPenBaseResult draw_magic_pen_base(Row& row, MagicPenBase& b) {
   draw_caption(row, "Color");
   if (draw_color_choice_rgba(row, ink_palette(), b.colour)) out.ink_changed = true;
   row.space(6);
-  if (draw_slider_sized(row, "Thickness", b.thickness, 1, 40, 76)) out.ink_changed = true;
+  if (draw_slider_sized(row, "Thickness", b.thickness, {1, 40}, 76)) out.ink_changed = true;
   row.space(6);
   // The panel's open flag lives in the toolkit's memory of this window, so it outlasts the frame.
   ImGuiStorage* storage = ImGui::GetStateStorage();

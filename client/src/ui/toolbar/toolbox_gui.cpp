@@ -134,8 +134,8 @@ bool tempo_key(ImGuiContext* gui, theme::IconPainter sign, const char* id, bool 
 
 }  // namespace
 
-theme::Response jump_start_row(ImGuiContext* gui, Rect area, AppTheme th) {
-  const JumpColours c = jump_colours(th);
+theme::Response jump_start_row(ImGuiContext* gui, Rect area) {
+  const JumpColours c = jump_colours(theme::active_theme(gui));
   const ImVec2 pos(area.min.x, area.min.y);
   const float width = std::max(area.width(), 1.0f);
   ImGui::SetCursorScreenPos(pos);
@@ -223,7 +223,7 @@ PlayMenuResult show_score_play_menu(ImGuiContext* gui, Vec2 at, AppTheme th, boo
     theme::extra_gap(6);
     const ImVec2 row_at = ImGui::GetCursorScreenPos();
     const Rect row_area{vv(row_at), {row_at.x + ImGui::GetContentRegionAvail().x, row_at.y + 26}};
-    if (jump_start_row(gui, row_area, th).clicked) out.jump = true;
+    if (jump_start_row(gui, row_area).clicked) out.jump = true;
     window_rect = {vv(ImGui::GetWindowPos()),
                    {ImGui::GetWindowPos().x + ImGui::GetWindowSize().x, ImGui::GetWindowPos().y + ImGui::GetWindowSize().y}};
   }

@@ -47,8 +47,8 @@ struct PlayMenuFrame {
 PlayMenuFrame score_play_menu(ImGuiContext* gui, StripState& s, const ToolboxCalls& calls, float space,
                               const std::function<void(chrome::Vec2)>& place_key, chrome::AppTheme theme);
 // The pop-up's jump row over the full width of `area`, 26 points high, recorded as
-// "score_jump_start"; a click is the jump.
-theme::Response jump_start_row(ImGuiContext* gui, chrome::Rect area, chrome::AppTheme theme);
+// "score_jump_start", in the colours of the context's theme; a click is the jump.
+theme::Response jump_start_row(ImGuiContext* gui, chrome::Rect area);
 
 // A small clickable pill-shaped text badge of the strip, its text drawn brighter when emphasised.
 theme::Response strip_badge(std::string_view text, bool emphasised, chrome::AppTheme theme);

@@ -169,7 +169,7 @@ void show_violin_guide_row(ui::toolbar::Row& row, shared::violin_guide::ViolinGu
   v.changed |= palette_and_picker(row, pen_palette(), "violin_guide_any_colour", v.color);
   row.spacing = 4;
   row.space(6);
-  v.changed |= ui::toolbar::draw_slider_sized(row, "Weight", v.width, 0.5f, 6.0f, 76);
+  v.changed |= ui::toolbar::draw_slider_sized(row, "Weight", v.width, {0.5f, 6.0f}, 76);
 }
 
 std::vector<ViolinSymbol> family_symbols(ViolinStampFamily f) {
@@ -196,7 +196,7 @@ ViolinStampReport show_violin_stamp_row(ui::toolbar::Row& row, ViolinStampFamily
   r.style.changed = palette_and_picker(row, pen_palette(), "violin_stamp_any_colour", armed.color);
   row.spacing = 4;
   row.space(6);
-  r.style.changed |= ui::toolbar::draw_slider_sized(row, "Size", armed.size, 10, 120, 76);
+  r.style.changed |= ui::toolbar::draw_slider_sized(row, "Size", armed.size, {10, 120}, 76);
   r.style.values = armed;
   return r;
 }

@@ -423,7 +423,12 @@ Rect paint_audition_badge_compact(Rect reserved, float cy) {
   return plate;
 }
 
-void draw_separator(Row& row, float after) {
+void draw_separator(Row& row) {
+  draw_rule(row);
+  row.space(2);
+}
+
+void draw_rule(Row& row) {
   row.space(2);
   row.place(6);
   Response r = sense(0, {6, row.line_height()}, false);
@@ -432,7 +437,6 @@ void draw_separator(Row& row, float after) {
   dl()->AddLine(ImVec2(x, r.rect.min.y), ImVec2(x, r.rect.max.y), ImGui::GetColorU32(ImGuiCol_Separator),
                 std::max(1.0f, st.FrameBorderSize));
   note("separator", r.rect, false, theme::kTransparent);
-  row.space(after);
 }
 
 namespace {
@@ -495,12 +499,12 @@ bool framed_slider(Row& row, std::string_view label, float& value, float lo, flo
 
 }  // namespace
 
-bool draw_slider_pct(Row& row, std::string_view label, float& value, float lo, float hi) {
-  return framed_slider(row, label, value, lo, hi, 76, 0.01f, true);
+bool draw_slider_pct(Row& row, std::string_view label, float& value, SliderRange range) {
+  return framed_slider(row, label, value, range.start, range.end, 76, 0.01f, true);
 }
 
-bool draw_slider_sized(Row& row, std::string_view label, float& value, float lo, float hi, float width) {
-  return framed_slider(row, label, value, lo, hi, width, 1, false);
+bool draw_slider_sized(Row& row, std::string_view label, float& value, SliderRange range, float width) {
+  return framed_slider(row, label, value, range.start, range.end, width, 1, false);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -878,7 +882,7 @@ bool draw_metric_ruler_options(Row& row, MetricRulerConfig& config, bool& custom
   draw_caption(row, "Color");
   if (draw_color_choice_popup(row, "metric_ruler", colour)) changed = true;
   row.space(6);
-  if (draw_slider_sized(row, "Size", size, 6, 36, 44)) changed = true;
+  if (draw_slider_sized(row, "Size", size, {6, 36}, 44)) changed = true;
   draw_separator(row);
   draw_caption(row, "Beats");
   if (draw_segment(row, "\u2212", false).fancy_tooltip("Fewer beats").clicked && config.num_beats > 1) {

@@ -155,10 +155,16 @@ struct BadgeGalleys {
 };
 BadgeGalleys badge_galleys(Color32 colour);
 Rect paint_audition_badge_compact(Rect reserved, float cy);  // the painted plate
-// 2 points, a vertical line 6 points wide, then `after` points (2 unless asked otherwise).
-void draw_separator(Row& row, float after = 2);
-bool draw_slider_pct(Row& row, std::string_view label, float& value, float lo, float hi);
-bool draw_slider_sized(Row& row, std::string_view label, float& value, float lo, float hi, float width);
+// 2 points, then a vertical line in a slot 6 points wide spanning the row's height, then 2 points.
+void draw_separator(Row& row);
+// The separator's first 2 points and its line, with nothing after them (the style rows' badges).
+void draw_rule(Row& row);
+// The values a framed slider moves between, both ends included.
+struct SliderRange {
+  float start = 0, end = 1;
+};
+bool draw_slider_pct(Row& row, std::string_view label, float& value, SliderRange range);
+bool draw_slider_sized(Row& row, std::string_view label, float& value, SliderRange range, float width);
 // A plain label in 11-point type in the segment text colour (the beats count and the like).
 void draw_value_label(Row& row, std::string_view text);
 

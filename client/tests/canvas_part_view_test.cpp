@@ -1,17 +1,28 @@
 #include <gtest/gtest.h>
 
-#include "client/src/canvas/overlays/part_view.hpp"
+#include "client/src/canvas/part_view.hpp"
 
-namespace client::canvas::overlays::part_view {
+namespace client::canvas::part_view {
 namespace {
 
 std::vector<std::optional<PageDims>> pages(std::size_t n) {
   return std::vector<std::optional<PageDims>>(n, PageDims{600, 600, 800});
 }
 
+// A drawn band is its slot, its rectangle on screen, the full-page rectangle that maps the page's
+// normalised points for it, and its page, in that order and nothing more.
+TEST(CanvasPartView, ADrawnBandIsItsSlotBandFullPageAndPage) {
+  const DrawnBand d{Rect{{0, 1}, {2, 3}}, Rect{{4, 5}, {6, 7}}, Rect{{8, 9}, {10, 11}}, 12};
+  const auto& [slot, band, full_page, page] = d;
+  EXPECT_EQ(slot.min.y, 1);
+  EXPECT_EQ(band.min.x, 4);
+  EXPECT_EQ(full_page.max.y, 11);
+  EXPECT_EQ(page, 12u);
+}
+
 // One part of a 3-page score: its bands one under the other, a gap of gap factor × band width
 // before the first band and after each.
-TEST(CanvasOverlaysPartView, BandsOneUnderTheOther) {
+TEST(CanvasPartView, BandsOneUnderTheOther) {
   Plan plan;
   plan.gap_factor = 0.05f;
   for (std::uint16_t p = 0; p < 3; ++p) plan.bands.push_back({p, geometry::NormRect{0, 0.1f, 1, 0.3f}, std::nullopt});
@@ -43,11 +54,11 @@ TEST(CanvasOverlaysPartView, BandsOneUnderTheOther) {
   // Go to page 2 (index 1): its first band at the top; past the last band nothing scrolls.
   EXPECT_NEAR(scroll_to_page(l, 1, 100).value_or(-1), l.bands[1].slot.min.y - 100, 1e-3);
   EXPECT_FALSE(scroll_to_page(l, 3, 0));
-  EXPECT_EQ(band_nearest(l, l.bands[2].band.center().y + 1), &l.bands[2]);
-  EXPECT_EQ(band_nearest(l, 0), &l.bands[0]);
+  EXPECT_EQ(band_nearest(l.bands, l.bands[2].band.center().y + 1), &l.bands[2]);
+  EXPECT_EQ(band_nearest(l.bands, 0), &l.bands[0]);
 }
 
-TEST(CanvasOverlaysPartView, TurnedPagesAndLeadingCrops) {
+TEST(CanvasPartView, TurnedPagesAndLeadingCrops) {
   Plan plan;
   plan.bands.push_back({0, geometry::NormRect{0.1f, 0.2f, 0.5f, 0.9f}, geometry::NormRect{0.1f, 0.1f, 0.5f, 0.2f}});
   const std::vector<std::optional<PageDims>> dims = {PageDims{800, 800, 600}};
@@ -61,7 +72,7 @@ TEST(CanvasOverlaysPartView, TurnedPagesAndLeadingCrops) {
   EXPECT_NEAR(l.leads[0].band.width(), 400, 1e-3);
   {
     const DrawnBand& d = l.bands[0];
-    const geometry::NormRect t = d.crop;
+    const geometry::NormRect t = l.sources[0].crop;
     const Rect& f = d.full_page;
     EXPECT_NEAR(f.min.x + t.left * f.width(), d.band.min.x, 1e-3);
     EXPECT_NEAR(f.min.x + t.right * f.width(), d.band.max.x, 1e-3);
@@ -86,7 +97,7 @@ TEST(CanvasOverlaysPartView, TurnedPagesAndLeadingCrops) {
 // The band a followed point of a page brings into view: of the page's bands the nearest to the
 // point's height (the earlier on a tie); for a page without bands the first band of a later page,
 // else the last band.
-TEST(CanvasOverlaysPartView, FollowTarget) {
+TEST(CanvasPartView, FollowTarget) {
   Plan plan;
   plan.bands = {{1, geometry::NormRect{0, 0.125f, 1, 0.25f}, std::nullopt},
                 {1, geometry::NormRect{0, 0.5f, 1, 0.75f}, std::nullopt},
@@ -119,12 +130,13 @@ TEST(CanvasOverlaysPartView, FollowTarget) {
   const Layout l = layout(plan, pages(4), geometry::Rotation{0}, 1, {0, 0});
   ASSERT_EQ(l.bands.size(), 4u);
   EXPECT_EQ(l.leads.size(), 1u);
-  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(l.bands[i].index, i + 1);
+  ASSERT_EQ(l.sources.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(l.sources[i].index, i + 1);
 }
 
 // Every band is centred across the visible width, each by its own width; a band wider than the
 // visible width starts at the strip's left.
-TEST(CanvasOverlaysPartView, EachBandCentredInTheVisibleWidth) {
+TEST(CanvasPartView, EachBandCentredInTheVisibleWidth) {
   Plan plan;
   for (std::uint16_t p = 0; p < 3; ++p) plan.bands.push_back({p, geometry::NormRect{0, 0.1f, 1, 0.3f}, std::nullopt});
   plan.bands[1].lead = geometry::NormRect{0, 0.0f, 1, 0.1f};
@@ -142,7 +154,7 @@ TEST(CanvasOverlaysPartView, EachBandCentredInTheVisibleWidth) {
   EXPECT_NEAR(l.leads[0].band.min.x, 260, 1e-3);
 }
 
-TEST(CanvasOverlaysPartView, PlanFromTheScoreMap) {
+TEST(CanvasPartView, PlanFromTheScoreMap) {
   const std::string map = R"({"version":1,"page_count":2,"instruments":[],"pages":[
     {"index":1,"systems":[{"bounds":{"left":0.1,"top":0.2,"right":0.9,"bottom":0.6},
       "header":{"left":0.1,"top":0.12,"right":0.9,"bottom":0.2},
@@ -179,4 +191,4 @@ TEST(CanvasOverlaysPartView, PlanFromTheScoreMap) {
 }
 
 }  // namespace
-}  // namespace client::canvas::overlays::part_view
+}  // namespace client::canvas::part_view

@@ -1,14 +1,15 @@
-#include "client/src/notation_tools/chord_tool.hpp"
+#include "client/src/tools/chords.hpp"
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "base/src/uuid.hpp"
 #include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/page_pitch.hpp"
 #include "client/src/tools/record_io.hpp"
 
-namespace client::notation_tools {
+namespace client::tools::chords {
 
 namespace crdt = platform::crdt;
 namespace vf = tools::view_frame;
@@ -19,6 +20,13 @@ tools::SelectedItem chord_item(std::string id) { return tools::selected::ChordSt
 
 }  // namespace
 
+std::optional<cs::ChordStampData> decode(const crdt::Value& value) {
+  if (!value.is_bytes()) return std::nullopt;
+  auto r = vf::decode<cs::ChordStampData>(value.as_bytes());
+  if (!r) return std::nullopt;
+  return std::move(*r);
+}
+
 std::optional<tools::SelectedItem> chord_at(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::uint16_t page,
                                             float nx, float ny, float view_w, float view_h, float zoom) {
   const auto map = doc.get_map(tools::kinds::chord.map);
@@ -27,8 +35,8 @@ std::optional<tools::SelectedItem> chord_at(const crdt::Doc& doc, const crdt::Re
   const float W = view_w / z, H = view_h / z;
   std::optional<tools::SelectedItem> hit;
   map->for_each(txn, [&](std::string_view key, const crdt::Value& v) {
-    if (hit || !v.is_bytes()) return;
-    const auto r = vf::decode<cs::ChordStampData>(v.as_bytes());
+    if (hit) return;
+    const auto r = decode(v);
     if (!r || r->page_index != page) return;
     if (cs::layout::hit(*r, {r->pos[0] * W, r->pos[1] * H}, {nx * W, ny * H})) hit = chord_item(std::string(key));
   });
@@ -37,7 +45,12 @@ std::optional<tools::SelectedItem> chord_at(const crdt::Doc& doc, const crdt::Re
 
 std::optional<cs::ChordStampData> stored_chord(const ChordContext& c, std::string_view id) {
   auto txn = c.doc.transact();
-  return tools::read_record<cs::ChordStampData>(c.doc, *txn, tools::kinds::chord.map, id);
+  if (!txn) std::abort();
+  const auto map = c.doc.get_map(tools::kinds::chord.map);
+  if (!map) return std::nullopt;
+  const auto value = map->get(*txn, id);
+  if (!value) return std::nullopt;
+  return decode(*value);
 }
 
 void write_chord(ChordContext& c, const cs::ChordStampData& stamp) {
@@ -117,7 +130,7 @@ bool set_armed_chord(ChordContext& c, const cs::Chord& chord) {
   return true;
 }
 
-void chords::move_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state, std::string_view id,
+void move_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state, std::string_view id,
                      std::uint16_t page_count, float dx, float dy) {
   auto r = tools::read_record<cs::ChordStampData>(doc, txn, tools::kinds::chord.map, id);
   if (!r) return;
@@ -154,4 +167,4 @@ bool ingest_chord_audition(ChordSound& s, const AuditionRoom& room, const shared
   return true;
 }
 
-}  // namespace client::notation_tools
+}  // namespace client::tools::chords

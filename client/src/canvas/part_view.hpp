@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -13,7 +14,7 @@
 #include "client/src/theme/shapes.hpp"
 #include "shared/src/score_map/layout.hpp"
 
-namespace client::canvas::overlays::part_view {
+namespace client::canvas::part_view {
 
 using theme::Rect;
 using theme::Vec2;
@@ -41,8 +42,13 @@ struct DrawnBand {
   Rect band;       // the band on screen
   Rect full_page;  // where the page's normalised points land for this band
   std::size_t page = 0;
-  geometry::NormRect crop;  // the crop in the view frame, for the texture
-  std::size_t index = 0;    // the plan's band it shows
+};
+
+// Where a drawn band comes from: its crop in the view frame (for the texture) and the plan's band
+// it shows.
+struct BandSource {
+  geometry::NormRect crop;
+  std::size_t index = 0;
 };
 
 // A band's leading crop: painted just above it, with no page body of its own.
@@ -54,6 +60,7 @@ struct DrawnLead {
 
 struct Layout {
   std::vector<DrawnBand> bands;
+  std::vector<BandSource> sources;  // one a drawn band, in the same order
   std::vector<DrawnLead> leads;
   std::vector<Rect> page_rects;  // one a page: the union of its bands' slots
   float height = 0;              // of the whole strip
@@ -77,6 +84,19 @@ std::optional<float> scroll_to_page(const Layout& l, std::size_t page, float vis
 Plan plan_from_layout(const shared::score_map::layout::PartLayout& layout);
 
 // The band whose vertical centre is nearest to the point (ties keep the earlier band).
-const DrawnBand* band_nearest(const Layout& l, float y);
+const DrawnBand* band_nearest(std::span<const DrawnBand> bands, float y);
 
-}  // namespace client::canvas::overlays::part_view
+// A dashed part-end line of the score map: a height and two x ends, page-normalised, canonical
+// frame.
+struct PartLine {
+  float y = 0, x1 = 0, x2 = 0;
+};
+struct Segment {
+  Vec2 a, b;
+  bool operator==(const Segment&) const = default;
+};
+// The part lines on screen, in their order: each line's two ends turned into the view frame and
+// mapped through the page's full-page rectangle.
+std::vector<Segment> part_line_segments(std::span<const PartLine> lines, geometry::Rotation turn, const Rect& page_rect);
+
+}  // namespace client::canvas::part_view

@@ -20,7 +20,7 @@
 #include "shared/src/chord_symbol/voicing.hpp"
 #include "shared/src/room_messages/chord_audition.hpp"
 
-namespace client::notation_tools {
+namespace client::tools::chords {
 
 namespace cs = ::shared::chord_symbol;
 
@@ -68,10 +68,10 @@ std::optional<cs::ChordStampData> stored_chord(const ChordContext& c, std::strin
 std::optional<tools::SelectedItem> chord_at(const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn,
                                             std::uint16_t page, float nx, float ny, float view_w, float view_h,
                                             float zoom);
-namespace chords {
+// One value of "chord_stamps_map": a stamp only from a byte-buffer value the record codec reads.
+std::optional<cs::ChordStampData> decode(const platform::crdt::Value& value);
 void move_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn, sidecar::SidecarState& state,
              std::string_view id, std::uint16_t page_count, float dx, float dy);
-}  // namespace chords
 
 // The chord player and the room facts an audition needs.
 struct ChordSound {
@@ -95,4 +95,4 @@ struct AuditionRoom {
 bool ingest_chord_audition(ChordSound& s, const AuditionRoom& room, const shared::room_messages::ChordAudition& m,
                            std::optional<std::string>* sounding_stamp = nullptr);
 
-}  // namespace client::notation_tools
+}  // namespace client::tools::chords

@@ -1,9 +1,9 @@
-#include "client/src/canvas/overlays/part_view.hpp"
+#include "client/src/canvas/part_view.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-namespace client::canvas::overlays::part_view {
+namespace client::canvas::part_view {
 
 geometry::NormRect turned(const geometry::NormRect& r, geometry::Rotation turn) {
   const geometry::NormPoint a = turn.to_view_point(r.left, r.top), b = turn.to_view_point(r.right, r.bottom);
@@ -49,7 +49,8 @@ Layout layout(const Plan& plan, const std::vector<std::optional<PageDims>>& page
     }
     const Placed p = place(b.crop, P, aspect);
     cursor += G;
-    out.bands.push_back(DrawnBand{{{p.band.min.x, slot_top}, {p.band.max.x, cursor}}, p.band, p.full, b.page, p.crop, i});
+    out.bands.push_back(DrawnBand{{{p.band.min.x, slot_top}, {p.band.max.x, cursor}}, p.band, p.full, b.page});
+    out.sources.push_back(BandSource{p.crop, i});
   }
   out.height = cursor - origin.y;
   out.page_rects.assign(pages.size(), Rect{});
@@ -86,10 +87,10 @@ Plan plan_from_layout(const shared::score_map::layout::PartLayout& layout) {
   return plan;
 }
 
-const DrawnBand* band_nearest(const Layout& l, float y) {
+const DrawnBand* band_nearest(std::span<const DrawnBand> bands, float y) {
   const DrawnBand* best = nullptr;
   float best_d = 0;
-  for (const DrawnBand& d : l.bands) {
+  for (const DrawnBand& d : bands) {
     const float dist = std::abs(d.band.center().y - y);
     if (best == nullptr || dist < best_d) {
       best = &d;
@@ -99,4 +100,15 @@ const DrawnBand* band_nearest(const Layout& l, float y) {
   return best;
 }
 
-}  // namespace client::canvas::overlays::part_view
+std::vector<Segment> part_line_segments(std::span<const PartLine> lines, geometry::Rotation turn, const Rect& page) {
+  std::vector<Segment> out;
+  out.reserve(lines.size());
+  const auto map = [&](float x, float y) {
+    const geometry::NormPoint v = turn.to_view_point(x, y);
+    return Vec2{page.min.x + v.x * page.width(), page.min.y + v.y * page.height()};
+  };
+  for (const PartLine& l : lines) out.push_back({map(l.x1, l.y), map(l.x2, l.y)});
+  return out;
+}
+
+}  // namespace client::canvas::part_view
