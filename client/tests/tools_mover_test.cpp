@@ -224,7 +224,8 @@ TEST(Mover, EraserPressThroughThePageHandlerAsksOncePerPress) {
     PageToolInput in;
     in.page_rect = {0, 0, 1000, 1000};
     in.response = r;
-    page_mover(ToolType::Eraser, in, h.target, &queue, &erase);
+    page_mover(ToolType::Eraser, in, h.target, &queue,
+               [&](std::uint16_t page, const HitPoint& at) { erase_at(h.target.access, queue, erase, page, at); });
   };
   PageResponse start;
   start.drag_started = true;

@@ -268,6 +268,9 @@ class AppBars final : public ::client::ui::toolbar::Host {
   bool edit_chord(std::string_view id) const override { return app_.edit_chord(id); }
   bool set_armed_chord(const shared::chord_symbol::Chord& chord) const override { return app_.set_armed_chord(chord); }
   void write_chord(const shared::chord_symbol::ChordStampData& stamp) const override { app_.write_chord(stamp); }
+  std::optional<shared::chord_symbol::ChordStampData> stored_chord(std::string_view id) const override {
+    return app_.stored_chord(id);
+  }
   void toggle_metric_ruler_playback() const override { app_.toggle_metric_ruler_playback(); }
   void sync_metric_ruler_playback() const override { app_.sync_metric_ruler_playback(); }
   void set_magic_pen_tools(const std::vector<tools::ToolType>& list) const override {

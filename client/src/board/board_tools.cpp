@@ -488,7 +488,7 @@ bool run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
       mover.move_other = instrument_tools::instrument_move_other(doc, *t.written, mover.page_count, std::move(notation));
       // The Eraser's step is the application's: it erases, or queues for the question, the mark
       // under the pointer this user may erase.
-      canvas::page_mover::page_mover(tool, in, mover, t.owner_erase,
+      canvas::page_mover::page_mover(tool, in, mover, &t.owner_erase,
                                      [&calls](std::uint16_t page, const tools::HitPoint& at) { calls.erase_at(page, at); });
       // What is being dragged is held in the closed hand.
       if (mover.grabbed) ImGui::SetMouseCursor(platform::shell::kCursorGrabbing);

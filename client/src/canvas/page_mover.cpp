@@ -158,15 +158,9 @@ void mover_frame(ToolType tool, const PageToolInput& in, MoverTarget& t) {
 
 }  // namespace
 
-void page_mover(ToolType tool, const PageToolInput& in, MoverTarget& t, OwnerErase* queue, EraseTarget* erase) {
-  if (tool == ToolType::Eraser && queue && erase)
-    eraser_press(in, *queue, [&](uint16_t page, const HitPoint& at) { erase_at(t.access, *queue, *erase, page, at); });
-  mover_frame(tool, in, t);
-}
-
-void page_mover(ToolType tool, const PageToolInput& in, MoverTarget& t, OwnerErase& queue,
+void page_mover(ToolType tool, const PageToolInput& in, MoverTarget& t, OwnerErase* queue,
                 const std::function<void(uint16_t page, const HitPoint& at)>& erase) {
-  if (tool == ToolType::Eraser && erase) eraser_press(in, queue, erase);
+  if (tool == ToolType::Eraser && queue && erase) eraser_press(in, *queue, erase);
   mover_frame(tool, in, t);
 }
 

@@ -78,10 +78,8 @@ void eraser_press(const PageToolInput& in, OwnerErase& queue,
 // editing, whoever wrote it; with the Mover or the notation tool, a double click on a notation
 // stamp opens the palette on it; then the drag of the selection, and the room update flagged when
 // a drag ends.
+// The program's erase step is the application's own, which builds its target.
 void page_mover(ToolType tool, const PageToolInput& in, MoverTarget& target, OwnerErase* queue = nullptr,
-                EraseTarget* erase = nullptr);
-// The same with the erase step given as a call (the application's own, which builds its target).
-void page_mover(ToolType tool, const PageToolInput& in, MoverTarget& target, OwnerErase& queue,
-                const std::function<void(uint16_t page, const HitPoint& at)>& erase);
+                const std::function<void(uint16_t page, const HitPoint& at)>& erase = {});
 
 }  // namespace client::canvas::page_mover

@@ -121,10 +121,11 @@ class Host {
   virtual tools::chords::ChordContext chord_context() const = 0;
   // The chords tool's operations on its symbols, the application's: the editor opened on a stored
   // symbol (true when it opened), a chord armed and given to the selected or edited symbol (true
-  // when there is one), a symbol stored.
+  // when there is one), a symbol stored, and the stored symbol under an id.
   virtual bool edit_chord(std::string_view id) const = 0;
   virtual bool set_armed_chord(const shared::chord_symbol::Chord& chord) const = 0;
   virtual void write_chord(const shared::chord_symbol::ChordStampData& stamp) const = 0;
+  virtual std::optional<shared::chord_symbol::ChordStampData> stored_chord(std::string_view id) const = 0;
   virtual void toggle_metric_ruler_playback() const = 0;
   virtual void sync_metric_ruler_playback() const = 0;
   virtual void set_magic_pen_tools(const std::vector<tools::ToolType>& list) const = 0;

@@ -22,7 +22,7 @@ class ChordsRow : public MarkRowEdits {
     tools::ToolStyles& s = *d_.tool_styles;
     InstrumentTools& it = instruments();
     // A selected stamp shows its own chord and look; else the row shows what is armed.
-    const std::optional<cs::ChordStampData> own = stored(tools::kinds::chord, selected);
+    const std::optional<cs::ChordStampData> own = stored_chord(selected);
     const cs::Chord shown_chord = own ? own->chord : s.chord;
     const cs::NotationStyle shown_style = own ? own->style : s.chord_style;
     const tools::Rgba shown_color = own ? own->color : s.chord_color;
@@ -45,7 +45,7 @@ class ChordsRow : public MarkRowEdits {
     if (r.builder) toggle_builder(selected);
     if (r.quick) {
       // The quick chord acts on the target stamp's chord, else on the armed one, and arms it.
-      const std::optional<cs::ChordStampData> on = stored(tools::kinds::chord, target());
+      const std::optional<cs::ChordStampData> on = stored_chord(target());
       if (d_->set_armed_chord(cs::apply(*r.quick, on ? on->chord : s.chord))) ctx.document_changed = true;
     }
     if (r.style || r.size_index || r.color) {
@@ -57,7 +57,7 @@ class ChordsRow : public MarkRowEdits {
       tools::chords::ChordContext c = chord_context(d_);
       c.save_settings({s.chord, s.chord_style, s.chord_color, s.chord_size});
       // The target stamp takes the look, stored (and the room told) only when that changes it.
-      if (stored(tools::kinds::chord, target())) {
+      if (stored_chord(target())) {
         rewrite(tools::kinds::chord, target(),
                 [&](cs::ChordStampData& d) {
                   d.style = s.chord_style;
@@ -74,6 +74,12 @@ class ChordsRow : public MarkRowEdits {
   }
 
  private:
+  // The symbol stored under the id, through the application.
+  std::optional<shared::chord_symbol::ChordStampData> stored_chord(const std::optional<std::string>& id) const {
+    if (!id) return std::nullopt;
+    return d_->stored_chord(*id);
+  }
+
   // The row's builder button closes an open builder; a closed one opens on the selected stamp,
   // whose chord and look become the armed ones (kept in the settings only at the next pick), or
   // on the armed chord.
