@@ -649,6 +649,51 @@ TEST_F(AppDocumentsTest, APictureIsConvertedOnAWorkerAndOpensAsAOnePagePdf) {
   EXPECT_NE(info.out.find("Pages:           1"), std::string::npos) << info.out;
 }
 
+// A converted picture opens at the zoom the history remembers for its PDF, kept within 0.25 to 5;
+// a conversion whose worker ends without an answer says so and gives the board back.
+TEST_F(AppDocumentsTest, AConvertedPictureTakesItsRememberedZoomAndAWorkerThatDiesGivesTheBoardBack) {
+  ASSERT_TRUE(test_support::require_tool("convert"));
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  struct Case {
+    const char* name;
+    float remembered;
+    float opens_at;
+  };
+  const Case cases[] = {{"wide", 7.5f, 5.0f}, {"narrow", 0.1f, 0.25f}, {"kept", 1.75f, 1.75f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path picture = docs / (std::string(c.name) + ".png");
+    ASSERT_EQ(test_support::run_tool({"convert", "-size", "40x30", "xc:white", picture.string()}).status, 0);
+    history::track_item_with_name(*app->history, (docs / (std::string(c.name) + ".pdf")).string(),
+                                  history::ItemType::LocalPdf, c.remembered, std::nullopt, std::nullopt);
+    ASSERT_TRUE(app->open_file_path(picture));
+    for (int i = 0; i < 300 && app->documents->picture.converting; ++i) {
+      h.run_frame(*app);
+      std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_FALSE(app->documents->picture.converting);
+    EXPECT_EQ(app->document_path(), docs / (std::string(c.name) + ".pdf"));
+    EXPECT_FLOAT_EQ(app->document->zoom_factor, c.opens_at);
+    EXPECT_EQ(frame_testing::board_toasts(*app).back(), "Converted image to PDF successfully!");
+  }
+
+  // The worker's sending side goes without a word: the converting screen ends in the next frame.
+  {
+    auto [tx, rx] = base::channel<document_actions::PictureResult>();
+    app->documents->picture.channel = std::move(rx);
+    app->documents->picture.converting = true;
+  }
+  h.run_frame(*app);
+  EXPECT_FALSE(app->documents->picture.converting);
+  EXPECT_FALSE(app->documents->picture.channel.has_value());
+  EXPECT_EQ(frame_testing::board_toasts(*app).back(), "Image Conversion Error: thread panicked");
+  EXPECT_EQ(app->document_path(), docs / "kept.pdf") << "the open score stays";
+  h.run_frame(*app);
+  EXPECT_FALSE(app->board->drawn.page_rects.empty()) << "the board is drawn again";
+}
+
 // While a picture is being converted the whole window is the panel that says so.
 TEST_F(AppDocumentsTest, ThePictureBeingConvertedFillsTheWindowWithItsSentence) {
   ASSERT_TRUE(test_support::require_tool("convert"));
