@@ -6,6 +6,7 @@
 
 #include "client/src/canvas/overlays/comment_input.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
+#include "client/src/theme/text_edit_widget.hpp"
 #include "client/tests/theme_harness.hpp"
 
 namespace client::canvas::overlays {
@@ -171,6 +172,36 @@ TEST(CanvasOverlaysCommentInput, PrivateInARoomAndEditedInPlace) {
   EXPECT_TRUE(f.last.document_changed);
   EXPECT_EQ(f.cache[0].text, "just mine again");
   EXPECT_FALSE(editors::find_comment(f.doc, "c-new"));
+}
+
+// The editor of a stored comment whose field lost the focus to nothing of its own takes it back
+// after the composer is drawn, and what is typed next goes into the comment.
+TEST(CanvasOverlaysCommentInput, TheEditorTakesTheFocusBackAfterTheComposer) {
+  Fixture f(false);
+  f.frame();
+  f.frame();
+  f.type("kept");
+  f.tap(ImGuiKey_Enter);
+  ASSERT_TRUE(editors::find_comment(f.doc, "c-new"));
+  f.editing = true;
+  f.st.editing_id = "c-new";
+  f.st.buffer = "kept";
+  f.frame();
+  std::uint32_t id = 0;
+  f.h.frame([&] {
+    ImGui::Begin("##comment_edit_area");
+    id = ImGui::GetID("comment_edit_edit");
+    ImGui::End();
+  });
+  EXPECT_TRUE(theme::has_focus(id)) << "the first frame shown asks for the focus";
+  theme::surrender_focus(id);
+  f.frame();
+  EXPECT_TRUE(theme::has_focus(id));
+  EXPECT_TRUE(f.st.editing_id) << "a field without the focus saved nothing";
+  f.type(" too");
+  f.tap(ImGuiKey_Enter);
+  EXPECT_FALSE(f.st.editing_id);
+  EXPECT_EQ(editors::find_comment(f.doc, "c-new")->text, "kept too");
 }
 
 }  // namespace

@@ -148,6 +148,25 @@ TEST(CanvasOverlaysEditors, TextOutcomesAndTrimming) {
       {{.lost_focus = true}, Outcome::Commit},
   };
   for (const ComposerCase& c : composer) EXPECT_EQ(composer_outcome(c.f), c.want);
+  // The comment editor's field takes the focus only in a frame that used none of the composer's
+  // controls, pressed neither send nor dismiss, and left the editor open.
+  struct FocusCase {
+    ComposerFrame f;
+    bool has_focus, takes;
+  };
+  const FocusCase focus[] = {
+      {{}, false, true},
+      {{}, true, false},
+      {{.own_control_used = true}, false, false},
+      {{.send = true}, false, false},
+      {{.dismiss = true}, false, false},
+      {{.escape = true}, false, false},
+      {{.enter = true}, false, false},
+      {{.enter = true, .shift = true}, false, true},
+      {{.lost_focus = true, .pointer_over = true}, false, true},  // a press on the composer's own ground
+      {{.lost_focus = true}, false, false},                       // saved by the focus leaving it
+  };
+  for (const FocusCase& c : focus) EXPECT_EQ(edit_field_takes_focus(c.f, c.has_focus), c.takes);
 }
 
 template <class R>

@@ -42,7 +42,9 @@ Shown composer(const char* area, const char* field, const char* hint, Vec2 at, C
   ImGui::PopStyleVar();
   const std::uint32_t id = ImGui::GetID(field);
   const bool had_focus = theme::has_focus(id);
-  if (!had_focus && (editing || st.buffer.empty())) theme::request_focus(id);
+  // A new comment's field takes the focus whenever it has none while it is empty. The editor of a
+  // stored comment decides after the composer is drawn, when this frame's controls are known.
+  if (!editing && !had_focus && st.buffer.empty()) theme::request_focus(id);
   const std::string before = st.buffer;
   const ImGuiIO& io = ImGui::GetIO();
   const bool enter = had_focus && (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
@@ -68,6 +70,7 @@ Shown composer(const char* area, const char* field, const char* hint, Vec2 at, C
   out.outcome = editors::composer_outcome(f);
   if (out.outcome != editors::Outcome::Stay && (f.dismiss || f.escape || f.send || f.enter))
     theme::surrender_focus(id);
+  if (editing && editors::edit_field_takes_focus(f, theme::has_focus(id))) theme::request_focus(id);
   return out;
 }
 

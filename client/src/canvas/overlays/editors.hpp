@@ -136,6 +136,10 @@ struct ComposerFrame {
   bool pointer_over = false;
 };
 Outcome composer_outcome(const ComposerFrame& f);
+// Whether the comment editor's field takes the focus after this frame's composer: only when it
+// has none, no control of the composer was used, neither send nor dismiss was pressed, and the
+// editor stays open (a focus left on a field no longer drawn would keep the keys from every other).
+bool edit_field_takes_focus(const ComposerFrame& f, bool has_focus_now);
 
 // ---- stores ----------------------------------------------------------------------------------------
 

@@ -40,6 +40,11 @@ Outcome composer_outcome(const ComposerFrame& f) {
   return Outcome::Stay;
 }
 
+bool edit_field_takes_focus(const ComposerFrame& f, bool has_focus_now) {
+  if (has_focus_now || f.own_control_used || f.send || f.dismiss) return false;
+  return composer_outcome(f) == Outcome::Stay;
+}
+
 std::optional<model::TextData> commit_new_text(const Target& t, model::TextData text) {
   text.text = text_to_store(text.text);
   if (text.text.empty() || t.doc == nullptr) return std::nullopt;
