@@ -1,19 +1,20 @@
 #include "client/src/app/autosave.hpp"
 
+#include <vector>
+
 #include "base/src/hash.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 
 namespace client::app::autosave {
 
-std::uint64_t digest_of_update(std::span<const std::uint8_t> update) {
+std::uint64_t marks_digest(const platform::crdt::Doc& doc) {
+  const std::vector<std::uint8_t> update = doc.encode_state_as_update_v1();
   base::SipHasher13 h(0, 0);
   h.write_u64_le(update.size());
   h.write(update);
   return h.finish();
 }
-
-std::uint64_t marks_digest(const platform::crdt::Doc& doc) { return digest_of_update(doc.encode_state_as_update_v1()); }
 
 bool is_unmarked(const sidecar::SidecarState& state) {
   static const std::uint64_t empty = sidecar::sidecar_size(sidecar::SidecarState{});

@@ -5,7 +5,6 @@
 // that a score never marked gets no sidecar. The document commands below the application are
 // handed both (`marks_tests`).
 #include <cstdint>
-#include <span>
 
 #include "client/src/document_actions/autosave.hpp"
 #include "platform/src/crdt/doc.hpp"
@@ -20,8 +19,6 @@ namespace client::app::autosave {
 // update (eight little-endian bytes) followed by that update. Opens a read transaction: the
 // caller holds no write transaction on the document.
 std::uint64_t marks_digest(const platform::crdt::Doc& doc);
-// The same over an update already encoded.
-std::uint64_t digest_of_update(std::span<const std::uint8_t> update);
 
 // A state (its PDF path and embedded PDF still empty) holds no marks when it encodes to the size
 // of the empty state.
