@@ -96,11 +96,11 @@ TEST(Harmonic, PitchesAndStyles) {
   HarmonicStyle st;
   st.string = ViolinString::E;
   st.stopped_pitch = 30;
-  EXPECT_EQ(stopped(st), 76);
+  EXPECT_EQ(st.stopped(), 76);
   st.harmonic_type = HarmonicType::Artificial;
-  EXPECT_EQ(stopped(st), 55);
+  EXPECT_EQ(st.stopped(), 55);
   st.stopped_pitch = 120;
-  EXPECT_EQ(stopped(st), 96);
+  EXPECT_EQ(st.stopped(), 96);
   ViolinHarmonicData h;
   h.stopped_pitch = 62;
   HarmonicStyle current;

@@ -28,6 +28,10 @@ struct HarmonicStyle {
   TESSALINE_FIELD_OPTIONS(base::every_field_defaulted())
   bool operator==(const HarmonicStyle&) const = default;
 
+  // The stopped pitch the style implies: the open string for a natural harmonic (G 55, D 62,
+  // A 69, E 76), the stopped pitch clamped to 55..96 for an artificial one.
+  std::uint8_t stopped() const;
+
   // The stopped pitch clamped to 55..96 (G3 to C7).
   HarmonicStyle sanitized() const {
     HarmonicStyle out = *this;

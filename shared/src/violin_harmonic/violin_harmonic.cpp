@@ -19,10 +19,9 @@ std::uint8_t Pitch::stepped(std::uint8_t p, int n) {
 ViolinString next(ViolinString s) { return static_cast<ViolinString>((static_cast<int>(s) + 1) % 4); }
 TouchInterval next(TouchInterval t) { return static_cast<TouchInterval>((static_cast<int>(t) + 1) % 4); }
 
-std::uint8_t stopped(const HarmonicStyle& style) {
-  if (style.harmonic_type == HarmonicType::Natural)
-    return static_cast<std::uint8_t>(55 + 7 * static_cast<int>(style.string));
-  return std::clamp(style.stopped_pitch, Pitch::kLowest, Pitch::kHighest);
+std::uint8_t HarmonicStyle::stopped() const {
+  if (harmonic_type == HarmonicType::Natural) return static_cast<std::uint8_t>(55 + 7 * static_cast<int>(string));
+  return std::clamp(stopped_pitch, Pitch::kLowest, Pitch::kHighest);
 }
 
 ViolinHarmonicData ViolinHarmonicData::from_style(std::string id, std::string author, std::uint16_t page_index,
@@ -42,7 +41,7 @@ ViolinHarmonicData ViolinHarmonicData::with_style(const HarmonicStyle& style) co
   d.harmonic_type = style.harmonic_type;
   d.touch_interval = style.touch_interval;
   d.show_sounding_pitch = style.show_sounding_pitch;
-  d.stopped_pitch = stopped(style);
+  d.stopped_pitch = style.stopped();
   return d;
 }
 

@@ -23,9 +23,6 @@ struct Pitch {
 
 ViolinString next(ViolinString s);    // G, D, A, E, G
 TouchInterval next(TouchInterval t);  // Octave, Fifth, Fourth, MajorThird, Octave
-// The stopped pitch a style implies: the open string for a natural harmonic (G 55, D 62, A 69,
-// E 76), the clamped stopped pitch for an artificial one.
-std::uint8_t stopped(const HarmonicStyle& style);
 
 struct ViolinHarmonicData {
   std::string id;
