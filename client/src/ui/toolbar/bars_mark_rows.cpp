@@ -109,17 +109,14 @@ namespace {
 class StampStyle : public MarkRowEdits {
  public:
   using MarkRowEdits::MarkRowEdits;
+  // The stamp in hand: the current selection when it is a stamp of `kind`, else the mark placed
+  // last when it is one.
   bool apply(tools::SelKind kind) {
     const tools::ToolStyles& s = *d_.tool_styles;
-    return stamp_style({s.zorv_color, s.zorv_size}, target(kind));
-  }
-
- private:
-  // The current selection when it is a stamp of `kind`, else the mark placed last when it is one.
-  std::optional<tools::SelectedItem> target(tools::SelKind kind) const {
-    if (const auto& selection = tools_.selection; selection && selection->kind() == kind) return selection;
-    if (const auto& last = tools_.instruments->last_placed; last && last->kind() == kind) return last;
-    return std::nullopt;
+    const auto& selection = tools_.selection;
+    const std::optional<std::string> selected =
+        selection && selection->kind() == kind ? std::optional<std::string>(selection->id()) : std::nullopt;
+    return stamp_style({s.zorv_color, s.zorv_size}, item(kind, in_hand(selected, kind)));
   }
 };
 
