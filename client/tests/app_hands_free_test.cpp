@@ -13,6 +13,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/practice_calls.hpp"
+#include "client/src/hands_free/camera.hpp"
 #include "client/src/app/preferences_calls.hpp"
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/ui/chrome/chrome_state.hpp"
@@ -295,6 +296,42 @@ TEST_F(AppRecordedCameraTest, TheMetronomesHeadTempoFollowsARecordedNod) {
   EXPECT_EQ(m.bpm, shared::metronome::head_step(bpm, m.step, true));
   EXPECT_FALSE(app->history->config.hands_free.enabled);
   EXPECT_TRUE(notices().empty()) << notices().front();
+}
+
+// The capture starters the page turners hold. A scripted run's object (the sandboxed one) holds
+// starters that start nothing: it never opens the camera or the microphone, and what they hand
+// back is a stop flag of their own, not set. The program's object holds the devices' own.
+using CameraStart = hf::CameraHandle (*)(hf::GestureHub);
+using MicrophoneStart = ::client::acoustic_turn::StopFlag (*)(::client::acoustic_turn::ListenerHub);
+
+TEST(ScriptedObject, ItsPageTurnersHoldStartersThatStartNothing) {
+  sh::Harness h;
+  auto holder = h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(PdfViewerApp::new_sandboxed()); });
+  auto& app = static_cast<PdfViewerApp&>(*holder);
+  const CameraStart* camera = hands_free::of(app).camera_factory().target<CameraStart>();
+  ASSERT_NE(camera, nullptr);
+  EXPECT_EQ(*camera, &hands_free::no_camera);
+  ASSERT_NE(acoustic::of(app), nullptr);
+  const MicrophoneStart* microphone = acoustic::of(app)->microphone_factory.target<MicrophoneStart>();
+  ASSERT_NE(microphone, nullptr);
+  EXPECT_EQ(*microphone, &acoustic::no_microphone);
+  const hf::CameraHandle first = (*camera)(hands_free::of(app).hub());
+  const hf::CameraHandle second = (*camera)(hands_free::of(app).hub());
+  EXPECT_FALSE(first.stop->load());
+  EXPECT_NE(first.stop, second.stop) << "a fresh flag each time";
+  const auto flag = (*microphone)(acoustic::of(app)->hub);
+  ASSERT_NE(flag, nullptr);
+  EXPECT_FALSE(flag->load());
+}
+
+TEST_F(AppHandsFreeTest, TheProgramsObjectHoldsTheDevicesStarters) {
+  const CameraStart* camera = hands_free::of(*app).camera_factory().target<CameraStart>();
+  ASSERT_NE(camera, nullptr);
+  EXPECT_EQ(*camera, &hf::camera::webcam);
+  ASSERT_NE(acoustic::of(*app), nullptr);
+  const MicrophoneStart* microphone = acoustic::of(*app)->microphone_factory.target<MicrophoneStart>();
+  ASSERT_NE(microphone, nullptr);
+  EXPECT_EQ(*microphone, &::client::acoustic_turn::microphone);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "base/src/channel.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/chrome_calls.hpp"
+#include "client/src/app/practice_calls.hpp"
 #include "client/src/app/preferences_calls.hpp"
 #include "client/src/app/room_share_calls.hpp"
 #include "client/src/audio/fake_host.hpp"
@@ -125,6 +126,9 @@ TEST(ChromeInApp, ParticipantToastOnlyInARoom) {
 TEST(ChromeInApp, PreferencesSwitchHandsFreeAndCallTheSoundCheck) {
   audio::ScopedFakeHost fake;
   OpenScore o("chrome_preferences_");
+  // The sound check meters the audio layer's fake device: the listener takes the device starter a
+  // scripted object does not hold.
+  app::acoustic::of(*o.app)->microphone_factory = ::client::acoustic_turn::microphone;
   o.frames(3);
   o.defer_call(app::commands::Command::OpenPreferences);
   o.frames(2);

@@ -8,6 +8,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/documents_calls.hpp"
 #include "client/src/app/library_window_calls.hpp"
+#include "client/src/app/practice_calls.hpp"
 #include "client/src/app/window.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/highlighter_layer/multiply_gl.hpp"
@@ -125,7 +126,11 @@ std::unique_ptr<PdfViewerApp> PdfViewerApp::with_session(std::shared_ptr<test_dr
   // The session's sign-in is kept in a file of its own credential folder, never the user's.
   auto store = std::make_unique<credentials::FileStore>(credentials::FileStore::in_dir(session->credential_dir(), ""));
   auto app = from_parts(std::move(manager), std::move(store), std::move(services), std::move(session));
+  // The players sound on no device, and neither page turner opens the camera or the microphone:
+  // both hold starters that start nothing.
   app->headless_audio = true;
+  hands_free::of(*app).set_camera_factory(hands_free::no_camera);
+  if (acoustic::AcousticTurn* listener = acoustic::of(*app)) listener->microphone_factory = acoustic::no_microphone;
   if (existed) app->restore_toolbars_from_config();
   return app;
 }

@@ -1,5 +1,6 @@
 #include "client/src/app/practice_calls.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -169,6 +170,8 @@ bool metronome_page_open(const PdfViewerApp& app) {
 
 void seed(PdfViewerApp& app) { practice::hands_free::seed(of(app), app.history->config.hands_free.config); }
 
+hf::CameraHandle no_camera(hf::GestureHub) { return hf::CameraHandle{}; }
+
 void frame(PdfViewerApp& app, platform::shell::Frame& f, bool board_shown) {
   if (app.bars) practice::hands_free::frame(of(app), deps(app), f, board_shown);
 }
@@ -235,6 +238,10 @@ void seed(PdfViewerApp& app) {
   std::optional<::client::acoustic_turn::ListenerHub> hub;
   if (app.bars) hub = app.bars->toolbox.hub;
   app.chrome->page_turn = std::make_shared<AcousticTurn>(deps(app), std::move(hub));
+}
+
+::client::acoustic_turn::StopFlag no_microphone(::client::acoustic_turn::ListenerHub) {
+  return std::make_shared<std::atomic<bool>>(false);
 }
 
 void frame(PdfViewerApp& app, platform::shell::Frame& f, bool board_shown) {

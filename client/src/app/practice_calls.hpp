@@ -43,6 +43,9 @@ namespace hands_free {
 practice::hands_free::Deps deps(PdfViewerApp& app);
 // The hub built from the stored gesture settings.
 void seed(PdfViewerApp& app);
+// The camera starter of a scripted run: it starts nothing and hands back a stop flag of its own,
+// set to false, so that no camera is opened by a test object.
+::client::hands_free::CameraHandle no_camera(::client::hands_free::GestureHub hub);
 // The camera's work of one frame among the board's timed features; `board_shown` false on frames
 // without a board.
 void frame(PdfViewerApp& app, platform::shell::Frame& f, bool board_shown);
@@ -66,6 +69,9 @@ practice::acoustic::Deps deps(PdfViewerApp& app);
 AcousticTurn* of(PdfViewerApp& app);
 // Installs the listener as the board's page-turn services.
 void seed(PdfViewerApp& app);
+// The microphone starter of a scripted run: it starts nothing and hands back a fresh stop flag set
+// to false, so that no microphone is opened by a test object.
+::client::acoustic_turn::StopFlag no_microphone(::client::acoustic_turn::ListenerHub hub);
 // The listener's work of one frame among the board's timed features (none without the listener);
 // `board_shown` false when the frame ends before the board is drawn.
 void frame(PdfViewerApp& app, platform::shell::Frame& f, bool board_shown);

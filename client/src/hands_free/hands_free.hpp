@@ -59,6 +59,7 @@ class HandsFree {
   // The viewfinder's brightness with the board's speed starts afresh in another room.
   void forget_viewfinder() { viewfinder_ = {}; }
   void set_camera_factory(CameraFactory f) { camera_factory_ = std::move(f); }
+  const CameraFactory& camera_factory() const { return camera_factory_; }
 
   // A camera wanted only by head tempo or the metronome page is not restarted after a failure
   // until that want has gone and come back.
