@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <thread>
 #include <unistd.h>
 
@@ -41,6 +42,21 @@ using namespace app_testing;
 using view_menu_testing::view_menu;
 
 // The View menu's rows act on the application.
+// Each object starts its tip bar at an index drawn from 0 to 7, the one the bar's first pick
+// steps away from: over two dozen objects the draws stay below 8 and are not all the same.
+TEST(ChromeInApp, EachObjectDrawsItsTipBarsStartingIndex) {
+  sh::Harness h;
+  std::set<std::uint32_t> drawn;
+  for (int i = 0; i < 24; ++i) {
+    auto holder = h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
+    const auto& a = static_cast<const app::PdfViewerApp&>(*holder);
+    const std::uint32_t index = a.bars->options->bar.tips.index;
+    EXPECT_LT(index, 8u);
+    drawn.insert(index);
+  }
+  EXPECT_GE(drawn.size(), 2u) << "the starting index is drawn, not fixed";
+}
+
 TEST(ChromeInApp, ViewMenuRowsAct) {
   OpenScore o("chrome_view_menu_");
   o.frames(3);

@@ -61,6 +61,18 @@ TEST(OptionsBarTips, ToolbarCodeOrder) {
   EXPECT_EQ(toolbar_code({.piano = true}), 4);
 }
 
+// The starting index is one draw below 8, taken as drawn.
+TEST(OptionsBarTips, TheStartingIndexIsOneDrawBelowEight) {
+  for (uint32_t drawn : {0u, 5u, 7u}) {
+    Scripted r;
+    r.answers = {drawn};
+    TipState state;
+    seed_tip_index(state, r.source());
+    EXPECT_EQ(state.index, drawn);
+    EXPECT_EQ(r.asked, std::vector<uint32_t>{8});
+  }
+}
+
 TEST(OptionsBarTips, PickAvoidsTheCurrentTip) {
   Scripted r;
   r.answers = {2, 3, 0};

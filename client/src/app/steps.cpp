@@ -19,6 +19,7 @@
 #include "client/src/practice/audio_step_state.hpp"
 #include "client/src/app/bar_fixer_calls.hpp"
 #include "client/src/app/bars_calls.hpp"
+#include "client/src/ui/toolbar/bars_options_state.hpp"
 #include "client/src/ui/toolbar/bars_state.hpp"
 #include "client/src/start_page/start_page_frame.hpp"
 #include "client/src/board/board_step.hpp"
@@ -758,7 +759,7 @@ void PdfViewerApp::seed_from_settings() {
   *favorites = favorites::FavoritesState::from_config(config);
   *tool_styles = tools::seed_tool_styles(config);
   magic_pen_tools = tools::magic_pen::tools_from_ids(config.magic_pen_tools);
-  ui::seed_tip_index(*rails);
+  ui::toolbar::seed_tip_index(bars->options->bar.tips, bars->options->bar.random);
   rooms::seed(*this, services);
   board_calls::seed(*this);
   instrument_audition::seed(*this);

@@ -1,8 +1,6 @@
 // Which rails and bars show, read from the settings and written back into them.
 #include "client/src/ui/rails.hpp"
 
-#include <random>
-
 #include "client/src/history/history_config.hpp"
 
 namespace client::ui {
@@ -40,11 +38,6 @@ void write_secondary_rails(const RailState& rails, history::HistoryConfig& c) {
   c.show_violin_toolbar = rails.shown[2];
   c.show_piano_toolbar = rails.shown[3];
   c.show_favorites_toolbar = rails.shown[4];
-}
-
-void seed_tip_index(RailState& rails) {
-  thread_local std::mt19937 rng{std::random_device{}()};
-  rails.tip_index = std::uniform_int_distribution<std::uint32_t>(0, 7)(rng);
 }
 
 }  // namespace client::ui

@@ -23,7 +23,6 @@ struct RailState {
   bool bottom_bar_shown = true;
   bool cover_page = false;
   shared::page_view::PageViewMode page_view_mode = shared::page_view::PageViewMode::Single;
-  std::uint32_t tip_index = 0;  // the tip shown is this modulo the tips available
 };
 
 // The rails and bars as the settings hold them: the toolbars, and the bars of the view the window
@@ -35,8 +34,5 @@ void read_view_bars(RailState& rails, const history::HistoryConfig& config);
 bool show_secondary_rail(RailState& rails, std::size_t index, bool shown);
 // Which secondary rails show, into the settings.
 void write_secondary_rails(const RailState& rails, history::HistoryConfig& config);
-
-// At start: the tip shown first is drawn at random.
-void seed_tip_index(RailState& rails);
 
 }  // namespace client::ui

@@ -29,6 +29,8 @@ RandomBelow default_random() {
   };
 }
 
+void seed_tip_index(TipState& state, const RandomBelow& random) { state.index = random(8); }
+
 uint32_t pick_tip_index(uint32_t current, uint32_t count, const RandomBelow& random) {
   if (count == 0) return 0;
   uint32_t r = random(count) % count;

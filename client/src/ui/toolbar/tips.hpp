@@ -51,6 +51,9 @@ struct TipState {
   uint32_t index = 0;
 };
 
+// At launch: the tip bar's starting index, drawn uniformly from 0 to 7 (the tip shown is it
+// modulo the tips available; the first tip the bar picks is another one).
+void seed_tip_index(TipState& state, const RandomBelow& random);
 // A new random index for a tool with `count` tips that differs from the current one (modulo the
 // count) whenever the count allows.
 uint32_t pick_tip_index(uint32_t current, uint32_t count, const RandomBelow& random);
