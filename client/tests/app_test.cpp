@@ -22,6 +22,7 @@
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/theme/fonts.hpp"
 #include "client/src/theme/style.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/documents/documents.hpp"
 #include "client/src/model/marks.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
@@ -216,6 +217,19 @@ TEST_F(AppTest, ALibraryArchiveOnTheCommandLineIsPassedOver) {
   h.run_frames_until_idle(*app);
   EXPECT_FALSE(app->library->runtime.tspak_import.has_value()) << "no import was started";
   EXPECT_TRUE(services.open_queue->drain().empty()) << "nothing was queued";
+}
+
+// A settings file that says listening was on starts the run with both page turners off, and the
+// record then says so too.
+TEST_F(AppTest, BothPageTurnersStartOffWhateverTheFileHeld) {
+  history::HistoryConfig c;
+  c.acoustic_turn.config.enabled = true;
+  write_settings(c);
+  ASSERT_NE(slurp(history_file()).find("\"enabled\": true,\n      \"anticipation_beats\""), std::string::npos);
+  PdfViewerApp* app = start_bare({});
+  EXPECT_FALSE(app->history->config.acoustic_turn.config.enabled);
+  EXPECT_FALSE(app->history->config.hands_free.enabled);
+  EXPECT_FALSE(app->chrome->turning_enabled);
 }
 
 TEST_F(AppTest, ReopensTheFirstHistoryItem) {
