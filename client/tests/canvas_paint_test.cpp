@@ -650,5 +650,22 @@ TEST(CanvasHighlighter, TheCoverOrderTakesEachColourInTurnItsOpaqueTrianglesFirs
   EXPECT_TRUE(cover_order(Mesh{}).runs.empty());
 }
 
+// A page's GPU buffers over a run of frames: made at 1024 bytes, replaced by the next power of two
+// at or above what a frame needs once it needs more, and never made smaller again.
+TEST(CanvasHighlighter, APagesBuffersStartAt1024BytesAndGrowByPowersOfTwo) {
+  struct Frame {
+    std::size_t need;
+    std::size_t capacity;  // after the frame's upload
+  };
+  const Frame frames[] = {{20, 1024},     {1024, 1024},   {1025, 2048},  {100, 2048},
+                          {2049, 4096},   {9000, 16384},  {16384, 16384}, {16385, 32768}};
+  std::size_t capacity = 0;  // no buffer yet: the page's first frame makes it
+  for (const Frame& f : frames) {
+    if (capacity == 0 || f.need > capacity) capacity = grown_capacity(capacity, f.need);
+    EXPECT_EQ(capacity, f.capacity) << f.need;
+  }
+  EXPECT_EQ(grown_capacity(0, 0), 1024u) << "a buffer is never made below 1024 bytes";
+}
+
 }  // namespace
 }  // namespace client::highlighter_layer
