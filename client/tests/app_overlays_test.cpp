@@ -65,6 +65,32 @@ void write_own_comment(sh::Harness& h, PdfViewerApp& app, const std::string& id,
   h.run_frame(app);
 }
 
+// The fixture's helpers for the steps the comment window's cases share.
+struct CommentSteps : AppOverlaysTest {
+  // A comment by `author` at (0.3, y) of the first page, opened in its window by a click on its
+  // badge with the Mover; the badge's place on screen, or none when no window of it opened.
+  static std::optional<sh::Vec2> open_comment_by(sh::Harness& h, PdfViewerApp& app, const std::string& id,
+                                                 const std::string& author, float y);
+};
+
+std::optional<sh::Vec2> CommentSteps::open_comment_by(sh::Harness& h, PdfViewerApp& app, const std::string& id,
+                                                      const std::string& author, float y) {
+  ::client::rooms::comments::CommentData c;
+  c.id = id;
+  c.author = author;
+  c.page_index = 0;
+  c.pos = {0.3f, y};
+  c.text = "Play softly";
+  c.timestamp = 1766000000000;
+  rooms::write_comment(app, c, false);
+  h.run_frame(app);
+  set_current_tool(app, tools::ToolType::Mover);
+  const sh::Vec2 badge = on_screen(app, 0, 0.3f, y);
+  click_at(h, app, badge, true);
+  if (!ot::comment_window(app) || ot::comment_window(app)->id != id) return std::nullopt;
+  return badge;
+}
+
 TEST_F(AppOverlaysTest, ACommentEditedOnItsBadgeIsStoredAndShownInItsWindowUprightAndTurned) {
   for (const std::uint16_t degrees : {0, 90, 270}) {
     SCOPED_TRACE(degrees);
@@ -332,26 +358,49 @@ TEST_F(AppOverlaysTest, TextsSlursAndCommentsAreTheSettingsUserNamesAlsoWhenSign
   float y = 0.2f;
   for (const auto& [author, own] : {std::pair{"ann", true}, std::pair{"ann.roster", false}}) {
     SCOPED_TRACE(author);
-    ::client::rooms::comments::CommentData c;
-    c.id = std::string("c-") + author;
-    c.author = author;
-    c.page_index = 0;
-    c.pos = {0.3f, y};
-    c.text = "Play softly";
-    c.timestamp = 1766000000000;
-    rooms::write_comment(*app, c, false);
-    h.run_frame(*app);
-    set_current_tool(*app, tools::ToolType::Mover);
-    const sh::Vec2 badge = on_screen(*app, 0, 0.3f, y);
+    const std::optional<sh::Vec2> opened = CommentSteps::open_comment_by(h, *app, std::string("c-") + author, author, y);
     y += 0.2f;
-    click_at(h, *app, badge, true);
-    ASSERT_TRUE(ot::comment_window(*app));
-    ASSERT_EQ(ot::comment_window(*app)->id, c.id);
+    ASSERT_TRUE(opened);
+    const sh::Vec2 badge = *opened;
     EXPECT_EQ(click_item_right_of(h, "Edit", badge.x), own);
     h.run_frame(*app);
     h.run_frame(*app);
     EXPECT_EQ(ot::comment_composer(*app).editing_id.has_value(), own);
     if (own) type_and_enter(h, *app, "");
+    h.tap_key(sh::Key::Escape);
+    h.run_frames_until_idle(*app, 4);
+  }
+}
+
+// A comment's window offers Edit and Delete to its author alone, by the rule every mark's owner is
+// found by: the settings' name, not blank, equal to the author byte for byte. A name of spaces is
+// no one's, even on a comment whose author is the same spaces.
+TEST_F(AppOverlaysTest, TheCommentWindowOffersEditAndDeleteToANonBlankNameEqualToTheAuthor) {
+  sh::Harness h;
+  const ReleaseApp release{this};
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  struct Case {
+    const char* user;
+    const char* author;
+    bool own;
+  };
+  const Case cases[] = {{"ann", "ann", true}, {"ann", "Ann", false}, {"ann", "ann ", false}, {"   ", "   ", false}};
+  float y = 0.15f;
+  int n = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string("user '") + k.user + "', author '" + k.author + "'");
+    set_username(*app, k.user);
+    const std::optional<sh::Vec2> opened = CommentSteps::open_comment_by(h, *app, "c-" + std::to_string(n++), k.author, y);
+    y += 0.2f;
+    ASSERT_TRUE(opened);
+    const sh::Vec2 badge = *opened;
+    h.run_frame(*app);
+    std::vector<std::string> buttons;
+    for (const sh::DrawnItem& i : h.last_items())
+      if (i.rect.min_x >= badge.x && (i.label == "Edit" || i.label == "Delete")) buttons.push_back(i.label);
+    const std::vector<std::string> offered = k.own ? std::vector<std::string>{"Edit", "Delete"} : std::vector<std::string>{};
+    EXPECT_EQ(buttons, offered);
     h.tap_key(sh::Key::Escape);
     h.run_frames_until_idle(*app, 4);
   }

@@ -8,6 +8,7 @@
 #include "client/src/canvas/overlays/comment_window.hpp"
 #include "client/src/sync/moderation.hpp"
 #include "client/src/tools/pins.hpp"
+#include "shared/src/markup_access/markup_access.hpp"
 
 namespace client::overlays::comment_window {
 
@@ -20,7 +21,8 @@ void show_window(OverlaysState& o, const OverlaysCommentWindowInputs& in, tools:
   ov::CommentWindowFacts facts;
   facts.comment = &c;
   facts.is_private = o.comments.private_ids.contains(c.id);
-  facts.own = !me.empty() && c.author == me;
+  // Own as every mark is: a name that is not blank, equal to the author byte for byte.
+  facts.own = shared::markup_access::is_own(c.author, me);
   facts.delete_armed = o.delete_armed == c.id;
   if (auto k = o.comments.sign_kinds.find(c.id); k != o.comments.sign_kinds.end() && k->second != 0)
     facts.sign_kind = k->second;
