@@ -950,6 +950,42 @@ TEST(ChromeInApp, TheBannersReturnClosesTheTimeline) {
   EXPECT_FALSE(o.rect("timeline_banner"));
 }
 
+// The timeline bar stands 12 points above the free area's bottom, on the line of the page pill
+// and the room pill when the window is wide enough for it between them; a window narrower than
+// 980 points lifts it 48 points over them. With the page controls shown or not, the bar's place
+// is the same; the pills keep theirs.
+TEST(ChromeInApp, TheTimelineBarStandsOnThePillsLineUnlessTheWindowIsNarrow) {
+  OpenScore o("chrome_timeline_place_");
+  ASSERT_TRUE(o.wait_for_pages());
+  o.app->toggle_rehearsal_timeline();
+  struct Case {
+    float width;
+    bool page_controls;
+    float bottom_gap;  // from the window's bottom to the bar's
+  } cases[] = {{800, true, 60}, {800, false, 60}, {979, true, 60}, {980, true, 12}, {1400, true, 12},
+               {1400, false, 12}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.width << (c.page_controls ? " with" : " without") << " page controls");
+    o.h.resize({c.width, 700});
+    o.app->history->config.show_bottom_bar = c.page_controls;
+    o.frames(3);
+    const auto bar = o.rect("timeline_bar");
+    ASSERT_TRUE(bar);
+    EXPECT_NEAR(bar->max.y, 700 - c.bottom_gap, 0.5f);
+    EXPECT_NEAR(bar->center().x, c.width / 2, 0.5f);
+    if (!c.page_controls) continue;
+    const auto page_pill = o.rect("page_pill");
+    ASSERT_TRUE(page_pill);
+    EXPECT_NEAR(page_pill->max.y, 700 - 12, 0.5f) << "the page pill on the bottom line";
+    if (c.bottom_gap == 12) {
+      EXPECT_NEAR(bar->max.y, page_pill->max.y, 0.5f) << "on the pills' line";
+      EXPECT_GT(bar->min.x, page_pill->max.x) << "clear of the page pill";
+    } else {
+      EXPECT_LT(bar->max.y, page_pill->min.y) << "lifted over the pills";
+    }
+  }
+}
+
 // The banner's coloured edge lies on the islands' layer in an area of its own, right over the
 // banner's card (so that a window of the upper layers covers both), painted in the banner colour.
 TEST(ChromeInApp, TheBannersOutlineIsAnAreaOfItsOwnOverTheBanner) {

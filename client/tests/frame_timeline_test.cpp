@@ -168,19 +168,20 @@ TEST_F(FrameTimelineTest, ThePastShownClosesTheTextInputAndTheSelection) {
 // A mark held by a drag when the past is shown is let go with the selection: the drag moves it
 // no further, whatever the button does.
 TEST_F(FrameTimelineTest, ThePastShownLetsGoOfTheMarkADragHolds) {
-  two_strokes(0.3f, 0.3f, 0.7f, 0.7f);
+  // The second stroke above the timeline bar, which takes the pointer where it stands.
+  two_strokes(0.3f, 0.3f, 0.55f, 0.55f);
   if (HasFatalFailure()) return;
   h.tap_key(sh::Key::T, ctrl(true));
   h.run_frames_until_idle(*app, 4);
   TicksState& t = *app->ticks;
   ASSERT_TRUE(t.timeline.open);
   pick(ToolType::Mover);
-  h.move_pointer(on_page(*app, 0, 0.4f, 0.7f));
+  h.move_pointer(on_page(*app, 0, 0.4f, 0.55f));
   h.run_frame(*app);
   h.press();
   h.run_frame(*app);
   // The drag starts once the pointer has moved past the toolkit's threshold.
-  h.move_pointer(on_page(*app, 0, 0.45f, 0.72f));
+  h.move_pointer(on_page(*app, 0, 0.45f, 0.57f));
   h.run_frame(*app);
   h.run_frame(*app);
   ASSERT_TRUE(app->board->tools->page.carrying) << "the drag holds the mark";

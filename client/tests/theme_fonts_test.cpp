@@ -248,8 +248,10 @@ TEST(ThemeFonts, InstalledFamiliesCoverScriptsMusicAndEmoji) {
       EXPECT_NE(fs->proportional_small->FindGlyphNoFallback(c), nullptr) << std::hex << int(c);
     }
     // The audition verdict's thumbs "👍 👎" are drawn in the colour their text asks for (white on
-    // a chosen thumb, dark red on the others): the same face's single-colour signs, not emoji.
-    for (ImWchar c : {ImWchar(0x1F44D), ImWchar(0x1F44E)})
+    // a chosen thumb, dark red on the others), and so are the hands-free status mark "⚫" and eye
+    // "👁" (green while the camera turns pages, muted while paused): the same face's
+    // single-colour signs, not emoji.
+    for (ImWchar c : {ImWchar(0x1F44D), ImWchar(0x1F44E), ImWchar(0x26AB), ImWchar(0x1F441)})
       for (const ImFont* f : {fs->proportional, fs->proportional_small}) {
         const ImFontGlyph* g = f->FindGlyphNoFallback(c);
         ASSERT_NE(g, nullptr) << std::hex << int(c);

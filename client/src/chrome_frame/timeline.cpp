@@ -33,7 +33,9 @@ void render_timeline_bar(ChromeState&, const Deps& d, platform::shell::Frame& f)
   document_actions::RehearsalTimeline& t = *d.timeline;
   if (!t.open) return;
   const AppTheme th = theme::active_theme();
-  const Rect free = rail_free_area(board_area(f), d->history()->config.show_bottom_bar, f.fullscreen());
+  // The free area itself: the bar stands on the line of the page controls' pills, between them,
+  // and narrow windows lift it over them (timeline_bar_anchor).
+  const Rect free = board_area(f);
   const TimelineBarAction a = ui::chrome::render_timeline_bar(
       ImGui::GetCurrentContext(), {free, &t.index, t.scrubber.cutoff, t.scrubber.playing, t.scrubber.speed}, th);
   using K = TimelineBarAction::Kind;
@@ -67,7 +69,7 @@ void render_timeline_bar(ChromeState&, const Deps& d, platform::shell::Frame& f)
 void render_timeline_banner(ChromeState&, const Deps& d, platform::shell::Frame& f) {
   document_actions::RehearsalTimeline& t = *d.timeline;
   if (!t.open || !t.scrubber.cutoff) return;
-  const Rect free = rail_free_area(board_area(f), d->history()->config.show_bottom_bar, f.fullscreen());
+  const Rect free = board_area(f);
   // The banner's "Return to Present" closes the timeline, as its close key does.
   if (ui::chrome::render_timeline_banner(ImGui::GetCurrentContext(), t.index, t.scrubber.cutoff, free,
                                      theme::active_theme())) {

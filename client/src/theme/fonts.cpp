@@ -160,11 +160,13 @@ const ImWchar kKorean[] = {0x3131, 0x3163, 0xAC00, 0xD7A3, 0};
 // geometric shapes "◎ ◊ ▸", "☰", "⬇").
 const ImWchar kBroad[] = {0x0370, 0x03FF, 0x0400, 0x04FF, 0x2100, 0x214F, 0x2190, 0x21FF, 0x2460,
                           0x2468, 0x2500, 0x25FF, 0x2600, 0x26FF, 0x2B00, 0x2BFF, 0};
-// Miscellaneous technical signs, the media keys' "⏵ ⏸ ⏹ ⏺" among them, and the thumbs "👍 👎"
-// of the audition verdicts, which are drawn in their text's colour (a colour emoji keeps its own).
-const ImWchar kTechnical[] = {0x2300, 0x23FF, 0x1F44D, 0x1F44E, 0};
+// Miscellaneous technical signs, the media keys' "⏵ ⏸ ⏹ ⏺" among them, and the signs whose
+// colour says something, drawn in their text's colour (a colour emoji keeps its own): the thumbs
+// "👍 👎" of the audition verdicts, and the hands-free status mark "⚫" and eye "👁", green while
+// the camera turns pages and muted while it is paused.
+const ImWchar kTechnical[] = {0x2300, 0x23FF, 0x26AB, 0x26AB, 0x1F441, 0x1F441, 0x1F44D, 0x1F44E, 0};
 // Signs the technical face draws in place of the colour emoji.
-constexpr char32_t kTextThumbs[] = {0x1F44D, 0x1F44E};
+constexpr char32_t kTextSigns[] = {0x26AB, 0x1F441, 0x1F44D, 0x1F44E};
 // Emoji rasterised from the colour face; its bitmaps are scaled to the text size.
 const std::pair<char32_t, char32_t> kEmoji[] = {{0x1F300, 0x1F5FF}, {0x1F600, 0x1F64F}, {0x1F680, 0x1F6FF},
                                                 {0x1F900, 0x1F9FF}, {0x2600, 0x26FF},   {0x2700, 0x27BF},
@@ -471,10 +473,10 @@ FontSet rasterise(ImFontAtlas* atlas, Breadth breadth, const FontDefinitions& de
   const auto emoji_bytes = face_data("NotoColorEmoji");
   const bool have_emoji = !lean && face_has_glyphs(emoji_bytes, 0);
   // The toolkit's technical signs, in the whole set (as its emoji); with them at hand their
-  // thumbs stay: the colour face's would replace them.
+  // single-colour signs stay: the colour face's would replace them.
   const auto symbols_bytes = face_data("NotoSansSymbols2");
   const bool have_symbols = !lean && face_has_glyphs(symbols_bytes, 0);
-  const bool text_thumbs = have_symbols;
+  const bool text_signs = have_symbols;
 
   // One merged toolkit font per family and raster size; later faces only fill glyphs the
   // earlier ones lack, so the order is the fallback order.
@@ -514,7 +516,7 @@ FontSet rasterise(ImFontAtlas* atlas, Breadth breadth, const FontDefinitions& de
         int size = static_cast<int>(std::lround(px));
         for (auto [a, b] : kEmoji)
           for (char32_t cp = a; cp <= b; ++cp) {
-            if (text_thumbs && std::find(std::begin(kTextThumbs), std::end(kTextThumbs), cp) != std::end(kTextThumbs))
+            if (text_signs && std::find(std::begin(kTextSigns), std::end(kTextSigns), cp) != std::end(kTextSigns))
               continue;
             FT_UInt gi = FT_Get_Char_Index(face, cp);
             if (gi == 0) continue;
