@@ -80,8 +80,9 @@ void draw_magic_pen_base(BarContext& ctx, Row& row, BarServices& services) {
     ctx.styles.pen_thickness = mp.thickness;
     services.set_pen_ink(mp.colour, mp.thickness);
     services.save_settings();
-    // A stroke the pen has just drawn or selected takes the new ink.
-    const auto& target = ctx.magic_pen_selection;
+    // The selected stroke (the one the pen has just drawn, or one picked up) takes the new ink.
+    // The board's selection, not the dial's target: a new stroke forgets that target.
+    const auto& target = ctx.mover_selection;
     if (target && target->kind() == SelKind::Stroke && services.may_move(*target) &&
         services.restyle_placed(*target, mp.colour, mp.thickness))
       ctx.document_changed = true;
