@@ -548,6 +548,7 @@ TEST(OptionsBarMagicPenGui, DialPanel) {
   Frames f;
   MagicPenBase base;
   base.dial = {T::Mover};
+  base.offered = 1;  // the application's count of the tools the dial offers
   MagicPenBaseResult last;
   f.body = [&] {
     Row row;
@@ -568,6 +569,22 @@ TEST(OptionsBarMagicPenGui, DialPanel) {
   EXPECT_FALSE(base.panel_open);
 }
 
+// The Dial Tools segment shows the count the application gives (its tools in force), not one
+// of its own over the stored list.
+TEST(OptionsBarMagicPenGui, DialToolsSegmentShowsTheApplicationsCount) {
+  Frames f;
+  MagicPenBase base;
+  base.dial = {T::Text, T::Barre};
+  base.guitar_group = true;
+  base.offered = 1;
+  f.body = [&] {
+    Row row;
+    (void)draw_magic_pen_base(row, base);
+  };
+  f.frame();
+  EXPECT_NE(traced("Dial Tools \u00b7 1 \u23f7"), nullptr);
+  EXPECT_EQ(traced("Dial Tools \u00b7 2 \u23f7"), nullptr);
+}
 
 // The Dial Tools panel stands in its own frame: #1A1613 in DarkRosewood, the theme's panel fill
 // (the page background of a light theme) in every other theme.
@@ -585,6 +602,8 @@ TEST(OptionsBarMagicPenGui, DialPanelFillByTheme) {
     set_trace(true);
     MagicPenBase base;
     base.dial = {T::Mover};
+    base.offered = 1;
+  base.offered = 1;  // the application's count of the tools the dial offers
     const auto body = [&] {
       trace().clear();
       Row row;
@@ -610,6 +629,7 @@ TEST(OptionsBarMagicPenGui, DialPanelGroupGaps) {
   Frames f;
   MagicPenBase base;
   base.dial = {T::Mover};
+  base.offered = 1;  // the application's count of the tools the dial offers
   f.body = [&] {
     Row row;
     (void)draw_magic_pen_base(row, base);

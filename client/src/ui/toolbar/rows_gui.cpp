@@ -861,9 +861,9 @@ MagicPenBaseResult draw_magic_pen_base(Row& row, MagicPenBase& b) {
   ImGuiStorage* storage = ImGui::GetStateStorage();
   const ImGuiID panel_id = ImGui::GetID("magic_pen_dial_tools");
   b.panel_open = storage->GetBool(panel_id, false);
-  // The count is of the tools the dial offers now: without the guitar rail its tools drop out.
-  const std::size_t offered = tools::magic_pen::offered_tools(b.dial, b.guitar_group).size();
-  const std::string label = "Dial Tools \u00b7 " + std::to_string(offered) + " \u23f7";
+  // The count is the application's, of the tools the dial offers now: without the guitar rail
+  // its tools drop out.
+  const std::string label = "Dial Tools \u00b7 " + std::to_string(b.offered) + " \u23f7";
   Response seg = draw_segment(row, label, b.panel_open);
   if (seg.clicked) {
     b.panel_open = !b.panel_open;

@@ -4,6 +4,7 @@
 // and peek controls, the audition tempo stepper, the magic pen's base row and Dial Tools panel,
 // and the score playback menu. Each works on plain records handed in by the caller and returns
 // what the user asked for.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -110,6 +111,7 @@ struct MagicPenBase {
   float thickness = 3;
   bool straight = false;
   std::vector<ToolType> dial;  // never empty
+  std::size_t offered = 0;     // how many tools the dial offers now: the Dial Tools segment's count
   bool panel_open = false;
   bool guitar_group = false;
 };
