@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "client/src/ui/toolbar/rows.hpp"
@@ -121,5 +122,15 @@ struct MagicPenBaseResult {
   bool refused = false;  // show the toast
 };
 MagicPenBaseResult draw_magic_pen_base(Row& row, MagicPenBase& base);
+
+// What a tool's row of the Dial Tools panel shows: its icon (empty for the fretboard, which is
+// drawn), its name and its shortcut letter. A tool the dial cannot offer shows "?" and neither.
+struct DialToolFace {
+  std::string icon;
+  std::string_view name;
+  std::string_view letter;
+  bool operator==(const DialToolFace&) const = default;
+};
+DialToolFace dial_tool_face(ToolType tool);
 
 }  // namespace client::ui::toolbar
