@@ -300,15 +300,23 @@ TEST_F(AppMagicPenTest, TheStampItPlacedTakesTheColourChosenInItsRow) {
 }
 
 // The base row's ink goes to the selected stroke: the stroke the pen has just drawn (and so
-// selected) takes a colour picked in the row at once, in the document; with nothing selected the
-// stroke keeps its ink and only the pen's own changes.
+// selected) takes a colour picked in the row at once, in the document and so in a room's peers';
+// with nothing selected the stroke keeps its ink and only the pen's own changes.
 TEST_F(AppMagicPenTest, TheRowsInkRewritesTheSelectedStrokeOnly) {
   const model::Color red{0xc4, 0x28, 0x28, 255}, blue{0x1c, 0x42, 0x96, 255};
-  for (const bool selected : {true, false}) {
-    SCOPED_TRACE(selected ? "the stroke drawn stays selected" : "nothing selected");
+  struct Case {
+    const char* name;
+    bool selected, in_room;
+  };
+  for (const Case c : {Case{"the stroke drawn stays selected", true, false},
+                       Case{"nothing selected", false, false},
+                       Case{"the stroke drawn in a room", true, true}}) {
+    SCOPED_TRACE(c.name);
     sh::Harness h;
     PdfViewerApp* app = open_score(h, {"text", "mover"});
     ASSERT_TRUE(app);
+    std::optional<room_testing::HostedRoom> room;
+    if (c.in_room) room.emplace(*app, "INK001");
     app->tool_styles->pen_color = red;
     const sh::Vec2 at = on_screen(*app, 0, 0.3f, 0.6f);
     h.move_pointer(at);
@@ -326,11 +334,18 @@ TEST_F(AppMagicPenTest, TheRowsInkRewritesTheSelectedStrokeOnly) {
     ASSERT_EQ(drawn.begin()->second.color, red);
     ASSERT_EQ(app->board->tools->selection, std::optional(tools::SelectedItem{tools::selected::Stroke{id}}))
         << "the pen selects the stroke it stored";
-    if (!selected) app->board->tools->selection.reset();
+    if (!c.selected) app->board->tools->selection.reset();
     ASSERT_TRUE(click_traced(h, *app, "swatch1c4296")) << "the row's Ink blue";
     EXPECT_EQ(app->tool_styles->pen_color, blue);
     EXPECT_EQ(app->history->config.last_pen_color, blue);
-    EXPECT_EQ(sidecar::from_doc(*app->annotations->doc).strokes.at(id).color, selected ? blue : red);
+    const model::Color stored = c.selected ? blue : red;
+    EXPECT_EQ(sidecar::from_doc(*app->annotations->doc).strokes.at(id).color, stored);
+    if (room) {
+      room->taken();
+      const auto seen = sidecar::from_doc(room->peer).strokes;
+      ASSERT_EQ(seen.count(id), 1u);
+      EXPECT_EQ(seen.at(id).color, stored) << "the peer has the stroke in its new ink";
+    }
   }
 }
 
