@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "client/src/overlays/overlays_frame_state.hpp"
 #include "client/src/canvas/overlays/editors.hpp"
 #include "client/src/barre_label/barre_label.hpp"
+#include "client/src/ui/toolbar/widgets.hpp"
 #include "client/tests/app_documents_support.hpp"
 #include "client/tests/app_instrument_marks_support.hpp"
 #include "client/tests/app_magic_pen_support.hpp"
@@ -62,6 +64,21 @@ class AppMagicPenTest : public AppOverlaysTest {
     h.release();
     h.run_frames_until_idle(app, 6);
     return std::holds_alternative<tools::magic_pen::StampDial>(overlays::frame_state(app).pen.phase);
+  }
+  // Clicks the middle of the options row's control traced under `label` on the next frame: false
+  // when no such control was drawn.
+  static bool click_traced(sh::Harness& h, PdfViewerApp& app, std::string_view label) {
+    ui::toolbar::set_trace(true);
+    h.run_frame(app);
+    const ui::toolbar::TracedItem* item = ui::toolbar::traced(label);
+    const bool found = item != nullptr;
+    const theme::Vec2 at = found ? item->rect.center() : theme::Vec2{};
+    ui::toolbar::set_trace(false);
+    if (found) {
+      h.click({at.x, at.y});
+      h.run_frames_until_idle(app, 6);
+    }
+    return found;
   }
   PdfViewerApp* open_score(sh::Harness& h, std::vector<std::string> tool_ids) {
     PdfViewerApp* app = start(h, {score().string()});

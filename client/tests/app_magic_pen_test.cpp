@@ -299,6 +299,56 @@ TEST_F(AppMagicPenTest, TheStampItPlacedTakesTheColourChosenInItsRow) {
   EXPECT_EQ(file.last_zorv_color, blue) << "in the settings file the next start reads";
 }
 
+// The base row's ink goes to the selected stroke: the stroke the pen has just drawn (and so
+// selected) takes a colour picked in the row at once, in the document and so in a room's peers';
+// with nothing selected the stroke keeps its ink and only the pen's own changes.
+TEST_F(AppMagicPenTest, TheRowsInkRewritesTheSelectedStrokeOnly) {
+  const model::Color red{0xc4, 0x28, 0x28, 255}, blue{0x1c, 0x42, 0x96, 255};
+  struct Case {
+    const char* name;
+    bool selected, in_room;
+  };
+  for (const Case c : {Case{"the stroke drawn stays selected", true, false},
+                       Case{"nothing selected", false, false},
+                       Case{"the stroke drawn in a room", true, true}}) {
+    SCOPED_TRACE(c.name);
+    sh::Harness h;
+    PdfViewerApp* app = open_score(h, {"text", "mover"});
+    ASSERT_TRUE(app);
+    std::optional<room_testing::HostedRoom> room;
+    if (c.in_room) room.emplace(*app, "INK001");
+    app->tool_styles->pen_color = red;
+    const sh::Vec2 at = on_screen(*app, 0, 0.3f, 0.6f);
+    h.move_pointer(at);
+    h.run_frame(*app);
+    h.press();
+    for (int i = 1; i <= 8; ++i) {
+      h.move_pointer({at.x + 12.0f * static_cast<float>(i), at.y + (i % 2 ? 6.0f : 0.0f)});
+      h.run_frame(*app);
+    }
+    h.release();
+    h.run_frames_until_idle(*app, 6);
+    const auto drawn = sidecar::from_doc(*app->annotations->doc).strokes;
+    ASSERT_EQ(drawn.size(), 1u);
+    const std::string id = drawn.begin()->first;
+    ASSERT_EQ(drawn.begin()->second.color, red);
+    ASSERT_EQ(app->board->tools->selection, std::optional(tools::SelectedItem{tools::selected::Stroke{id}}))
+        << "the pen selects the stroke it stored";
+    if (!c.selected) app->board->tools->selection.reset();
+    ASSERT_TRUE(click_traced(h, *app, "swatch1c4296")) << "the row's Ink blue";
+    EXPECT_EQ(app->tool_styles->pen_color, blue);
+    EXPECT_EQ(app->history->config.last_pen_color, blue);
+    const model::Color stored = c.selected ? blue : red;
+    EXPECT_EQ(sidecar::from_doc(*app->annotations->doc).strokes.at(id).color, stored);
+    if (room) {
+      room->taken();
+      const auto seen = sidecar::from_doc(room->peer).strokes;
+      ASSERT_EQ(seen.count(id), 1u);
+      EXPECT_EQ(seen.at(id).color, stored) << "the peer has the stroke in its new ink";
+    }
+  }
+}
+
 TEST_F(AppMagicPenTest, ALigadoOrBarrePickedOnTheDialRunsFromTheHoldPointToTheRelease) {
   for (const bool barre : {false, true}) {
     SCOPED_TRACE(barre ? "barre" : "ligado");
@@ -457,19 +507,7 @@ TEST_F(AppMagicPenTest, TheDialToolsPanelChangesTheStoredToolsAndTheNextDial) {
   sh::Harness h;
   PdfViewerApp* app = open_score(h, {"text", "mover"});
   ASSERT_TRUE(app);
-  const auto click_traced = [&](std::string_view label) {
-    ui::toolbar::set_trace(true);
-    h.run_frame(*app);
-    const ui::toolbar::TracedItem* item = ui::toolbar::traced(label);
-    const bool found = item != nullptr;
-    const theme::Vec2 at = found ? item->rect.center() : theme::Vec2{};
-    ui::toolbar::set_trace(false);
-    if (found) {
-      h.click({at.x, at.y});
-      h.run_frames_until_idle(*app, 6);
-    }
-    return found;
-  };
+  const auto click_traced = [&](std::string_view label) { return AppMagicPenTest::click_traced(h, *app, label); };
   ASSERT_TRUE(click_traced("Dial Tools \u00b7 2 \u23f7")) << "the segment counts the two stored tools";
   {
     // Each tool is a row of its own, at least 240 points wide and 24 tall, marked when on the dial.

@@ -36,6 +36,7 @@ TEST(OptionsBarGui, TheMagicPensBarreIsTheOneRelabelled) {
   b.put(tools::kinds::barre, mine);
   b.put(tools::kinds::barre, other);
   b.ctx.tool = T::MagicPen;
+  b.ctx.styles.magic_pen.offered = 5;  // the application's count of the five default tools
   b.ctx.magic_pen_selection = SelectedItem{tools::selected::Barre{"mp"}};
   b.ctx.mover_selection = SelectedItem{tools::selected::Barre{"mv"}};
   b.frame();

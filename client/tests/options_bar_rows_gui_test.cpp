@@ -548,6 +548,7 @@ TEST(OptionsBarMagicPenGui, DialPanel) {
   Frames f;
   MagicPenBase base;
   base.dial = {T::Mover};
+  base.offered = 1;  // the application's count of the tools the dial offers
   MagicPenBaseResult last;
   f.body = [&] {
     Row row;
@@ -568,6 +569,47 @@ TEST(OptionsBarMagicPenGui, DialPanel) {
   EXPECT_FALSE(base.panel_open);
 }
 
+// The Dial Tools segment shows the count the application gives (its tools in force), not one
+// of its own over the stored list.
+TEST(OptionsBarMagicPenGui, DialToolsSegmentShowsTheApplicationsCount) {
+  Frames f;
+  MagicPenBase base;
+  base.dial = {T::Text, T::Barre};
+  base.guitar_group = true;
+  base.offered = 1;
+  f.body = [&] {
+    Row row;
+    (void)draw_magic_pen_base(row, base);
+  };
+  f.frame();
+  EXPECT_NE(traced("Dial Tools \u00b7 1 \u23f7"), nullptr);
+  EXPECT_EQ(traced("Dial Tools \u00b7 2 \u23f7"), nullptr);
+}
+
+// Each tool row of the panel shows its icon, name and shortcut letter; a tool the dial cannot
+// offer shows "?" and no name or letter.
+TEST(OptionsBarMagicPenGui, DialToolFaces) {
+  const std::vector<std::pair<T, DialToolFace>> cases = {
+      {T::Eraser, {"\u2702", "Eraser", "E"}},
+      {T::Text, {"\U0001F524", "Text", "T"}},
+      {T::Barre, {"\u03B2", "Barre", "B"}},
+      {T::Comment, {"\U0001F4AC", "Comment", "C"}},
+      {T::Mover, {"\u2196", "Mover", "V"}},
+      {T::Audio, {"\U0001F50A", "Audio", "A"}},
+      {T::ZorvStamp, {"\u270B", "ZORV", "S"}},
+      {T::LhStamp, {"1", "LH", "F"}},
+      {T::StringStamp, {"\u25CE", "String", "N"}},
+      {T::Ligado, {"~", "Ligado", "L"}},
+      {T::FretboardDiagram, {"", "Fretboard", "G"}},  // drawn as a small fretboard
+      {T::NotationStamp, {"\U0001D110", "Notation", "M"}},
+      {T::Pen, {"?", "", ""}},
+      {T::Staff, {"?", "", ""}},
+  };
+  for (const auto& [tool, face] : cases) {
+    SCOPED_TRACE(static_cast<int>(tool));
+    EXPECT_EQ(dial_tool_face(tool), face);
+  }
+}
 
 // The Dial Tools panel stands in its own frame: #1A1613 in DarkRosewood, the theme's panel fill
 // (the page background of a light theme) in every other theme.
@@ -585,6 +627,8 @@ TEST(OptionsBarMagicPenGui, DialPanelFillByTheme) {
     set_trace(true);
     MagicPenBase base;
     base.dial = {T::Mover};
+    base.offered = 1;
+  base.offered = 1;  // the application's count of the tools the dial offers
     const auto body = [&] {
       trace().clear();
       Row row;
@@ -610,6 +654,7 @@ TEST(OptionsBarMagicPenGui, DialPanelGroupGaps) {
   Frames f;
   MagicPenBase base;
   base.dial = {T::Mover};
+  base.offered = 1;  // the application's count of the tools the dial offers
   f.body = [&] {
     Row row;
     (void)draw_magic_pen_base(row, base);

@@ -276,6 +276,7 @@ class AppBars final : public ::client::ui::toolbar::Host {
   void set_magic_pen_tools(const std::vector<tools::ToolType>& list) const override {
     app_.set_magic_pen_tools(list);
   }
+  std::vector<tools::ToolType> active_magic_pen_tools() const override { return app_.active_magic_pen_tools(); }
   bool chord_sounding(std::string_view id) const override { return instrument_steps::chord_sounding(tools_, id); }
   bool play_chord_stamp(std::string_view id) const override { return instrument_steps::play_chord_stamp(tools_, id); }
   void adopt_keyboard_arming() const override { instrument_steps::adopt_keyboard_arming(tools_); }

@@ -353,6 +353,7 @@ ui::toolbar::BarContext context_of(const Deps& d, platform::shell::Frame& f) {
     mp.dial =
         tools::magic_pen::in_catalog_order(*d.magic_pen_tools);
     mp.guitar_group = d->history()->config.show_guitar_toolbar;
+    mp.offered = d->active_magic_pen_tools().size();
   }
   ctx.full_screen = f.fullscreen();
   ctx.show_tool_settings = d->history()->config.show_tool_settings;

@@ -129,6 +129,8 @@ class Host {
   virtual void toggle_metric_ruler_playback() const = 0;
   virtual void sync_metric_ruler_playback() const = 0;
   virtual void set_magic_pen_tools(const std::vector<tools::ToolType>& list) const = 0;
+  // The tools the magic pen's dial offers now (the guitar's own only while its rail shows).
+  virtual std::vector<tools::ToolType> active_magic_pen_tools() const = 0;
   virtual bool chord_sounding(std::string_view id) const = 0;
   virtual bool play_chord_stamp(std::string_view id) const = 0;
   virtual void adopt_keyboard_arming() const = 0;

@@ -80,8 +80,9 @@ void draw_magic_pen_base(BarContext& ctx, Row& row, BarServices& services) {
     ctx.styles.pen_thickness = mp.thickness;
     services.set_pen_ink(mp.colour, mp.thickness);
     services.save_settings();
-    // A stroke the pen has just drawn or selected takes the new ink.
-    const auto& target = ctx.magic_pen_selection;
+    // The selected stroke (the one the pen has just drawn, or one picked up) takes the new ink.
+    // The board's selection, not the dial's target: a new stroke forgets that target.
+    const auto& target = ctx.mover_selection;
     if (target && target->kind() == SelKind::Stroke && services.may_move(*target) &&
         services.restyle_placed(*target, mp.colour, mp.thickness))
       ctx.document_changed = true;
@@ -138,7 +139,7 @@ void render_options_bar(BarContext& ctx, OptionsBarState& state, BarServices& se
                services.draw_magic_pen_base(ctx, row);
                if (ctx.magic_pen_selection) {
                  draw_separator(row);
-                 barre_changed = draw_magic_pen_target(ctx, row, services, *ctx.magic_pen_selection);
+                 draw_magic_pen_target(ctx, row, services, *ctx.magic_pen_selection, barre_changed);
                }
              } else if (ctx.mover_selection &&
                         services.draw_selection_options(ctx, row, ctx.tool, *ctx.mover_selection)) {
@@ -174,7 +175,8 @@ void render_options_bar(BarContext& ctx, OptionsBarState& state, BarServices& se
   }
 }
 
-bool draw_magic_pen_target(BarContext& ctx, Row& row, BarServices& services, const SelectedItem& sel) {
+void draw_magic_pen_target(BarContext& ctx, Row& row, BarServices& services, const SelectedItem& sel,
+                           bool& barre_changed) {
   using K = SelKind;
   const K kind = tools::whole_of(sel.kind());
   enum class Group { Text, Stamp, Barre, Slur, Diagram } group;
@@ -188,7 +190,7 @@ bool draw_magic_pen_target(BarContext& ctx, Row& row, BarServices& services, con
     case K::Barre: group = Group::Barre; break;
     case K::Ligado: group = Group::Slur; break;
     case K::FretboardDiagram: group = Group::Diagram; break;
-    default: return false;  // nothing for other marks
+    default: return;  // nothing for other marks
   }
   static constexpr std::string_view kBadges[] = {"Text", "Stamp", "\U0001f3b8 Barre", "\u2312 Ligado",
                                                  "\u25a6 Fretboard"};
@@ -213,7 +215,6 @@ bool draw_magic_pen_target(BarContext& ctx, Row& row, BarServices& services, con
   bool changed = draw_color_choice_popup(row, "magic_pen_target", *colour);
   row.space(6);
   changed |= draw_slider_sized(row, label, *size, {lo, hi}, 76);
-  bool barre_changed = false;
   if (group == Group::Barre) {
     row.space(6);
     if (auto pick = draw_barre_options(row, st.barre_fraction, st.barre_prefix)) {
@@ -229,7 +230,7 @@ bool draw_magic_pen_target(BarContext& ctx, Row& row, BarServices& services, con
       changed = true;
     }
   }
-  if (!changed) return false;
+  if (!changed) return;
   switch (group) {
     case Group::Text:
       services.set_setting("last_text_color");
@@ -251,7 +252,6 @@ bool draw_magic_pen_target(BarContext& ctx, Row& row, BarServices& services, con
   }
   if (group != Group::Stamp) services.save_settings();
   if (services.may_move(sel) && services.restyle_placed(sel, *colour, *size)) ctx.document_changed = true;
-  return barre_changed;
 }
 
 }  // namespace client::ui::toolbar

@@ -172,9 +172,11 @@ bool draw_selection_options(BarContext& ctx, Row& row, BarServices& services, To
 // to the stroke it has just drawn or selected), the Dial Tools panel and the straight-line switch.
 void draw_magic_pen_base(BarContext& ctx, Row& row, BarServices& services);
 
-// The magic pen's target row for the mark it has just made or selected; true when the barre
-// label options changed.
-bool draw_magic_pen_target(BarContext& ctx, Row& row, BarServices& services, const SelectedItem& target);
+// The magic pen's target row for the mark it has just made or selected; raises `barre_changed`
+// when the barre label options changed (never lowers it). Draws nothing for a mark it has no
+// controls for.
+void draw_magic_pen_target(BarContext& ctx, Row& row, BarServices& services, const SelectedItem& target,
+                           bool& barre_changed);
 
 // The tip pill (its place from the board, the settings pill of this frame and the rail).
 void draw_tip_pill(BarContext& ctx, OptionsBarState& state, BarServices& services);

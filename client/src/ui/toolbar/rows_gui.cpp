@@ -668,7 +668,7 @@ std::optional<uint16_t> tempo_stepper(Row& row, uint16_t bpm, TempoFieldState& f
 
 namespace {
 
-// The names the Dial Tools panel gives its tools.
+// The names the Dial Tools panel gives its tools; "?" for a tool the dial cannot offer.
 std::string_view dial_tool_name(ToolType t) {
   switch (t) {
     case ToolType::Eraser: return "Eraser";
@@ -687,16 +687,18 @@ std::string_view dial_tool_name(ToolType t) {
   }
 }
 
-// The icon and shortcut letter of a tool's row in the panel: the glyph the dial itself draws for the
-// tool (the fretboard is drawn, not written) and the tool's key letter.
-struct DialToolFace {
-  std::string icon;
-  std::string_view letter;
-};
+}  // namespace
+
+// The glyph the dial itself draws for the tool (the fretboard is drawn, not written) and the
+// tool's key letter; a tool outside the dial's catalogue has only the "?".
 DialToolFace dial_tool_face(ToolType t) {
+  const std::string_view name = dial_tool_name(t);
+  if (name == "?") return {"?", {}, {}};
   const tools::ToolCatalogueRow* row = tools::catalogue_row(t);
-  return {canvas::painter::tool_glyph(t), row ? row->key : std::string_view()};
+  return {canvas::painter::tool_glyph(t), name, row ? row->key : std::string_view()};
 }
+
+namespace {
 
 // One tool's row of the Dial Tools panel: at least 240 points wide and 24 tall, the icon near the
 // left edge, the name 42 points in, the letter right-aligned 6 points from the right edge; a
@@ -726,8 +728,8 @@ Response draw_dial_tool_row(ToolType tool, bool on) {
     const Vec2 g = theme::measure_text(face.icon, 12.5f);
     theme::draw_text(dl, {box.center().x - g.x / 2, cy - g.y / 2}, face.icon, 12.5f, ink);
   }
-  const std::string_view name = dial_tool_name(tool);
-  if (name != "?") {
+  const std::string_view name = face.name;
+  if (!name.empty()) {
     const Vec2 n = theme::measure_text(name, 11.5f);
     theme::draw_text(dl, {out.rect.min.x + 42, cy - n.y / 2}, name, 11.5f, ink);
   }
@@ -861,9 +863,9 @@ MagicPenBaseResult draw_magic_pen_base(Row& row, MagicPenBase& b) {
   ImGuiStorage* storage = ImGui::GetStateStorage();
   const ImGuiID panel_id = ImGui::GetID("magic_pen_dial_tools");
   b.panel_open = storage->GetBool(panel_id, false);
-  // The count is of the tools the dial offers now: without the guitar rail its tools drop out.
-  const std::size_t offered = tools::magic_pen::offered_tools(b.dial, b.guitar_group).size();
-  const std::string label = "Dial Tools \u00b7 " + std::to_string(offered) + " \u23f7";
+  // The count is the application's, of the tools the dial offers now: without the guitar rail
+  // its tools drop out.
+  const std::string label = "Dial Tools \u00b7 " + std::to_string(b.offered) + " \u23f7";
   Response seg = draw_segment(row, label, b.panel_open);
   if (seg.clicked) {
     b.panel_open = !b.panel_open;

@@ -4,9 +4,11 @@
 // and peek controls, the audition tempo stepper, the magic pen's base row and Dial Tools panel,
 // and the score playback menu. Each works on plain records handed in by the caller and returns
 // what the user asked for.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "client/src/ui/toolbar/rows.hpp"
@@ -110,6 +112,7 @@ struct MagicPenBase {
   float thickness = 3;
   bool straight = false;
   std::vector<ToolType> dial;  // never empty
+  std::size_t offered = 0;     // how many tools the dial offers now: the Dial Tools segment's count
   bool panel_open = false;
   bool guitar_group = false;
 };
@@ -119,5 +122,15 @@ struct MagicPenBaseResult {
   bool refused = false;  // show the toast
 };
 MagicPenBaseResult draw_magic_pen_base(Row& row, MagicPenBase& base);
+
+// What a tool's row of the Dial Tools panel shows: its icon (empty for the fretboard, which is
+// drawn), its name and its shortcut letter. A tool the dial cannot offer shows "?" and neither.
+struct DialToolFace {
+  std::string icon;
+  std::string_view name;
+  std::string_view letter;
+  bool operator==(const DialToolFace&) const = default;
+};
+DialToolFace dial_tool_face(ToolType tool);
 
 }  // namespace client::ui::toolbar
