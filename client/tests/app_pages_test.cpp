@@ -520,8 +520,8 @@ TEST_F(AppDocumentsTest, AddPagesDoesNothingWithoutTheDesktopsDialogsOrWithNoSco
 }
 
 // A score open with no file behind it (a guest who left a lesson's room keeping the room's score
-// but no copy of it) takes the pages too: the document is spliced and shown, and nothing is
-// written, backed up or saved, since there is no file to write.
+// but no copy of it) takes the pages too, from another PDF or blank: the document is spliced and
+// shown, and nothing is written, backed up or saved, since there is no file to write.
 TEST_F(AppDocumentsTest, PagesGoIntoAScoreThatHasNoFile) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h);
@@ -540,6 +540,14 @@ TEST_F(AppDocumentsTest, PagesGoIntoAScoreThatHasNoFile) {
   ASSERT_TRUE(run_until(h, *app, [&] { return all_pages_arrived(*app) && app->board->pages.sizes.size() == pages + 1; }));
   ASSERT_FALSE(board_toasts(*app).empty());
   EXPECT_EQ(board_toasts(*app), (std::vector<std::string>{"Added 1 page"})) << "no save was asked";
+  EXPECT_EQ(history::testing::slurp(score()), on_disk);
+  EXPECT_FALSE(fs::exists(pdf::backup_path(score())));
+
+  // Blank pages take the same road into it: two on top, the score shown with them, nothing written.
+  clear_toasts(*app);
+  app->apply_insert_blank(2, pdf::PageColor{255, 255, 255}, false);
+  ASSERT_TRUE(run_until(h, *app, [&] { return all_pages_arrived(*app) && app->board->pages.sizes.size() == pages + 3; }));
+  EXPECT_EQ(board_toasts(*app), (std::vector<std::string>{"Added 2 pages"}));
   EXPECT_EQ(history::testing::slurp(score()), on_disk);
   EXPECT_FALSE(fs::exists(pdf::backup_path(score())));
 }

@@ -363,7 +363,9 @@ void apply_merge(PagesState& p, const Deps& d) {
 }
 
 void insert_blank_pages(PagesState&, const Deps& d, const ui::chrome::BlankInsert& insert) {
-  if (!has_score(d)) return;
+  // Blank pages go into any score that is open, as added pages do: one with no file behind it
+  // is spliced and shown, and only no file is written.
+  if (!d.document->pdf_bytes) return;
   auto result = ui::chrome::apply_insert_blank(std::span<const std::uint8_t>(*d.document->pdf_bytes), d.board->pages.sizes,
                                         insert.count, insert.color, insert.at_bottom);
   if (!result) return;
