@@ -84,8 +84,8 @@ std::vector<std::string> active_bar_tips(const history::HistoryConfig& config, c
   return owned(document_actions::set_tips(rail_in_view(rails), config.favorite_tools));
 }
 
-std::vector<std::string> new_tips_here(const history::HistoryConfig& config, const ui::RailState* rails) {
-  const std::vector<std::string> tips = active_bar_tips(config, rails);
+std::vector<std::string> new_tips_here(const history::HistoryConfig& config, const ui::RailState* rails,
+                                       const std::vector<std::string>& tips) {
   const std::vector<std::string_view> views(tips.begin(), tips.end());
   return owned(config.tip_ledger.new_tips(rail_in_view(rails), views));
 }
