@@ -678,7 +678,7 @@ TEST_F(AppDocumentsTest, ANewBlankScoreThatCannotBeOpenedIsToldOnceInTheOpenings
   start_new_blank(*app);
   h.run_frames_until_idle(*app, 3);
   ASSERT_TRUE(app->adding_pages->blank_dialog.has_value());
-  queue_save(*app, folder / "Not A Score.zorv");
+  answer_save_dialog(*app, folder / "Not A Score.zorv");
   ASSERT_TRUE(run_until_blank_dialog_settles(h, *app));
   h.click(middle(app->adding_pages->blank_buttons.confirm));
   ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->blank_dialog; }));
@@ -700,7 +700,7 @@ TEST_F(AppDocumentsTest, ANewBlankScoreThatCannotBeWrittenIsToldWithTheSystemsRe
   start_new_blank(*app);
   h.run_frames_until_idle(*app, 3);
   ASSERT_TRUE(app->adding_pages->blank_dialog.has_value());
-  queue_save(*app, docs / "no such folder" / "Blank Score.pdf");
+  answer_save_dialog(*app, docs / "no such folder" / "Blank Score.pdf");
   ASSERT_TRUE(run_until_blank_dialog_settles(h, *app));
   h.click(middle(app->adding_pages->blank_buttons.confirm));
   ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->blank_dialog; }));
@@ -1045,10 +1045,31 @@ TEST_F(AppDocumentsTest, BlankPageDialogAnswersRealClicksAndMakesANewBlankScore)
     h.click(middle(at.plus));
     h.run_frames_until_idle(*app, 2);
   }
-  queue_save(*app, docs / "Fresh");
+  // Without the desktop's dialogs no file is asked for, and no score is made (a path queued for
+  // the windowless run's saves is not this dialog's).
+  queue_save(*app, docs / "Queued");
+  h.click(middle(at.confirm));
+  ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->blank_dialog; }));
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_FALSE(fs::exists(docs / "Queued.pdf"));
+  EXPECT_FALSE(fs::exists(docs / "Queued"));
+  EXPECT_EQ(app->document_path(), score());
+  EXPECT_EQ(board_toasts(*app).back(), "Added 2 pages");
+
+  start_new_blank(*app);
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_TRUE(app->adding_pages->blank_dialog.has_value());
+  ASSERT_TRUE(run_until_blank_dialog_settles(h, *app));
+  for (int i = 0; i < 2; ++i) {
+    h.click(middle(at.plus));
+    h.run_frames_until_idle(*app, 2);
+  }
+  int asked = 0;
+  answer_save_dialog(*app, docs / "Fresh", &asked);
   h.click(middle(at.confirm));
   ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->blank_dialog && all_pages_arrived(*app); }));
   const fs::path fresh = docs / "Fresh.pdf";
+  EXPECT_EQ(asked, 1);
   EXPECT_EQ(npages(fresh), "3\n");
   EXPECT_EQ(app->document_path(), fresh);
   EXPECT_EQ(board_toasts(*app).back(), "New blank score \u2014 3 pages");
