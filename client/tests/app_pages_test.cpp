@@ -1035,20 +1035,22 @@ TEST_F(AppDocumentsTest, BlankPageDialogAnswersRealClicksAndMakesANewBlankScore)
   EXPECT_EQ(board_toasts(*app).back(), "Added 2 pages");
   EXPECT_EQ(last_blank_page_color(*app), (std::array<std::uint8_t, 3>{255, 255, 255}));
 
-  // A new blank score from the start page's New Blank: three Letter pages written where the save
-  // dialog says (".pdf" added), opened as the score.
-  start_new_blank(*app);
-  h.run_frames_until_idle(*app, 3);
-  ASSERT_TRUE(app->adding_pages->blank_dialog.has_value());
-  ASSERT_TRUE(run_until_blank_dialog_settles(h, *app));
-  for (int i = 0; i < 2; ++i) {
-    h.click(middle(at.plus));
-    h.run_frames_until_idle(*app, 2);
-  }
+  // The start page's New Blank, its dialog asked for three pages and confirmed.
+  auto confirm_three_new_pages = [&] {
+    start_new_blank(*app);
+    h.run_frames_until_idle(*app, 3);
+    ASSERT_TRUE(app->adding_pages->blank_dialog.has_value());
+    ASSERT_TRUE(run_until_blank_dialog_settles(h, *app));
+    for (int i = 0; i < 2; ++i) {
+      h.click(middle(at.plus));
+      h.run_frames_until_idle(*app, 2);
+    }
+    h.click(middle(at.confirm));
+  };
   // Without the desktop's dialogs no file is asked for, and no score is made (a path queued for
   // the windowless run's saves is not this dialog's).
   queue_save(*app, docs / "Queued");
-  h.click(middle(at.confirm));
+  confirm_three_new_pages();
   ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->blank_dialog; }));
   h.run_frames_until_idle(*app, 3);
   EXPECT_FALSE(fs::exists(docs / "Queued.pdf"));
@@ -1056,17 +1058,11 @@ TEST_F(AppDocumentsTest, BlankPageDialogAnswersRealClicksAndMakesANewBlankScore)
   EXPECT_EQ(app->document_path(), score());
   EXPECT_EQ(board_toasts(*app).back(), "Added 2 pages");
 
-  start_new_blank(*app);
-  h.run_frames_until_idle(*app, 3);
-  ASSERT_TRUE(app->adding_pages->blank_dialog.has_value());
-  ASSERT_TRUE(run_until_blank_dialog_settles(h, *app));
-  for (int i = 0; i < 2; ++i) {
-    h.click(middle(at.plus));
-    h.run_frames_until_idle(*app, 2);
-  }
+  // A new blank score: three Letter pages written where the save dialog says (".pdf" added),
+  // opened as the score.
   int asked = 0;
   answer_save_dialog(*app, docs / "Fresh", &asked);
-  h.click(middle(at.confirm));
+  confirm_three_new_pages();
   ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->blank_dialog && all_pages_arrived(*app); }));
   const fs::path fresh = docs / "Fresh.pdf";
   EXPECT_EQ(asked, 1);
