@@ -520,8 +520,8 @@ TEST_F(AppDocumentsTest, AddPagesDoesNothingWithoutTheDesktopsDialogsOrWithNoSco
 }
 
 // A score open with no file behind it (a guest who left a lesson's room keeping the room's score
-// but no copy of it) takes the pages too: the document is spliced and shown, and nothing is
-// written, backed up or saved, since there is no file to write.
+// but no copy of it) takes the pages too, from another PDF or blank: the document is spliced and
+// shown, and nothing is written, backed up or saved, since there is no file to write.
 TEST_F(AppDocumentsTest, PagesGoIntoAScoreThatHasNoFile) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h);
@@ -540,6 +540,14 @@ TEST_F(AppDocumentsTest, PagesGoIntoAScoreThatHasNoFile) {
   ASSERT_TRUE(run_until(h, *app, [&] { return all_pages_arrived(*app) && app->board->pages.sizes.size() == pages + 1; }));
   ASSERT_FALSE(board_toasts(*app).empty());
   EXPECT_EQ(board_toasts(*app), (std::vector<std::string>{"Added 1 page"})) << "no save was asked";
+  EXPECT_EQ(history::testing::slurp(score()), on_disk);
+  EXPECT_FALSE(fs::exists(pdf::backup_path(score())));
+
+  // Blank pages take the same road into it: two on top, the score shown with them, nothing written.
+  clear_toasts(*app);
+  app->apply_insert_blank(2, pdf::PageColor{255, 255, 255}, false);
+  ASSERT_TRUE(run_until(h, *app, [&] { return all_pages_arrived(*app) && app->board->pages.sizes.size() == pages + 3; }));
+  EXPECT_EQ(board_toasts(*app), (std::vector<std::string>{"Added 2 pages"}));
   EXPECT_EQ(history::testing::slurp(score()), on_disk);
   EXPECT_FALSE(fs::exists(pdf::backup_path(score())));
 }
@@ -670,7 +678,7 @@ TEST_F(AppDocumentsTest, ANewBlankScoreThatCannotBeOpenedIsToldOnceInTheOpenings
   start_new_blank(*app);
   h.run_frames_until_idle(*app, 3);
   ASSERT_TRUE(app->adding_pages->blank_dialog.has_value());
-  queue_save(*app, folder / "Not A Score.zorv");
+  answer_save_dialog(*app, folder / "Not A Score.zorv");
   ASSERT_TRUE(run_until_blank_dialog_settles(h, *app));
   h.click(middle(app->adding_pages->blank_buttons.confirm));
   ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->blank_dialog; }));
@@ -692,7 +700,7 @@ TEST_F(AppDocumentsTest, ANewBlankScoreThatCannotBeWrittenIsToldWithTheSystemsRe
   start_new_blank(*app);
   h.run_frames_until_idle(*app, 3);
   ASSERT_TRUE(app->adding_pages->blank_dialog.has_value());
-  queue_save(*app, docs / "no such folder" / "Blank Score.pdf");
+  answer_save_dialog(*app, docs / "no such folder" / "Blank Score.pdf");
   ASSERT_TRUE(run_until_blank_dialog_settles(h, *app));
   h.click(middle(app->adding_pages->blank_buttons.confirm));
   ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->blank_dialog; }));
@@ -1027,20 +1035,37 @@ TEST_F(AppDocumentsTest, BlankPageDialogAnswersRealClicksAndMakesANewBlankScore)
   EXPECT_EQ(board_toasts(*app).back(), "Added 2 pages");
   EXPECT_EQ(last_blank_page_color(*app), (std::array<std::uint8_t, 3>{255, 255, 255}));
 
-  // A new blank score from the start page's New Blank: three Letter pages written where the save
-  // dialog says (".pdf" added), opened as the score.
-  start_new_blank(*app);
+  // The start page's New Blank, its dialog asked for three pages and confirmed.
+  auto confirm_three_new_pages = [&] {
+    start_new_blank(*app);
+    h.run_frames_until_idle(*app, 3);
+    ASSERT_TRUE(app->adding_pages->blank_dialog.has_value());
+    ASSERT_TRUE(run_until_blank_dialog_settles(h, *app));
+    for (int i = 0; i < 2; ++i) {
+      h.click(middle(at.plus));
+      h.run_frames_until_idle(*app, 2);
+    }
+    h.click(middle(at.confirm));
+  };
+  // Without the desktop's dialogs no file is asked for, and no score is made (a path queued for
+  // the windowless run's saves is not this dialog's).
+  queue_save(*app, docs / "Queued");
+  confirm_three_new_pages();
+  ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->blank_dialog; }));
   h.run_frames_until_idle(*app, 3);
-  ASSERT_TRUE(app->adding_pages->blank_dialog.has_value());
-  ASSERT_TRUE(run_until_blank_dialog_settles(h, *app));
-  for (int i = 0; i < 2; ++i) {
-    h.click(middle(at.plus));
-    h.run_frames_until_idle(*app, 2);
-  }
-  queue_save(*app, docs / "Fresh");
-  h.click(middle(at.confirm));
+  EXPECT_FALSE(fs::exists(docs / "Queued.pdf"));
+  EXPECT_FALSE(fs::exists(docs / "Queued"));
+  EXPECT_EQ(app->document_path(), score());
+  EXPECT_EQ(board_toasts(*app).back(), "Added 2 pages");
+
+  // A new blank score: three Letter pages written where the save dialog says (".pdf" added),
+  // opened as the score.
+  int asked = 0;
+  answer_save_dialog(*app, docs / "Fresh", &asked);
+  confirm_three_new_pages();
   ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->blank_dialog && all_pages_arrived(*app); }));
   const fs::path fresh = docs / "Fresh.pdf";
+  EXPECT_EQ(asked, 1);
   EXPECT_EQ(npages(fresh), "3\n");
   EXPECT_EQ(app->document_path(), fresh);
   EXPECT_EQ(board_toasts(*app).back(), "New blank score \u2014 3 pages");

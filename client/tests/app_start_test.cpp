@@ -606,7 +606,7 @@ TEST_F(AppTest, TipLedgerMigrationRunsOnceAtStart) {
         ASSERT_TRUE(now.tip_ledger.contains(std::string(rail))) << rail;
         EXPECT_FALSE(now.tip_ledger.at(std::string(rail)).open) << rail;
         const auto tips = document_actions::set_tips(rail, now.favorite_tools);
-        EXPECT_TRUE(document_actions::new_tips(now.tip_ledger, rail, tips).empty()) << rail;
+        EXPECT_TRUE(now.tip_ledger.new_tips(rail, tips).empty()) << rail;
       }
     } else {
       EXPECT_TRUE(now.tip_ledger.empty());

@@ -485,6 +485,39 @@ TEST(ChromeInApp, TheTipBarRowTurnsTheLiveSwitchOnWithTheSetting) {
   EXPECT_TRUE(history::HistoryManager::at(o.app->history->path).config.show_tip_bar) << "saved";
 }
 
+// The application's tips are those of the rail in view: the banks of that rail's tools (the
+// favourite tools on the favourites rail), and its new tips are the ones of those its ledger entry
+// has not seen. A favourite added after the rail was closed brings its unseen tips in first.
+TEST(ChromeInApp, TheApplicationsTipsAreTheRailInViews) {
+  OpenScore o("chrome_tip_rails_");
+  o.frames(3);
+  history::HistoryConfig& config = o.app->history->config;
+  config.favorite_tools = {"pen"};
+  auto owned = [](const std::vector<std::string_view>& tips) { return std::vector<std::string>(tips.begin(), tips.end()); };
+  struct Case {
+    const char* name;
+    int rail;  // the secondary rail shown, -1 for none
+    std::string_view key;
+  };
+  const Case cases[] = {{"no secondary rail", -1, "main"},
+                        {"the violin hub", 2, "violin"},
+                        {"the piano hub", 3, "piano"},
+                        {"the favourites", 4, "favorites"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (uint8_t i = 0; i < 5; ++i) ASSERT_TRUE(o.app->set_secondary_toolbar(i, static_cast<int>(i) == c.rail));
+    o.frames(1);
+    EXPECT_EQ(o.app->active_bar_tips(), owned(document_actions::set_tips(c.key, config.favorite_tools)));
+    EXPECT_TRUE(o.app->new_tips_here().empty()) << "a rail with no entry has no new tips";
+  }
+  o.app->close_tip_bar_here();
+  EXPECT_TRUE(o.app->new_tips_here().empty());
+  config.favorite_tools.push_back("hairpin");
+  EXPECT_EQ(o.app->new_tips_here(),
+            (std::vector<std::string>{std::string(document_actions::tip_text(29)), std::string(document_actions::tip_text(30))}));
+  EXPECT_EQ(o.app->tip_deck().front(), std::string(document_actions::tip_text(29)));
+}
+
 // The rail the tip ledger works on: the favourites rail when it shows, else the first instrument
 // hub open in the order guitar, music, violin, piano, else the main rail.
 TEST(ChromeInApp, TheTipLedgerTakesTheRailShownInItsOrder) {

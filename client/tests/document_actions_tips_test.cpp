@@ -18,7 +18,7 @@ TEST(Tips, KeysDropTheBulbAndTheSpace) {
   EXPECT_EQ(client::ui::toolbar::tip_text("  \xF0\x9F\x92\xA1  Words"), "Words");
   TipLedger ledger;
   ledger["main"].seen = {"Scroll with the mouse wheel or trackpad to move through the score."};
-  auto fresh = new_tips(ledger, "main", set_tips("main", kNoFavorites));
+  auto fresh = ledger.new_tips("main", set_tips("main", kNoFavorites));
   EXPECT_EQ(std::count(fresh.begin(), fresh.end(), tip_text(1)), 0);
   EXPECT_EQ(fresh.front(), tip_text(15));  // the Eraser leads the main rail
 }
@@ -77,6 +77,47 @@ TEST(TipBar, ANewFavouriteReopensTheClosedFavouritesRail) {
   EXPECT_TRUE(tip_bar_open_here(s, "favorites", favorites));
   toggle_tip_bar_here(s, "favorites", favorites);
   EXPECT_FALSE(tip_bar_open_here(s, "favorites", favorites));
+}
+
+// The ledger's own answer to whether the bar shows on a rail, case by case, and its close: the
+// rail's tips become its whole seen set (an earlier set is replaced, not merged) and it is no
+// longer open.
+TEST(TipLedgerRules, VisibleCloseAndNewTips) {
+  const std::vector<std::string_view> tips = {tip_text(1), tip_text(2)};
+  const std::vector<std::string_view> none;
+  TipLedger seen_both;
+  seen_both.close("main", tips);
+  TipLedger seen_one;
+  seen_one["main"].seen = {client::history::tip_key(tip_text(1))};
+  TipLedger opened = seen_both;
+  opened["main"].open = true;
+  TipLedger other_rail;
+  other_rail.close("piano", tips);
+  const TipLedger empty;
+  struct Case {
+    const char* name;
+    const TipLedger& ledger;
+    const std::vector<std::string_view>& tips;
+    bool switch_on;
+    bool visible;
+  } cases[] = {
+      {"switched off", empty, tips, false, false},
+      {"switched off over an open entry", opened, tips, false, false},
+      {"an empty ledger", empty, tips, true, true},
+      {"no entry for the rail", other_rail, tips, true, true},
+      {"opened again", opened, tips, true, true},
+      {"no tips on a closed rail", seen_both, none, true, false},
+      {"every tip seen", seen_both, tips, true, false},
+      {"one tip not seen", seen_one, tips, true, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.ledger.visible("main", c.tips, c.switch_on), c.visible) << c.name;
+  EXPECT_TRUE(other_rail.new_tips("main", tips).empty()) << "no entry: nothing is new";
+  EXPECT_EQ(seen_one.new_tips("main", tips), (std::vector<std::string_view>{tip_text(2)}));
+  TipLedger l = opened;
+  l["main"].seen.insert("an old tip");
+  l.close("main", std::vector<std::string_view>{tip_text(3)});
+  EXPECT_EQ(l.at("main").seen, (std::set<std::string>{client::history::tip_key(tip_text(3))}));
+  EXPECT_FALSE(l.at("main").open);
 }
 
 TEST(TipBar, TheMigrationRunsOnceAndSeedsEveryRail) {

@@ -3,6 +3,7 @@
 #include <array>
 
 #include <cmath>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "client/src/pdf_export/ink_writers.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "shared/src/metric_ruler/ruler_layout.hpp"
+#include "shared/src/pdf_writer/pdf_writer.hpp"
 
 using namespace client;
 using namespace client::pdf_export;
@@ -310,5 +312,76 @@ TEST(InkExport, MetricRulersAlongTheirLine) {
     EXPECT_NEAR(m[i][1], 800 - (200 + line.from[1]), 1e-3);
     EXPECT_NEAR(l[i][0], 120 + line.to[0], 1e-3);
     EXPECT_NEAR(l[i][1], 800 - (200 + line.to[1]), 1e-3);
+  }
+}
+
+// Each line of a ruler is stroked in the colour of its tone: the ruler's own for ink, and the fixed
+// guide, upper-rail, lower-rail and shared-tick colours; a counting label hangs centred below its
+// anchor by its ink (0.5 em wide, 0.8 em high here), and a line's width is the layout's own.
+TEST(InkExport, MetricRulerTonesAndHangingLabels) {
+  namespace mr = shared::metric_ruler;
+  const Rgba ink{10, 20, 30, 255};
+  const auto stroke_colours = [](const std::vector<Op>& ops) {
+    std::vector<std::vector<std::string>> out;
+    for (const auto& op : ops)
+      if (op.name == "RG") out.push_back(op.args);
+    return out;
+  };
+  const auto channels = [](const Rgba& c) {
+    std::vector<std::string> out;
+    for (int k = 0; k < 3; ++k) out.push_back(shared::pdf_writer::pdf_number(static_cast<float>(c[k]) / 255.0f));
+    return out;
+  };
+  const std::pair<mr::LineTone, Rgba> tones[] = {{mr::LineTone::Ink, ink},
+                                                 {mr::LineTone::Guide, {196, 187, 181, 255}},
+                                                 {mr::LineTone::Upper, {77, 150, 255, 255}},
+                                                 {mr::LineTone::Lower, {232, 168, 56, 255}},
+                                                 {mr::LineTone::Shared, {220, 20, 60, 255}}};
+  mr::MetricRulerData r;
+  r.id = "r";
+  r.start = {0.2f, 0.25f};
+  r.end = {0.7f, 0.25f};
+  r.size = 12;
+  r.color = ink;
+  r.config.num_beats = 3;
+  r.config.polyrhythm = mr::PolyrhythmRatio{3, 2};
+  r.config.hemiola = true;
+  sidecar::SidecarState s;
+  s.metric_rulers["r"] = r;
+  const auto ops = parse(write(s));
+  const mr::RulerLayout layout = canvas::metric_ruler_painter::metric_ruler_layout(r, std::nullopt, std::nullopt, 300, 12);
+  const auto colours = stroke_colours(ops);
+  ASSERT_EQ(colours.size(), layout.lines.size());
+  std::set<mr::LineTone> met;
+  for (std::size_t i = 0; i < layout.lines.size(); ++i) {
+    const auto tone = layout.lines[i].tone;
+    met.insert(tone);
+    for (const auto& [t, c] : tones) {
+      if (t == tone) {
+        EXPECT_EQ(colours[i], channels(c)) << "line " << i;
+      }
+    }
+  }
+  EXPECT_EQ(met.size(), 5u) << "every tone is drawn by this ruler";
+  const auto widths = numbers_of(ops, "w");
+  ASSERT_EQ(widths.size(), layout.lines.size());
+  for (std::size_t i = 0; i < layout.lines.size(); ++i) EXPECT_FLOAT_EQ(widths[i][0], layout.lines[i].width);
+
+  // A plain ruler with its counting labels: each hangs centred below its anchor.
+  r.config = mr::MetricRulerConfig{};
+  r.config.num_beats = 2;
+  r.config.show_labels = true;
+  s.metric_rulers["r"] = r;
+  KnownHelvetica helvetica;
+  const auto labelled = parse(write(s, 1, 0, &helvetica));
+  const mr::RulerLayout plain = canvas::metric_ruler_painter::metric_ruler_layout(r, std::nullopt, std::nullopt, 300, 12);
+  ASSERT_FALSE(plain.texts.empty());
+  const auto td = numbers_of(labelled, "Td");
+  ASSERT_EQ(td.size(), plain.texts.size());
+  for (std::size_t i = 0; i < plain.texts.size(); ++i) {
+    const auto& t = plain.texts[i];
+    ASSERT_FALSE(t.anchor_left);
+    EXPECT_NEAR(td[i][0], 120 + t.pos[0] - 0.5f * t.size / 2, 1e-3) << t.text;
+    EXPECT_NEAR(td[i][1], 800 - (200 + t.pos[1]) - 0.8f * t.size, 1e-3) << t.text;
   }
 }

@@ -206,11 +206,11 @@ void make_new_blank_score(const Deps& d, const ui::chrome::BlankNewScore& fresh)
     return;
   }
   const auto& bytes = std::get<std::vector<std::uint8_t>>(made);
-  std::optional<fs::path> chosen;
+  // A run without the desktop's dialogs asks for no file, and so makes no score.
   da::Dialogs* dialogs = d.documents->dialogs.get();
-  if (!dialogs) {
-    if (d.library_runtime) chosen = std::exchange(d.library_runtime->queued_save_path, std::nullopt);
-  } else {
+  if (!dialogs) return;
+  std::optional<fs::path> chosen;
+  {
     // The dialog runs beside the frames: the score is made again with the file chosen.
     da::ResumeWith resume(dialogs, [d, fresh] { make_new_blank_score(d, fresh); });
     chosen = dialogs->save_file("Save the new score", "PDF Document", {"pdf"}, "Blank Score.pdf");
@@ -363,7 +363,9 @@ void apply_merge(PagesState& p, const Deps& d) {
 }
 
 void insert_blank_pages(PagesState&, const Deps& d, const ui::chrome::BlankInsert& insert) {
-  if (!has_score(d)) return;
+  // Blank pages go into any score that is open, as added pages do: one with no file behind it
+  // is spliced and shown, and only no file is written.
+  if (!d.document->pdf_bytes) return;
   auto result = ui::chrome::apply_insert_blank(std::span<const std::uint8_t>(*d.document->pdf_bytes), d.board->pages.sizes,
                                         insert.count, insert.color, insert.at_bottom);
   if (!result) return;

@@ -1125,10 +1125,11 @@ class PdfViewerApp : public platform::shell::App {
   // Once per settings file, at start: a tip bar switched off before the tip ledger existed marks
   // every rail's tips seen and is switched on again, saved at once (client/src/ui/menu/menus.hpp).
   void migrate_tip_ledger();
-  // The tip bar over the rail shown (app/menus_calls.cpp): the rail's tips not seen yet; whether
-  // the bar is open there; closing it there (its tips seen) and the View menu's switch, each saved;
-  // the deck the tip pill cycles through (the new tips first); whether the tip at the pill's
-  // index is a new one.
+  // The tip bar over the rail shown (app/menus_calls.cpp): the rail's tips (the banks of its
+  // tools); those not seen yet; whether the bar is open there; closing it there (its tips seen)
+  // and the View menu's switch, each saved; the deck the tip pill cycles through (the new tips
+  // first); whether the tip at the pill's index is a new one.
+  std::vector<std::string> active_bar_tips() const;
   std::vector<std::string> new_tips_here() const;
   bool tip_bar_open_here() const;
   void close_tip_bar_here();

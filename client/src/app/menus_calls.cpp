@@ -108,8 +108,13 @@ tools::ToolType tool_in_hand(const PdfViewerApp& app) {
 }
 }  // namespace
 
+std::vector<std::string> PdfViewerApp::active_bar_tips() const {
+  return history ? ::client::ui::menu::active_bar_tips(history->config, rails.get()) : std::vector<std::string>{};
+}
+
 std::vector<std::string> PdfViewerApp::new_tips_here() const {
-  return history ? ::client::ui::menu::new_tips_here(history->config, rails.get()) : std::vector<std::string>{};
+  return history ? ::client::ui::menu::new_tips_here(history->config, rails.get(), active_bar_tips())
+                 : std::vector<std::string>{};
 }
 
 bool PdfViewerApp::tip_bar_open_here() const {

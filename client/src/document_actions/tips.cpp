@@ -166,22 +166,10 @@ const std::vector<ToolType>& fixed_tools(std::string_view rail) {
   return main;
 }
 
-bool seen_key(const history::TipLedgerEntry& e, std::string_view tip) { return e.seen.count(tip_text(tip)) > 0; }
 
 }  // namespace
 
 std::span<const std::string_view> tip_rails() { return ui::chrome::RailSet; }
-
-std::string tip_text(std::string_view tip) {
-  std::size_t i = 0;
-  while (i < tip.size()) {
-    const auto c = static_cast<unsigned char>(tip[i]);
-    const bool white = c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ' ';
-    if (c < 0x80 && !white) break;
-    ++i;  // a byte of a non-ASCII character, or white space
-  }
-  return std::string(tip.substr(i));
-}
 
 std::string_view tip_text(int number) { return number >= 1 && number <= 66 ? kTips[number - 1] : std::string_view(); }
 
@@ -224,42 +212,11 @@ std::vector<std::string_view> set_tips(std::string_view rail, std::span<const st
   return computed[0];
 }
 
-std::vector<std::string_view> new_tips(const TipLedger& ledger, std::string_view rail,
-                                       std::span<const std::string_view> tips) {
-  auto it = ledger.find(std::string(rail));
-  if (it == ledger.end()) return {};
-  std::vector<std::string_view> out;
-  for (auto tip : tips)
-    if (!seen_key(it->second, tip) && std::find(out.begin(), out.end(), tip) == out.end()) out.push_back(tip);
-  return out;
-}
-
-bool visible(const TipLedger& ledger, std::string_view rail, std::span<const std::string_view> tips, bool switch_on) {
-  if (!switch_on) return false;
-  if (ledger.empty()) return true;
-  auto it = ledger.find(std::string(rail));
-  if (it == ledger.end() || it->second.open) return true;
-  if (tips.empty()) return false;
-  return std::any_of(tips.begin(), tips.end(), [&](std::string_view t) { return !seen_key(it->second, t); });
-}
-
-void close(TipLedger& ledger, std::string_view rail, std::span<const std::string_view> tips) {
-  auto& entry = ledger[std::string(rail)];
-  entry.seen.clear();
-  for (auto tip : tips) entry.seen.insert(tip_text(tip));
-  entry.open = false;
-}
-
-void seed_all_seen(TipLedger& ledger,
-                   std::span<const std::pair<std::string_view, std::vector<std::string_view>>> rails) {
-  for (const auto& [rail, tips] : rails) close(ledger, rail, tips);
-}
-
 std::vector<std::string_view> tip_deck(const TipSettings& s, std::string_view rail, ToolType current,
                                        std::span<const std::string> favorites) {
   auto bank = tool_bank(current);
   auto tips = set_tips(rail, favorites);
-  auto fresh = new_tips(s.ledger, rail, tips);
+  auto fresh = s.ledger.new_tips(rail, tips);
   if (fresh.empty()) return bank;
   for (auto tip : bank)
     if (std::find(fresh.begin(), fresh.end(), tip) == fresh.end()) fresh.push_back(tip);
@@ -272,18 +229,18 @@ bool current_tip_is_new(const TipSettings& s, std::string_view rail, ToolType cu
   if (deck.empty()) return false;
   auto shown = deck[pill_index % deck.size()];
   auto tips = set_tips(rail, favorites);
-  auto fresh = new_tips(s.ledger, rail, tips);
+  auto fresh = s.ledger.new_tips(rail, tips);
   return std::find(fresh.begin(), fresh.end(), shown) != fresh.end();
 }
 
 bool tip_bar_open_here(const TipSettings& s, std::string_view rail, std::span<const std::string> favorites) {
   auto tips = set_tips(rail, favorites);
-  return visible(s.ledger, rail, tips, s.show_tip_bar);
+  return s.ledger.visible(rail, tips, s.show_tip_bar);
 }
 
 void close_tip_bar_here(TipSettings& s, std::string_view rail, std::span<const std::string> favorites) {
   auto tips = set_tips(rail, favorites);
-  close(s.ledger, rail, tips);
+  s.ledger.close(rail, tips);
   ++s.saves;
 }
 
@@ -303,7 +260,7 @@ void migrate_tip_ledger(TipSettings& s, std::span<const std::string> favorites) 
   if (!s.show_tip_bar) {
     std::vector<std::pair<std::string_view, std::vector<std::string_view>>> rails;
     for (auto rail : ui::chrome::RailSet) rails.emplace_back(rail, set_tips(rail, favorites));
-    seed_all_seen(s.ledger, rails);
+    s.ledger.seed_all_seen(rails);
     s.show_tip_bar = true;
   }
   ++s.saves;

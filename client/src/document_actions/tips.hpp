@@ -20,8 +20,9 @@ std::span<const std::string_view> tip_rails();
 // The 66 tips, numbered from 1. A tip is seen by its text without the bulb and the space before
 // its words (`tip_text` of the tip).
 std::string_view tip_text(int number);
-// The tip as shown: every leading character that is not ASCII, or is white space, removed.
-std::string tip_text(std::string_view tip);
+// The tip as shown: every leading character that is not ASCII, or is white space, removed; the
+// words the ledger keeps it seen by (history::tip_key).
+inline std::string tip_text(std::string_view tip) { return history::tip_key(tip); }
 // A tool's bank of tips.
 std::vector<std::string_view> tool_bank(tools::ToolType tool);
 // The tools of a rail (the favourites rail from the favourite ids, unknown ids skipped).
@@ -29,12 +30,6 @@ std::vector<tools::ToolType> set_tools(std::string_view rail, std::span<const st
 // The banks of the tools joined, each tip at its first appearance.
 std::vector<std::string_view> union_of_banks(std::span<const tools::ToolType> tools);
 std::vector<std::string_view> set_tips(std::string_view rail, std::span<const std::string> favorites);
-
-std::vector<std::string_view> new_tips(const TipLedger& ledger, std::string_view rail,
-                                       std::span<const std::string_view> tips);
-bool visible(const TipLedger& ledger, std::string_view rail, std::span<const std::string_view> tips, bool switch_on);
-void close(TipLedger& ledger, std::string_view rail, std::span<const std::string_view> tips);
-void seed_all_seen(TipLedger& ledger, std::span<const std::pair<std::string_view, std::vector<std::string_view>>> rails);
 
 // The settings the tip bar keeps, as the commands see them.
 struct TipSettings {

@@ -208,7 +208,9 @@ std::vector<std::string> tip_deck_here(const history::HistoryConfig& config, con
                                        model::ToolType in_hand);
 // The tips of the rail in view: the banks of its tools (the favourite tools for the favourites rail).
 std::vector<std::string> active_bar_tips(const history::HistoryConfig& config, const ui::RailState* rails);
-std::vector<std::string> new_tips_here(const history::HistoryConfig& config, const ui::RailState* rails);
+// The tips of those (`active_bar_tips`) the rail in view has not seen.
+std::vector<std::string> new_tips_here(const history::HistoryConfig& config, const ui::RailState* rails,
+                                       const std::vector<std::string>& tips);
 bool current_tip_is_new(const history::HistoryConfig& config, const ui::RailState* rails, model::ToolType in_hand,
                         std::uint32_t index);
 

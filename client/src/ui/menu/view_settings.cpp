@@ -84,11 +84,10 @@ std::vector<std::string> active_bar_tips(const history::HistoryConfig& config, c
   return owned(document_actions::set_tips(rail_in_view(rails), config.favorite_tools));
 }
 
-std::vector<std::string> new_tips_here(const history::HistoryConfig& config, const ui::RailState* rails) {
-  const std::string_view rail = rail_in_view(rails);
-  const std::vector<std::string> tips = active_bar_tips(config, rails);
+std::vector<std::string> new_tips_here(const history::HistoryConfig& config, const ui::RailState* rails,
+                                       const std::vector<std::string>& tips) {
   const std::vector<std::string_view> views(tips.begin(), tips.end());
-  return owned(document_actions::new_tips(config.tip_ledger, rail, views));
+  return owned(config.tip_ledger.new_tips(rail_in_view(rails), views));
 }
 
 bool current_tip_is_new(const history::HistoryConfig& config, const ui::RailState* rails, model::ToolType in_hand,
