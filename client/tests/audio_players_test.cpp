@@ -170,6 +170,51 @@ TEST(ScorePlayer, ANewTempoPlaysOnFromThePlayheadWithoutAGap) {
   EXPECT_FLOAT_EQ(player.elapsed_secs(), 2.25f);
 }
 
+// Taking up a new tempo moves the playhead into the new sound by what played since the ask; a
+// second tempo asked while the first one's sound was rendering goes on from the same place too,
+// so quick clicks on the tempo never make the playback jump ahead.
+TEST(ScorePlayer, TakingUpANewTempoKeepsThePlayheadWhereTheListenerIs) {
+  const std::vector<float> first(24000, 0.5f);
+  struct Case {
+    const char* name;
+    std::uint64_t position;        // the playhead in the sound before, when the first tempo goes in
+    std::optional<Retime> newer;   // a tempo asked after it, still waiting
+    std::uint64_t after;           // the playhead the listener then hears
+  };
+  const Retime taken{110, 40.0f, 1100, 900};
+  const Case cases[] = {
+      {"alone", 1000, std::nullopt, 1100 + 100},
+      // Asked 50 frames after the first, at its place 1265 at its own tempo; 50 more played since.
+      {"a newer tempo waiting", 1000, Retime{100, 44.0f, 1265, 950}, 1265 + 50},
+      // More played than the first window holds: the playhead stops at its end.
+      {"past the window", 900 + 30000, std::nullopt, 1100 + 24000},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    PcmCursor c;
+    c.samples = std::vector<float>(48000, 0.0f);
+    c.position = k.position;
+    c.retime = k.newer ? k.newer : taken;
+    const std::uint64_t heard = playhead(c);
+    if (k.newer) {
+      EXPECT_EQ(heard, k.after) << "what the listener hears before the first tempo goes in";
+    }
+    take_retime(c, taken, first, taken.at);
+    EXPECT_EQ(c.base, taken.at);
+    EXPECT_EQ(c.samples->size(), first.size());
+    EXPECT_EQ(playhead(c), k.after);
+    EXPECT_EQ(c.retime.has_value(), k.newer.has_value());
+    if (!k.newer) continue;
+    // 30 frames play; then the newer tempo's sound goes in from its own place.
+    c.position += 30;
+    EXPECT_EQ(playhead(c), k.after + 30);
+    const Retime second = *c.retime;
+    take_retime(c, second, first, second.at);
+    EXPECT_FALSE(c.retime);
+    EXPECT_EQ(c.position, k.after + 30);
+  }
+}
+
 // A melody over chords of `voices` notes held a bar each, at a beat a quarter.
 std::vector<ScoreNote> dense_passage(std::uint32_t beats, std::uint32_t voices) {
   std::vector<ScoreNote> notes;

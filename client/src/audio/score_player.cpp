@@ -106,13 +106,8 @@ void render_windows(std::shared_ptr<ScorePlayer::Cursor> cursor, ScorePlayer::Sh
       pad_to(first, first_len, t, e);
       last = first.size();
       auto c = cursor->lock_or_recover();
-      const std::uint64_t played = c->position > retime->asked_at ? c->position - retime->asked_at : 0;
-      c->samples->assign(first.begin(), first.end());
-      c->base = t;
-      c->position = t + std::min<std::uint64_t>(played, last);
+      take_retime(*c, *retime, first, t);
       c->finished = done = last < first_len;
-      // A newer tempo asked meanwhile waits for the next turn.
-      if (c->retime == retime) c->retime.reset();
       continue;
     }
     t += last;
@@ -240,15 +235,36 @@ base::Result<std::unique_ptr<ScorePlayer>> ScorePlayer::play_single_note(std::ui
   return start_rendering(mode, std::move(one), 60, instrument, Body::SingleNote, secs, 0, midi);
 }
 
+std::uint64_t playhead(const PcmCursor& c) {
+  if (c.retime) return c.retime->at + (c.position > c.retime->asked_at ? c.position - c.retime->asked_at : 0);
+  return !c.samples && c.pending_seek ? *c.pending_seek : c.position;
+}
+
+void take_retime(PcmCursor& c, const Retime& taken, const std::vector<float>& first, std::uint64_t t) {
+  const std::uint64_t before = c.position;
+  const std::uint64_t played = before > taken.asked_at ? before - taken.asked_at : 0;
+  if (c.samples)
+    c.samples->assign(first.begin(), first.end());
+  else
+    c.samples = first;
+  c.base = t;
+  c.position = t + std::min<std::uint64_t>(played, first.size());
+  if (c.retime == taken) {
+    c.retime.reset();
+  } else if (c.retime) {
+    // A newer tempo waits for the next turn; what played since it was asked is counted from the
+    // playhead's new place, not from a place in the sound just let go of.
+    const std::uint64_t since = before > c.retime->asked_at ? before - c.retime->asked_at : 0;
+    c.retime->asked_at = c.position > since ? c.position - since : 0;
+  }
+}
+
 bool ScorePlayer::is_paused() { return cursor_->lock_or_recover()->paused; }
 
 float ScorePlayer::elapsed_secs() {
   advance_synthetic();
   auto c = cursor_->lock_or_recover();
-  std::uint64_t p = !c->samples && c->pending_seek ? *c->pending_seek : c->position;
-  // A new tempo the render thread has not taken up yet already counts from its place.
-  if (c->retime) p = c->retime->at + (c->position > c->retime->asked_at ? c->position - c->retime->asked_at : 0);
-  return static_cast<float>(p) / static_cast<float>(std::max<std::uint32_t>(sample_rate_, 1));
+  return static_cast<float>(playhead(*c)) / static_cast<float>(std::max<std::uint32_t>(sample_rate_, 1));
 }
 
 bool ScorePlayer::is_finished() {

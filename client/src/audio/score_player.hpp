@@ -47,6 +47,16 @@ struct PcmCursor {
   std::uint64_t held_end() const { return base + (samples ? samples->size() : 0); }
 };
 
+// Where the sound is, in frames: a new tempo the render thread has not taken up yet already
+// counts from its place, and goes on by what played since it was asked.
+std::uint64_t playhead(const PcmCursor& c);
+
+// The first window of the sound at the tempo `taken` asked for, rendered from frame `t`, goes
+// in: the playhead goes on inside it by what played since the ask. A newer tempo asked while it
+// rendered was asked at a place in the sound before; that place moves with the playhead into the
+// new sound, so the newer tempo too goes on from where the listener is.
+void take_retime(PcmCursor& c, const Retime& taken, const std::vector<float>& first, std::uint64_t t);
+
 class ScorePlayer {
  public:
   using Cursor = shared::safety::Mutex<PcmCursor>;
