@@ -86,6 +86,13 @@ void a_framing_waits(PdfViewerApp& app) {
       canvas::overlays::viewport_share::PendingFraming{99, {0.5f, 0.5f}, std::nullopt};
 }
 
+// A presenter's framing of the score's first page, still waiting when the board decides its
+// layout (the page body scrolls to it only once the pages are laid out).
+void a_framing_of_the_first_page_waits(PdfViewerApp& app) {
+  overlays::state(app).room_view.presenter_viewport =
+      canvas::overlays::viewport_share::PendingFraming{0, {0.5f, 0.5f}, std::nullopt};
+}
+
 // The floating bars keep the first page clear of the board's top: 68 points for the tool settings
 // alone, 102 with the tip bar open too, whose 68 stay when the tool settings are hidden; showing
 // or hiding them later scrolls the content by as much, so the pages in view stay where they are
@@ -433,9 +440,8 @@ TEST_F(BoardFrameTest, ArrowAndPageKeysScrollTheBoard) {
 }
 
 // A change of the view mode keeps the current page in view by asking the board to scroll to it,
-// unless a presenter's framing waits to be scrolled to: then the framing is where the board goes
-// (here one of a page not laid out, which asks for no scroll of its own and which the overlays
-// drop once they have looked at it).
+// unless a presenter's framing waits to be scrolled to when the board decides its layout: then the
+// framing is where the board goes (here one of the first page, which the page body scrolls to).
 TEST_F(BoardFrameTest, AViewModeChangeScrollsToTheCurrentPageUnlessAPresentersFramingWaits) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});
@@ -468,7 +474,7 @@ TEST_F(BoardFrameTest, AViewModeChangeScrollsToTheCurrentPageUnlessAPresentersFr
     b.page_view.own_page_view_mode = row.mode;
     // The framing waits through the frames the change takes.
     for (int i = 0; i < 3; ++i) {
-      if (row.framing_waits) a_framing_waits(*app);
+      if (row.framing_waits) a_framing_of_the_first_page_waits(*app);
       h.run_frame(*app);
     }
     EXPECT_EQ(b.view.mode, row.laid_out);
@@ -480,6 +486,41 @@ TEST_F(BoardFrameTest, AViewModeChangeScrollsToTheCurrentPageUnlessAPresentersFr
 
 // A follower zoomed in past the board's width takes the presenter's framing: the presenter's
 // centre point of the page stands at the middle of the board both ways, not only up and down.
+
+// The page view is decided as the board draws, after the frame's commands: the frame whose key
+// (Ctrl+Alt+2) turns two pages on lays the pages out in spreads, and the one that turns it off
+// lays them out in a column again, each with no frame of the old layout between.
+TEST_F(BoardFrameTest, APageViewChosenInAFrameIsLaidOutInThatFrame) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(pages_settled(h, *app));
+  board::BoardState& b = *app->board;
+  b.page_view.own_page_view_mode = canvas::PageViewMode::Single;
+  h.run_frames_until_idle(*app, 4);
+  sh::Modifiers ctrl_alt;
+  ctrl_alt.ctrl = true;
+  ctrl_alt.command = true;
+  ctrl_alt.alt = true;
+  const struct {
+    const char* name;
+    canvas::PageViewMode laid_out;
+    bool beside;  // page 1 stands beside page 0, on its row
+  } rows[] = {{"to two pages", canvas::PageViewMode::TwoPage, true}, {"back to one", canvas::PageViewMode::Single, false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    h.tap_key(sh::Key::Num2, ctrl_alt);
+    h.run_frame(*app);
+    EXPECT_EQ(b.view.mode, row.laid_out);
+    ASSERT_EQ(b.drawn.page_rects.size(), 3u);
+    const theme::Rect& first = b.drawn.page_rects[0];
+    const theme::Rect& second = b.drawn.page_rects[1];
+    EXPECT_EQ(second.min.y == first.min.y, row.beside);
+    if (row.beside) {
+      EXPECT_FLOAT_EQ(second.min.x - first.max.x, canvas::kSpreadGap);
+    }
+    h.run_frames_until_idle(*app, 6);
+  }
+}
 TEST_F(BoardFrameTest, AFollowerCentresThePresentersPointAcrossAndDown) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});
