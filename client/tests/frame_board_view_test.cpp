@@ -303,15 +303,22 @@ TEST_F(BoardFrameTest, ThePlaceholderStandsInUntilTheFirstPagesArrive) {
   // Nothing the loader sends is taken while its channel is held here.
   std::unique_ptr<pdf::LoadReceiver> held = std::move(app->board->pages.channel);
   ASSERT_NE(held, nullptr);
+  const std::optional<theme::Vec2> before = ui::chrome::board_motion(h.imgui()).last_position;
   const sh::FrameResult first = h.run_frame(*app);
   EXPECT_TRUE(app->board->drawn.placeholder);
   EXPECT_TRUE(app->board->drawn.page_rects.empty());
-  // With no page laid out the chrome is given the visible area's corner as the board's position.
+  // The placeholder's frame stops before the board's position: the chrome is given none (not the
+  // visible area's corner, from which the first page would then seem to move).
   ASSERT_TRUE(app->board->canvas.viewport.has_value());
   const std::optional<theme::Vec2> noted = ui::chrome::board_motion(h.imgui()).last_position;
-  ASSERT_TRUE(noted.has_value());
-  EXPECT_FLOAT_EQ(noted->x, app->board->canvas.viewport->min.x);
-  EXPECT_FLOAT_EQ(noted->y, app->board->canvas.viewport->min.y);
+  EXPECT_EQ(noted.has_value(), before.has_value());
+  if (noted && before) {
+    EXPECT_FLOAT_EQ(noted->x, before->x);
+    EXPECT_FLOAT_EQ(noted->y, before->y);
+  }
+  if (noted) {
+    EXPECT_FALSE(noted->x == app->board->canvas.viewport->min.x && noted->y == app->board->canvas.viewport->min.y);
+  }
   const auto vertices = frame_testing::board_vertices(h);
   ASSERT_TRUE(vertices.has_value());
   EXPECT_FALSE(vertices->empty()) << "the spinner and the label are drawn";
@@ -320,6 +327,13 @@ TEST_F(BoardFrameTest, ThePlaceholderStandsInUntilTheFirstPagesArrive) {
   ASSERT_TRUE(run_until_pages(h, *app));
   EXPECT_FALSE(app->board->drawn.placeholder);
   EXPECT_EQ(app->board->drawn.page_rects.size(), 3u);
+  // With the pages laid out the board gives its position again: its visible corner less the first
+  // page's corner.
+  const std::optional<theme::Vec2> laid_out = ui::chrome::board_motion(h.imgui()).last_position;
+  ASSERT_TRUE(laid_out.has_value());
+  const theme::Vec2 want = app->board->canvas.viewport->min - app->board->drawn.page_rects.front().min;
+  EXPECT_FLOAT_EQ(laid_out->x, want.x);
+  EXPECT_FLOAT_EQ(laid_out->y, want.y);
 }
 
 

@@ -590,9 +590,10 @@ void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& cin, 
   // A bar shown or hidden moved the content under the pages, not the pages: the frame is drawn
   // again settled.
   if (b.drawn.clearance_changed) f.request_repaint();
-  // The chrome follows the board's scroll offset: its islands dim while the board moves. With no
-  // page laid out the position is the visible area's corner.
-  if (b.canvas.viewport) {
+  // The chrome follows the board's scroll offset: its islands dim while the board moves. While the
+  // placeholder stands in for the pages the board has no position to give (the score's arrival
+  // is then no movement).
+  if (b.canvas.viewport && !b.drawn.placeholder) {
     const theme::Vec2 at = canvas::board_position(b.canvas.viewport->min, b.drawn.page_rects);
     ui::chrome::note_board_position(f.imgui(), at.x, at.y);
   }
