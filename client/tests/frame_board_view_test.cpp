@@ -29,6 +29,8 @@
 #include "client/src/frame/commands.hpp"
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/app/overlays_calls.hpp"
+#include "client/src/app/practice_calls.hpp"
+#include "client/src/hands_free/hands_free.hpp"
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/canvas/overlays/arrival_toast.hpp"
 #include "client/src/rooms_frame/rooms.hpp"
@@ -451,6 +453,29 @@ TEST_F(BoardFrameTest, ArrowAndPageKeysScrollTheBoard) {
   h.run_frames_until_idle(*app, 4);
   h.run_frame(*app);
   EXPECT_NEAR(top(), at_top, 1.0f);
+}
+
+// The viewfinder's fade is fed the board's position every frame, alone or presenting: the visible
+// corner less the first page's corner, which a key's scroll moves.
+TEST_F(BoardFrameTest, TheViewfinderIsFedTheBoardsPositionEveryFrame) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(pages_settled(h, *app));
+  app->history->config.pedal.enabled = false;
+  const auto position = [&] {
+    return app->board->canvas.viewport->min - app->board->drawn.page_rects.front().min;
+  };
+  const auto fed = [&] { return hands_free::of(*app).viewfinder().last_position; };
+  h.run_frame(*app);
+  ASSERT_TRUE(fed().has_value());
+  EXPECT_FLOAT_EQ(fed()->first, position().x);
+  EXPECT_FLOAT_EQ(fed()->second, position().y);
+  const float before = position().y;
+  h.tap_key(sh::Key::PageDown);
+  h.run_frames_until_idle(*app, 4);
+  h.run_frame(*app);
+  ASSERT_GT(position().y, before + 1.0f);
+  EXPECT_FLOAT_EQ(fed()->second, position().y);
 }
 
 // A change of the view mode keeps the current page in view by asking the board to scroll to it,

@@ -596,6 +596,9 @@ void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& cin, 
   if (b.canvas.viewport && !b.drawn.placeholder) {
     const theme::Vec2 at = canvas::board_position(b.canvas.viewport->min, b.drawn.page_rects);
     ui::chrome::note_board_position(f.imgui(), at.x, at.y);
+    // The viewfinder's fade follows the same position every frame, presenting or not, so that
+    // the box a presenter sees fades from how the board last moved.
+    calls.viewfinder_moved(f.time(), at.x, at.y);
   }
 }
 
