@@ -234,6 +234,37 @@ TEST_F(BoardFrameTest, CtrlEqualsZoomsAndRendersAgainOnceTheZoomRests) {
   }
 }
 
+// A zoom that rests when no bytes are held and the file is gone cannot draw the pages again: the
+// images still coming at the old zoom are let go (the earlier receiver is dropped), the pages keep
+// theirs, and nothing reports a failed or dead renderer.
+TEST_F(BoardFrameTest, AZoomWhoseFileIsGoneLetsTheOldImagesGoAndReportsNothing) {
+  sh::Harness& h = shared_harness();
+  const std::filesystem::path copy = docs / "gone.pdf";
+  std::filesystem::copy_file(score(), copy);
+  PdfViewerApp* app = start(h, {copy.string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  h.run_frames_until_idle(*app, 6);
+  app->document->pdf_bytes.reset();
+  ASSERT_TRUE(std::filesystem::remove(copy));
+  // A job at the old zoom still on its way.
+  auto [tx, rx] = pdf::make_load_channel();
+  app->board->pages.channel = std::make_unique<pdf::LoadReceiver>(std::move(rx));
+  const std::size_t toasts_before = frame_testing::toasts(*app).size();
+  sh::Modifiers ctrl;
+  ctrl.ctrl = true;
+  ctrl.command = true;
+  h.tap_key(sh::Key::Equals, ctrl);
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_NE(app->board->pages.channel, nullptr) << "kept until the zoom rests";
+  h.advance(600ms);
+  h.run_frame(*app);
+  h.run_frame(*app);
+  EXPECT_EQ(app->board->pages.channel, nullptr);
+  EXPECT_FALSE(tx.connected()) << "the job at the old zoom has nobody to send to";
+  EXPECT_EQ(app->board->pages.page_count(), 3u);
+  EXPECT_EQ(frame_testing::toasts(*app).size(), toasts_before);
+}
+
 // A zoom key or Control with the wheel at a limit still counts as a zoom: the zoom stays at the
 // limit and the pages are rendered again once it rests, as after any other zoom; so does Control
 // and "0" at 1 (the reset records its instant and tells the room like every zoom).
