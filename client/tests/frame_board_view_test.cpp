@@ -95,6 +95,29 @@ void a_framing_of_the_first_page_waits(PdfViewerApp& app) {
       canvas::overlays::viewport_share::PendingFraming{0, {0.5f, 0.5f}, std::nullopt};
 }
 
+// A score opens with its first page below the floating bars, in the first frame its pages are laid
+// out and after: the board's first frame has no clearance of its own before to keep the pages still
+// against (counting it as 0 would scroll the first page up under the bars at every opening).
+TEST_F(BoardFrameTest, AScoreOpensWithItsFirstPageBelowTheBars) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(app->history->config.show_tool_settings);
+  for (int i = 0; i < 200 && app->board->drawn.page_rects.empty(); ++i) {
+    h.run_frame(*app);
+    if (app->board->drawn.page_rects.empty()) std::this_thread::sleep_for(5ms);
+  }
+  ASSERT_FALSE(app->board->drawn.page_rects.empty());
+  const auto first_top = [&] {
+    return app->board->drawn.page_rects.at(0).min.y - app->board->canvas.viewport->min.y;
+  };
+  const std::optional<float> clearance = canvas::last_top_clearance(h.imgui());
+  ASSERT_TRUE(clearance.has_value());
+  ASSERT_GE(*clearance, 68.0f);
+  EXPECT_NEAR(first_top(), *clearance, 0.5f) << "the first frame with pages";
+  h.run_frames_until_idle(*app, 8);
+  EXPECT_NEAR(first_top(), *clearance, 0.5f) << "once settled";
+}
+
 // The floating bars keep the first page clear of the board's top: 68 points for the tool settings
 // alone, 102 with the tip bar open too, whose 68 stay when the tool settings are hidden; showing
 // or hiding them later scrolls the content by as much, so the pages in view stay where they are
