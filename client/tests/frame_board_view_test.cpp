@@ -29,6 +29,8 @@
 #include "client/src/frame/commands.hpp"
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/app/overlays_calls.hpp"
+#include "client/src/app/practice_calls.hpp"
+#include "client/src/hands_free/hands_free.hpp"
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/canvas/overlays/arrival_toast.hpp"
 #include "client/src/rooms_frame/rooms.hpp"
@@ -84,6 +86,36 @@ bool pages_settled(sh::Harness& h, PdfViewerApp& app) {
 void a_framing_waits(PdfViewerApp& app) {
   overlays::state(app).room_view.presenter_viewport =
       canvas::overlays::viewport_share::PendingFraming{99, {0.5f, 0.5f}, std::nullopt};
+}
+
+// A presenter's framing of the score's first page, still waiting when the board decides its
+// layout (the page body scrolls to it only once the pages are laid out).
+void a_framing_of_the_first_page_waits(PdfViewerApp& app) {
+  overlays::state(app).room_view.presenter_viewport =
+      canvas::overlays::viewport_share::PendingFraming{0, {0.5f, 0.5f}, std::nullopt};
+}
+
+// A score opens with its first page below the floating bars, in the first frame its pages are laid
+// out and after: the board's first frame has no clearance of its own before to keep the pages still
+// against (counting it as 0 would scroll the first page up under the bars at every opening).
+TEST_F(BoardFrameTest, AScoreOpensWithItsFirstPageBelowTheBars) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(app->history->config.show_tool_settings);
+  for (int i = 0; i < 200 && app->board->drawn.page_rects.empty(); ++i) {
+    h.run_frame(*app);
+    if (app->board->drawn.page_rects.empty()) std::this_thread::sleep_for(5ms);
+  }
+  ASSERT_FALSE(app->board->drawn.page_rects.empty());
+  const auto first_top = [&] {
+    return app->board->drawn.page_rects.at(0).min.y - app->board->canvas.viewport->min.y;
+  };
+  const std::optional<float> clearance = canvas::last_top_clearance(h.imgui());
+  ASSERT_TRUE(clearance.has_value());
+  ASSERT_GE(*clearance, 68.0f);
+  EXPECT_NEAR(first_top(), *clearance, 0.5f) << "the first frame with pages";
+  h.run_frames_until_idle(*app, 8);
+  EXPECT_NEAR(first_top(), *clearance, 0.5f) << "once settled";
 }
 
 // The floating bars keep the first page clear of the board's top: 68 points for the tool settings
@@ -225,6 +257,37 @@ TEST_F(BoardFrameTest, CtrlEqualsZoomsAndRendersAgainOnceTheZoomRests) {
   }
 }
 
+// A zoom that rests when no bytes are held and the file is gone cannot draw the pages again: the
+// images still coming at the old zoom are let go (the earlier receiver is dropped), the pages keep
+// theirs, and nothing reports a failed or dead renderer.
+TEST_F(BoardFrameTest, AZoomWhoseFileIsGoneLetsTheOldImagesGoAndReportsNothing) {
+  sh::Harness& h = shared_harness();
+  const std::filesystem::path copy = docs / "gone.pdf";
+  std::filesystem::copy_file(score(), copy);
+  PdfViewerApp* app = start(h, {copy.string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  h.run_frames_until_idle(*app, 6);
+  app->document->pdf_bytes.reset();
+  ASSERT_TRUE(std::filesystem::remove(copy));
+  // A job at the old zoom still on its way.
+  auto [tx, rx] = pdf::make_load_channel();
+  app->board->pages.channel = std::make_unique<pdf::LoadReceiver>(std::move(rx));
+  const std::size_t toasts_before = frame_testing::toasts(*app).size();
+  sh::Modifiers ctrl;
+  ctrl.ctrl = true;
+  ctrl.command = true;
+  h.tap_key(sh::Key::Equals, ctrl);
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_NE(app->board->pages.channel, nullptr) << "kept until the zoom rests";
+  h.advance(600ms);
+  h.run_frame(*app);
+  h.run_frame(*app);
+  EXPECT_EQ(app->board->pages.channel, nullptr);
+  EXPECT_FALSE(tx.connected()) << "the job at the old zoom has nobody to send to";
+  EXPECT_EQ(app->board->pages.page_count(), 3u);
+  EXPECT_EQ(frame_testing::toasts(*app).size(), toasts_before);
+}
+
 // A zoom key or Control with the wheel at a limit still counts as a zoom: the zoom stays at the
 // limit and the pages are rendered again once it rests, as after any other zoom; so does Control
 // and "0" at 1 (the reset records its instant and tells the room like every zoom).
@@ -296,15 +359,22 @@ TEST_F(BoardFrameTest, ThePlaceholderStandsInUntilTheFirstPagesArrive) {
   // Nothing the loader sends is taken while its channel is held here.
   std::unique_ptr<pdf::LoadReceiver> held = std::move(app->board->pages.channel);
   ASSERT_NE(held, nullptr);
+  const std::optional<theme::Vec2> before = ui::chrome::board_motion(h.imgui()).last_position;
   const sh::FrameResult first = h.run_frame(*app);
   EXPECT_TRUE(app->board->drawn.placeholder);
   EXPECT_TRUE(app->board->drawn.page_rects.empty());
-  // With no page laid out the chrome is given the visible area's corner as the board's position.
+  // The placeholder's frame stops before the board's position: the chrome is given none (not the
+  // visible area's corner, from which the first page would then seem to move).
   ASSERT_TRUE(app->board->canvas.viewport.has_value());
   const std::optional<theme::Vec2> noted = ui::chrome::board_motion(h.imgui()).last_position;
-  ASSERT_TRUE(noted.has_value());
-  EXPECT_FLOAT_EQ(noted->x, app->board->canvas.viewport->min.x);
-  EXPECT_FLOAT_EQ(noted->y, app->board->canvas.viewport->min.y);
+  EXPECT_EQ(noted.has_value(), before.has_value());
+  if (noted && before) {
+    EXPECT_FLOAT_EQ(noted->x, before->x);
+    EXPECT_FLOAT_EQ(noted->y, before->y);
+  }
+  if (noted) {
+    EXPECT_FALSE(noted->x == app->board->canvas.viewport->min.x && noted->y == app->board->canvas.viewport->min.y);
+  }
   const auto vertices = frame_testing::board_vertices(h);
   ASSERT_TRUE(vertices.has_value());
   EXPECT_FALSE(vertices->empty()) << "the spinner and the label are drawn";
@@ -313,6 +383,13 @@ TEST_F(BoardFrameTest, ThePlaceholderStandsInUntilTheFirstPagesArrive) {
   ASSERT_TRUE(run_until_pages(h, *app));
   EXPECT_FALSE(app->board->drawn.placeholder);
   EXPECT_EQ(app->board->drawn.page_rects.size(), 3u);
+  // With the pages laid out the board gives its position again: its visible corner less the first
+  // page's corner.
+  const std::optional<theme::Vec2> laid_out = ui::chrome::board_motion(h.imgui()).last_position;
+  ASSERT_TRUE(laid_out.has_value());
+  const theme::Vec2 want = app->board->canvas.viewport->min - app->board->drawn.page_rects.front().min;
+  EXPECT_FLOAT_EQ(laid_out->x, want.x);
+  EXPECT_FLOAT_EQ(laid_out->y, want.y);
 }
 
 
@@ -432,10 +509,32 @@ TEST_F(BoardFrameTest, ArrowAndPageKeysScrollTheBoard) {
   EXPECT_NEAR(top(), at_top, 1.0f);
 }
 
+// The viewfinder's fade is fed the board's position every frame, alone or presenting: the visible
+// corner less the first page's corner, which a key's scroll moves.
+TEST_F(BoardFrameTest, TheViewfinderIsFedTheBoardsPositionEveryFrame) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(pages_settled(h, *app));
+  app->history->config.pedal.enabled = false;
+  const auto position = [&] {
+    return app->board->canvas.viewport->min - app->board->drawn.page_rects.front().min;
+  };
+  const auto fed = [&] { return hands_free::of(*app).viewfinder().last_position; };
+  h.run_frame(*app);
+  ASSERT_TRUE(fed().has_value());
+  EXPECT_FLOAT_EQ(fed()->first, position().x);
+  EXPECT_FLOAT_EQ(fed()->second, position().y);
+  const float before = position().y;
+  h.tap_key(sh::Key::PageDown);
+  h.run_frames_until_idle(*app, 4);
+  h.run_frame(*app);
+  ASSERT_GT(position().y, before + 1.0f);
+  EXPECT_FLOAT_EQ(fed()->second, position().y);
+}
+
 // A change of the view mode keeps the current page in view by asking the board to scroll to it,
-// unless a presenter's framing waits to be scrolled to: then the framing is where the board goes
-// (here one of a page not laid out, which asks for no scroll of its own and which the overlays
-// drop once they have looked at it).
+// unless a presenter's framing waits to be scrolled to when the board decides its layout: then the
+// framing is where the board goes (here one of the first page, which the page body scrolls to).
 TEST_F(BoardFrameTest, AViewModeChangeScrollsToTheCurrentPageUnlessAPresentersFramingWaits) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});
@@ -468,7 +567,7 @@ TEST_F(BoardFrameTest, AViewModeChangeScrollsToTheCurrentPageUnlessAPresentersFr
     b.page_view.own_page_view_mode = row.mode;
     // The framing waits through the frames the change takes.
     for (int i = 0; i < 3; ++i) {
-      if (row.framing_waits) a_framing_waits(*app);
+      if (row.framing_waits) a_framing_of_the_first_page_waits(*app);
       h.run_frame(*app);
     }
     EXPECT_EQ(b.view.mode, row.laid_out);
@@ -480,6 +579,41 @@ TEST_F(BoardFrameTest, AViewModeChangeScrollsToTheCurrentPageUnlessAPresentersFr
 
 // A follower zoomed in past the board's width takes the presenter's framing: the presenter's
 // centre point of the page stands at the middle of the board both ways, not only up and down.
+
+// The page view is decided as the board draws, after the frame's commands: the frame whose key
+// (Ctrl+Alt+2) turns two pages on lays the pages out in spreads, and the one that turns it off
+// lays them out in a column again, each with no frame of the old layout between.
+TEST_F(BoardFrameTest, APageViewChosenInAFrameIsLaidOutInThatFrame) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(pages_settled(h, *app));
+  board::BoardState& b = *app->board;
+  b.page_view.own_page_view_mode = canvas::PageViewMode::Single;
+  h.run_frames_until_idle(*app, 4);
+  sh::Modifiers ctrl_alt;
+  ctrl_alt.ctrl = true;
+  ctrl_alt.command = true;
+  ctrl_alt.alt = true;
+  const struct {
+    const char* name;
+    canvas::PageViewMode laid_out;
+    bool beside;  // page 1 stands beside page 0, on its row
+  } rows[] = {{"to two pages", canvas::PageViewMode::TwoPage, true}, {"back to one", canvas::PageViewMode::Single, false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    h.tap_key(sh::Key::Num2, ctrl_alt);
+    h.run_frame(*app);
+    EXPECT_EQ(b.view.mode, row.laid_out);
+    ASSERT_EQ(b.drawn.page_rects.size(), 3u);
+    const theme::Rect& first = b.drawn.page_rects[0];
+    const theme::Rect& second = b.drawn.page_rects[1];
+    EXPECT_EQ(second.min.y == first.min.y, row.beside);
+    if (row.beside) {
+      EXPECT_FLOAT_EQ(second.min.x - first.max.x, canvas::kSpreadGap);
+    }
+    h.run_frames_until_idle(*app, 6);
+  }
+}
 TEST_F(BoardFrameTest, AFollowerCentresThePresentersPointAcrossAndDown) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});

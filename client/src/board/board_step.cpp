@@ -178,11 +178,19 @@ void crop_and_turn(BoardState& b, const BoardInputs& in, Out&, platform::shell::
       scroll_to_page(b, b.canvas.current_page);
   }
   if (!b.turn_before_frame) b.turn_before_frame = tools::view_frame::turn();
+  tools::view_frame::set_turn(geometry::Rotation::from_degrees(crop.rotation_degrees));
+}
+
+namespace {
+
+// The board's own first step: the room's page layout is ticked and the layout shown is decided
+// as the board draws, after the commands, menus and chrome of this frame, so that a view chosen
+// there is laid out in this frame. A change keeps the current page in view.
+void decide_view(BoardState& b, const BoardInputs& in) {
   if (in.calls)
     in.calls->tick_room_page_layout();
   else
     tick_room_page_layout(b, in);
-  // The layout shown this frame; a change keeps the current page in view.
   const canvas::page_view::Effective shown = canvas::page_view::effective_view(b.page_view, room_view_of(b, in));
   const canvas::BoardView decided{shown.mode, shown.cover};
   if (auto scroll = canvas::view_change_scroll_request(b.decided_view, decided, b.canvas.current_page,
@@ -192,8 +200,9 @@ void crop_and_turn(BoardState& b, const BoardInputs& in, Out&, platform::shell::
   b.view = canvas::BoardView{
       shown.mode == canvas::PageViewMode::TwoPage ? canvas::PageViewMode::TwoPage : canvas::PageViewMode::Single,
       shown.cover};
-  tools::view_frame::set_turn(geometry::Rotation::from_degrees(crop.rotation_degrees));
 }
+
+}  // namespace
 
 void pedal_frame(BoardState& b, const BoardInputs& in, Out&, platform::shell::Frame& f) {
   const auto now_ms = static_cast<std::uint64_t>(f.time() * 1000.0);
@@ -581,17 +590,29 @@ void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& cin, 
   // A bar shown or hidden moved the content under the pages, not the pages: the frame is drawn
   // again settled.
   if (b.drawn.clearance_changed) f.request_repaint();
-  // The chrome follows the board's scroll offset: its islands dim while the board moves. With no
-  // page laid out the position is the visible area's corner.
-  if (b.canvas.viewport) {
+  // The chrome follows the board's scroll offset: its islands dim while the board moves. While the
+  // placeholder stands in for the pages the board has no position to give (the score's arrival
+  // is then no movement).
+  if (b.canvas.viewport && !b.drawn.placeholder) {
     const theme::Vec2 at = canvas::board_position(b.canvas.viewport->min, b.drawn.page_rects);
     ui::chrome::note_board_position(f.imgui(), at.x, at.y);
+    // The viewfinder's fade follows the same position every frame, presenting or not, so that
+    // the box a presenter sees fades from how the board last moved.
+    calls.viewfinder_moved(f.time(), at.x, at.y);
   }
 }
 
 void render_board(BoardState& b, const Deps& deps, platform::shell::Frame& f, const theme::Rect& panel) {
-  const BoardInputs in = deps->inputs();
-  const CanvasInputs canvas_in = draws_canvas(b, in, f) ? deps->canvas_inputs(f) : CanvasInputs{};
+  BoardInputs in = deps->inputs();
+  const bool drawn = draws_canvas(b, in, f);
+  if (drawn) {
+    in.me = deps->me();
+    in.user = deps->user();
+    if (in.room_code) in.following_presenter = deps->following_presenter();
+    in.presenter_viewport_pending = deps->presenter_viewport_pending();
+    decide_view(b, in);
+  }
+  const CanvasInputs canvas_in = drawn ? deps->canvas_inputs(f) : CanvasInputs{};
   asking(deps, [&](Out& out) { draw_canvas(b, in, canvas_in, panel, out, f); });
 }
 

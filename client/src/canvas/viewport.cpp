@@ -230,7 +230,17 @@ void capture_zoom_input(ZoomFrame& z, platform::shell::Frame& f) {
   base::SharedBytes bytes = z.document.pdf_bytes;
   if (!bytes && z.document.path)
     if (auto file = base::LateFileBytes::open(*z.document.path)) bytes = base::SharedBytes::of_file(std::move(file));
-  if (!bytes) return;
+  if (!bytes) {
+    // Nothing left to draw the pages from (the file is gone): the images still coming at the old
+    // zoom are not taken any more, and the pages keep theirs, stretched to the new size. No job is
+    // started only to end without a word: a load that goes silent that way reads as a renderer
+    // that died. A first load still sizing the pages goes on.
+    if (z.pages.sizes_known) {
+      z.pages.channel.reset();
+      z.pages.started.reset();
+    }
+    return;
+  }
   const RerenderPlan plan = rerender_plan(z.document.zoom_factor, z.pages.sizes_known, z.pages.pixels_per_point);
   platform::shell::RepaintHandle wake = f.repaint_handle();
   start_page_load(

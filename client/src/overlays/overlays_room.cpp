@@ -294,8 +294,10 @@ void report_viewport(OverlaysState& o, const OverlaysRoomInputs& in, platform::s
     std::optional<vs::ViewfinderBox> box;
     if (viewer) box = box_of(o, in);
     if (box) {
-      // The board's speed sets the box's brightness, which fades once the board rests.
-      const float alpha = in.viewfinder ? in.viewfinder->update(f.time(), -board_pos.x, -board_pos.y) : 1.0f;
+      // The board's speed sets the box's brightness, which fades once the board rests: the board
+      // fed this frame's position already, so this asks for the fade at the same time and place.
+      const theme::Vec2 at = canvas::board_position(visible.min, drawn.page_rects);
+      const float alpha = in.viewfinder ? in.viewfinder->update(f.time(), at.x, at.y) : 1.0f;
       if (alpha > 0.001f) {
         o.viewfinder = box->box;
         theme::Shapes shapes;
