@@ -24,6 +24,7 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/geometry/geometry.hpp"
+#include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/document_actions/crop.hpp"
 #include "client/src/library/manager.hpp"
@@ -343,6 +344,42 @@ TEST_F(AppDocumentsTest, ADeletionAndAnUndoStepReachTheRoomAsTheyAreMade) {
   ASSERT_TRUE(app->document_undo_step(true, nullptr));
   EXPECT_EQ(room.taken(), 1) << "the undo step is sent as it is made";
   EXPECT_TRUE(peer_has_stroke());
+  h.run_frame(*app);
+  EXPECT_EQ(room.taken(), 0) << "the frame's end has nothing left to send";
+  app->mode = mode::LocalDocument{score()};
+}
+
+// A change of tool commits the keyboard diagram open in its editor, and the room has the diagram
+// as the change is noticed, not only at the end of the frame.
+TEST_F(AppDocumentsTest, AnEditorThatAChangeOfToolCommitsReachesTheRoomAsTheChangeIsSeen) {
+  namespace pk = shared::piano_keyboard;
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  app->history->config.username = "Ana";
+  HostedRoom room(*app, "KEYS01");
+  app->chrome->current_tool = tools::ToolType::PianoKeyboardDiagram;
+  h.run_frame(*app);
+  room.taken();
+  pk::PianoKeyboardData keys;
+  keys.id = "keys1";
+  keys.author = app->local_participant_name();
+  keys.pos = {0.3f, 0.3f};
+  keys.keys = {pk::KeyDot{4, 2}};
+  auto& editor = app->board->tools->instruments->dials.keyboard.editor;
+  editor = instrument_tools::PianoKeyboardEditor{keys.id, keys};
+  const auto peer_has_keys = [&] {
+    const auto map = room.peer.get_map("piano_keyboards_map");
+    const auto txn = room.peer.transact();
+    return map && txn && map->get(*txn, "keys1") != nullptr;
+  };
+  ASSERT_FALSE(peer_has_keys());
+
+  app->chrome->current_tool = tools::ToolType::Pen;
+  app->note_tool_change();
+  EXPECT_FALSE(editor.has_value()) << "the change of tool closed the editor";
+  EXPECT_GT(room.taken(), 0) << "the committed diagram is sent as the change is seen";
+  EXPECT_TRUE(peer_has_keys());
   h.run_frame(*app);
   EXPECT_EQ(room.taken(), 0) << "the frame's end has nothing left to send";
   app->mode = mode::LocalDocument{score()};

@@ -181,6 +181,7 @@ class AppBars final : public ::client::ui::toolbar::Host {
     app_.draw_magic_pen_base(row, ctx);
   }
   void note_tool_change() const override { app_.note_tool_change(); }
+  void broadcast_crdt_update() const override { app_.broadcast_crdt_update(); }
   std::string notation_hint() const override { return app_.notation_hint(); }
   std::vector<shared::notation_stamp::NotationSymbol> notation_recents() const override {
     return app_.notation_recents();

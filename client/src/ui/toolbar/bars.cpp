@@ -428,7 +428,10 @@ class AppPendingEditors final : public ui::toolbar::PendingEditors {
   void put_down_staff() override {
     if (InstrumentTools* it = instruments()) it->staff.put_down();
   }
+  // An editor the change committed reaches the room as the change is seen; the frame still marks
+  // the document changed, for what else follows from a change.
   void broadcast_crdt_update() override {
+    d_->broadcast_crdt_update();
     if (d_.board->frame) d_.board->frame->document_changed = true;
   }
 

@@ -175,6 +175,8 @@ class Host {
                                       tools::SelectedItem selection) const = 0;
   virtual void draw_magic_pen_base(ui::toolbar::Row& row, ui::toolbar::BarContext& ctx) const = 0;
   virtual void note_tool_change() const = 0;
+  // The document's changes sent to the room at once, not only at the frame's end.
+  virtual void broadcast_crdt_update() const = 0;
   virtual std::string notation_hint() const = 0;
   virtual std::vector<shared::notation_stamp::NotationSymbol> notation_recents() const = 0;
   virtual void pick_notation_tool_symbol(shared::notation_stamp::NotationSymbol symbol) const = 0;
