@@ -1,5 +1,5 @@
-// Chord voicings and the room's chord audition: the voicing table, the block chord, the audition
-// body's form and refusals, and what a receiver admits and plays.
+// Chord voicings and the room's chord audition: the voicing table, every alteration's effect,
+// the block chord, the audition body's form and refusals, and what a receiver admits and plays.
 #include <gtest/gtest.h>
 
 #include "shared/src/chord_symbol/room.hpp"
@@ -50,6 +50,32 @@ TEST(ChordVoicing, Table) {
       {C({L::C}, K::Minor7, {A::No5}), {48, 51, 58}},
   };
   for (const auto& c : cases) EXPECT_EQ(voicing::voicing(c.chord), c.want) << int(c.chord.kind);
+}
+
+// Each alteration's effect on the interval list, one chord each from C: what it removes goes
+// (every copy), what it adds is appended even when nothing was removed.
+TEST(ChordVoicing, EveryAlterationEffect) {
+  struct Case {
+    const char* what;
+    Chord chord;
+    V want;
+  };
+  const Case cases[] = {
+      {"flat 5", C({L::C}, K::Major, {A::Flat5}), {48, 52, 54}},
+      {"sharp 5", C({L::C}, K::Major, {A::Sharp5}), {48, 52, 56}},
+      {"flat 9", C({L::C}, K::Dominant9, {A::Flat9}), {48, 52, 55, 58, 61}},
+      {"sharp 9", C({L::C}, K::Dominant9, {A::Sharp9}), {48, 52, 55, 58, 63}},
+      {"sharp 9 with no ninth to replace", C({L::C}, K::Major, {A::Sharp9}), {48, 52, 55, 63}},
+      {"sharp 11", C({L::C}, K::Minor11, {A::Sharp11}), {48, 51, 55, 58, 62, 66}},
+      {"flat 13", C({L::C}, K::Dominant13, {A::Flat13}), {48, 52, 55, 58, 62, 68}},
+      {"alt", C({L::C}, K::Dominant13, {A::Alt}), {48, 52, 58, 61, 63, 68}},
+      {"no 3 of a minor", C({L::C}, K::Minor, {A::No3}), {48, 55}},
+      {"no 3 of a major", C({L::C}, K::Major, {A::No3}), {48, 55}},
+      {"no 5", C({L::C}, K::Augmented, {A::No5}), {48, 52}},
+      {"no 5 of a diminished", C({L::C}, K::Diminished, {A::No5}), {48, 51}},
+      {"flat 9 under a Phrygian mode", C({L::C}, K::Dominant9, {A::Flat9}, ChordMode::Phrygian), {48, 52, 55, 58, 61}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(voicing::voicing(c.chord), c.want) << c.what;
 }
 
 // No valid chord voices more notes than a received audition is allowed to play.

@@ -1,8 +1,10 @@
 // Staff bars: pitches under each clef, carried accidentals, bar starts, timing and the notes
-// played; the layout's worked cases, framing and hit testing; and the edit refusal table.
+// played; the layout's worked cases, framing and hit testing; the edit refusal table and what
+// each accepted edit changes.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "shared/src/staff_bar/staff_edit.hpp"
@@ -620,6 +622,52 @@ TEST(StaffEditTest, Effects) {
   ASSERT_TRUE(pushed);
   EXPECT_FLOAT_EQ(pushed->pos[0], 1);
   EXPECT_FLOAT_EQ(pushed->pos[1], 0);
+}
+
+// Each accepted edit changes its own field and nothing else: the whole bar it gives equals the
+// stored bar with that one change made by hand.
+TEST(StaffEditTest, EachEditChangesOnlyItsOwnField) {
+  auto three = bar_of({ev(NV::Quarter, {0}), ev(NV::Quarter, {2, 4}), ev(NV::Quarter, {7})});
+  three.stems = {Stem::Auto, Stem::Up, Stem::Down};
+  three.pos = {0.5f, 0.5f};
+  struct Case {
+    const char* what;
+    StaffEdit edit;
+    std::function<void(StaffBarData&)> change;
+  };
+  const Case cases[] = {
+      {"value", E::SetValue{0, NV::Half}, [](StaffBarData& b) { b.events[0].value = NV::Half; }},
+      {"dot", E::SetDotted{2, true}, [](StaffBarData& b) { b.events[2].dotted = true; }},
+      {"accidental", E::SetAccidental{1, 1, SA::Sharp},
+       [](StaffBarData& b) { b.events[1].heads[1].accidental = SA::Sharp; }},
+      {"clef", E::SetClef{Clef::Bass}, [](StaffBarData& b) { b.clef = Clef::Bass; }},
+      {"colour", E::SetColor{{1, 2, 3, 4}}, [](StaffBarData& b) { b.color = {1, 2, 3, 4}; }},
+      {"time", E::SetTime{TimeSig{3, 4}}, [](StaffBarData& b) { b.time = TimeSig{3, 4}; }},
+      {"stem", E::SetStem{0, Stem::Down}, [](StaffBarData& b) { b.stems[0] = Stem::Down; }},
+      {"head below, sorted in", E::AddHead{0, {-2, SA::Flat}},
+       [](StaffBarData& b) { b.events[0].heads.insert(b.events[0].heads.begin(), StaffHead{-2, SA::Flat}); }},
+      {"event out with its stem", E::RemoveEvent{1},
+       [](StaffBarData& b) {
+         b.events.erase(b.events.begin() + 1);
+         b.stems = {Stem::Auto, Stem::Down};
+       }},
+      {"rest, its stem back to Auto and dropped from the end", E::MakeRest{2},
+       [](StaffBarData& b) {
+         b.events[2].heads.clear();
+         b.stems = {Stem::Auto, Stem::Up};
+       }},
+      {"size", E::Resize{200, 8},
+       [](StaffBarData& b) {
+         b.length = 200;
+         b.space = 8;
+       }},
+      {"move", E::MoveBy{0.25f, -0.25f}, [](StaffBarData& b) { b.pos = {0.75f, 0.25f}; }},
+  };
+  for (const auto& c : cases) {
+    StaffBarData want = three;
+    c.change(want);
+    EXPECT_EQ(edit::apply(three, c.edit), std::optional<StaffBarData>(want)) << c.what;
+  }
 }
 
 TEST(StaffEditTest, GripDrags) {
