@@ -33,6 +33,39 @@ TEST(ThemePaint, ACircleTooSmallToShowIsNothing) {
   EXPECT_GT(testing::vertices_in(red, {0, 0}, {100, 100}), 0);
 }
 
+// A thick line's sharp corner (a hairpin's tip) ends at the corner, not in a spike of the
+// toolkit's mitre several widths past it; a gentle corner keeps its mitre.
+TEST(ThemePaint, ASharpCornerOfAThickLineEndsAtTheCorner) {
+  testing::Harness h;
+  const Color32 red = rgba(200, 10, 10, 255);
+  struct Case {
+    const char* name;
+    std::vector<Vec2> points;
+    bool closed;
+    int past_tip;  // vertices more than a width to the left of the corner at x = 100
+  };
+  const Case cases[] = {
+      {"an open wedge", {{300, 95}, {100, 100}, {300, 105}}, false, 0},
+      {"a closed sliver", {{100, 100}, {300, 104}, {300, 96}}, true, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    PathShape path;
+    path.points = k.points;
+    path.closed = k.closed;
+    path.stroke = {3, red};
+    h.frame([&] { paint(ImGui::GetWindowDrawList(), Shapes{path}); });
+    EXPECT_EQ(testing::vertices_in(red, {0, 0}, {97, 200}), k.past_tip);
+    EXPECT_GT(testing::vertices_in(red, {97, 0}, {400, 200}), 0);
+  }
+  // A right angle keeps its square corner: vertices reach the mitre's point past the corner.
+  PathShape square;
+  square.points = {{100, 300}, {100, 100}, {300, 100}};
+  square.stroke = {6, red};
+  h.frame([&] { paint(ImGui::GetWindowDrawList(), Shapes{square}); });
+  EXPECT_GT(testing::vertices_in(red, {96, 96}, {98.5f, 98.5f}), 0);
+}
+
 TEST(ThemeGradient, RowsInsetsAndColours) {
   EXPECT_TRUE(gradient_shapes({{0, 0}, {0, 10}}, kWhite, kBlack, 2).empty());
   EXPECT_TRUE(gradient_shapes({{0, 0}, {10, -1}}, kWhite, kBlack, 2).empty());

@@ -62,6 +62,44 @@ bool shape_adds_light(const Shape& s) {
 
 
 // A soft shadow: the rounded rectangle grown by the spread, then rings fading out over the blur.
+// The toolkit joins a thick line's segments by their mitre, which at a corner sharper than
+// about 29° (a hairpin's tip) reaches several widths past the corner as a spike. Such a corner
+// is cut square instead: the point gives way to two points half a width back along each side,
+// whose corners are obtuse, so the line ends at the corner as a pen would draw it.
+void blunt_sharp_corners(std::vector<ImVec2>& pts, float width, bool closed) {
+  const std::size_t n = pts.size();
+  if (n < 3 || !(width > 0)) return;
+  constexpr float kMitreLimit = 4.0f;  // mitre length over half the width: 1 / sin(half the corner)
+  const float half = width * 0.5f;
+  std::vector<ImVec2> out;
+  out.reserve(n + 4);
+  for (std::size_t i = 0; i < n; ++i) {
+    const bool end = !closed && (i == 0 || i + 1 == n);
+    if (end) {
+      out.push_back(pts[i]);
+      continue;
+    }
+    const ImVec2 prev = pts[(i + n - 1) % n], p = pts[i], next = pts[(i + 1) % n];
+    const float ax = p.x - prev.x, ay = p.y - prev.y, bx = next.x - p.x, by = next.y - p.y;
+    const float la = std::hypot(ax, ay), lb = std::hypot(bx, by);
+    if (!(la > 0) || !(lb > 0)) {
+      out.push_back(p);
+      continue;
+    }
+    // The corner's inside angle θ: cos θ = −(a·b); its mitre is 1 / sin(θ/2) half-widths.
+    const float cos_inside = -(ax * bx + ay * by) / (la * lb);
+    const float sin_half = std::sqrt(std::max(0.0f, (1.0f - cos_inside) * 0.5f));
+    if (sin_half * kMitreLimit >= 1.0f) {
+      out.push_back(p);
+      continue;
+    }
+    const float back = std::min({half, la * 0.5f, lb * 0.5f});
+    out.push_back({p.x - ax / la * back, p.y - ay / la * back});
+    out.push_back({p.x + bx / lb * back, p.y + by / lb * back});
+  }
+  pts = std::move(out);
+}
+
 void paint_shadow(ImDrawList* dl, const ShadowShape& s, uint32_t (*conv)(Color32)) {
   Rect r = s.rect.translate(s.offset).expand(s.spread, s.spread);
   const int steps = std::clamp(static_cast<int>(s.blur / 3.0f), 2, 8);
@@ -106,9 +144,11 @@ void paint_one(ImDrawList* dl, const Shape& shape, uint32_t (*conv)(Color32)) {
           pts.reserve(v.points.size());
           for (Vec2 p : v.points) pts.push_back(iv(p));
           if (v.closed && v.fill.a > 0) dl->AddConvexPolyFilled(pts.data(), static_cast<int>(pts.size()), conv(v.fill));
-          if (v.stroke.visible())
+          if (v.stroke.visible()) {
+            blunt_sharp_corners(pts, v.stroke.width, v.closed);
             dl->AddPolyline(pts.data(), static_cast<int>(pts.size()), conv(v.stroke.color),
                             v.closed ? ImDrawFlags_Closed : ImDrawFlags_None, v.stroke.width);
+          }
         } else if constexpr (std::is_same_v<T, CircleShape>) {
           // A circle a hundredth of a point across shows nothing, and the toolkit divides by its
           // segment count, which is zero for a radius that rounds down to none (a badge fading in
