@@ -70,8 +70,8 @@ void rail_step(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
     d->render_favorites_overlays();  // no rail drawn: the favourites' picker closes
 }
 
-// After the notation toolbar: the room's banners, the pending toast, the room's markup pill, then
-// the page turners' overlays (hands-free, then the count-in and the listening pill).
+// After the rail and before the notation toolbar: the room's banners, the pending toast, the room's
+// markup pill, then the hands-free overlays.
 void board_overlays_step(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   const double now = f.time();
   if (std::holds_alternative<model::mode::Room>(*d.mode)) render_status_banners(d, f);
@@ -90,12 +90,15 @@ void board_overlays_step(ChromeState& s, const Deps& d, platform::shell::Frame& 
     theme::request_repaint();
   }
   d->render_markup_loading_pill(f);
-  if (!std::holds_alternative<model::mode::Dashboard>(*d.mode) && d->history()) {
-    d->render_hands_free_overlays(f);
-    const bool pill_shown = acoustic_pill_shown(s, d);
-    render_count_in(s, d, f, pill_shown);
-    if (pill_shown) render_acoustic_turn_pill(d, f);
-  }
+  if (!std::holds_alternative<model::mode::Dashboard>(*d.mode) && d->history()) d->render_hands_free_overlays(f);
+}
+
+// After the notation toolbar: the listening page turn's count-in and its status pill.
+void page_turn_overlays_step(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
+  if (std::holds_alternative<model::mode::Dashboard>(*d.mode) || !d->history()) return;
+  const bool pill_shown = acoustic_pill_shown(s, d);
+  render_count_in(s, d, f, pill_shown);
+  if (pill_shown) render_acoustic_turn_pill(d, f);
 }
 
 namespace {
@@ -171,8 +174,9 @@ void install(ChromeState& s, const Deps& d, frame::Registry& slots) {
   slots.fill("chrome", [&s, d](platform::shell::Frame& f) { step(s, d, f); });
   slots.fill("part pill and timeline", [&s, d](platform::shell::Frame& f) { pill_and_timeline_step(s, d, f); });
   slots.fill("tool rail", [&s, d](platform::shell::Frame& f) { rail_step(s, d, f); });
-  slots.fill("notation toolbar", [d](platform::shell::Frame& f) { d->render_notation_toolbar(f); });
   slots.fill("board overlays", [&s, d](platform::shell::Frame& f) { board_overlays_step(s, d, f); });
+  slots.fill("notation toolbar", [d](platform::shell::Frame& f) { d->render_notation_toolbar(f); });
+  slots.fill("page-turn overlays", [&s, d](platform::shell::Frame& f) { page_turn_overlays_step(s, d, f); });
   // The participant toast stands above the room pill the bottom bar drew in this frame.
   slots.fill("metronome bar", [d](platform::shell::Frame& f) {
     draw_metronome_bar(d, f);
