@@ -336,9 +336,11 @@ RailFrame rail_frame(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   history::HistoryConfig& config = d->history()->config;
   RailFrame r;
   RailInput& in = r.in;
-  const Rect screen = board_area(f);
-  in.screen = screen;
-  in.free_area = rail_free_area(screen, config.show_bottom_bar, f.fullscreen());
+  // A dragged rail is kept inside the whole window, over the toolbox strip too; the docked rail
+  // lives in the board's area below the strip.
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  in.screen = Rect{{0, 0}, {display.x, display.y}};
+  in.free_area = rail_free_area(board_area(f), config.show_bottom_bar, f.fullscreen());
   in.rail = selected_rail(d);
   const bool joined = std::holds_alternative<model::mode::Room>(*d.mode);
   in.in_room = joined && !f.fullscreen();
