@@ -146,6 +146,7 @@ class BarServices;
 struct Row;
 }  // namespace client::ui::toolbar
 namespace client::ui::chrome {
+enum class Pivot : std::uint8_t;
 struct ChromeState;
 struct MenuBarInput;
 struct MenuPick;
@@ -645,6 +646,16 @@ class PdfViewerApp : public platform::shell::App {
   // The hands-free flash message and, reading in full screen, its compact toggle; once per frame
   // on a board (app/chrome_calls.cpp).
   void render_hands_free_overlays(platform::shell::Frame& f);
+  // The tool rail with its grip, keys and companions (once a frame on a board), the flyout of the
+  // hub whose key opened it (after the favourites' overlays), and the room key beside the rail or
+  // alone in the reduced chrome (app/chrome_calls.cpp).
+  void render_tool_rail(platform::shell::Frame& f);
+  void rail_flyout(platform::shell::Frame& f);
+  void render_room_key(platform::shell::Frame& f, ui::chrome::Pivot pivot, theme::Vec2 at, float size);
+  // The listening page turn's status pill and its count-in island with the count badge, once a
+  // frame on a board (app/chrome_calls.cpp).
+  void render_acoustic_turn_overlays(platform::shell::Frame& f);
+  void render_count_in(platform::shell::Frame& f);
   // The notation toolbar (once a frame on a board) and its picker (run by the toolbar while it is
   // open), drawn and carried out by the chrome (app/chrome_calls.cpp).
   void render_notation_toolbar(platform::shell::Frame& f);

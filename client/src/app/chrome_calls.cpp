@@ -108,6 +108,15 @@ class AppChrome final : public chrome_frame::Host {
   void close_comment_window() const override { ::client::overlays::close_comment_window(app_); }
   void render_participant_toast(platform::shell::Frame& f) const override { app_.render_participant_toast(f); }
   void render_hands_free_overlays(platform::shell::Frame& f) const override { app_.render_hands_free_overlays(f); }
+  void render_tool_rail(platform::shell::Frame& f) const override { app_.render_tool_rail(f); }
+  void rail_flyout(platform::shell::Frame& f) const override { app_.rail_flyout(f); }
+  void render_room_key(platform::shell::Frame& f, Pivot pivot, Vec2 at, float size) const override {
+    app_.render_room_key(f, pivot, at, size);
+  }
+  void render_acoustic_turn_overlays(platform::shell::Frame& f) const override {
+    app_.render_acoustic_turn_overlays(f);
+  }
+  void render_count_in(platform::shell::Frame& f) const override { app_.render_count_in(f); }
   void render_notation_toolbar(platform::shell::Frame& f) const override { app_.render_notation_toolbar(f); }
   void render_notation_picker(platform::shell::Frame& f) const override { app_.render_notation_picker(f); }
   void notation_items_row(NotationRowArea& area, const NotationToolbarItems& items, std::optional<NotationSymbol> armed,
@@ -172,6 +181,26 @@ ui::chrome::RailDrawn PdfViewerApp::rail_tool_key(ui::chrome::RailDraw& area, mo
 
 void PdfViewerApp::render_hands_free_overlays(platform::shell::Frame& f) {
   if (chrome) ::client::chrome_frame::render_hands_free_overlays(::client::ui::chrome::deps(*this), f);
+}
+
+void PdfViewerApp::render_tool_rail(platform::shell::Frame& f) {
+  if (chrome) ::client::chrome_frame::render_tool_rail(*chrome, ::client::ui::chrome::deps(*this), f);
+}
+
+void PdfViewerApp::rail_flyout(platform::shell::Frame& f) {
+  if (chrome) ::client::chrome_frame::rail_flyout(*chrome, ::client::ui::chrome::deps(*this), f);
+}
+
+void PdfViewerApp::render_room_key(platform::shell::Frame& f, ui::chrome::Pivot pivot, theme::Vec2 at, float size) {
+  if (chrome) ::client::chrome_frame::render_room_key(*chrome, ::client::ui::chrome::deps(*this), f, pivot, at, size);
+}
+
+void PdfViewerApp::render_acoustic_turn_overlays(platform::shell::Frame& f) {
+  if (chrome) ::client::chrome_frame::render_acoustic_turn_overlays(*chrome, ::client::ui::chrome::deps(*this), f);
+}
+
+void PdfViewerApp::render_count_in(platform::shell::Frame& f) {
+  if (chrome) ::client::chrome_frame::render_count_in(*chrome, ::client::ui::chrome::deps(*this), f);
 }
 
 void PdfViewerApp::render_notation_toolbar(platform::shell::Frame& f) {

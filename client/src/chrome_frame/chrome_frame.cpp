@@ -63,11 +63,11 @@ void pill_and_timeline_step(ChromeState& s, const Deps& d, platform::shell::Fram
 }
 
 // The tool rail with its companions, its favourites and its flyout.
-void rail_step(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
-  if (!std::holds_alternative<model::mode::Dashboard>(*d.mode) && d->history())
-    render_tool_rail(s, d, f);
-  else
-    d->render_favorites_overlays();  // no rail drawn: the favourites' picker closes
+void rail_step(const Deps& d, platform::shell::Frame& f) {
+  // Without a rail (the start page) the favourites' picker closes, and no flyout is drawn.
+  d->render_tool_rail(f);
+  d->render_favorites_overlays();
+  d->rail_flyout(f);
 }
 
 // After the rail and before the notation toolbar: the room's banners, the pending toast, the room's
@@ -93,12 +93,11 @@ void board_overlays_step(ChromeState& s, const Deps& d, platform::shell::Frame& 
   if (!std::holds_alternative<model::mode::Dashboard>(*d.mode) && d->history()) d->render_hands_free_overlays(f);
 }
 
-// After the notation toolbar: the listening page turn's count-in and its status pill.
-void page_turn_overlays_step(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
+// After the notation toolbar: the listening page turn's status pill, then its count-in island.
+void page_turn_overlays_step(const Deps& d, platform::shell::Frame& f) {
   if (std::holds_alternative<model::mode::Dashboard>(*d.mode) || !d->history()) return;
-  const bool pill_shown = acoustic_pill_shown(s, d);
-  render_count_in(s, d, f, pill_shown);
-  if (pill_shown) render_acoustic_turn_pill(d, f);
+  d->render_acoustic_turn_overlays(f);
+  d->render_count_in(f);
 }
 
 namespace {
@@ -173,10 +172,10 @@ void install(ChromeState& s, const Deps& d, frame::Registry& slots) {
   slots.fill("notation keys", [&s, d](platform::shell::Frame& f) { apply_notation_keys(s, d, f); });
   slots.fill("chrome", [&s, d](platform::shell::Frame& f) { step(s, d, f); });
   slots.fill("part pill and timeline", [&s, d](platform::shell::Frame& f) { pill_and_timeline_step(s, d, f); });
-  slots.fill("tool rail", [&s, d](platform::shell::Frame& f) { rail_step(s, d, f); });
+  slots.fill("tool rail", [d](platform::shell::Frame& f) { rail_step(d, f); });
   slots.fill("board overlays", [&s, d](platform::shell::Frame& f) { board_overlays_step(s, d, f); });
   slots.fill("notation toolbar", [d](platform::shell::Frame& f) { d->render_notation_toolbar(f); });
-  slots.fill("page-turn overlays", [&s, d](platform::shell::Frame& f) { page_turn_overlays_step(s, d, f); });
+  slots.fill("page-turn overlays", [d](platform::shell::Frame& f) { page_turn_overlays_step(d, f); });
   // The participant toast stands above the room pill the bottom bar drew in this frame.
   slots.fill("metronome bar", [d](platform::shell::Frame& f) {
     draw_metronome_bar(d, f);
