@@ -153,6 +153,8 @@ struct MenuPick;
 struct MenuArea;
 struct RailDraw;
 struct RailDrawn;
+struct RailHub;
+struct HubKeyNames;
 struct NotationRowArea;
 struct NotationRowReport;
 struct MenuRow;
@@ -1213,6 +1215,14 @@ class PdfViewerApp : public platform::shell::App {
   // A plain tool key of the rail being drawn (app/chrome_calls.cpp): the tool's face at `size`,
   // lit while the tool is current; a click makes it current, or none when it already is.
   ui::chrome::RailDrawn rail_tool_key(ui::chrome::RailDraw& area, model::ToolType tool, float size);
+  // The instrument hubs of the rail in view (none in full-screen reading or without an instrument
+  // rail), ordered by the instrument profile; one hub key of the rail being drawn, showing the
+  // tool the hub remembers, its corner toggling the hub's flyout; the eight toolbox keys with the
+  // "Erase & Fix" hub key in the Eraser's place (app/chrome_calls.cpp).
+  std::vector<ui::chrome::RailHub> rail_hubs(bool fullscreen) const;
+  ui::chrome::RailDrawn rail_hub_key(ui::chrome::RailDraw& area, const ui::chrome::HubKeyNames& names,
+                                     const ui::chrome::RailHub& hub, bool open, float size);
+  ui::chrome::RailDrawn rail_toolbox_keys(ui::chrome::RailDraw& area, bool open, float size);
   // The rehearsal timeline's bar (once a frame while it is open) and banner (while a past
   // moment is shown), drawn by the board frame and carried out (app/chrome_calls.cpp).
   void render_timeline_bar(platform::shell::Frame& f);

@@ -127,6 +127,14 @@ class AppChrome final : public chrome_frame::Host {
   RailDrawn rail_tool_key(RailDraw& area, tools::ToolType tool, float size) const override {
     return app_.rail_tool_key(area, tool, size);
   }
+  std::vector<RailHub> rail_hubs(bool fullscreen) const override { return app_.rail_hubs(fullscreen); }
+  RailDrawn rail_hub_key(RailDraw& area, const HubKeyNames& names, const RailHub& hub, bool open,
+                         float size) const override {
+    return app_.rail_hub_key(area, names, hub, open, size);
+  }
+  RailDrawn rail_toolbox_keys(RailDraw& area, bool open, float size) const override {
+    return app_.rail_toolbox_keys(area, open, size);
+  }
   std::vector<std::pair<tools::ToolType, bool>> favorites_picker() const override { return app_.favorites_picker(); }
   void rail_favorites(RailDraw& column, float key_size) const override { app_.rail_favorites(column, key_size); }
   void render_favorites_overlays() const override { app_.render_favorites_overlays(); }
@@ -177,6 +185,25 @@ void PdfViewerApp::render_participant_toast(platform::shell::Frame& f) {
 
 ui::chrome::RailDrawn PdfViewerApp::rail_tool_key(ui::chrome::RailDraw& area, model::ToolType tool, float size) {
   return ::client::ui::chrome::rail_tool_key(area, tool, size);
+}
+
+std::vector<ui::chrome::RailHub> PdfViewerApp::rail_hubs(bool fullscreen) const {
+  if (!history || !rails) return {};
+  const history::HistoryConfig& c = history->config;
+  // The rail in view is the first one shown.
+  std::optional<std::uint8_t> rail;
+  for (std::uint8_t i = 0; i < rails->shown.size() && !rail; ++i)
+    if (rails->shown[i]) rail = i;
+  return ui::chrome::rail_hubs(rail, fullscreen, c.enable_experimental_audition, c.instrument_profile);
+}
+
+ui::chrome::RailDrawn PdfViewerApp::rail_hub_key(ui::chrome::RailDraw& area, const ui::chrome::HubKeyNames& names,
+                                                 const ui::chrome::RailHub& hub, bool open, float size) {
+  return ::client::ui::chrome::rail_hub_key(area, names, hub, open, size);
+}
+
+ui::chrome::RailDrawn PdfViewerApp::rail_toolbox_keys(ui::chrome::RailDraw& area, bool open, float size) {
+  return ::client::ui::chrome::rail_toolbox_keys(area, open, size);
 }
 
 void PdfViewerApp::render_hands_free_overlays(platform::shell::Frame& f) {

@@ -111,6 +111,14 @@ class Host {
   // A plain tool key of the rail: shown with the tool's face, and a click makes the tool current
   // (or none when it already is).
   virtual RailDrawn rail_tool_key(RailDraw& area, tools::ToolType tool, float size) const = 0;
+  // The instrument hubs the rail shows (none in full-screen reading), in the profile's order; one
+  // hub key of the rail, its corner opening the hub's flyout; the eight toolbox keys with the
+  // "Erase & Fix" hub key in the Eraser's place (the application's `rail_hubs`, `rail_hub_key` and
+  // `rail_toolbox_keys`).
+  virtual std::vector<RailHub> rail_hubs(bool fullscreen) const = 0;
+  virtual RailDrawn rail_hub_key(RailDraw& area, const HubKeyNames& names, const RailHub& hub, bool open,
+                                 float size) const = 0;
+  virtual RailDrawn rail_toolbox_keys(RailDraw& area, bool open, float size) const = 0;
   // The tools the favourites' picker offers, in the id table's order, each with whether it is a
   // favourite.
   virtual std::vector<std::pair<tools::ToolType, bool>> favorites_picker() const = 0;

@@ -350,7 +350,8 @@ RailFrame rail_frame(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   in.in_room = joined && !f.fullscreen();
   in.experimental = config.enable_experimental_audition;
   in.profile = config.instrument_profile;
-  r.hubs = rail_hubs(in.rail, f.fullscreen(), in.experimental, in.profile);
+  r.hubs = d->rail_hubs(f.fullscreen());
+  in.hubs = r.hubs;
   in.leads_with_instrument = d->rail_leads_with_instrument();
   r.reduced = rail_reduced(f.fullscreen(), annotating_locked(s));
   in.positions = &config.rail_positions;
@@ -422,6 +423,10 @@ void render_tool_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f) 
   in.favorites_arranging = favorites.arranging;
   in.favorites_picker_open = favorites.picker_open;
   in.tool_key = [&d](RailDraw& area, tools::ToolType tool, float size) { return d->rail_tool_key(area, tool, size); };
+  in.hub_key = [&d](RailDraw& area, const HubKeyNames& names, const RailHub& hub, bool open, float size) {
+    return d->rail_hub_key(area, names, hub, open, size);
+  };
+  in.toolbox_keys = [&d](RailDraw& area, bool open, float size) { return d->rail_toolbox_keys(area, open, size); };
   in.favorites_keys = [&d](RailDraw& area, float size) { d->rail_favorites(area, size); };
   const RailOutput out = show_tool_rail(ImGui::GetCurrentContext(), in, th);
   if (out.favorites.pulsing) f.request_repaint_after(std::chrono::milliseconds(33));
