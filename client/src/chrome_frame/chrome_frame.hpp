@@ -184,7 +184,7 @@ struct Deps {
   audio::AudioState* audio = nullptr;
   // The camera's and the listener's states, which the toolbox strip reads too.
   ::client::hands_free::HandsFree* hands_free = nullptr;
-  acoustic_turn::ListenerHub* listener = nullptr;
+  ::client::acoustic_turn::ListenerHub* listener = nullptr;
   // The room's connection: whether its markups are still arriving (and when they came, which
   // the pill forgets once it has faded) and whether it is up.
   const sync::RoomSession* room = nullptr;

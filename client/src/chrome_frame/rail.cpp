@@ -537,7 +537,7 @@ bool acoustic_pill_shown(const ChromeState& s, const Deps& d) {
 
 void render_acoustic_turn_overlays(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   if (!acoustic_pill_shown(s, d)) return;
-  acoustic_turn::ListenerHub& listener = *d.listener;
+  ::client::acoustic_turn::ListenerHub& listener = *d.listener;
   history::HistoryManager& history = *d->history();
   const model::AcousticTurnPrefs& prefs = history.config.acoustic_turn;
   const AppTheme th = theme::active_theme();
@@ -548,7 +548,7 @@ void render_acoustic_turn_overlays(ChromeState& s, const Deps& d, platform::shel
   const StandReading stand = d->stand_reading();
   PillInputs in;
   in.reading_examined_without_notes = stand.state == ReadingState::NoNotation;
-  const acoustic_turn::ListenerHub::Snapshot hub = listener.snapshot();
+  const ::client::acoustic_turn::ListenerHub::Snapshot hub = listener.snapshot();
   in.paused = hub.paused;
   if (hub.latest && hub.latest->status != "none") in.alignment_confidence = hub.latest->confidence;
   in.min_confidence = prefs.config.min_confidence;
@@ -604,7 +604,7 @@ void render_count_in(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   }
   if (s.count_in) {
     if (const auto badge = count_badge(now, s.count_in->start, s.count_in->beat)) {
-      paint_count_badge(*badge, free.center(), th);
+      ui::chrome::acoustic_turn::paint_count_badge(badge->text, free.center(), badge->fraction, th);
       f.request_repaint();
     } else if (now >= s.count_in->start) {
       s.count_in.reset();
