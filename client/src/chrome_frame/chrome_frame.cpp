@@ -132,7 +132,7 @@ void escape(ChromeState& s, const Deps& d, platform::shell::Frame& f, bool taken
   if (taken) return;
   if (d.board->frame && f.fullscreen()) f.set_fullscreen(false);
   s.current_tool = tools::ToolType::None;
-  set_open_flyout(s, std::nullopt);
+  set_open_flyout(ImGui::GetCurrentContext(), std::nullopt);
   if (d.board->tools) d.board->tools->selection.reset();
   d->close_comment_window();
 }

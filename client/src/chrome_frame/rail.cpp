@@ -407,7 +407,7 @@ void render_tool_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f) 
   remember_hub_tools(s);
 
   if (frame.reduced) {
-    set_open_flyout(s, std::nullopt);
+    set_open_flyout(ImGui::GetCurrentContext(), std::nullopt);
     if (d.favorites.picker_open) *d.favorites.picker_open = false;
     s.notation.picker_open = false;
     draw_reduced_companions(s, d, in.rail, in.in_room, in.free_area, f, th);
@@ -417,7 +417,7 @@ void render_tool_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f) 
   in.current = s.current_tool;
   in.remembered = s.remembered;
   in.erase_fix_remembered = s.erase_fix_remembered;
-  in.open_flyout = open_flyout(s);
+  in.open_flyout = open_flyout(ImGui::GetCurrentContext());
   Favorites favorites(d);
   in.favorites = &favorites.list;
   in.favorites_arranging = favorites.arranging;
@@ -455,7 +455,7 @@ void rail_flyout(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   const AppTheme th = theme::active_theme();
   const auto& hubs = rail->hubs;
   FlyoutInput fi;
-  fi.stored = open_flyout(s);
+  fi.stored = open_flyout(ImGui::GetCurrentContext());
   fi.hub_count = hubs.size();
   fi.toggles = rail->toggles;
   fi.hub_rects = rail->hub_rects;
@@ -476,7 +476,7 @@ void rail_flyout(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   // Any pointer button pressed outside closes a flyout that was open before this frame.
   for (int b = 0; b < ImGuiMouseButton_COUNT; ++b)
     if (ImGui::IsMouseClicked(b)) fi.pressed_at = Vec2{ImGui::GetIO().MousePos.x, ImGui::GetIO().MousePos.y};
-  set_open_flyout(s, flyout_after(fi));
+  set_open_flyout(ImGui::GetCurrentContext(), flyout_after(fi));
 }
 
 void render_notation_toolbar(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
