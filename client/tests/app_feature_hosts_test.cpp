@@ -135,8 +135,8 @@ TEST(AppFeatureHosts, EachFeatureWithoutItsHostIsNamedAndRefusedAndWithTheApplic
          ::client::chrome_frame::install(chrome, with ? ui::chrome::deps(a) : ::client::chrome_frame::Deps{}, r);
        },
        {},
-       {"notation keys", "chrome", "part pill and timeline", "tool rail", "notation toolbar", "board overlays",
-        "metronome bar"}},
+       {"notation keys", "chrome", "part pill and timeline", "tool rail", "board overlays", "notation toolbar",
+        "page-turn overlays", "metronome bar"}},
       {"bars",
        [&](frame::Registry& r, bool with) {
          ::client::ui::toolbar::install(*bars, with ? bars_calls::deps(a) : ::client::ui::toolbar::Deps{}, r);

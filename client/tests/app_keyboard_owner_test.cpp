@@ -552,8 +552,8 @@ TEST_F(AppDocumentsTest, AnEscapeBehindADialogClosesWhatIsOpenBehindItWithIt) {
     frame_testing::click_in_frames(hh, a, *at);
   };
   const Picker pickers[] = {
-      {"a hub's flyout", [](sh::Harness&, PdfViewerApp& a) { a.chrome->open_flyout = 0; },
-       [](sh::Harness&, PdfViewerApp& a) { return a.chrome->open_flyout.has_value(); }},
+      {"a hub's flyout", [](sh::Harness& hh, PdfViewerApp&) { ui::chrome::set_open_flyout(hh.imgui(), 0); },
+       [](sh::Harness& hh, PdfViewerApp&) { return ui::chrome::open_flyout(hh.imgui()).has_value(); }},
       {"the favourites picker",
        [](sh::Harness&, PdfViewerApp& a) {
          a.rails->shown = {};

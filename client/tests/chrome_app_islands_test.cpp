@@ -246,4 +246,35 @@ TEST(ChromeIslandsInApp, TheSettingsPillStandsAtTheBoardsTopLeftClearOfTheRail) 
   }
 }
 
+// A dragged rail is kept inside the window, the toolbox strip's band included: a place above or
+// left of the window puts its top-left corner at the window's, one past the bottom right its
+// bottom-right corner at the window's; a place inside is kept as it is.
+TEST(ChromeIslandsInApp, ADraggedRailIsKeptInsideTheWholeWindow) {
+  OpenScore o("chrome_rail_kept_inside_");
+  o.app->rails->shown = {false, false, false, false, false};  // the main rail
+  o.h.resize({1280, 800});
+  ASSERT_TRUE(o.wait_for_pages());
+  o.frames(3);
+  const auto docked = o.rect("tool_rail");
+  ASSERT_TRUE(docked);
+  const Vec2 size = docked->max - docked->min;
+  struct Case {
+    const char* what;
+    std::array<float, 2> stored;
+    Vec2 top_left;
+  };
+  for (const Case& c : {Case{"above and left of the window", {-40, -30}, {0, 0}},
+                        Case{"over the toolbox strip", {300, 2}, {300, 2}},
+                        Case{"past the bottom right", {5000, 5000}, {1280 - size.x, 800 - size.y}},
+                        Case{"inside the board", {300, 200}, {300, 200}}}) {
+    SCOPED_TRACE(c.what);
+    o.app->history->config.rail_positions["main"] = c.stored;
+    o.frames(2);
+    const auto rail = o.rect("tool_rail");
+    ASSERT_TRUE(rail);
+    EXPECT_NEAR(rail->min.x, c.top_left.x, 0.5f);
+    EXPECT_NEAR(rail->min.y, c.top_left.y, 0.5f);
+  }
+}
+
 }  // namespace client::ui::chrome

@@ -435,6 +435,34 @@ TEST(ChromeInApp, ParticipantsNoticeStartsTheRoomKeysPulse) {
 
 // In a room the participant toast stands 8 points above the room pill the bottom bar drew in the
 // same frame, its right edge on the pill's.
+// The room's lists of who is there, as the connection hands them in: the toast tells of another
+// who joined, with the room key's pulse started at the same moment, and says nothing when the one
+// who came is the user, whose name the roster compares in lower case whatever the script (the
+// settings' "émile" is the list's "Émile").
+TEST(ChromeInApp, ThePresenceListsGiveOneNoticeWithThePulse) {
+  namespace rm = shared::room_messages;
+  OpenScore o("chrome_presence_notice_");
+  app::documents_test::set_username(*o.app, "\u00E9mile");
+  o.frames(2);
+  auto [tx, rx] = base::channel<sync::Arrival>();
+  o.app->room->link->net_rx = std::move(rx);
+  o.app->mode = app::mode::Room{"QRT-221", std::string("Studio"), false};
+  o.frames(1);
+  tx.send(sync::Arrival(rm::Presence{"QRT-221", {"Ana"}}));
+  o.frames(1);
+  ASSERT_TRUE(o.app->chrome->participant);
+  EXPECT_EQ(o.app->chrome->participant->title, "Connected to Studio");
+  o.app->chrome->room_pulse_start.reset();
+  tx.send(sync::Arrival(rm::Presence{"QRT-221", {"Ana", "\u00C9mile"}}));
+  o.frames(1);
+  EXPECT_EQ(o.app->chrome->participant->title, "Connected to Studio") << "the user's own arrival says nothing";
+  EXPECT_FALSE(o.app->chrome->room_pulse_start);
+  tx.send(sync::Arrival(rm::Presence{"QRT-221", {"Ana", "\u00C9mile", "Ben"}}));
+  o.frames(1);
+  EXPECT_EQ(o.app->chrome->participant->title, "Ben joined the stand");
+  EXPECT_TRUE(o.app->chrome->room_pulse_start) << "the pulse starts with the toast";
+}
+
 TEST(ChromeInApp, TheParticipantToastStandsAboveTheRoomPill) {
   OpenScore o("chrome_participant_place_");
   app::documents_test::set_username(*o.app, "Me");

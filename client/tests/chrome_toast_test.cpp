@@ -30,7 +30,7 @@ TEST(ParticipantToast, OpacityRiseAndRepaint) {
     const auto f = participant_toast_frame(t, true, false, c.age, std::nullopt, Rect{{0, 30}, {1200, 800}});
     EXPECT_EQ(f.draw, c.age < 3.6) << c.age;
     EXPECT_NEAR(f.rise, c.rise, 1e-5) << c.age;
-    const auto r = next_repaint(ParticipantToast{"A joined the stand", {}, 0.0}, c.age);
+    const auto r = ParticipantToast{"A joined the stand", {}, 0.0}.next_repaint(c.age);
     ASSERT_EQ(r.has_value(), c.repaint.has_value()) << c.age;
     if (r) {
       EXPECT_NEAR(*r, *c.repaint, 1e-9) << c.age;

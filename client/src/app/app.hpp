@@ -146,12 +146,15 @@ class BarServices;
 struct Row;
 }  // namespace client::ui::toolbar
 namespace client::ui::chrome {
+enum class Pivot : std::uint8_t;
 struct ChromeState;
 struct MenuBarInput;
 struct MenuPick;
 struct MenuArea;
 struct RailDraw;
 struct RailDrawn;
+struct RailHub;
+struct HubKeyNames;
 struct NotationRowArea;
 struct NotationRowReport;
 struct MenuRow;
@@ -645,6 +648,16 @@ class PdfViewerApp : public platform::shell::App {
   // The hands-free flash message and, reading in full screen, its compact toggle; once per frame
   // on a board (app/chrome_calls.cpp).
   void render_hands_free_overlays(platform::shell::Frame& f);
+  // The tool rail with its grip, keys and companions (once a frame on a board), the flyout of the
+  // hub whose key opened it (after the favourites' overlays), and the room key beside the rail or
+  // alone in the reduced chrome (app/chrome_calls.cpp).
+  void render_tool_rail(platform::shell::Frame& f);
+  void rail_flyout(platform::shell::Frame& f);
+  void render_room_key(platform::shell::Frame& f, ui::chrome::Pivot pivot, theme::Vec2 at, float size);
+  // The listening page turn's status pill and its count-in island with the count badge, once a
+  // frame on a board (app/chrome_calls.cpp).
+  void render_acoustic_turn_overlays(platform::shell::Frame& f);
+  void render_count_in(platform::shell::Frame& f);
   // The notation toolbar (once a frame on a board) and its picker (run by the toolbar while it is
   // open), drawn and carried out by the chrome (app/chrome_calls.cpp).
   void render_notation_toolbar(platform::shell::Frame& f);
@@ -1203,6 +1216,14 @@ class PdfViewerApp : public platform::shell::App {
   // A plain tool key of the rail being drawn (app/chrome_calls.cpp): the tool's face at `size`,
   // lit while the tool is current; a click makes it current, or none when it already is.
   ui::chrome::RailDrawn rail_tool_key(ui::chrome::RailDraw& area, model::ToolType tool, float size);
+  // The instrument hubs of the rail in view (none in full-screen reading or without an instrument
+  // rail), ordered by the instrument profile; one hub key of the rail being drawn, showing the
+  // tool the hub remembers, its corner toggling the hub's flyout; the eight toolbox keys with the
+  // "Erase & Fix" hub key in the Eraser's place (app/chrome_calls.cpp).
+  std::vector<ui::chrome::RailHub> rail_hubs(bool fullscreen) const;
+  ui::chrome::RailDrawn rail_hub_key(ui::chrome::RailDraw& area, const ui::chrome::HubKeyNames& names,
+                                     const ui::chrome::RailHub& hub, bool open, float size);
+  ui::chrome::RailDrawn rail_toolbox_keys(ui::chrome::RailDraw& area, bool open, float size);
   // The rehearsal timeline's bar (once a frame while it is open) and banner (while a past
   // moment is shown), drawn by the board frame and carried out (app/chrome_calls.cpp).
   void render_timeline_bar(platform::shell::Frame& f);

@@ -108,6 +108,15 @@ class AppChrome final : public chrome_frame::Host {
   void close_comment_window() const override { ::client::overlays::close_comment_window(app_); }
   void render_participant_toast(platform::shell::Frame& f) const override { app_.render_participant_toast(f); }
   void render_hands_free_overlays(platform::shell::Frame& f) const override { app_.render_hands_free_overlays(f); }
+  void render_tool_rail(platform::shell::Frame& f) const override { app_.render_tool_rail(f); }
+  void rail_flyout(platform::shell::Frame& f) const override { app_.rail_flyout(f); }
+  void render_room_key(platform::shell::Frame& f, Pivot pivot, Vec2 at, float size) const override {
+    app_.render_room_key(f, pivot, at, size);
+  }
+  void render_acoustic_turn_overlays(platform::shell::Frame& f) const override {
+    app_.render_acoustic_turn_overlays(f);
+  }
+  void render_count_in(platform::shell::Frame& f) const override { app_.render_count_in(f); }
   void render_notation_toolbar(platform::shell::Frame& f) const override { app_.render_notation_toolbar(f); }
   void render_notation_picker(platform::shell::Frame& f) const override { app_.render_notation_picker(f); }
   void notation_items_row(NotationRowArea& area, const NotationToolbarItems& items, std::optional<NotationSymbol> armed,
@@ -117,6 +126,14 @@ class AppChrome final : public chrome_frame::Host {
   void favorites_changed() const override { app_.favorites_changed(); }
   RailDrawn rail_tool_key(RailDraw& area, tools::ToolType tool, float size) const override {
     return app_.rail_tool_key(area, tool, size);
+  }
+  std::vector<RailHub> rail_hubs(bool fullscreen) const override { return app_.rail_hubs(fullscreen); }
+  RailDrawn rail_hub_key(RailDraw& area, const HubKeyNames& names, const RailHub& hub, bool open,
+                         float size) const override {
+    return app_.rail_hub_key(area, names, hub, open, size);
+  }
+  RailDrawn rail_toolbox_keys(RailDraw& area, bool open, float size) const override {
+    return app_.rail_toolbox_keys(area, open, size);
   }
   std::vector<std::pair<tools::ToolType, bool>> favorites_picker() const override { return app_.favorites_picker(); }
   void rail_favorites(RailDraw& column, float key_size) const override { app_.rail_favorites(column, key_size); }
@@ -170,8 +187,47 @@ ui::chrome::RailDrawn PdfViewerApp::rail_tool_key(ui::chrome::RailDraw& area, mo
   return ::client::ui::chrome::rail_tool_key(area, tool, size);
 }
 
+std::vector<ui::chrome::RailHub> PdfViewerApp::rail_hubs(bool fullscreen) const {
+  if (!history || !rails) return {};
+  const history::HistoryConfig& c = history->config;
+  // The rail in view is the first one shown.
+  std::optional<std::uint8_t> rail;
+  for (std::uint8_t i = 0; i < rails->shown.size() && !rail; ++i)
+    if (rails->shown[i]) rail = i;
+  return ui::chrome::rail_hubs(rail, fullscreen, c.enable_experimental_audition, c.instrument_profile);
+}
+
+ui::chrome::RailDrawn PdfViewerApp::rail_hub_key(ui::chrome::RailDraw& area, const ui::chrome::HubKeyNames& names,
+                                                 const ui::chrome::RailHub& hub, bool open, float size) {
+  return ::client::ui::chrome::rail_hub_key(area, names, hub, open, size);
+}
+
+ui::chrome::RailDrawn PdfViewerApp::rail_toolbox_keys(ui::chrome::RailDraw& area, bool open, float size) {
+  return ::client::ui::chrome::rail_toolbox_keys(area, open, size);
+}
+
 void PdfViewerApp::render_hands_free_overlays(platform::shell::Frame& f) {
   if (chrome) ::client::chrome_frame::render_hands_free_overlays(::client::ui::chrome::deps(*this), f);
+}
+
+void PdfViewerApp::render_tool_rail(platform::shell::Frame& f) {
+  if (chrome) ::client::chrome_frame::render_tool_rail(*chrome, ::client::ui::chrome::deps(*this), f);
+}
+
+void PdfViewerApp::rail_flyout(platform::shell::Frame& f) {
+  if (chrome) ::client::chrome_frame::rail_flyout(*chrome, ::client::ui::chrome::deps(*this), f);
+}
+
+void PdfViewerApp::render_room_key(platform::shell::Frame& f, ui::chrome::Pivot pivot, theme::Vec2 at, float size) {
+  if (chrome) ::client::chrome_frame::render_room_key(*chrome, ::client::ui::chrome::deps(*this), f, pivot, at, size);
+}
+
+void PdfViewerApp::render_acoustic_turn_overlays(platform::shell::Frame& f) {
+  if (chrome) ::client::chrome_frame::render_acoustic_turn_overlays(*chrome, ::client::ui::chrome::deps(*this), f);
+}
+
+void PdfViewerApp::render_count_in(platform::shell::Frame& f) {
+  if (chrome) ::client::chrome_frame::render_count_in(*chrome, ::client::ui::chrome::deps(*this), f);
 }
 
 void PdfViewerApp::render_notation_toolbar(platform::shell::Frame& f) {

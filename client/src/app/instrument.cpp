@@ -117,12 +117,7 @@ bool PdfViewerApp::rail_leads_with_instrument() const {
   if (!history || !rails) return false;
   const history::HistoryConfig& c = history->config;
   const bool full_screen = window && window->fullscreen;
-  // The rail in view is the first one shown.
-  std::optional<std::uint8_t> rail;
-  for (std::uint8_t i = 0; i < rails->shown.size() && !rail; ++i)
-    if (rails->shown[i]) rail = i;
-  const bool has_hubs =
-      !ui::chrome::rail_hubs(rail, full_screen, c.enable_experimental_audition, c.instrument_profile).empty();
+  const bool has_hubs = !rail_hubs(full_screen).empty();
   return instrument::rail_leads_with_instrument(switches_of(*rails), c.instrument_profile, full_screen, has_hubs);
 }
 

@@ -63,15 +63,15 @@ void pill_and_timeline_step(ChromeState& s, const Deps& d, platform::shell::Fram
 }
 
 // The tool rail with its companions, its favourites and its flyout.
-void rail_step(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
-  if (!std::holds_alternative<model::mode::Dashboard>(*d.mode) && d->history())
-    render_tool_rail(s, d, f);
-  else
-    d->render_favorites_overlays();  // no rail drawn: the favourites' picker closes
+void rail_step(const Deps& d, platform::shell::Frame& f) {
+  // Without a rail (the start page) the favourites' picker closes, and no flyout is drawn.
+  d->render_tool_rail(f);
+  d->render_favorites_overlays();
+  d->rail_flyout(f);
 }
 
-// After the notation toolbar: the room's banners, the pending toast, the room's markup pill, then
-// the page turners' overlays (hands-free, then the count-in and the listening pill).
+// After the rail and before the notation toolbar: the room's banners, the pending toast, the room's
+// markup pill, then the hands-free overlays.
 void board_overlays_step(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   const double now = f.time();
   if (std::holds_alternative<model::mode::Room>(*d.mode)) render_status_banners(d, f);
@@ -90,12 +90,14 @@ void board_overlays_step(ChromeState& s, const Deps& d, platform::shell::Frame& 
     theme::request_repaint();
   }
   d->render_markup_loading_pill(f);
-  if (!std::holds_alternative<model::mode::Dashboard>(*d.mode) && d->history()) {
-    d->render_hands_free_overlays(f);
-    const bool pill_shown = acoustic_pill_shown(s, d);
-    render_count_in(s, d, f, pill_shown);
-    if (pill_shown) render_acoustic_turn_pill(d, f);
-  }
+  if (!std::holds_alternative<model::mode::Dashboard>(*d.mode) && d->history()) d->render_hands_free_overlays(f);
+}
+
+// After the notation toolbar: the listening page turn's status pill, then its count-in island.
+void page_turn_overlays_step(const Deps& d, platform::shell::Frame& f) {
+  if (std::holds_alternative<model::mode::Dashboard>(*d.mode) || !d->history()) return;
+  d->render_acoustic_turn_overlays(f);
+  d->render_count_in(f);
 }
 
 namespace {
@@ -130,7 +132,7 @@ void escape(ChromeState& s, const Deps& d, platform::shell::Frame& f, bool taken
   if (taken) return;
   if (d.board->frame && f.fullscreen()) f.set_fullscreen(false);
   s.current_tool = tools::ToolType::None;
-  set_open_flyout(s, std::nullopt);
+  set_open_flyout(ImGui::GetCurrentContext(), std::nullopt);
   if (d.board->tools) d.board->tools->selection.reset();
   d->close_comment_window();
 }
@@ -170,9 +172,10 @@ void install(ChromeState& s, const Deps& d, frame::Registry& slots) {
   slots.fill("notation keys", [&s, d](platform::shell::Frame& f) { apply_notation_keys(s, d, f); });
   slots.fill("chrome", [&s, d](platform::shell::Frame& f) { step(s, d, f); });
   slots.fill("part pill and timeline", [&s, d](platform::shell::Frame& f) { pill_and_timeline_step(s, d, f); });
-  slots.fill("tool rail", [&s, d](platform::shell::Frame& f) { rail_step(s, d, f); });
-  slots.fill("notation toolbar", [d](platform::shell::Frame& f) { d->render_notation_toolbar(f); });
+  slots.fill("tool rail", [d](platform::shell::Frame& f) { rail_step(d, f); });
   slots.fill("board overlays", [&s, d](platform::shell::Frame& f) { board_overlays_step(s, d, f); });
+  slots.fill("notation toolbar", [d](platform::shell::Frame& f) { d->render_notation_toolbar(f); });
+  slots.fill("page-turn overlays", [d](platform::shell::Frame& f) { page_turn_overlays_step(d, f); });
   // The participant toast stands above the room pill the bottom bar drew in this frame.
   slots.fill("metronome bar", [d](platform::shell::Frame& f) {
     draw_metronome_bar(d, f);

@@ -111,6 +111,14 @@ class Host {
   // A plain tool key of the rail: shown with the tool's face, and a click makes the tool current
   // (or none when it already is).
   virtual RailDrawn rail_tool_key(RailDraw& area, tools::ToolType tool, float size) const = 0;
+  // The instrument hubs the rail shows (none in full-screen reading), in the profile's order; one
+  // hub key of the rail, its corner opening the hub's flyout; the eight toolbox keys with the
+  // "Erase & Fix" hub key in the Eraser's place (the application's `rail_hubs`, `rail_hub_key` and
+  // `rail_toolbox_keys`).
+  virtual std::vector<RailHub> rail_hubs(bool fullscreen) const = 0;
+  virtual RailDrawn rail_hub_key(RailDraw& area, const HubKeyNames& names, const RailHub& hub, bool open,
+                                 float size) const = 0;
+  virtual RailDrawn rail_toolbox_keys(RailDraw& area, bool open, float size) const = 0;
   // The tools the favourites' picker offers, in the id table's order, each with whether it is a
   // favourite.
   virtual std::vector<std::pair<tools::ToolType, bool>> favorites_picker() const = 0;
@@ -135,6 +143,16 @@ class Host {
   virtual void render_timeline_banner(platform::shell::Frame& f) const = 0;
   // The frame's participant toast (render_participant_toast below), drawn once per frame.
   virtual void render_participant_toast(platform::shell::Frame& f) const = 0;
+  // The tool rail with its companions (render_tool_rail below), once per frame on a board; its
+  // flyout (rail_flyout below), after the favourites' overlays; the room key (render_room_key
+  // below), beside the rail or alone in the reduced chrome.
+  virtual void render_tool_rail(platform::shell::Frame& f) const = 0;
+  virtual void rail_flyout(platform::shell::Frame& f) const = 0;
+  virtual void render_room_key(platform::shell::Frame& f, Pivot pivot, Vec2 at, float size) const = 0;
+  // The listening page turn's status pill and its count-in island with the count badge
+  // (render_acoustic_turn_overlays and render_count_in below), once per frame on a board.
+  virtual void render_acoustic_turn_overlays(platform::shell::Frame& f) const = 0;
+  virtual void render_count_in(platform::shell::Frame& f) const = 0;
   // The hands-free overlays (render_hands_free_overlays below), drawn once per frame on a board.
   virtual void render_hands_free_overlays(platform::shell::Frame& f) const = 0;
   // The notation toolbar (render_notation_toolbar below), once per frame on a board, and its
@@ -166,7 +184,7 @@ struct Deps {
   audio::AudioState* audio = nullptr;
   // The camera's and the listener's states, which the toolbox strip reads too.
   ::client::hands_free::HandsFree* hands_free = nullptr;
-  acoustic_turn::ListenerHub* listener = nullptr;
+  ::client::acoustic_turn::ListenerHub* listener = nullptr;
   // The room's connection: whether its markups are still arriving (and when they came, which
   // the pill forgets once it has faded) and whether it is up.
   const sync::RoomSession* room = nullptr;
@@ -217,6 +235,12 @@ void draw_part_pill(const Deps& d, platform::shell::Frame& f);
 // (`rail_rect`, `metronome_key_place`), for the options bar drawn before them.
 void lay_out_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f);
 void render_tool_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f);
+// After the favourites' overlays: the flyout of the hub whose key opened it, beside the rail; a
+// picked tool is taken up, and the flyout closes on Escape or a press outside it and the hub keys.
+void rail_flyout(ChromeState& s, const Deps& d, platform::shell::Frame& f);
+// In a room, the room key at `at` (pivot `pivot`): the room's name, its live dot and join pulse;
+// a click opens or closes the room window.
+void render_room_key(ChromeState& s, const Deps& d, platform::shell::Frame& f, Pivot pivot, Vec2 at, float size);
 // What the favourites hub's keys reported this frame, after the last of them: a removal (or else a
 // move) of the list, saved through `favorites_changed`; arrange mode and the picker toggled; arrange
 // mode ended while no favourite is shown.
@@ -247,8 +271,10 @@ void render_hands_free_overlays(const Deps& d, platform::shell::Frame& f);
 // The listening pill, when the acoustic page turn and its pill are on and no count-in has the
 // stand (the count-in island, drawn before it, stands below it).
 bool acoustic_pill_shown(const ChromeState& s, const Deps& d);
-void render_acoustic_turn_pill(const Deps& d, platform::shell::Frame& f);
-void render_count_in(ChromeState& s, const Deps& d, platform::shell::Frame& f, bool pill_shown);
+// The listening pill while it is shown; a click pauses or resumes the listener.
+void render_acoustic_turn_overlays(ChromeState& s, const Deps& d, platform::shell::Frame& f);
+// In bar following, the count-in island below the pills shown; the count-in's badge while it runs.
+void render_count_in(ChromeState& s, const Deps& d, platform::shell::Frame& f);
 // The participant toast beside the room pill (the bottom right of the board before it is drawn).
 void render_participant_toast(ChromeState& s, const Deps& d, platform::shell::Frame& f);
 // While the timeline is open: its bar (through the application's `render_timeline_bar`), then the

@@ -236,35 +236,13 @@ void render_metronome_key(audio::MetronomeDriver& driver, Pivot pivot, Vec2 at, 
   theme::request_repaint();
 }
 
-// The room key: the room's name, lit while the room's window is open; a click closes the window
-// or opens the room's live panel.
-void render_room_key(ChromeState& s, const Deps& d, Pivot pivot, Vec2 at, float size, double now, AppTheme th) {
-  const auto* room = std::get_if<model::mode::Room>(d.mode);
-  if (!room) return;
-  const bool open = d->room_window_open();
-  std::optional<double> pulse_age;
-  if (s.room_pulse_start) pulse_age = now - *s.room_pulse_start;
-  const RoomKeyResult key = show_room_key(ImGui::GetCurrentContext(), room->name.value_or(""), open, pivot, at, size, pulse_age, th);
-  if (key.pulsing)
-    theme::request_repaint();
-  else
-    s.room_pulse_start.reset();
-  s.room_button_rect = rect_of(ImGui::GetCurrentContext(), "room_info");
-  if (!key.clicked) return;
-  if (open) {
-    d->close_room_window();
-    return;
-  }
-  d->trigger_open_room_window(room->code);
-}
-
 // The rail's companions beside the full rail: the room key under it, and the metronome key under
 // the room key or the rail (beside it when the screen ends too soon).
-void draw_full_companions(ChromeState& s, const Deps& d, bool in_room, float key_size, Rect free, bool fullscreen,
-                          double now, AppTheme th) {
+void draw_full_companions(const Deps& d, bool in_room, float key_size, Rect free, platform::shell::Frame& f,
+                          AppTheme th) {
   const auto rail = rect_of(ImGui::GetCurrentContext(), "tool_rail");
-  if (in_room && rail) render_room_key(s, d, Pivot::LeftTop, {rail->min.x, rail->max.y + 6}, key_size, now, th);
-  if (!d->history()->config.show_metronome || fullscreen) return;
+  if (in_room && rail) d->render_room_key(f, Pivot::LeftTop, {rail->min.x, rail->max.y + 6}, key_size);
+  if (!d->history()->config.show_metronome || f.fullscreen()) return;
   const auto anchor = rect_of(ImGui::GetCurrentContext(), in_room ? "room_key" : "tool_rail");
   if (!anchor) return;
   render_metronome_key(d->metronome(), Pivot::LeftTop, metronome_key_anchor(*anchor, key_size, free),
@@ -273,7 +251,8 @@ void draw_full_companions(ChromeState& s, const Deps& d, bool in_room, float key
 
 // Reduced mode: no rail; the lone passage audition key, the room key and the metronome key.
 void draw_reduced_companions(ChromeState& s, const Deps& d, SecondaryRail rail, bool in_room, Rect free,
-                             bool fullscreen, double now, AppTheme th) {
+                             platform::shell::Frame& f, AppTheme th) {
+  const bool fullscreen = f.fullscreen();
   const history::HistoryConfig& config = d->history()->config;
   const ReducedPlaces at = reduced_places(free);
   if (viewer_audition_shown(fullscreen, rail, annotating_locked(s), config.enable_experimental_audition)) {
@@ -291,7 +270,7 @@ void draw_reduced_companions(ChromeState& s, const Deps& d, SecondaryRail rail, 
       if (Key::show(key, ImGui::GetCurrentContext()).clicked) s.current_tool = toggled_tool(s.current_tool, t);
     }, at.audition.x, at.audition.y, th);
   }
-  if (in_room) render_room_key(s, d, Pivot::LeftCenter, at.room, kReducedKeySize, now, th);
+  if (in_room) d->render_room_key(f, Pivot::LeftCenter, at.room, kReducedKeySize);
   if (!config.show_metronome || fullscreen) return;
   if (!in_room) {
     render_metronome_key(d->metronome(), Pivot::LeftCenter, at.metronome, kReducedKeySize, th);
@@ -323,6 +302,31 @@ void draw_part_pill(const Deps& d, platform::shell::Frame& f) {
   if (pick) d->carry_out_score_map(f, *pick);
 }
 
+// The room key: the room's name, lit while the room's window is open; a click closes the window
+// or opens the room's live panel.
+void render_room_key(ChromeState& s, const Deps& d, platform::shell::Frame& f, Pivot pivot, Vec2 at, float size) {
+  const double now = f.time();
+  const AppTheme th = theme::active_theme();
+  const auto* room = std::get_if<model::mode::Room>(d.mode);
+  if (!room) return;
+  const bool open = d->room_window_open();
+  std::optional<double> pulse_age;
+  if (s.room_pulse_start) pulse_age = now - *s.room_pulse_start;
+  const RoomKeyResult key = show_room_key(ImGui::GetCurrentContext(), room->name.value_or(""), open, pivot, at, size, pulse_age, th);
+  if (key.pulsing)
+    theme::request_repaint();
+  else
+    s.room_pulse_start.reset();
+  s.room_button_rect = rect_of(ImGui::GetCurrentContext(), "room_info");
+  if (!key.clicked) return;
+  if (open) {
+    d->close_room_window();
+    return;
+  }
+  d->trigger_open_room_window(room->code);
+}
+
+
 namespace {
 
 // What the rail is drawn from this frame: its place, its keys and the hubs they show.
@@ -336,15 +340,18 @@ RailFrame rail_frame(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   history::HistoryConfig& config = d->history()->config;
   RailFrame r;
   RailInput& in = r.in;
-  const Rect screen = board_area(f);
-  in.screen = screen;
-  in.free_area = rail_free_area(screen, config.show_bottom_bar, f.fullscreen());
+  // A dragged rail is kept inside the whole window, over the toolbox strip too; the docked rail
+  // lives in the board's area below the strip.
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  in.screen = Rect{{0, 0}, {display.x, display.y}};
+  in.free_area = rail_free_area(board_area(f), config.show_bottom_bar, f.fullscreen());
   in.rail = selected_rail(d);
   const bool joined = std::holds_alternative<model::mode::Room>(*d.mode);
   in.in_room = joined && !f.fullscreen();
   in.experimental = config.enable_experimental_audition;
   in.profile = config.instrument_profile;
-  r.hubs = rail_hubs(in.rail, f.fullscreen(), in.experimental, in.profile);
+  r.hubs = d->rail_hubs(f.fullscreen());
+  in.hubs = r.hubs;
   in.leads_with_instrument = d->rail_leads_with_instrument();
   r.reduced = rail_reduced(f.fullscreen(), annotating_locked(s));
   in.positions = &config.rail_positions;
@@ -386,6 +393,7 @@ void lay_out_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
 }
 
 void render_tool_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
+  s.rail_keys.reset();
   if (std::holds_alternative<model::mode::Dashboard>(*d.mode) || !d->history()) return;
   history::HistoryManager& history = *d->history();
   history::HistoryConfig& config = history.config;
@@ -399,27 +407,30 @@ void render_tool_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f) 
   remember_hub_tools(s);
 
   if (frame.reduced) {
-    set_open_flyout(s, std::nullopt);
+    set_open_flyout(ImGui::GetCurrentContext(), std::nullopt);
     if (d.favorites.picker_open) *d.favorites.picker_open = false;
     s.notation.picker_open = false;
-    draw_reduced_companions(s, d, in.rail, in.in_room, in.free_area, f.fullscreen(), f.time(), th);
+    draw_reduced_companions(s, d, in.rail, in.in_room, in.free_area, f, th);
     return;
   }
 
   in.current = s.current_tool;
   in.remembered = s.remembered;
   in.erase_fix_remembered = s.erase_fix_remembered;
-  in.open_flyout = open_flyout(s);
+  in.open_flyout = open_flyout(ImGui::GetCurrentContext());
   Favorites favorites(d);
   in.favorites = &favorites.list;
   in.favorites_arranging = favorites.arranging;
   in.favorites_picker_open = favorites.picker_open;
   in.tool_key = [&d](RailDraw& area, tools::ToolType tool, float size) { return d->rail_tool_key(area, tool, size); };
+  in.hub_key = [&d](RailDraw& area, const HubKeyNames& names, const RailHub& hub, bool open, float size) {
+    return d->rail_hub_key(area, names, hub, open, size);
+  };
+  in.toolbox_keys = [&d](RailDraw& area, bool open, float size) { return d->rail_toolbox_keys(area, open, size); };
   in.favorites_keys = [&d](RailDraw& area, float size) { d->rail_favorites(area, size); };
   const RailOutput out = show_tool_rail(ImGui::GetCurrentContext(), in, th);
   if (out.favorites.pulsing) f.request_repaint_after(std::chrono::milliseconds(33));
-  draw_full_companions(s, d, in.in_room, out.key_size, in.free_area, f.fullscreen(), f.time(), th);
-  d->render_favorites_overlays();
+  draw_full_companions(d, in.in_room, out.key_size, in.free_area, f, th);
   s.rail_size = out.rail.max - out.rail.min;
   s.rail_rect = out.rail;
   // The rows drawn before the rail show a tool picked on it in the next frame: it comes at once.
@@ -433,17 +444,27 @@ void render_tool_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f) 
   if (out.grip.drag) rail_grip_drag(config.rail_positions, name, out.rail.min, *out.grip.drag);
   if (out.grip.drag_stopped && rail_grip_stopped(config.rail_positions, name)) history.save();
   if (out.grip.double_clicked && rail_grip_double_click(config.rail_positions, name)) history.save();
+  // The flyout is drawn after the favourites' overlays, from what the rail's keys reported.
+  s.rail_keys = RailKeysReport{hubs, out.toggles, out.hub_rects};
+}
 
+void rail_flyout(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
+  // No rail drawn this frame (the start page, or the reduced chrome, which closed the flyout).
+  const std::optional<RailKeysReport> rail = std::exchange(s.rail_keys, std::nullopt);
+  if (!rail || !d->history()) return;
+  const AppTheme th = theme::active_theme();
+  const auto& hubs = rail->hubs;
   FlyoutInput fi;
-  fi.stored = open_flyout(s);
+  fi.stored = open_flyout(ImGui::GetCurrentContext());
   fi.hub_count = hubs.size();
-  fi.toggles = out.toggles;
-  fi.hub_rects = out.hub_rects;
+  fi.toggles = rail->toggles;
+  fi.hub_rects = rail->hub_rects;
   const auto shown = flyout_after(fi);
   std::optional<tools::ToolType> picked;
-  if (shown && *shown < out.hub_rects.size()) {
+  if (shown && *shown < rail->hub_rects.size()) {
     const RailHub hub = *shown < hubs.size() ? hubs[*shown] : erase_and_fix_hub();
-    picked = show_flyout(ImGui::GetCurrentContext(), hub, flyout_anchor(rect_of(ImGui::GetCurrentContext(), "tool_rail"), out.hub_rects[*shown]),
+    picked = show_flyout(ImGui::GetCurrentContext(), hub,
+                         flyout_anchor(rect_of(ImGui::GetCurrentContext(), "tool_rail"), rail->hub_rects[*shown]),
                          s.current_tool, th);
     if (picked && *picked != s.current_tool) f.request_repaint();
     if (picked) s.current_tool = *picked;
@@ -455,7 +476,7 @@ void render_tool_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f) 
   // Any pointer button pressed outside closes a flyout that was open before this frame.
   for (int b = 0; b < ImGuiMouseButton_COUNT; ++b)
     if (ImGui::IsMouseClicked(b)) fi.pressed_at = Vec2{ImGui::GetIO().MousePos.x, ImGui::GetIO().MousePos.y};
-  set_open_flyout(s, flyout_after(fi));
+  set_open_flyout(ImGui::GetCurrentContext(), flyout_after(fi));
 }
 
 void render_notation_toolbar(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
@@ -514,8 +535,9 @@ bool acoustic_pill_shown(const ChromeState& s, const Deps& d) {
          !(s.cued && s.following_started);
 }
 
-void render_acoustic_turn_pill(const Deps& d, platform::shell::Frame& f) {
-  acoustic_turn::ListenerHub& listener = *d.listener;
+void render_acoustic_turn_overlays(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
+  if (!acoustic_pill_shown(s, d)) return;
+  ::client::acoustic_turn::ListenerHub& listener = *d.listener;
   history::HistoryManager& history = *d->history();
   const model::AcousticTurnPrefs& prefs = history.config.acoustic_turn;
   const AppTheme th = theme::active_theme();
@@ -526,7 +548,7 @@ void render_acoustic_turn_pill(const Deps& d, platform::shell::Frame& f) {
   const StandReading stand = d->stand_reading();
   PillInputs in;
   in.reading_examined_without_notes = stand.state == ReadingState::NoNotation;
-  const acoustic_turn::ListenerHub::Snapshot hub = listener.snapshot();
+  const ::client::acoustic_turn::ListenerHub::Snapshot hub = listener.snapshot();
   in.paused = hub.paused;
   if (hub.latest && hub.latest->status != "none") in.alignment_confidence = hub.latest->confidence;
   in.min_confidence = prefs.config.min_confidence;
@@ -539,7 +561,8 @@ void render_acoustic_turn_pill(const Deps& d, platform::shell::Frame& f) {
 
 // Bar following: the count-in island below the pill (`pill_shown`), and the count-in's badge
 // while it runs.
-void render_count_in(ChromeState& s, const Deps& d, platform::shell::Frame& f, bool pill_shown) {
+void render_count_in(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
+  const bool pill_shown = acoustic_pill_shown(s, d);
   history::HistoryManager& history = *d->history();
   const model::AcousticTurnPrefs& prefs = history.config.acoustic_turn;
   const AppTheme th = theme::active_theme();
@@ -581,7 +604,7 @@ void render_count_in(ChromeState& s, const Deps& d, platform::shell::Frame& f, b
   }
   if (s.count_in) {
     if (const auto badge = count_badge(now, s.count_in->start, s.count_in->beat)) {
-      paint_count_badge(*badge, free.center(), th);
+      ui::chrome::acoustic_turn::paint_count_badge(badge->text, free.center(), badge->fraction, th);
       f.request_repaint();
     } else if (now >= s.count_in->start) {
       s.count_in.reset();

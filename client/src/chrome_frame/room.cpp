@@ -24,13 +24,17 @@ bool room_participants(ChromeState& s, const model::mode::Room& room, std::strin
                        const std::vector<std::string>& names, double now) {
   namespace rr = shared::room_roster;
   const rr::RosterChange change = s.roster.apply(names);
-  // The user's own name is compared as the roster keeps names: trimmed, in lower case.
+  // The user's own name is compared as the roster keys names: trimmed, in lower case (the name
+  // as listed may be written otherwise).
   rr::RosterTracker me;
   me.apply({std::string(local_name)});
+  const auto key_of = [](const rr::RosterTracker& t) {
+    return t.members.empty() ? std::string() : t.members.begin()->first;
+  };
   const auto is_local = [&](std::string_view name) {
     rr::RosterTracker other;
     other.apply({std::string(name)});
-    return !me.members.empty() && other.members == me.members;
+    return !me.members.empty() && key_of(other) == key_of(me);
   };
   const auto notice = rr::ParticipantNotice::from_change(change, is_local, rr::room_label(room.name, room.code));
   if (!notice) return false;

@@ -187,13 +187,10 @@ void drain_network(const Deps& d, platform::shell::Frame& f) {
       const auto is_me = [&me](std::string_view name) { return base::ascii_lower(trimmed(name)) == base::ascii_lower(trimmed(me)); };
       for (const auto& name : presence->users)
         if (!is_me(name)) d->history()->record_user_interaction(name, code);
-      // Who came and went since the last list: one notice beside the room's marker.
-      const auto change = sync::apply_presence(session, presence->users);
+      // The connection's own list of who is there; who came and went is told once, by the chrome's
+      // roster below, with the room key's pulse.
+      sync::apply_presence(session, presence->users);
       const auto* room = current_room(d);
-      if (auto notice = shared::room_roster::ParticipantNotice::from_change(
-              change, is_me, shared::room_roster::room_label(room ? room->name : std::nullopt, code));
-          notice)
-        d->chrome().participant = ui::chrome::ParticipantToast{notice->text, notice->detail, f.time()};
       auto& seen = d->presence().participant_last_seen;
       seen.clear();
       for (const auto& name : presence->users) seen[name] = f.now();

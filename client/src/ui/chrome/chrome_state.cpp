@@ -7,8 +7,21 @@
 
 #include "client/src/ui/chrome/rail.hpp"
 #include "client/src/history/history_config.hpp"
+#include "client/src/theme/style.hpp"
 
 namespace client::ui::chrome {
+
+namespace {
+constexpr uint32_t kOpenFlyoutId = 0x666c796fu;  // "flyo"
+}  // namespace
+
+std::optional<std::size_t> open_flyout(ImGuiContext* gui) {
+  return theme::temp_value<std::optional<std::size_t>>(gui, kOpenFlyoutId);
+}
+
+void set_open_flyout(ImGuiContext* gui, std::optional<std::size_t> hub) {
+  theme::temp_value<std::optional<std::size_t>>(gui, kOpenFlyoutId) = hub;
+}
 
 void seed_notation_toolbar(ChromeState& s, const history::HistoryConfig& config) {
   if (s.notation_seeded) return;

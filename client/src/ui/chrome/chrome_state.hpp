@@ -42,12 +42,21 @@ namespace client::ui::chrome {
 using ::client::preferences::DrawnControl;
 using ::client::preferences::PreferencesWindowState;
 
+// What the rail's keys reported this frame, for its flyout drawn after the favourites' overlays:
+// the instrument hubs shown, the hub keys that toggled the flyout, and every hub key's rectangle
+// (the last one the "Erase & Fix" key's).
+struct RailKeysReport {
+  std::vector<RailHub> hubs;
+  std::vector<std::size_t> toggles;
+  std::vector<Rect> hub_rects;
+};
+
 struct ChromeState {
   PendingToast toast;
   std::size_t board_toasts_seen = 0;  // the board's toasts already handed to `toast`
   // The tool out, held here until the tools keep their own state.
   tools::ToolType current_tool = tools::ToolType::None;
-  std::optional<std::size_t> open_flyout;
+  std::optional<RailKeysReport> rail_keys;  // none while no rail is drawn this frame
   // The rehearsal timeline: open, and showing a past moment (the rail then gives way to its lone
   // keys); its state lives with the frame step.
   bool timeline_open = false, timeline_past = false;
@@ -93,10 +102,11 @@ struct ChromeState {
   PreferencesWindowState preferences;
 };
 
-// The open flyout, read and written: a hub's index, the number of instrument hubs standing for
-// the toolbox's "Erase & Fix" hub.
-inline std::optional<std::size_t> open_flyout(const ChromeState& s) { return s.open_flyout; }
-inline void set_open_flyout(ChromeState& s, std::optional<std::size_t> hub) { s.open_flyout = hub; }
+// The open flyout, read and written in the toolkit's memory of `gui` (for the window's life, never
+// saved): a hub's index, the number of instrument hubs standing for the toolbox's "Erase & Fix"
+// hub.
+std::optional<std::size_t> open_flyout(ImGuiContext* gui);
+void set_open_flyout(ImGuiContext* gui, std::optional<std::size_t> hub);
 
 // The open score's reading as the listening page turner takes it (the reading the score export
 // and the bar fixer share): not read yet, with bars it can follow, or without any; its written

@@ -359,8 +359,14 @@ namespace sound_check {
 // One of the panel's label lines at the layout cursor: `text` in `ink` at `size` points.
 void line(std::string_view text, Color32 ink, float size);
 }  // namespace sound_check
-// The count badge of this frame at the board's centre.
-void paint_count_badge(const CountBadge& badge, Vec2 center, AppTheme theme);
+namespace acoustic_turn {
+// The listening page turn's status pill at the layout cursor: the ear sign and the state's word
+// in the state's colour on the raised surface, with the state's tooltip; its interaction result.
+theme::Response pill(PillState state, AppTheme theme);
+// One count badge on the foreground layer: `text` ("3", "2", "1" or "Go!") in its disc centred
+// at `center`, `fraction` of the beat gone (the badge pops at the beat's start).
+void paint_count_badge(std::string_view text, Vec2 center, float fraction, AppTheme theme);
+}  // namespace acoustic_turn
 
 }  // namespace client::ui::chrome
 

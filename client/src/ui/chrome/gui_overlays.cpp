@@ -59,17 +59,23 @@ OverlayPalette overlay_palette(AppTheme th) {
           theme::rgb(0xE0, 0x9A, 0x2E)};
 }
 
-bool show_acoustic_pill(ImGuiContext* gui, PillState state, Vec2 corner, bool fullscreen, AppTheme th) {
+theme::Response acoustic_turn::pill(PillState state, AppTheme th) {
   const OverlayPalette p = overlay_palette(th);
+  theme::ButtonSpec b;
+  b.label = {pill_label(state), 11, pill_color(state, p.green, p.muted, p.red)};
+  b.fill = p.raised;
+  b.outline = p.border;
+  b.rounding = 10;
+  theme::Response r = theme::add(b);
+  r.fancy_tooltip(pill_tooltip(state));
+  return r;
+}
+
+bool show_acoustic_pill(ImGuiContext* gui, PillState state, Vec2 corner, bool fullscreen, AppTheme th) {
   bool clicked = false;
+  // A score the listener cannot follow takes the click and does nothing with it.
   auto pill = [&] {
-    theme::ButtonSpec b;
-    b.label = {pill_label(state), 11, pill_color(state, p.green, p.muted, p.red)};
-    b.fill = p.raised;
-    b.outline = p.border;
-    b.rounding = 10;
-    theme::Response r = theme::add(b);
-    r.fancy_tooltip(pill_tooltip(state));
+    const theme::Response r = acoustic_turn::pill(state, th);
     clicked = r.clicked && state != PillState::NotSupported;
     return r.rect;
   };
@@ -242,9 +248,10 @@ std::optional<uint8_t> sound_check_panel(ImGuiContext* gui, uint8_t instrument, 
   return chosen;
 }
 
-void paint_count_badge(const CountBadge& badge, Vec2 center, AppTheme th) {
+void acoustic_turn::paint_count_badge(std::string_view text, Vec2 center, float fraction, AppTheme th) {
   const OverlayPalette p = overlay_palette(th);
-  theme::paint(ImGui::GetForegroundDrawList(), count_badge_shapes(badge, center, p.green, p.raised, p.border));
+  theme::paint(ImGui::GetForegroundDrawList(),
+               count_badge_shapes({std::string(text), fraction}, center, p.green, p.raised, p.border));
 }
 
 }  // namespace client::ui::chrome

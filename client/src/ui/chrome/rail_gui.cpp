@@ -38,7 +38,7 @@ struct RailKeys {
 
 RailKeys rail_keys(const RailInput& in) {
   RailKeys k;
-  k.hubs = rail_hubs(in.rail, false, in.experimental, in.profile);
+  k.hubs = in.hubs ? *in.hubs : rail_hubs(in.rail, false, in.experimental, in.profile);
   const bool music = in.rail == uint8_t{1};
   if (music) k.plain = music_rail_tools(in.experimental);
   std::optional<std::size_t> favorite_keys;
@@ -69,14 +69,21 @@ RailDrawn rail_tool_key(RailDraw& d, tools::ToolType tool, float size) {
 }
 
 namespace {
-// A plain tool key, as the application draws it when it says how.
+// A plain tool key, a hub key and the toolbox keys, as the application draws them when it says how.
 RailDrawn plain_tool_key(RailDraw& d, tools::ToolType tool, float size) {
   return d.in.tool_key ? d.in.tool_key(d, tool, size) : rail_tool_key(d, tool, size);
 }
+RailDrawn hub_key(RailDraw& d, const HubKeyNames& names, const RailHub& hub, bool open, float size) {
+  return d.in.hub_key ? d.in.hub_key(d, names, hub, open, size) : rail_hub_key(d, names, hub, open, size);
+}
+RailDrawn toolbox_keys(RailDraw& d, bool open, float size) {
+  return d.in.toolbox_keys ? d.in.toolbox_keys(d, open, size) : rail_toolbox_keys(d, open, size);
+}
 }  // namespace
 
-RailDrawn rail_hub_key(RailDraw& d, const HubKeyNames& names, const RailHub& hub, tools::ToolType remembered, bool open,
-                       float size) {
+RailDrawn rail_hub_key(RailDraw& d, const HubKeyNames& names, const RailHub& hub, bool open, float size) {
+  const tools::ToolType remembered =
+      hub.caption == erase_and_fix_hub().caption ? d.in.erase_fix_remembered : hub_tool(d.in.remembered, hub);
   const bool lit = std::any_of(hub.tools.begin(), hub.tools.end(),
                                [&](std::string_view t) { return tool_of_name(t) == d.in.current; });
   // Over the corner the key's hover card is the corner's: the hub's caption and what it does.
@@ -117,8 +124,8 @@ RailDrawn rail_toolbox_keys(RailDraw& d, bool open, float size) {
       continue;
     }
     const tools::ToolType remembered = d.in.erase_fix_remembered;
-    erase_fix = rail_hub_key(d, {tool_key_name(remembered), "toolbox_hub:more", std::string(rail_face(remembered).hint)},
-                             erase_and_fix_hub(), remembered, open, size);
+    erase_fix = hub_key(d, {tool_key_name(remembered), "toolbox_hub:more", std::string(rail_face(remembered).hint)},
+                        erase_and_fix_hub(), open, size);
   }
   return erase_fix;
 }
@@ -244,7 +251,7 @@ RailOutput show_tool_rail(ImGuiContext* gui, const RailInput& in, AppTheme th) {
     out.hub_rects[index] = key.rect;
     if (key.toggle) out.toggles.push_back(index);
   };
-  auto toolbox = [&] { keep(h, rail_toolbox_keys(d, in.open_flyout == h, s)); };
+  auto toolbox = [&] { keep(h, toolbox_keys(d, in.open_flyout == h, s)); };
 
   const Pivot pivot = rail_pivot(place);
   // While a hub's flyout is open beside the rail, the rail's keys show no hover cards: a card
@@ -266,8 +273,7 @@ RailOutput show_tool_rail(ImGuiContext* gui, const RailInput& in, AppTheme th) {
     }
     for (auto t : plain) plain_tool_key(d, tool_of_name(t), s);
     for (std::size_t i = 0; i < h; ++i)
-      keep(i, rail_hub_key(d, hub_key_names(i, hubs[i]), hubs[i], hub_tool(in.remembered, hubs[i]), in.open_flyout == i,
-                           s));
+      keep(i, hub_key(d, hub_key_names(i, hubs[i]), hubs[i], in.open_flyout == i, s));
     if (instrument_first) {
       rail_divider(th);
       toolbox();

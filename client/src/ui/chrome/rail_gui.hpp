@@ -45,8 +45,14 @@ struct RailInput {
   bool favorites_picker_open = false;
   // The keys of undo and redo as their tool tips show them.
   std::string undo_keys, redo_keys;
-  // A plain tool key as the application draws it; unset, `rail_tool_key` below.
+  // The instrument hubs the application shows (its `rail_hubs`); unset, the hubs of `rail` with
+  // the experimental tool as `experimental` says, ordered by `profile`.
+  std::optional<std::vector<RailHub>> hubs;
+  // A plain tool key, a hub key and the toolbox keys as the application draws them; unset,
+  // `rail_tool_key`, `rail_hub_key` and `rail_toolbox_keys` below.
   std::function<RailDrawn(RailDraw&, tools::ToolType, float)> tool_key;
+  std::function<RailDrawn(RailDraw&, const HubKeyNames&, const RailHub&, bool, float)> hub_key;
+  std::function<RailDrawn(RailDraw&, bool, float)> toolbox_keys;
   // The favourites hub's keys as the application draws them and carries out their report
   // (given the rail's column and the key size); unset, `rail_favorites` below, its report left in
   // the rail's output.
@@ -81,9 +87,9 @@ struct RailDraw {
 };
 // A plain tool key: a click makes the tool current, or puts it away when it already is.
 RailDrawn rail_tool_key(RailDraw& d, tools::ToolType tool, float size);
-// One hub key, showing the hub's remembered tool, with its corner that opens the flyout.
-RailDrawn rail_hub_key(RailDraw& d, const HubKeyNames& names, const RailHub& hub, tools::ToolType remembered, bool open,
-                       float size);
+// One hub key, showing the tool the hub remembers (the rail's memory, or the toolbox's own for
+// "Erase & Fix"), with its corner that opens the flyout.
+RailDrawn rail_hub_key(RailDraw& d, const HubKeyNames& names, const RailHub& hub, bool open, float size);
 // The eight toolbox keys, the Eraser's place held by the "Erase & Fix" hub key (reported).
 RailDrawn rail_toolbox_keys(RailDraw& d, bool open, float size);
 // The favourites hub's keys, the add key and the arrange key.

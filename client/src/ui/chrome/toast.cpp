@@ -34,8 +34,8 @@ float participant_opacity(double age) {
   return static_cast<float>((kParticipantEnd - age) / (kParticipantEnd - kParticipantSteady));
 }
 
-std::optional<double> next_repaint(const ParticipantToast& t, double now) {
-  const double age = now - t.shown_at;
+std::optional<double> ParticipantToast::next_repaint(double now) const {
+  const double age = now - shown_at;
   if (age >= kParticipantEnd) return std::nullopt;
   if (age < kParticipantFadeIn || age >= kParticipantSteady) return 0.0;
   return kParticipantSteady - age;
@@ -63,7 +63,7 @@ ParticipantFrame participant_toast_frame(std::optional<ParticipantToast>& toast,
       room_pill ? Vec2{room_pill->max.x, room_pill->min.y - 8} : Vec2{free_area.max.x - 12, free_area.max.y - 12};
   f.opacity = participant_opacity(age);
   f.rise = shared::room_roster::toast_rise(age);
-  f.repaint_after = next_repaint(*toast, now);
+  f.repaint_after = toast->next_repaint(now);
   return f;
 }
 

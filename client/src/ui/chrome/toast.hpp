@@ -54,11 +54,12 @@ struct ParticipantToast {
   std::string title;
   std::optional<std::string> detail;
   double shown_at = 0;
+  // When the next frame is needed: none when the toast is over, 0 while it fades in or out, else
+  // the time until its fade-out starts.
+  std::optional<double> next_repaint(double now) const;
 };
 
 float participant_opacity(double age);
-// When the next frame is needed: none when the toast is over, 0 while it animates.
-std::optional<double> next_repaint(const ParticipantToast& toast, double now);
 
 // What the frame does with the participant toast.
 struct ParticipantFrame {
