@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -288,6 +289,37 @@ TEST(ToolboxBasicRows, PickingRedKeepsTheOpacityInEveryInkRow) {
     f.click("swatchc42828", body);
     ASSERT_TRUE(changed) << name;
     EXPECT_EQ(armed.color, (Rgba{0xc4, 0x28, 0x28, 128})) << name;
+  }
+}
+
+// Each row that ends in a hint shows its own, and only its own: the three fingering stamp rows
+// differ in what their flick places.
+TEST(ToolboxBasicRows, EachRowEndsWithItsOwnHint) {
+  struct Case {
+    const char* row;
+    std::function<void(Row&)> show;
+    std::string_view hint;
+  };
+  const Case cases[] = {
+      {"text", [](Row& r) { show_text_row(r, {}); }, "ℹ Click anywhere on canvas to insert text"},
+      {"voice note", [](Row& r) { show_audio_row(r); }, "ℹ Click on the canvas to start recording a voice note"},
+      {"right hand", [](Row& r) { show_stamp_row(r, ToolType::ZorvStamp, {}); },
+       "ℹ Hold stationary for visual menu, or flick directionally for instant stamp"},
+      {"left hand", [](Row& r) { show_stamp_row(r, ToolType::LhStamp, {}); },
+       "ℹ Hold stationary for visual menu, or flick directionally for instant stamp (1-4, 0)"},
+      {"string", [](Row& r) { show_stamp_row(r, ToolType::StringStamp, {}); },
+       "ℹ Hold stationary for visual menu, or flick directionally for instant stamp (1-6 in circle)"},
+  };
+  std::vector<std::string_view> hints;
+  for (const Case& c : cases) hints.push_back(c.hint);
+  for (const Case& c : cases) {
+    RowFrames f;
+    f.frame([&] {
+      Row row;
+      c.show(row);
+    });
+    for (std::string_view h : hints)
+      EXPECT_EQ(ui::toolbar::traced(h) != nullptr, h == c.hint) << c.row << " row, hint " << h;
   }
 }
 
