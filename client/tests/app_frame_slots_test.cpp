@@ -514,10 +514,11 @@ TEST(AppFrameSlots, TheBoardFrameRunsItsStepsInTheBoardFramesOrder) {
   for (std::string_view slot : {"account", "overlay clock", "network", "presenter", "dialogs"})
     EXPECT_FALSE(kept(slot)) << slot;
   // They run in this order then: the ruler's clicks, the metronome, hands-free, the listening
-  // turn among the ticks, then the end of the frame.
+  // turn among the ticks, then the end of the frame, and the wood decoration over what the screen
+  // drew.
   const std::vector<std::string>& after_an_early_end = app->frame_schedule.kept_order;
-  const std::vector<std::string> expected = {"ruler audio", "metronome",   "hands-free",    "ticks",
-                                             "end of frame", "test driver", "full glyph set"};
+  const std::vector<std::string> expected = {"ruler audio",  "metronome", "hands-free",  "ticks",
+                                             "end of frame", "woodwork",  "test driver", "full glyph set"};
   EXPECT_EQ(after_an_early_end, expected);
 }
 

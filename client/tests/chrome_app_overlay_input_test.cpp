@@ -90,6 +90,47 @@ TEST(ChromeInApp, AStrokeStartedOnTheTipPillWhereItHasNoControlIsDrawn) {
   EXPECT_EQ(stroke_count(*o.app), before + 2);
 }
 
+// A click on the tip's text turns to the next tip; a click on a row of a menu that lies over the
+// text is the menu's alone: the row acts and the tip stays.
+TEST(ChromeInApp, AClickOnAMenuRowOverTheTipsTextLeavesTheTip) {
+  OpenScore o("chrome_menu_over_tip_");
+  ASSERT_TRUE(o.wait_for_pages());
+  o.frames(3);
+  const auto click_at = [&](sh::Vec2 at) {
+    o.h.move_pointer(at);
+    o.frames(1);
+    o.h.press();
+    o.frames(1);
+    o.h.release();
+    o.frames(3);
+  };
+  auto text = o.rect("tip_text");
+  ASSERT_TRUE(text) << "the tip bar is open on a first start";
+  uint32_t before = o.app->bars->options->bar.tips.index;
+  click_at({text->min.x + 10, text->center().y});
+  EXPECT_NE(o.app->bars->options->bar.tips.index, before) << "the text's own click turns the tip";
+
+  text = o.rect("tip_text");
+  ASSERT_TRUE(text);
+  ASSERT_TRUE(o.h.click_item("View"));
+  o.frames(4);
+  ASSERT_TRUE(menu_open(o.h));
+  const ImGuiContext& g = *o.h.imgui();
+  ASSERT_FALSE(g.OpenPopupStack.empty());
+  const ImGuiWindow* menu = g.OpenPopupStack.back().Window;
+  ASSERT_NE(menu, nullptr);
+  // A point of the text that the open menu covers, away from the menu's edges.
+  const float left = std::max(text->min.x, menu->Pos.x + 20), right = std::min(text->max.x, menu->Pos.x + menu->Size.x - 20);
+  const float y = text->center().y;
+  ASSERT_LT(left, right) << "the menu lies over the tip's text";
+  ASSERT_GT(y, menu->Pos.y + 8);
+  ASSERT_LT(y, menu->Pos.y + menu->Size.y - 8);
+  before = o.app->bars->options->bar.tips.index;
+  click_at({(left + right) / 2, y});
+  EXPECT_FALSE(menu_open(o.h)) << "the row under the click was chosen";
+  EXPECT_EQ(o.app->bars->options->bar.tips.index, before) << "the tip stays";
+}
+
 TEST(ChromeInApp, EscapeClosesAnOpenMenuAndLeavesTheToolInHand) {
   OpenScore o("chrome_escape_menu_");
   ASSERT_TRUE(o.wait_for_pages());

@@ -73,6 +73,18 @@ TEST(ThemeInput, TheInteractionPositionIsThePressStartWhileHeldElseTheHover) {
 
 ImVec2 centre(Rect r) { return {r.center().x, r.center().y}; }
 
+// How many vertices of the last frame within `r` carry the colour `c` as the painter writes it:
+// its four bytes as they stand (a wash that adds light keeps channels above its alpha).
+int painted_in(Color32 c, Rect r) {
+  const ImU32 want = IM_COL32(c.r, c.g, c.b, c.a);
+  int n = 0;
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int l = 0; l < data->CmdListsCount; ++l)
+    for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+      if (v.col == want && v.pos.x >= r.min.x && v.pos.y >= r.min.y && v.pos.x < r.max.x && v.pos.y < r.max.y) ++n;
+  return n;
+}
+
 // The window's list begins with the shadow's geometry exactly as painted alone (its vertices'
 // colours and places); how many vertices that is.
 int expect_list_begins_with(const ImGuiWindow& w, const ShadowShape& shadow) {
@@ -834,6 +846,45 @@ TEST(ThemeControls, CheckboxTogglesAndTickDrawsInTwoStrokes) {
   EXPECT_FALSE(flag);
 }
 
+// A count badge is its text at 11 points in the tint with 8 points of margin across and 3 down,
+// on `surface` in a `border` outline (in DarkRosewood its own near-black fill and brown outline);
+// a key cap is its text at 10.5 points in `text` with 5 across and 1 down, on `field` in a `track`
+// outline; in every theme.
+TEST(ThemeControls, CountBadgesAndKeyCapsTakeTheirThemesLooks) {
+  const Color32 tint = rgb(200, 30, 30);
+  for (AppTheme th : {AppTheme::DarkRosewood, AppTheme::IvoryWhite, AppTheme::SonataGold, AppTheme::Spruce,
+                      AppTheme::Nocturn}) {
+    SCOPED_TRACE(static_cast<int>(th));
+    Harness h(th);
+    const Tokens& t = tokens_for(th);
+    Rect badge, cap;
+    h.frame([&] {
+      ImGui::SetCursorScreenPos(ImVec2(40, 40));
+      badge = theme::count_badge_tinted("12", tint).rect;
+      ImGui::SetCursorScreenPos(ImVec2(40, 140));
+      theme::keycap("Ctrl+K");
+      cap = {{ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y}, {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y}};
+    });
+    auto count = [](Color32 c, Rect r) {
+      return testing::vertices_in(c, {r.min.x - 1, r.min.y - 1}, {r.max.x + 1, r.max.y + 1});
+    };
+    const theme::Vec2 badge_text = measure_text("12", 11), cap_text = measure_text("Ctrl+K", 10.5f);
+    EXPECT_FLOAT_EQ(badge.width(), badge_text.x + 16);
+    EXPECT_FLOAT_EQ(badge.height(), badge_text.y + 6);
+    EXPECT_FLOAT_EQ(cap.width(), cap_text.x + 10);
+    EXPECT_FLOAT_EQ(cap.height(), cap_text.y + 2);
+    const bool dark = th == AppTheme::DarkRosewood;
+    const Color32 badge_fill = dark ? rgb(20, 17, 16) : t.surface, badge_outline = dark ? rgb(46, 39, 33) : t.border;
+    EXPECT_GT(count(badge_fill, badge), 0) << "the badge's fill";
+    EXPECT_GT(count(badge_outline, badge), 0) << "the badge's outline";
+    if (dark) { EXPECT_EQ(count(t.surface, badge), 0) << "not the palette's surface"; }
+    EXPECT_GT(count(tint, {{badge.min.x + 8, badge.min.y + 3}, {badge.max.x - 8, badge.max.y - 3}}), 0) << "the text";
+    EXPECT_GT(count(t.field, cap), 0) << "the cap's fill";
+    EXPECT_GT(count(t.track, cap), 0) << "the cap's outline";
+    EXPECT_GT(count(t.text, {{cap.min.x + 5, cap.min.y + 1}, {cap.max.x - 5, cap.max.y - 1}}), 0) << "the key";
+  }
+}
+
 // The checkbox's label is drawn in the theme's text colour unless it brings a colour of its own:
 // given as a plain string, or as styled text that sets none, it is still seen.
 TEST(ThemeControls, CheckboxLabelFallsBackToTheThemeTextColour) {
@@ -1315,6 +1366,94 @@ TEST(ThemeDropdown, AnIdentitySourceWithNumbersTellsRepeatedDropdownsApart) {
   EXPECT_EQ(theme::open_popup(), std::nullopt);
 }
 
+// The colours of the trigger and of the rows, state by state: the trigger is a `surface` pill
+// outlined in `border` at rest and a `surface_alt` one outlined in `accent` under the pointer or
+// open, its label `text_strong`, or `accent` while open; in the list the current row lies on
+// `accent_wash` in an `accent` outline with an `accent` label and check mark, the row under the
+// pointer on `surface_alt` in a `border` outline with a `text_strong` label, any other row is
+// bare with a `text` label, and a caption is written in `accent`.
+TEST(ThemeDropdown, TriggerAndRowsTakeTheirColoursByState) {
+  const Tokens t = tokens_for(AppTheme::SonataGold);
+  {
+    const std::vector<Color32> roles{t.surface, t.surface_alt, t.border, t.accent, t.accent_wash, t.text_strong, t.text};
+    for (std::size_t i = 0; i < roles.size(); ++i)
+      for (std::size_t j = i + 1; j < roles.size(); ++j) ASSERT_NE(roles[i], roles[j]) << "roles " << i << ", " << j;
+  }
+  DropdownRig d;
+  auto count = painted_in;
+  const float label_x = 40 + 16 + measure_text("Rating", 11.5f).x + 6;
+  // Inside the pill, clear of its outline: where the label is drawn.
+  auto label_box = [&] { return Rect{{label_x, 43}, {label_x + measure_text("3", 13).x + 1, 71}}; };
+  struct TriggerCase {
+    const char* state;
+    ImVec2 pointer;
+    bool open;
+    Color32 fill, outline, label;
+  };
+  for (const TriggerCase& c : {TriggerCase{"at rest", {900, 700}, false, t.surface, t.border, t.text_strong},
+                               TriggerCase{"under the pointer", {60, 57}, false, t.surface_alt, t.accent, t.text_strong},
+                               TriggerCase{"open", {900, 700}, true, t.surface_alt, t.accent, t.accent}}) {
+    SCOPED_TRACE(c.state);
+    theme::set_open_popup(c.open ? d.id_a : std::nullopt);
+    d.h.move(c.pointer);
+    d.frame();
+    if (c.open) theme::set_open_popup(d.id_a);
+    d.frame();
+    // The pill, 34 high, but its last two points: an open list's outline begins right under it.
+    const Rect pill{{40, 40}, {40 + theme::trigger_width(std::string_view("Rating"), "3", 0), 72}};
+    EXPECT_GT(count(c.fill, pill), 0) << "the pill's fill";
+    EXPECT_GT(count(c.outline, pill), 0) << "the pill's outline";
+    for (Color32 other : {t.surface, t.surface_alt, t.border})
+      if (other != c.fill && other != c.outline) { EXPECT_EQ(count(other, pill), 0); }
+    EXPECT_GT(count(c.label, label_box()), 0) << "the label";
+    for (Color32 other : {t.text_strong, t.accent})
+      if (other != c.label) { EXPECT_EQ(count(other, label_box()), 0); }
+    // The chevron: `accent`, 17 in from the right edge, whatever the state.
+    EXPECT_GT(count(t.accent, {{pill.max.x - 23, 50}, {pill.max.x - 11, 64}}), 0) << "the chevron";
+  }
+
+  // The list under the open trigger, current value 3: "Any rating", the caption "Stars", "1" under
+  // the pointer, then "3".
+  theme::set_open_popup(d.id_a);
+  const float left = 40 + 6, right = left + std::max(theme::trigger_width(std::string_view("Rating"), "3", 0), 160.0f);
+  const float top = 40 + 34 + 6;
+  const Rect any{{left, top}, {right, top + 28}};
+  const Rect caption{{left, top + 28 + 2 + 8}, {right, top + 28 + 2 + 26}};
+  const Rect one{{left, caption.max.y + 2}, {right, caption.max.y + 2 + 28}};
+  const Rect three{{left, one.max.y + 2}, {right, one.max.y + 2 + 28}};
+  d.h.move(centre(one));
+  d.frame();
+  d.frame();
+  ASSERT_EQ(theme::open_popup(), d.id_a);
+  auto inner = [](Rect r) { return Rect{{r.min.x + 3, r.min.y + 3}, {r.max.x - 30, r.max.y - 3}}; };
+  struct RowCase {
+    const char* row;
+    Rect rect;
+    std::optional<Color32> fill, outline;
+    Color32 label;
+  };
+  for (const RowCase& c : {RowCase{"the current row", three, t.accent_wash, t.accent, t.accent},
+                           RowCase{"the row under the pointer", one, t.surface_alt, t.border, t.text_strong},
+                           RowCase{"another row", any, std::nullopt, std::nullopt, t.text}}) {
+    SCOPED_TRACE(c.row);
+    for (Color32 fill : {t.accent_wash, t.surface_alt})
+      EXPECT_EQ(count(fill, c.rect) > 0, c.fill == fill) << "fill";
+    for (Color32 outline : {t.accent, t.border})
+      if (c.label != outline) { EXPECT_EQ(count(outline, c.rect) > 0, c.outline == outline) << "outline"; }
+    EXPECT_GT(count(c.label, inner(c.rect)), 0) << "label";
+    for (Color32 other : {t.text, t.text_strong, t.accent})
+      if (other != c.label) { EXPECT_EQ(count(other, inner(c.rect)), 0) << "no other label colour"; }
+  }
+  // The check mark of the current row, around 14 in from its right edge.
+  const float cx = three.max.x - 14, cy = three.center().y;
+  EXPECT_GT(count(t.accent, {{cx - 6, cy - 5}, {cx + 6, cy + 5}}), 0) << "the current row's check mark";
+  EXPECT_EQ(count(t.accent, {{one.max.x - 20, one.min.y + 3}, {one.max.x - 8, one.max.y - 3}}), 0)
+      << "no check mark on another row";
+  // The caption, in `accent`, never lit.
+  EXPECT_GT(count(t.accent, caption), 0);
+  for (Color32 other : {t.text, t.text_strong, t.surface_alt, t.accent_wash}) EXPECT_EQ(count(other, caption), 0);
+}
+
 TEST(ThemeDropdown, MultiStaysOpenAfterAChoice) {
   Harness h;
   std::vector<theme::MultiItem<int>> items = {{1, "Violin", true}, {2, "Cello", false}};
@@ -1481,6 +1620,103 @@ TEST(ThemeMenu, DisabledRowsFadeAndHoveredTitlesBrighten) {
   h.frame(bar);
   EXPECT_GT(testing::vertices_in(t.text_strong, {title.min.x, title.min.y}, {title.max.x, title.max.y}), 0);
   EXPECT_EQ(testing::vertices_in(t.text, {title.min.x, title.min.y}, {title.max.x, title.max.y}), 0);
+}
+
+// A menu row's colours by its flags: the label in `danger` for a destructive command (selected or
+// not), else `accent` when selected, else the row's own colour, else `text` (`text_strong` under
+// the pointer); a selected row lies on `accent_wash`, a hovered one on `surface_alt`; the leading
+// slot shows a glyph in `text_muted` (`accent` when selected) or, with no glyph, a check mark in
+// `accent` for a checked or selected row; a shortcut is written in `text_muted` against the right
+// edge.
+TEST(ThemeMenu, ARowsColoursFollowItsFlags) {
+  Harness h;
+  const Tokens t = tokens_for(AppTheme::SonataGold);
+  {
+    const std::vector<Color32> roles{t.text, t.text_strong, t.text_muted, t.accent, t.danger, t.success,
+                                     t.accent_wash, t.surface_alt};
+    for (std::size_t i = 0; i < roles.size(); ++i)
+      for (std::size_t j = i + 1; j < roles.size(); ++j) ASSERT_NE(roles[i], roles[j]) << "roles " << i << ", " << j;
+  }
+  struct Case {
+    const char* what;
+    theme::MenuItem item;
+    bool hovered;
+    Color32 label;
+    std::optional<Color32> background, slot;
+  };
+  using L = theme::MenuItem::Leading;
+  const std::vector<Case> cases{
+      {"plain", {.label = "Open"}, false, t.text, std::nullopt, std::nullopt},
+      {"under the pointer", {.label = "Save"}, true, t.text_strong, t.surface_alt, std::nullopt},
+      {"checked", {.label = "Grid", .checked = true}, false, t.text, std::nullopt, t.accent},
+      {"selected", {.label = "Single Page", .selected = true}, false, t.accent, t.accent_wash, t.accent},
+      {"destructive", {.label = "Delete", .danger = true}, false, t.danger, std::nullopt, std::nullopt},
+      {"destructive and selected", {.label = "Erase", .selected = true, .danger = true}, false, t.danger, t.accent_wash,
+       t.accent},
+      {"own colour", {.label = "Live", .label_color = t.success}, false, t.success, std::nullopt, std::nullopt},
+      {"own colour under the pointer", {.label = "Room", .label_color = t.success}, true, t.success, t.surface_alt,
+       std::nullopt},
+      {"checked with a glyph", {.leading = L::Glyph, .glyph = "A", .label = "Sharp", .checked = true}, false, t.text,
+       std::nullopt, t.text_muted},
+      {"selected with a glyph", {.leading = L::Glyph, .glyph = "A", .label = "Flat", .selected = true}, false, t.accent,
+       t.accent_wash, t.accent},
+  };
+  std::vector<Rect> rows(cases.size());
+  auto menu = [&] {
+    ImGui::SetCursorScreenPos(ImVec2(20, 20));
+    ImGui::BeginChild("menu", ImVec2(400, 700));
+    theme::menu_style();
+    for (std::size_t i = 0; i < cases.size(); ++i) rows[i] = theme::add_menu_item(cases[i].item).rect;
+    theme::pop_menu_style();
+    ImGui::EndChild();
+  };
+  auto count = painted_in;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    if (!cases[i].hovered) continue;
+    h.move({900, 900});
+    h.frame(menu);
+    h.move(centre(rows[i]));
+    h.frame(menu);
+    h.frame(menu);
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    const Rect label{{rows[i].min.x + 28, rows[i].min.y + 3}, {rows[i].max.x - 10, rows[i].max.y - 3}};
+    EXPECT_GT(count(c.label, label), 0);
+    EXPECT_GT(count(*c.background, rows[i]), 0);
+  }
+  h.move({900, 900});
+  h.frame(menu);
+  h.frame(menu);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    if (cases[i].hovered) continue;
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    const Rect row = rows[i];
+    const Rect label{{row.min.x + 28, row.min.y + 3}, {row.max.x - 10, row.max.y - 3}};
+    const Rect slot{{row.min.x + 14 - 6, row.center().y - 6}, {row.min.x + 14 + 6, row.center().y + 6}};
+    EXPECT_GT(count(c.label, label), 0) << "the label";
+    for (Color32 other : {t.text, t.text_strong, t.accent, t.danger, t.success})
+      if (other != c.label) { EXPECT_EQ(count(other, label), 0) << "no other label colour"; }
+    for (Color32 fill : {t.accent_wash, t.surface_alt}) EXPECT_EQ(count(fill, row) > 0, c.background == fill) << "background";
+    for (Color32 ink : {t.accent, t.text_muted}) EXPECT_EQ(count(ink, slot) > 0, c.slot == ink) << "leading slot";
+  }
+
+  // A shortcut: `text_muted`, its right edge 10 in from the row's.
+  Rect row;
+  auto with_shortcut = [&] {
+    ImGui::SetCursorScreenPos(ImVec2(20, 20));
+    ImGui::BeginChild("shortcuts", ImVec2(400, 200));
+    theme::menu_style();
+    row = theme::add_menu_item({.label = "Open", .shortcut = "Ctrl+O"}).rect;
+    theme::pop_menu_style();
+    ImGui::EndChild();
+  };
+  h.frame(with_shortcut);
+  h.frame(with_shortcut);
+  const float sw = measure_text("Ctrl+O", 11.5f).x;
+  EXPECT_GT(count(t.text_muted, {{row.max.x - 10 - sw - 0.5f, row.min.y}, {row.max.x - 10 + 0.5f, row.max.y}}), 0);
+  EXPECT_EQ(count(t.text_muted, {{row.max.x - 9.5f, row.min.y}, {row.max.x, row.max.y}}), 0);
+  EXPECT_EQ(count(t.text_muted, {{row.min.x + 28, row.min.y}, {row.max.x - 10 - sw - 1, row.max.y}}), 0);
 }
 
 // The titles of the bar, laid in a row as the toolbox lays them, stand on the bar's button

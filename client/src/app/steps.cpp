@@ -258,9 +258,10 @@ constexpr std::string_view kBoardLast = "end of frame";
 // What still runs in a frame that ended early under a screen that takes the window, in this
 // order: the ticks that go on with the board hidden (the metric ruler's click track, the
 // metronome, hands-free, then the listening turn), the end of the frame (the page turn put back,
-// the frame's keys let go), the scripted driver and the glyph set built beside the frames.
+// the frame's keys let go), the Spruce theme's wood over what the screen drew, the scripted
+// driver and the glyph set built beside the frames.
 constexpr std::string_view kKeptAfterAnEarlyEnd[] = {
-    "ruler audio", "metronome", "hands-free", "ticks", "end of frame", "test driver", "full glyph set",
+    "ruler audio", "metronome", "hands-free", "ticks", "end of frame", "woodwork", "test driver", "full glyph set",
 };
 
 // The favourite tools' poll, while the account's service is in use (not offline, its stored

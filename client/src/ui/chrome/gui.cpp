@@ -75,6 +75,23 @@ constexpr ImGuiWindowFlags kIslandFlags = ImGuiWindowFlags_NoDecoration | ImGuiW
                                           ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav |
                                           ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoBringToFrontOnFocus;
 
+}  // namespace
+
+bool covered_under_pointer() {
+  const ImGuiContext& g = *GImGui;
+  const ImGuiWindow* under = g.HoveredWindow;
+  const ImGuiWindow* self = ImGui::GetCurrentWindow()->RootWindow;
+  if (!under || under->RootWindow == self) return false;
+  const auto order = [&](const ImGuiWindow* w) {
+    for (int i = 0; i < g.Windows.Size; ++i)
+      if (g.Windows[i] == w) return i;
+    return -1;
+  };
+  return order(under->RootWindow) > order(self);
+}
+
+namespace {
+
 Rect window_rect() {
   const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
   return {vv(at), {at.x + size.x, at.y + size.y}};

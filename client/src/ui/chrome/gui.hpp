@@ -99,6 +99,11 @@ std::invoke_result_t<F&> island_at_faded(ImGuiContext* gui, std::string_view nam
                                          float x, float y, float fade, AppTheme theme) {
   return show_island(gui, name, pivot, {x, y}, fade, theme, content);
 }
+// Whether the window under the pointer is one shown above the window being drawn (it and its
+// child windows are not): a menu, a dropdown or a dialog over an island. What the island tests
+// against the pointer by hand, where it lays out no control, is then not under the pointer.
+bool covered_under_pointer();
+
 // A frameless island: the content alone at the opacity `fade`, with no frame and no card; the
 // content's own rectangle is recorded as the island's. Where it laid out no control a press
 // passes to the page beneath. Returns what the content returned.

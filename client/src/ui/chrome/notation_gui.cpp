@@ -30,21 +30,6 @@ using namespace notation_parts;
 
 Vec2 as_vec2(ImVec2 v) { return {v.x, v.y}; }
 
-// Whether the window under the pointer is one shown above the window being drawn (it and its
-// child windows are not).
-bool covered_under_pointer() {
-  const ImGuiContext& g = *GImGui;
-  const ImGuiWindow* under = g.HoveredWindow;
-  const ImGuiWindow* self = ImGui::GetCurrentWindow()->RootWindow;
-  if (!under || under->RootWindow == self) return false;
-  const auto order = [&](const ImGuiWindow* w) {
-    for (int i = 0; i < g.Windows.Size; ++i)
-      if (g.Windows[i] == w) return i;
-    return -1;
-  };
-  return order(under->RootWindow) > order(self);
-}
-
 }  // namespace
 
 void notation_toolbar::paint_item(Rect r, NotationSymbol s, std::size_t index, const ItemLook& look, AppTheme th) {

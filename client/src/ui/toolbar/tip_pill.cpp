@@ -73,7 +73,9 @@ void draw_tip_pill(BarContext& ctx, OptionsBarState& state, BarServices& service
     // reaches the page beneath, so a stroke that starts on the pill is drawn. A click that stays
     // there is the pill's (the page leaves a click that began in the pill's click area alone).
     const ImGuiIO& io = ImGui::GetIO();
-    const auto pointer_on = [&](const Rect& r) { return r.contains(vv(io.MousePos)); };
+    // Only where nothing lies over the pill: a menu row or a dropdown's list over the tip takes its
+    // own click, which must not turn the tip too.
+    const auto pointer_on = [&](const Rect& r) { return r.contains(vv(io.MousePos)) && !chrome::covered_under_pointer(); };
     // The bulb badge.
     const Vec2 at = vv(ImGui::GetCursorScreenPos());
     ImGui::Dummy(ImVec2(18, 18));
