@@ -78,8 +78,9 @@ client::model::StrokeData stroke(int n, float shift = 0) {
   const float x = 0.05f + 0.03f * float(n % 11) + shift;
   s.points = {{x, y}, {x + 0.2f, y + 0.02f}, {x + 0.45f, y - 0.015f}, {x + 0.7f, y + 0.01f}};
   s.color = {std::uint8_t(40 * (n % 6)), std::uint8_t(60 + n % 150), std::uint8_t(200 - n % 120), 255};
-  s.thickness = n % 7 == 3 ? 9.0f : 1.5f + float(n % 3);
-  if (s.is_highlighter()) s.color = {255, std::uint8_t(200 + n % 50), 0, 255};
+  const bool highlighter = n % 7 == 3;
+  s.thickness = highlighter ? 9.0f : 1.5f + float(n % 3);
+  if (highlighter) s.color = {255, std::uint8_t(200 + n % 50), 0, 255};
   return s;
 }
 

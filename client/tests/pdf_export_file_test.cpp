@@ -207,8 +207,9 @@ std::vector<uint8_t> one_page(const std::string& entries) {
   return {pdf.begin(), pdf.end()};
 }
 
-// A page turned by its /Rotate, or one without a media box, shows the marks where they were drawn
-// on the page as it is shown, in MuPDF's render and in poppler's.
+// A page turned by its /Rotate, one without a media box, or one whose shown box does not start at
+// the page's origin shows the marks where they were drawn on the page as it is shown, in MuPDF's
+// render and in poppler's.
 TEST(AnnotatedExport, TurnedAndBoxlessPagesShowTheMarksWhereTheyWereDrawn) {
   ASSERT_TRUE(require_tool("mutool"));
   ASSERT_TRUE(require_tool("pdftoppm"));
@@ -226,6 +227,9 @@ TEST(AnnotatedExport, TurnedAndBoxlessPagesShowTheMarksWhereTheyWereDrawn) {
       {"a half turn", "/MediaBox [0 0 600 800] /Rotate 180", 600, 800},
       {"three quarters (as -90)", "/MediaBox [0 0 600 800] /Rotate -90", 800, 600},
       {"without a media box", "", 612, 792},
+      {"a media box off the origin", "/MediaBox [100 50 700 850]", 600, 800},
+      {"a crop box inside the media box", "/MediaBox [0 0 700 900] /CropBox [50 40 650 840]", 600, 800},
+      {"turned, its box off the origin", "/MediaBox [-100 200 500 1000] /Rotate 90", 800, 600},
   };
   pdf_test::TempDir dir;
   for (const auto& c : cases) {
@@ -234,7 +238,7 @@ TEST(AnnotatedExport, TurnedAndBoxlessPagesShowTheMarksWhereTheyWereDrawn) {
     auto r = export_pdf_with_audio_qr(one_page(c.entries), s, out, {}, default_qr_options(), 1);
     ASSERT_TRUE(r) << r.error();
     auto mu = render(out, 1, 72, dir / "mu.ppm");
-    ASSERT_TRUE(run_tool({"pdftoppm", "-r", "72", "-f", "1", "-l", "1", "-singlefile", out.string(),
+    ASSERT_TRUE(run_tool({"pdftoppm", "-r", "72", "-cropbox", "-f", "1", "-l", "1", "-singlefile", out.string(),
                           (dir / "pop").string()})
                     .ok());
     auto pop = pdf_test::read_pnm(dir / "pop.ppm");
@@ -251,20 +255,33 @@ TEST(AnnotatedExport, TurnedAndBoxlessPagesShowTheMarksWhereTheyWereDrawn) {
       EXPECT_EQ(at(0.85f, 0.1f), (std::array<int, 3>{255, 255, 255}));
     }
   }
-  // A code on a turned page: the page grows on its shown right, the code reads back.
-  const auto out = dir / "turned-qr.pdf";
+  // A code on a turned page, or on one whose box lies off the origin: the page grows on its
+  // shown right, the marks stay where they were, the code reads back.
   const std::string url = "https://example.test/Listen/aB3xYz";
-  auto r = export_pdf_with_audio_qr(one_page("/MediaBox [0 0 600 800] /Rotate 90"), s, out,
-                                    {shared::qr_export::QrPin{"a1", url, 5.0f, 0.5f, 0.25f, 0}}, default_qr_options(), 1);
-  ASSERT_TRUE(r) << r.error();
-  auto img = render(out, 1, 72, dir / "qr.ppm");
-  ASSERT_TRUE(img);
-  EXPECT_EQ(img->width, 854u);
-  EXPECT_EQ(img->height, 600u);
-  EXPECT_EQ(pixel(*img, 200, 60), (std::array<int, 3>{220, 0, 0}));  // the marks stay where they were
-  auto png = dir / "qr.png";
-  ASSERT_TRUE(run_tool({"mutool", "draw", "-q", "-r", "300", "-o", png.string(), out.string(), "1"}).ok());
-  EXPECT_EQ(run_tool({"zbarimg", "-q", "--raw", png.string()}).out, "HTTPS://EXAMPLE.TEST/LISTEN/AB3XYZ\n");
+  const struct {
+    const char* what;
+    std::string entries;
+    uint32_t width, height;  // as shown, grown
+    uint32_t red_x, red_y;   // a point of the red mark
+  } grown[] = {
+      {"a quarter turn", "/MediaBox [0 0 600 800] /Rotate 90", 854, 600, 200, 60},
+      {"a media box off the origin", "/MediaBox [100 50 700 850]", 654, 800, 150, 80},
+  };
+  for (const auto& g : grown) {
+    SCOPED_TRACE(g.what);
+    const auto out = dir / "grown-qr.pdf";
+    auto r = export_pdf_with_audio_qr(one_page(g.entries), s, out,
+                                      {shared::qr_export::QrPin{"a1", url, 5.0f, 0.5f, 0.25f, 0}}, default_qr_options(), 1);
+    ASSERT_TRUE(r) << r.error();
+    auto img = render(out, 1, 72, dir / "qr.ppm");
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->width, g.width);
+    EXPECT_EQ(img->height, g.height);
+    EXPECT_EQ(pixel(*img, g.red_x, g.red_y), (std::array<int, 3>{220, 0, 0}));
+    auto png = dir / "qr.png";
+    ASSERT_TRUE(run_tool({"mutool", "draw", "-q", "-r", "300", "-o", png.string(), out.string(), "1"}).ok());
+    EXPECT_EQ(run_tool({"zbarimg", "-q", "--raw", png.string()}).out, "HTTPS://EXAMPLE.TEST/LISTEN/AB3XYZ\n");
+  }
   // A code asked for on a page without a media box: there is no box to grow.
   auto boxless = export_pdf_with_audio_qr(one_page(""), s, dir / "boxless-qr.pdf",
                                           {shared::qr_export::QrPin{"a1", url, 5.0f, 0.5f, 0.25f, 0}}, default_qr_options(), 1);

@@ -141,4 +141,41 @@ TEST(SidecarRecords, MarkArrayFormsOfTheWrongLengthNameTheirForm) {
   }
 }
 
+// A field's value of the wrong kind, out of its range or of the wrong count fails the record, and
+// names what was expected; a record that is neither object nor array names the record. A symbol
+// may also be an object whose one key is its name.
+TEST(SidecarRecords, RecordsRefuseValuesTheirFieldsCannotHold) {
+  const std::string text = R"("id":"a","author":"b","pos":[0.5,0.25],"text":"t","size":12)";
+  const std::string diagram =
+      R"("id":"a","author":"b","page_index":1,"pos":[0,0],"starting_fret":1,"num_frets":4,"dots":[],"tuning":[],"size":1,"color":[1,2,3,4])";
+  const struct {
+    std::string (*read)(std::string_view);
+    std::string json;
+    std::string error;  // "(read)" when the record reads
+  } cases[] = {
+      {&error_of<model::TextData>, "{" + text + R"(,"page_index":3,"color":[255,0,0,255]})", "(read)"},
+      {&error_of<model::TextData>, "{" + text + R"(,"page_index":3,"color":[255,0,0]})",
+       "invalid length 3, expected an array of length 4"},
+      {&error_of<model::TextData>, "{" + text + R"(,"page_index":3,"color":[255,0,0,256]})",
+       "invalid value: integer `256`, expected u8"},
+      {&error_of<model::TextData>, "{" + text + R"(,"page_index":65536,"color":[255,0,0,255]})",
+       "invalid value: integer `65536`, expected u16"},
+      {&error_of<model::TextData>, "{" + text + R"(,"page_index":"3","color":[255,0,0,255]})",
+       "invalid type: string \"3\", expected u16"},
+      {&error_of<model::TextData>, R"("a text")", "invalid type: string \"a text\", expected struct TextData"},
+      {&error_of<model::FretboardDiagramData>, "{" + diagram + R"(,"open_mute":[0,0,0,0,0,0]})", "(read)"},
+      {&error_of<model::FretboardDiagramData>, "{" + diagram + R"(,"open_mute":[0,0,0,0,0]})",
+       "invalid length 5, expected an array of length 6"},
+      {&error_of<model::ZorvStampData>, R"({"id":"a","author":"b","page_index":1,"pos":[0,0],"finger":{"M":null}})",
+       "(read)"},
+      {&error_of<model::AccidentalStampData>, R"(17)", "invalid type: integer `17`, expected struct AccidentalStampData"},
+      {&error_of<model::StringStampData>, R"(["a","b",1,[0,0],"S3",[0,0,0,255],20,1])",
+       "trailing characters"},
+  };
+  for (const auto& c : cases) {
+    const std::string got = c.read(c.json);
+    EXPECT_NE(got.find(c.error), std::string::npos) << c.json << "\n  gave: " << got;
+  }
+}
+
 }  // namespace

@@ -22,13 +22,12 @@ struct StrokeData {
   std::uint16_t page_index = 0;
   std::vector<Point> points;
   Color color = {0, 0, 0, 255};
-  float thickness = 2.0f;  // 6 or more: a highlighter stroke
+  float thickness = 2.0f;  // 6 or more: drawn as highlighter ink
   TESSALINE_RECORD(StrokeData, id, author, page_index, points, color, thickness)
   bool operator==(const StrokeData&) const = default;
   // A JSON array form too long fails naming the record's array form, as one too short does.
   static constexpr bool tessaline_json_exact_array = true;
 
-  bool is_highlighter() const { return thickness >= 6.0f; }
   template <class F>
   void map_points(F&& f) {
     for (auto& p : points) ::shared::mark_point::map_point(p, f);

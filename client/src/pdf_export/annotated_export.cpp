@@ -62,9 +62,11 @@ int page_count(fz_context* ctx, pdf_document* doc, int* out) {
   return failed;
 }
 
-// A page's frame as a viewer shows it: the page turned by its /Rotate (0, 90, 180 or 270 degrees
-// clockwise, rounded to the nearest quarter turn as the viewer draws it) and the marks' frame
-// mapped back into the page's own space.
+// A page's frame as a viewer shows it: the shown box (the crop box within the media box) turned
+// by its /Rotate (0, 90, 180 or 270 degrees clockwise, rounded to the nearest quarter turn as the
+// viewer draws it), and the marks' frame mapped back into the page's own space. The board shows
+// the shown box with its corner at the page's corner, wherever the box lies in the page's space,
+// so the marks are placed from that corner too.
 struct PageFrame {
   fz_rect media{};         // normalised; empty when the page has none
   bool has_media = false;  // the page (or a parent) has a /MediaBox array
@@ -72,7 +74,7 @@ struct PageFrame {
   float height = 0;
   int rotation = 0;
   // The shown frame (x from the left, y up, origin (0, 0)) into the page's own space: the
-  // identity for an unturned page.
+  // identity for an unturned page whose shown box starts at (0, 0).
   fz_matrix to_page = fz_identity;
 };
 
@@ -108,6 +110,7 @@ int page_boxes(fz_context* ctx, pdf_document* doc, int number, PageFrame* out) {
     if (out->rotation == 90) out->to_page = fz_make_matrix(0, 1, -1, 0, w, 0);
     if (out->rotation == 180) out->to_page = fz_make_matrix(-1, 0, 0, -1, w, h);
     if (out->rotation == 270) out->to_page = fz_make_matrix(0, -1, 1, 0, 0, h);
+    out->to_page = fz_concat(out->to_page, fz_translate(shown.x0, shown.y0));
   }
   fz_catch(ctx) { failed = 1; }
   return failed;
@@ -430,7 +433,7 @@ base::Result<void> export_pdf_with_audio_qr(std::span<const uint8_t> pdf_bytes, 
     masking_tapes(content, ink);  // last: tape covers every other mark
     Written& w = written[i];
     if (const shared::qr_export::QrPagePlan* plan = plan_of[i]) {
-      // The media box as shown (for an unturned page, the box itself), grown there and turned back.
+      // The media box as shown, grown there and turned and moved back.
       const fz_rect shown_media = fz_transform_rect(frame.media, fz_invert_matrix(frame.to_page));
       const float left = shown_media.x0, top = shown_media.y1;
       const float g = plan->content_offset.first;
@@ -448,8 +451,9 @@ base::Result<void> export_pdf_with_audio_qr(std::span<const uint8_t> pdf_bytes, 
     w.faces.assign(content.fallback_fonts().begin(), content.fallback_fonts().end());
     if (content.empty()) return true;
     std::string ops = content.take_operators();
-    // A turned page's marks are written in the frame it is shown in, then turned back with it.
-    if (frame.rotation != 0) {
+    // The marks are written in the frame the page is shown in, then turned and moved back with
+    // it into the page's own space.
+    if (!fz_is_identity(frame.to_page)) {
       const fz_matrix& m = frame.to_page;
       ops.insert(0, fmt::format("{:.4f} {:.4f} {:.4f} {:.4f} {:.4f} {:.4f} cm\n", m.a, m.b, m.c, m.d, m.e, m.f));
     }

@@ -1,8 +1,8 @@
 #pragma once
 // The annotated export: a new PDF that is the score with every mark drawn into its pages as real
 // page content and, when audio pins are given, their QR codes in grown page margins with links.
-// The score's own bytes are never changed; the result is written next to the target and renamed
-// over it, so a failed export leaves no file behind.
+// The score's own bytes are never changed. The result is saved straight to the path given: a save
+// that fails part way leaves what it wrote, so the callers save through a scratch file of their own.
 #include <cstdint>
 #include <filesystem>
 #include <span>
