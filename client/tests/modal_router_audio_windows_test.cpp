@@ -147,6 +147,16 @@ std::optional<std::pair<float, float>> span_of(theme::Color32 c, float top, floa
   return span;
 }
 
+// A recording one second in, from a live input, its levels at half the box.
+RecordingView one_second_in() {
+  RecordingView view;
+  view.modal_rule = theme::modal_rule;
+  view.has_stream = true;
+  view.elapsed = 1;
+  view.waveline.assign(kWaveValues, 0.5f);
+  return view;
+}
+
 // An extra gap is added to the usual spacing between two items, once: a table of gaps under two
 // spacings, and the recording window's 15 points between the waveform box and its buttons.
 TEST(ModalRouterAudioWindows, AnExtraGapAddsToTheUsualSpacingOnce) {
@@ -169,11 +179,7 @@ TEST(ModalRouterAudioWindows, AnExtraGapAddsToTheUsualSpacingOnce) {
   }
 
   theme::testing::Harness spruce(theme::AppTheme::Spruce, {1280, 900});
-  RecordingView view;
-  view.modal_rule = theme::modal_rule;
-  view.has_stream = true;
-  view.elapsed = 1;
-  view.waveline.assign(kWaveValues, 0.5f);
+  const RecordingView view = one_second_in();
   for (int i = 0; i < 3; ++i) spruce.frame([&] { (void)render_recording_window(view, false); });
   const ImGuiWindow* w = ImGui::FindWindowByName("audio_recording");
   ASSERT_NE(w, nullptr);
@@ -268,11 +274,7 @@ TEST(ModalRouterAudioWindows, AnItemCentresInTheFrameItFirstShows) {
     // (in Spruce, where the buttons' fill is not the waveform box's)
     theme::testing::Harness h(theme::AppTheme::Spruce, {1280, 900});
     ASSERT_NE(secondary_skin().fill, theme::tokens().field);
-    RecordingView view;
-    view.modal_rule = theme::modal_rule;
-    view.has_stream = true;
-    view.elapsed = 1;
-    view.waveline.assign(kWaveValues, 0.5f);
+    RecordingView view = one_second_in();
     for (int i = 0; i < 3; ++i) h.frame([&] { (void)render_recording_window(view, false); });
     view.elapsed = 2.5;
     view.has_signal = false;  // two silent seconds have passed
