@@ -271,6 +271,51 @@ TEST(ChromeGui, ExportDialogsIdleFramesChangeNothingEscapeCancels) {
   EXPECT_TRUE(xml_cancel);
 }
 
+// The three chip rows of the score export dialog, clicked: a chip of another value stores it and
+// the view is computed again from the request; a click on the chip already chosen changes
+// nothing and computes nothing.
+TEST(ChromeGui, TheScoreExportDialogsChipsStoreAnotherValueAndRefreshOnlyThen) {
+  Harness h({}, {1280, 1000});
+  MusicXmlExportDialogState st;
+  int refreshes = 0;
+  auto refresh = [&](const DialogRequest&) {
+    ++refreshes;
+    return st.view;
+  };
+  MusicXmlLayout layout;
+  auto draw = [&] { (void)ui::musicxml_export_dialog::render(st, refresh, &layout); };
+  for (int i = 0; i < 3; ++i) h.frame(draw);
+  // Format, source and short-bar mode: 3, 2 and 3 chips, in the rows' order.
+  ASSERT_EQ(layout.chips.size(), 8u);
+  struct Case {
+    std::size_t chip;
+    ExportFormat format;
+    std::uint8_t source, mode;
+    int refreshes;
+  };
+  const Case cases[] = {
+      {2, ExportFormat::Midi, 0, 0, 1},      // "Standard MIDI (.mid)"
+      {2, ExportFormat::Midi, 0, 0, 1},      // the same chip again
+      {1, ExportFormat::MusicXml, 0, 0, 2},  // "MusicXML (.musicxml)"
+      {4, ExportFormat::MusicXml, 1, 0, 3},  // "Raw Engine"
+      {3, ExportFormat::MusicXml, 0, 0, 4},  // "With Manual Edits"
+      {7, ExportFormat::MusicXml, 0, 2, 5},  // "I Feel Lucky"
+      {6, ExportFormat::MusicXml, 0, 1, 6},  // "Flag and Annotate"
+      {5, ExportFormat::MusicXml, 0, 0, 7},  // "Strict Reject"
+      {5, ExportFormat::MusicXml, 0, 0, 7},  // already chosen
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chip);
+    ASSERT_EQ(layout.chips.size(), 8u);
+    const theme::Vec2 at = layout.chips[c.chip].center();
+    h.click(ImVec2(at.x, at.y), draw);
+    EXPECT_EQ(st.request.format, c.format);
+    EXPECT_EQ(st.request.source, c.source);
+    EXPECT_EQ(st.request.mode, c.mode);
+    EXPECT_EQ(refreshes, c.refreshes);
+  }
+}
+
 // A long reason in the list of bars left out wraps inside the dialog instead of running past
 // its edge.
 TEST(ChromeGui, ALeftOutBarsReasonWrapsInsideTheDialog) {

@@ -257,8 +257,8 @@ TEST(DocumentOpen, ReceivedMarksForOneOfYourPdfsJoinItsOwnSidecar) {
     const auto in_doc = client::sidecar::from_doc(*s.doc);
     EXPECT_EQ(in_doc.strokes.size(), 2u);
     EXPECT_TRUE(in_doc.strokes.count("mine") && in_doc.strokes.count("theirs"));
-    ASSERT_TRUE(s.toast);
-    EXPECT_EQ(s.toast->text, "The marks of Etude.zorv were added to your marks of Etude.pdf.");
+    // A successful open says nothing, this one as any other.
+    EXPECT_FALSE(s.toast) << s.toast->text;
     // The PDF's own sidecar keeps every mark it had (it takes the PDF in, as any older one does).
     auto own = client::sidecar::decode_sidecar(read_bytes(t / "scores" / "Etude.zorv"));
     ASSERT_TRUE(own) << own.error();

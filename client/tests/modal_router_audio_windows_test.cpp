@@ -147,6 +147,16 @@ std::optional<std::pair<float, float>> span_of(theme::Color32 c, float top, floa
   return span;
 }
 
+// A recording one second in, from a live input, its levels at half the box.
+RecordingView one_second_in() {
+  RecordingView view;
+  view.modal_rule = theme::modal_rule;
+  view.has_stream = true;
+  view.elapsed = 1;
+  view.waveline.assign(kWaveValues, 0.5f);
+  return view;
+}
+
 // An extra gap is added to the usual spacing between two items, once: a table of gaps under two
 // spacings, and the recording window's 15 points between the waveform box and its buttons.
 TEST(ModalRouterAudioWindows, AnExtraGapAddsToTheUsualSpacingOnce) {
@@ -169,11 +179,7 @@ TEST(ModalRouterAudioWindows, AnExtraGapAddsToTheUsualSpacingOnce) {
   }
 
   theme::testing::Harness spruce(theme::AppTheme::Spruce, {1280, 900});
-  RecordingView view;
-  view.modal_rule = theme::modal_rule;
-  view.has_stream = true;
-  view.elapsed = 1;
-  view.waveline.assign(kWaveValues, 0.5f);
+  const RecordingView view = one_second_in();
   for (int i = 0; i < 3; ++i) spruce.frame([&] { (void)render_recording_window(view, false); });
   const ImGuiWindow* w = ImGui::FindWindowByName("audio_recording");
   ASSERT_NE(w, nullptr);
@@ -237,6 +243,74 @@ TEST(ModalRouterAudioWindows, TheAudioWindowsCentreTheirColumns) {
           low = std::min(low, v.pos.y), high = std::max(high, v.pos.y);
     ASSERT_LT(low, high) << "the slider is drawn";
     EXPECT_NEAR(high - low, 20.0f, 1.0f) << "the slider's height";
+  }
+}
+
+}  // namespace
+}  // namespace client::modal_router
+
+namespace client::modal_router {
+namespace {
+
+// The box of the last frame's vertices of colour `c` inside `area`; none when there are none.
+std::optional<ImRect> box_of(theme::Color32 c, const ImRect& area) {
+  const ImU32 want = IM_COL32(c.r, c.g, c.b, c.a);
+  std::optional<ImRect> box;
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int n = 0; n < data->CmdListsCount; ++n)
+    for (const ImDrawVert& v : data->CmdLists[n]->VtxBuffer) {
+      if (v.col != want || !area.Contains(v.pos)) continue;
+      if (!box) box = ImRect(v.pos, v.pos);
+      box->Add(v.pos);
+    }
+  return box;
+}
+
+// An item that joins the column stands in the middle in the very frame it first shows: the
+// no-signal help appearing once two silent seconds have passed, and "✅ Finished" widening the
+// playback row when the clip ends.
+TEST(ModalRouterAudioWindows, AnItemCentresInTheFrameItFirstShows) {
+  {
+    // (in Spruce, where the buttons' fill is not the waveform box's)
+    theme::testing::Harness h(theme::AppTheme::Spruce, {1280, 900});
+    ASSERT_NE(secondary_skin().fill, theme::tokens().field);
+    RecordingView view = one_second_in();
+    for (int i = 0; i < 3; ++i) h.frame([&] { (void)render_recording_window(view, false); });
+    view.elapsed = 2.5;
+    view.has_signal = false;  // two silent seconds have passed
+    h.frame([&] { (void)render_recording_window(view, false); });
+    const ImGuiWindow* w = ImGui::FindWindowByName("audio_recording");
+    ASSERT_NE(w, nullptr);
+    const auto warning = box_of(theme::tokens().danger, w->Rect());
+    const auto buttons = box_of(secondary_skin().fill, w->Rect());
+    ASSERT_TRUE(warning) << "the no-signal warning is drawn";
+    ASSERT_TRUE(buttons) << "the buttons are drawn";
+    // The help under the warning, in the muted colour, above the buttons.
+    const auto help =
+        box_of(theme::tokens().text_muted, ImRect(w->Pos.x, warning->Max.y, w->Pos.x + w->Size.x, buttons->Min.y));
+    ASSERT_TRUE(help) << "the no-signal help is drawn";
+    EXPECT_NEAR(help->GetCenter().x, w->ContentRegionRect.GetCenter().x, 2.0f) << "the help's first frame";
+  }
+  {
+    theme::testing::Harness h({}, {1280, 900});
+    PlaybackView view{"ann", 48000, 96000, 48000, false, false};
+    const char* name = "\U0001F50A Playing audio by ann";
+    for (int i = 0; i < 3; ++i) h.frame([&] { (void)render_playback_window(view); });
+    view.finished = true;
+    view.position = view.total;
+    h.frame([&] { (void)render_playback_window(view); });
+    const ImGuiWindow* w = ImGui::FindWindowByName(name);
+    ASSERT_NE(w, nullptr);
+    // The row's last item, "Finished", ends as far from the content's right edge as the row's
+    // first, the play button, starts from its left (the button's fill is a pill whose top edge
+    // runs between its two half-circle ends).
+    const ImRect row(w->Pos.x, w->ContentRegionRect.Max.y - 30, w->Pos.x + w->Size.x, w->ContentRegionRect.Max.y + 1);
+    const auto play_top = box_of(theme::primary_fill_stops(theme::active_theme(), 0).first, row);
+    const auto finished = box_of(theme::label_text(theme::active_theme()), row);
+    ASSERT_TRUE(play_top && finished) << "the play button and \"Finished\" are drawn";
+    const float play_left = play_top->Min.x - 27.0f / 2;
+    EXPECT_NEAR(play_left - w->ContentRegionRect.Min.x, w->ContentRegionRect.Max.x - finished->Max.x, 3.0f)
+        << "the row's first frame with \"Finished\"";
   }
 }
 

@@ -277,8 +277,8 @@ OpenOutcome open_file_path(DocumentSession& s, DocumentWorld& world, const fs::p
     return OpenOutcome::Unreadable;
   }
   // Marks received for one of the user's PDFs join the PDF's own marks: its own sidecar stays the
-  // one saved to, and nothing in it is replaced.
-  bool merged = false;
+  // one saved to, and nothing in it is replaced (the autosave writes the PDF's own sidecar, which
+  // would otherwise lose the user's marks to the ones received). The open is quiet, as any other.
   if (kind == FileKind::Sidecar && decoded && !same_file(sidecar::sidecar_path(pdf_path), path)) {
     sidecar_file = sidecar::sidecar_path(pdf_path);
     std::optional<sidecar::SidecarState> own;
@@ -287,10 +287,7 @@ OpenOutcome open_file_path(DocumentSession& s, DocumentWorld& world, const fs::p
       own = sidecar::from_doc(*s.doc);
     else
       own = read_sidecar(s, sidecar_file);
-    if (own) {
-      merged = world.marks.unmarked && !world.marks.unmarked(*own);
-      decoded = sidecar::with_marks_of(std::move(*own), *decoded);
-    }
+    if (own) decoded = sidecar::with_marks_of(std::move(*own), *decoded);
   }
   const std::string display = base::utf8_lossy(pdf_path.string());
   // The score reopened at start has taken its item's zoom as stored, before it came here.
@@ -303,9 +300,6 @@ OpenOutcome open_file_path(DocumentSession& s, DocumentWorld& world, const fs::p
   // The PDF a sidecar beside it carries is the one just read: it is left unread (on a scanned
   // score, tens of megabytes before the first page shows).
   if (!decoded) decoded = read_sidecar(s, sidecar_file, sidecar::EmbeddedPdf::LeftUnread);
-  if (merged)
-    toast(s, fmt::format("The marks of {} were added to your marks of {}.", file_name_or(path, "document.zorv"),
-                         file_name_or(pdf_path, "document.pdf")));
   if (decoded) {
     if (!decoded->embedded_pdf && !world.reopening) {
       // An older sidecar, or one that only links its PDF, becomes a self-contained one now.

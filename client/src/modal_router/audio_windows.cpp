@@ -67,18 +67,26 @@ namespace {
 ImU32 col(theme::Color32 c) { return IM_COL32(c.r, c.g, c.b, c.a); }
 constexpr float kPlaybackInteractHeight = 20;
 
-// One item of a centred column, or one row of items side by side, drawn by `draw`: moved right
-// by half the room it leaves. Its width is the one it took when last drawn (a row's first frame
-// stands at the left, as it was measured).
+// One item of a centred column, or one row of items side by side, `width` wide as measured before
+// it is drawn, moved right by half the room it leaves (so that it stands in the middle from the
+// window's first frame on).
 template <class Draw>
-void centred(const char* id, Draw&& draw) {
-  float& width = *ImGui::GetStateStorage()->GetFloatRef(ImGui::GetID(id), -1.0f);
+void centred(float width, Draw&& draw) {
   const float room = ImGui::GetContentRegionAvail().x;
-  if (width >= 0 && room > width) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (room - width) / 2);
+  if (room > width) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (room - width) / 2);
   ImGui::BeginGroup();
   draw();
   ImGui::EndGroup();
-  width = ImGui::GetItemRectSize().x;
+}
+
+// A label of the column, centred by its own width.
+void centred_label(const theme::StyledText& text) {
+  centred(theme::text_width(text), [&] { theme::label(text); });
+}
+
+// The width of a primary button drawn by `primary_sized` with no minimum width.
+float primary_width(std::string_view label, float text_size, float margin) {
+  return theme::text_width({std::string(label), text_size}) + 2 * margin;
 }
 
 }  // namespace
@@ -113,27 +121,21 @@ RecordingEnd render_recording_window(const RecordingView& v, bool is_take) {
   theme::draw_modal_rule(v.modal_rule);
   const bool warn = recording_warning(v.elapsed);
   if (!v.has_stream) {
-    centred("no_device", [&] {
-      theme::label(
-          {"\u26A0\uFE0F No input audio device found.", 13, tk.danger, theme::Family::Proportional, false, true});
-    });
-    centred("no_device_help", [&] {
-      theme::label({"Please check your system audio settings and ensure a\nmicrophone is connected and enabled.", 12,
-                      tk.text_muted});
-    });
+    centred_label({"\u26A0\uFE0F No input audio device found.", 13, tk.danger, theme::Family::Proportional, false, true});
+    centred_label({"Please check your system audio settings and ensure a\nmicrophone is connected and enabled.", 12,
+                   tk.text_muted});
     theme::extra_gap(10);
-    centred("close", [&] {
-      if (theme::add(theme::skinned("Close", secondary_skin())).clicked) end = RecordingEnd::Discard;
+    const theme::ButtonSpec close = theme::skinned("Close", secondary_skin());
+    centred(theme::button_width_of(close), [&] {
+      if (theme::add(close).clicked) end = RecordingEnd::Discard;
     });
   } else {
     if (v.device_name)
-      centred("device", [&] { theme::label({"Recording from: " + *v.device_name, 12, tk.text_muted}); });
-    centred("countdown", [&] {
-      theme::label({"\u23F1 " + shared::audio_limits::countdown_label(static_cast<float>(v.elapsed)), 14,
-                      warn ? tk.danger : tk.text_strong, theme::Family::Proportional, false, true});
-    });
+      centred_label({"Recording from: " + *v.device_name, 12, tk.text_muted});
+    centred_label({"\u23F1 " + shared::audio_limits::countdown_label(static_cast<float>(v.elapsed)), 14,
+                   warn ? tk.danger : tk.text_strong, theme::Family::Proportional, false, true});
     theme::extra_gap(8);
-    centred("waveform", [&] {
+    centred(300, [&] {
       const ImVec2 at = ImGui::GetCursorScreenPos();
       ImGui::Dummy(ImVec2(300, 80));
       ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -151,21 +153,18 @@ RecordingEnd render_recording_window(const RecordingView& v, bool is_take) {
     });
     if (show_no_signal(v)) {
       theme::extra_gap(8);
-      centred("no_signal", [&] {
-        theme::label(
-            {"\u26A0\uFE0F No audio signal detected.", 13, tk.danger, theme::Family::Proportional, false, true});
-      });
-      centred("no_signal_help", [&] {
-        theme::label({"Check that your microphone is not muted and that\nthe correct input device is selected in "
-                        "system settings.",
-                        12, tk.text_muted});
-      });
+      centred_label({"\u26A0\uFE0F No audio signal detected.", 13, tk.danger, theme::Family::Proportional, false, true});
+      centred_label({"Check that your microphone is not muted and that\nthe correct input device is selected in "
+                     "system settings.",
+                     12, tk.text_muted});
     }
     theme::extra_gap(15);
-    centred("buttons", [&] {
-      if (theme::add(theme::skinned("Cancel and stop", secondary_skin())).clicked) end = RecordingEnd::Discard;
-      ImGui::SameLine(0, ImGui::GetStyle().ItemSpacing.x + 8);
-      const char* save = is_take ? "\u23F9\uFE0F Stop & Save Take" : "\u23F9\uFE0F Stop & Save Pin";
+    const theme::ButtonSpec cancel = theme::skinned("Cancel and stop", secondary_skin());
+    const char* save = is_take ? "\u23F9\uFE0F Stop & Save Take" : "\u23F9\uFE0F Stop & Save Pin";
+    const float between = ImGui::GetStyle().ItemSpacing.x + 8;
+    centred(theme::button_width_of(cancel) + between + primary_width(save, 16, 24), [&] {
+      if (theme::add(cancel).clicked) end = RecordingEnd::Discard;
+      ImGui::SameLine(0, between);
       if (theme::primary_sized(save, {0, 0}, 16, 44, 24).clicked) end = RecordingEnd::Save;
     });
   }
@@ -189,7 +188,7 @@ PlaybackInput render_playback_window(const PlaybackView& v) {
   theme::side_frame_shadow(frame);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, 4));
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(6, 4));
-  centred("title", [&] { theme::label({title, 13, tk.text_strong, theme::Family::Proportional, false, true}); });
+  centred_label({title, 13, tk.text_strong, theme::Family::Proportional, false, true});
   theme::extra_gap(2);
   float progress = playback_progress(v.position, v.total);
   ImGui::SetNextItemWidth(-1);
@@ -198,15 +197,18 @@ PlaybackInput render_playback_window(const PlaybackView& v) {
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(6, std::max(0.0f, (kPlaybackInteractHeight - ImGui::GetFontSize()) / 2)));
   if (ImGui::SliderFloat("##audio_seek", &progress, 0.0f, 1.0f, "")) in.seek = progress;
   ImGui::PopStyleVar();
-  centred("times", [&] {
-    // No colour of their own: the toolkit's default text colour, the style's label text.
-    theme::label({clip_time(v.position, v.sample_rate) + " / " + clip_time(v.total, v.sample_rate), 12,
-                    theme::label_text(theme::active_theme())});
-  });
+  // No colour of their own: the toolkit's default text colour, the style's label text.
+  centred_label({clip_time(v.position, v.sample_rate) + " / " + clip_time(v.total, v.sample_rate), 12,
+                 theme::label_text(theme::active_theme())});
   theme::extra_gap(2);
-  centred("buttons", [&] {
-    const bool show_play = v.paused || v.finished;
-    theme::Response play = theme::primary_sized(show_play ? "\u25B6" : "\u23F8", {0, 0}, 12, 27, 12);
+  const bool show_play = v.paused || v.finished;
+  const char* play_label = show_play ? "\u25B6" : "\u23F8";
+  const theme::StyledText finished{"\u2705 Finished", 11, theme::label_text(theme::active_theme())};
+  const float spacing = ImGui::GetStyle().ItemSpacing.x;
+  const float row = primary_width(play_label, 12, 12) + spacing + theme::secondary_compact_width("\u23F9") + spacing +
+                    theme::secondary_compact_width("\u2716") + (v.finished ? spacing + theme::text_width(finished) : 0);
+  centred(row, [&] {
+    theme::Response play = theme::primary_sized(play_label, {0, 0}, 12, 27, 12);
     play.fancy_tooltip(show_play ? "Play" : "Pause");
     if (play.clicked) in.toggle = true;
     ImGui::SameLine();
@@ -219,7 +221,7 @@ PlaybackInput render_playback_window(const PlaybackView& v) {
     if (close.clicked) in.close = true;
     if (v.finished) {
       ImGui::SameLine();
-      theme::label({"\u2705 Finished", 11, theme::label_text(theme::active_theme())});
+      theme::label(finished);
     }
   });
   ImGui::PopStyleVar(2);

@@ -47,21 +47,22 @@ using dialog_kit::title_row;
 using dialog_kit::fit;
 using dialog_kit::kGrey;
 
-// One chip a value, in a row that goes on below when the next chip would pass the dialog's edge; a
-// click on another value stores it and reports the change.
-template <class T, class Label>
-bool chips(std::span<const T> values, Label label_of, T& current) {
-  bool changed = false;
+// One chip an option, in a row that goes on below when the next chip would pass the dialog's
+// edge; the chip of the current value is drawn selected; a click on another value stores it and
+// sets the frame's `changed`.
+template <class T>
+void chips(std::span<const ChipOption<T>> options, T& current, bool& changed, std::vector<theme::Rect>& drawn) {
   const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
-  for (std::size_t i = 0; i < values.size(); ++i) {
+  for (std::size_t i = 0; i < options.size(); ++i) {
     // A chip is its 13-point label with 10 points on either side.
-    const float width = theme::measure_text(label_of(values[i]), 13).x + 20;
+    const float width = theme::measure_text(options[i].label, 13).x + 20;
     if (i && ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x + width <= right) ImGui::SameLine();
     ImGui::PushID(static_cast<int>(i));
-    if (theme::toggle_chip(label_of(values[i]), current == values[i]).clicked) changed |= choose(current, values[i]);
+    const theme::Response chip = theme::toggle_chip(options[i].label, current == options[i].value);
+    drawn.push_back(chip.rect);
+    if (chip.clicked) changed |= choose(current, options[i].value);
     ImGui::PopID();
   }
-  return changed;
 }
 
 // A scanned document's notice: its two lines on the rail's fill, inside a red hairline, 12 points
@@ -137,10 +138,9 @@ theme::Rect precision_slider(int& precision, bool enabled) {
   return {{lo.x, lo.y}, {hi.x, hi.y}};
 }
 
-void bar_list(const char* id, const char* title, const std::vector<LeftOutBar>& rows,
+void bar_list(const theme::Tokens& tk, const char* id, const char* title, const std::vector<LeftOutBar>& rows,
               std::optional<MusicXmlExportChoice>& choice) {
   if (rows.empty()) return;
-  const theme::Tokens tk = theme::tokens();
   gap(16);
   ImGui::SetNextItemOpen(false, ImGuiCond_FirstUseEver);
   // In the dialog's own type and colours: the toolkit's heading is the selection's accent with the
@@ -201,9 +201,7 @@ std::optional<MusicXmlExportChoice> render(
   } else {
     theme::section_eyebrow("Format");
     gap(8);
-    static constexpr ExportFormat kFormats[] = {ExportFormat::Mxl, ExportFormat::MusicXml, ExportFormat::Midi};
-    changed |= chips<ExportFormat>(
-        kFormats, [](ExportFormat f) { return kFormatChips[static_cast<int>(f)].label; }, s.request.format);
+    chips<ExportFormat>(kFormatChips, s.request.format, changed, drawn.chips);
     if (s.view.offers_split) {
       gap(8);
       if (theme::toggle_chip("Split movements into separate files", s.request.split_movements).clicked) {
@@ -216,9 +214,7 @@ std::optional<MusicXmlExportChoice> render(
     gap(16);
     theme::section_eyebrow("Source");
     gap(8);
-    static constexpr uint8_t kSources[] = {0, 1};
-    changed |= chips<uint8_t>(
-        kSources, [](uint8_t v) { return kSourceChips[v]; }, s.request.source);
+    chips<uint8_t>(kSourceChips, s.request.source, changed, drawn.chips);
     gap(4);
     theme::label({std::string(source_explanation(s.request.source)), 12, kGrey}, fit(440));
     gap(16);
@@ -253,9 +249,7 @@ std::optional<MusicXmlExportChoice> render(
     gap(16);
     theme::section_eyebrow("If a bar falls short");
     gap(8);
-    static constexpr uint8_t kModes[] = {0, 1, 2};
-    changed |= chips<uint8_t>(
-        kModes, [](uint8_t v) { return kModeChips[v]; }, s.request.mode);
+    chips<uint8_t>(kModeChips, s.request.mode, changed, drawn.chips);
     gap(4);
     theme::label({std::string(mode_explanation(s.request.mode)), 12, s.request.mode == 2 ? tk.danger : kGrey},
                  fit(440));
@@ -263,8 +257,8 @@ std::optional<MusicXmlExportChoice> render(
       gap(8);
       theme::label({*s.view.warning, 12, tk.danger}, fit(440));
     }
-    bar_list("musicxml_left_out", "Bars left out", s.view.left_out, choice);
-    bar_list("musicxml_flagged", "Bars written in doubt", s.view.flagged, choice);
+    bar_list(tk, "musicxml_left_out", "Bars left out", s.view.left_out, choice);
+    bar_list(tk, "musicxml_flagged", "Bars written in doubt", s.view.flagged, choice);
   }
   remembered->SetFloat(body_key, ImGui::GetCursorPosY());
   ImGui::EndChild();

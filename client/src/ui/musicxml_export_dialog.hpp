@@ -55,16 +55,19 @@ struct MusicXmlExportDialogState {
   DialogView view;
 };
 
-// The chip tables, in display order.
-struct FormatChip {
-  ExportFormat value;
+// The chip tables: (value, label), in display order.
+template <class T>
+struct ChipOption {
+  T value;
   std::string_view label;
 };
-inline constexpr FormatChip kFormatChips[] = {{ExportFormat::Mxl, "Compressed MusicXML (.mxl)"},
-                                              {ExportFormat::MusicXml, "MusicXML (.musicxml)"},
-                                              {ExportFormat::Midi, "Standard MIDI (.mid)"}};
-inline constexpr std::string_view kSourceChips[] = {"With Manual Edits", "Raw Engine"};
-inline constexpr std::string_view kModeChips[] = {"Strict Reject", "Flag and Annotate", "I Feel Lucky"};
+inline constexpr ChipOption<ExportFormat> kFormatChips[] = {{ExportFormat::Mxl, "Compressed MusicXML (.mxl)"},
+                                                            {ExportFormat::MusicXml, "MusicXML (.musicxml)"},
+                                                            {ExportFormat::Midi, "Standard MIDI (.mid)"}};
+// The source: 0 the reading with manual edits, 1 the reader's reading only.
+inline constexpr ChipOption<uint8_t> kSourceChips[] = {{0, "With Manual Edits"}, {1, "Raw Engine"}};
+// If a bar falls short: 0 strict, 1 flag and annotate, 2 lucky.
+inline constexpr ChipOption<uint8_t> kModeChips[] = {{0, "Strict Reject"}, {1, "Flag and Annotate"}, {2, "I Feel Lucky"}};
 std::string_view source_explanation(uint8_t source);
 std::string_view mode_explanation(uint8_t mode);
 std::string split_label(std::size_t movements);
@@ -91,9 +94,11 @@ struct ListHeadingColours {
 };
 ListHeadingColours list_heading_colours(const theme::Tokens& tokens);
 
-// Where the dialog drew its two buttons this frame (for pointer scripts).
+// Where the dialog drew its buttons, its slider and its chips this frame (for pointer scripts;
+// the chips of the format, source and short-bar rows in display order).
 struct MusicXmlLayout {
   theme::Rect cancel, export_button, precision;
+  std::vector<theme::Rect> chips;
 };
 // `refresh` recomputes the view from the request (the caller asks its export session).
 std::optional<MusicXmlExportChoice> render(
