@@ -21,6 +21,11 @@
 #include "client/src/app/documents_calls.hpp"
 #include "client/src/app/library_window_calls.hpp"
 #include "client/src/app/rooms_calls.hpp"
+#include "client/src/app/instrument_calls.hpp"
+#include "client/src/instrument_steps/instrument_step.hpp"
+#include "client/src/instrument_tools/stamp_dials.hpp"
+#include "client/src/tools/record_io.hpp"
+#include "client/tests/app_frame_support.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/geometry/geometry.hpp"
@@ -382,6 +387,57 @@ TEST_F(AppDocumentsTest, AnEditorThatAChangeOfToolCommitsReachesTheRoomAsTheChan
   EXPECT_TRUE(peer_has_keys());
   h.run_frame(*app);
   EXPECT_EQ(room.taken(), 0) << "the frame's end has nothing left to send";
+  app->mode = mode::LocalDocument{score()};
+}
+
+// A guitar fingering stamp goes to the room as it is placed, not with the frame's update: placed
+// through the application's own stamp target it is sent before any frame, and the frame after it
+// has nothing left to send; a secondary click with the right-hand stamp in a frame sends the X it
+// places once.
+TEST_F(AppDocumentsTest, AFingeringStampReachesTheRoomAsItIsPlaced) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  app->history->config.username = "Ana";
+  HostedRoom room(*app, "ZORV01");
+  h.run_frame(*app);
+  room.taken();
+  const auto peer_stamps = [&] {
+    std::vector<model::ZorvStampData> out;
+    const auto map = room.peer.get_map("zorv_stamps_map");
+    const auto txn = room.peer.transact();
+    if (!map || !txn) return out;
+    for (const auto& key : map->keys(*txn))
+      if (auto r = tools::read_record<model::ZorvStampData>(room.peer, *txn, "zorv_stamps_map", key))
+        out.push_back(std::move(*r));
+    return out;
+  };
+
+  instrument_tools::StampTarget target = instrument_steps::stamp_target(instrument_calls::deps(*app));
+  const std::string id = instrument_tools::place_fingering_stamp(target, tools::ToolType::ZorvStamp, 0, {0.3f, 0.4f},
+                                                                 static_cast<std::uint8_t>(model::ZorvFinger::A));
+  ASSERT_FALSE(id.empty());
+  EXPECT_EQ(room.taken(), 1) << "sent as it is placed, before the frame's end";
+  auto stamps = peer_stamps();
+  ASSERT_EQ(stamps.size(), 1u);
+  EXPECT_EQ(stamps[0].id, id);
+  EXPECT_EQ(stamps[0].finger, model::ZorvFinger::A);
+  h.run_frame(*app);
+  EXPECT_EQ(room.taken(), 0) << "the frame's end has nothing left to send";
+
+  app->chrome->current_tool = tools::ToolType::ZorvStamp;
+  app->note_tool_change();
+  app->board->tools->selection.reset();
+  h.run_frames_until_idle(*app, 6);
+  room.taken();
+  h.click(frame_testing::on_page(*app, 0, 0.6f, 0.6f), sh::MouseButton::Secondary);
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_EQ(room.taken(), 1) << "the secondary click's X goes out once";
+  stamps = peer_stamps();
+  ASSERT_EQ(stamps.size(), 2u);
+  EXPECT_EQ(std::count_if(stamps.begin(), stamps.end(),
+                          [](const model::ZorvStampData& z) { return z.finger == model::ZorvFinger::X; }),
+            1);
   app->mode = mode::LocalDocument{score()};
 }
 

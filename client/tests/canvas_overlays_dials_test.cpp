@@ -125,6 +125,13 @@ TEST(CanvasOverlaysDials, BarreDial) {
   EXPECT_EQ(barre_dial_step(true, false, false, {0, -300}).outcome, O::Stay);
   EXPECT_EQ(barre_dial_step(true, true, false, {3, 4}).outcome, O::Cancel);  // the dead zone
   EXPECT_EQ(barre_dial_step(true, true, false, {0, -330}).outcome, O::Cancel);
+  // The reach is inclusive: a click 320 points out still picks, one a little farther closes.
+  EXPECT_EQ(barre_dial_step(true, true, false, {0, -320}).outcome, O::Pick);
+  EXPECT_EQ(barre_dial_step(true, true, false, {0, -320}).fret, 1);
+  EXPECT_EQ(barre_dial_step(true, true, false, {0, -320.5f}).outcome, O::Cancel);
+  // The dead zone ends at 10 points: 9.9 closes the dial, 10 picks.
+  EXPECT_EQ(barre_dial_step(true, true, false, {0, -9.9f}).outcome, O::Cancel);
+  EXPECT_EQ(barre_dial_step(true, true, false, {0, -10}).outcome, O::Pick);
   EXPECT_EQ(barre_dial_step(true, false, true, {0, -100}).outcome, O::Cancel);
   EXPECT_EQ(barre_dial_step(false, true, false, {0, -100}).outcome, O::Cancel);
   EXPECT_EQ(barre_dial_step(false, false, false, {0, -100}).outcome, O::Stay);

@@ -417,12 +417,20 @@ TEST(PageStampDials, FingeringTapBroadcastsAndLeavesSelection) {
   auto up = page_frame(1.02);
   up.response.drag_stopped = true;
   up.response.interact_pos = tl::Vec2{50, 80};
-  EXPECT_TRUE(it::page_stamp_dials(ToolType::LhStamp, up, {true, false, false}, up.gui(), false, dials, f.t, {}));
+  // Sent to the room as it is placed, so the frame's flag is left down: the frame's own update
+  // would have nothing to add.
+  EXPECT_FALSE(it::page_stamp_dials(ToolType::LhStamp, up, {true, false, false}, up.gui(), false, dials, f.t, {}));
   EXPECT_EQ(sent, 1);
   EXPECT_FALSE(f.selection);
   ASSERT_TRUE(f.last);
   EXPECT_EQ(f.last->kind(), tl::SelKind::LhStamp);
   EXPECT_EQ(f.state.lh_stamps.at(f.last->id()).finger, client::model::LhFinger::F0);
+
+  // Without a room sender the frame's flag carries the change.
+  f.t.broadcast = nullptr;
+  it::page_stamp_dials(ToolType::LhStamp, press, {}, press.gui(), false, dials, f.t, {});
+  EXPECT_TRUE(it::page_stamp_dials(ToolType::LhStamp, up, {true, false, false}, up.gui(), false, dials, f.t, {}));
+  EXPECT_EQ(sent, 1);
 }
 
 TEST(PageStampDials, LockStopsPianoAndStringStampsNotFingering) {

@@ -96,6 +96,7 @@ class AppInstruments final : public ifr::Host {
     return ::client::overlays::hand_pen_back(app_, tool, std::move(placed));
   }
   void ask_pen_repaint() const override { ::client::overlays::ask_pen_repaint(app_); }
+  void broadcast_crdt_update() const override { app_.broadcast_crdt_update(); }
   void place_metric_ruler(std::uint16_t page, std::optional<std::array<float, 2>> end, std::array<float, 2> start,
                           float page_width) const override {
     app_.place_metric_ruler(page, end, start, page_width);

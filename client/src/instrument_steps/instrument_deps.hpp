@@ -148,6 +148,9 @@ class Host {
   // The magic pen's lent tool used (it comes back), and the pen's layer asked to repaint.
   virtual bool hand_pen_back(model::ToolType tool, std::optional<tools::SelectedItem> placed) const = 0;
   virtual void ask_pen_repaint() const = 0;
+  // The annotations' changes since the last send, sent to the room now (nothing outside a room):
+  // the guitar fingering stamps do not wait for the frame's one update.
+  virtual void broadcast_crdt_update() const = 0;
   // The metric ruler's operations, the application's own: a ruler placed (the page tool's click
   // or drag) and written with its rhythm, the rhythm target (alone and with the ruler's
   // configuration), the rhythm editor's target, its close and its edits (the board frame), the

@@ -237,7 +237,8 @@ instrument_tools::StampTarget stamp_target(const Deps& d) {
   target.size = *armed.size;
   target.last_placed = &t.instruments->last_placed;
   target.selection = &t.selection;
-  target.broadcast = [d] { mark_changed(d); };
+  // A fingering stamp goes to the room as it is placed.
+  target.broadcast = [d] { d->broadcast_crdt_update(); };
   target.close_undo_step = undo_step_closer(d);
   target.may_change = change_rule(d);
   target.edits = &d->instrument_edits();

@@ -67,7 +67,11 @@ bool page_stamp_dials(ToolType tool, const PageToolInput& in, const PointerFrame
     const auto step = fingering_dial_step(tool, in, pf, gui, has_selection, dials.dial, trace);
     dials.paint = step.paint;
     if (!step.place) return false;
-    return !place_fingering_stamp(t, tool, in.page, clamp01(in.normalise(step.place->at)), step.place->value).empty();
+    const bool placed =
+        !place_fingering_stamp(t, tool, in.page, clamp01(in.normalise(step.place->at)), step.place->value).empty();
+    // Sent to the room already: the frame's update is left nothing to send again. Without a room
+    // sender the frame's flag carries the change.
+    return placed && !t.broadcast;
   }
   const bool click_inside = r.any_click() && r.interact_pos && in.visible_rect.contains(*r.interact_pos);
   if (tool == ToolType::NotationStamp) {

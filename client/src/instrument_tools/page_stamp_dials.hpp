@@ -68,7 +68,8 @@ struct StampDials {
   std::optional<DialPaint> paint;      // the dial to paint this frame, if any
 };
 
-// The whole frame for one page. Returns whether the document changed (the frame's flag).
+// The whole frame for one page. Returns whether the document changed and waits for the frame's
+// update (the frame's flag); a fingering stamp already sent through the target's room sender does not.
 bool page_stamp_dials(ToolType tool, const PageToolInput& in, const PointerFrame& pf, const tools::PageGui& gui, bool has_selection,
                       StampDials& dials, StampTarget& target, const StampOps& ops, std::FILE* trace = nullptr);
 

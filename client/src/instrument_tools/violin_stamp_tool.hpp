@@ -35,11 +35,13 @@ struct ViolinRemembered {
 void write_violin_stamp(StampTarget& t, const vs::ViolinStampData& r);
 // A new stamp at a page fraction; it becomes the selection and the last placed mark.
 std::string place_violin_stamp(StampTarget& t, uint16_t page, vs::ViolinSymbol symbol, Vec2 pos);
-// Swaps a down-bow and an up-bow the user may change; false for other symbols, for a stamp
-// missing from the sidecar state and for one the user may not change.
+// Swaps a down-bow and an up-bow the user may change; false for other symbols, for a stamp the
+// document does not hold and for one the user may not change. The stamp is read from the
+// document, so that one loaded from the file or placed by a room peer flips too.
 bool flip_violin_stamp(StampTarget& t, std::string_view id);
 // Gives a stamp another symbol of its family; true when it has it afterwards (nothing written
-// when it already had it). False across families, for a missing stamp or one the user may not change.
+// when it already had it). False across families, for a stamp the document does not hold or one
+// the user may not change.
 bool set_violin_stamp_symbol(StampTarget& t, std::string_view id, vs::ViolinSymbol symbol);
 
 // The stamps of the page under a page fraction, of one family (`kAnyFamily`: every family); the
