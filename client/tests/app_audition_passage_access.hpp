@@ -11,7 +11,7 @@ struct AuditionPassage;
 namespace shared::audition_room {
 enum class AuditionAudience : std::uint8_t;
 }
-namespace client::tools::audition {
+namespace client::tools::audition_verdict {
 struct RowsNote;
 }
 
@@ -22,7 +22,7 @@ class PdfViewerApp;
 namespace documents_test {
 
 std::optional<shared::audition::AuditionPassage>& played_passage(PdfViewerApp& app);
-std::optional<::client::tools::audition::RowsNote>& verdict_note(PdfViewerApp& app);
+std::optional<::client::tools::audition_verdict::RowsNote>& verdict_note(PdfViewerApp& app);
 // Who hears this user's audition.
 shared::audition_room::AuditionAudience& audition_audience(PdfViewerApp& app);
 // The doubtful bar marked in the selection: whether the mark is on, its staff and bar.

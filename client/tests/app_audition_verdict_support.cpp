@@ -14,6 +14,7 @@
 namespace client::app::documents_test {
 
 namespace au = ::client::tools::audition;
+namespace av = ::client::tools::audition_verdict;
 
 base::Result<api::HttpResponse> FakeReaderService::send(const api::HttpRequest& r, const api::HttpOptions&) const {
   char name[16] = {};
@@ -52,7 +53,7 @@ PdfViewerApp* AuditionVerdictTest::open(sh::Harness& h) {
   return app;
 }
 
-std::optional<au::RowsNote>& AuditionVerdictTest::note(PdfViewerApp& app) {
+std::optional<av::RowsNote>& AuditionVerdictTest::note(PdfViewerApp& app) {
   return verdict_note(app);
 }
 

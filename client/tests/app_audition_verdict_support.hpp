@@ -44,7 +44,7 @@ class AuditionVerdictTest : public AppDocumentsTest {
   // outright; the verdicts sent to the fake service; the passage audition the tool.
   PdfViewerApp* open(sh::Harness& h);
   // The word shown at a bar of the passage.
-  static std::optional<::client::tools::audition::RowsNote>& note(PdfViewerApp& app);
+  static std::optional<::client::tools::audition_verdict::RowsNote>& note(PdfViewerApp& app);
   // Frames until every send has been collected.
   static bool settle(sh::Harness& h, PdfViewerApp& app);
   // A thumb clicked at (120, 300).

@@ -23,6 +23,7 @@ namespace {
 
 namespace mr = modal_router;
 namespace au = ::client::tools::audition;
+namespace av = ::client::tools::audition_verdict;
 namespace bv = shared::bar_verdict;
 
 }  // namespace
@@ -120,7 +121,7 @@ TEST_F(AuditionVerdictTest, AThumbsUpIsSentAtOnceAndRememberedWhenItArrives) {
 TEST_F(AuditionVerdictTest, AThumbsDownOpensTheCardWhoseSendReportsWhatWasWrong) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = open(h);
-  note(*app) = au::RowsNote{0, 2, "Thanks \u2014 noted", 0};
+  note(*app) = av::RowsNote{0, 2, "Thanks \u2014 noted", 0};
   thumb(*app, 1, 2, false);
   ASSERT_TRUE(audition_verdict::state(*app).verdict_card);
   const mr::VerdictCard& card = *audition_verdict::state(*app).verdict_card;

@@ -40,6 +40,7 @@ std::optional<float> audition_player_sound_end(const PdfViewerApp& app) {
 bool tape_has_player(const PdfViewerApp& app) { return audition(app).tape_player != nullptr; }
 
 namespace au = ::client::tools::audition;
+namespace av = ::client::tools::audition_verdict;
 
 namespace {
 
@@ -69,7 +70,7 @@ shared::audition_room::AuditionAudience& audition_audience(PdfViewerApp& app) {
   return app.board->tools->instruments->audition_passage->audience;
 }
 
-std::optional<::client::tools::audition::RowsNote>& verdict_note(PdfViewerApp& app) {
+std::optional<::client::tools::audition_verdict::RowsNote>& verdict_note(PdfViewerApp& app) {
   return app.board->tools->instruments->audition_passage->verdict_note;
 }
 

@@ -150,6 +150,8 @@ TEST(AuditionPainters, PlayBadgeAndSelectionLabel) {
 
 #include "client/src/tools/verdict_rows.hpp"
 
+namespace av = client::tools::audition_verdict;
+
 namespace {
 
 au::UnreadableBar row_bar(std::uint32_t bar, float x0, bool fallback = true, bool fixed = false) {
@@ -171,7 +173,7 @@ const au::Rect kWhole{0, 0, 1000, 1000};
 
 TEST(VerdictRows, RowsStackAboveTheSelection) {
   const std::vector bars = {row_bar(4, 0.58f), row_bar(3, 0.4f), row_bar(1, 0.2f), row_bar(2, 0.25f)};
-  const auto rows = au::thumb_rows(bars, {}, kSel, kWhole);
+  const auto rows = av::thumb_rows(bars, {}, kSel, kWhole);
   ASSERT_EQ(rows.size(), 4u);
   struct Expect {
     std::uint32_t bar;
@@ -185,22 +187,22 @@ TEST(VerdictRows, RowsStackAboveTheSelection) {
   }
   // Restricted rows: none until allowed, then only the bars with a fallback.
   const std::vector mixed = {row_bar(1, 0.2f), row_bar(2, 0.5f, false)};
-  EXPECT_TRUE(au::row_bars(mixed, {true, false}).empty());
-  ASSERT_EQ(au::row_bars(mixed, {true, true}).size(), 1u);
-  EXPECT_EQ(au::row_bars(mixed, {false, false}).size(), 2u);
+  EXPECT_TRUE(av::row_bars(mixed, {true, false}).empty());
+  ASSERT_EQ(av::row_bars(mixed, {true, true}).size(), 1u);
+  EXPECT_EQ(av::row_bars(mixed, {false, false}).size(), 2u);
 }
 
 TEST(VerdictRows, ThumbsFixButtonsCardAndNote) {
   const std::vector bars = {row_bar(1, 0.2f), row_bar(7, 0.45f, false, true)};
-  const au::VerdictLookup lookup = [](std::uint32_t, std::uint32_t, std::uint32_t bar) {
-    return bar == 1 ? std::optional(au::Verdict::Up) : std::nullopt;
+  const av::VerdictLookup lookup = [](std::uint32_t, std::uint32_t, std::uint32_t bar) {
+    return bar == 1 ? std::optional(av::Verdict::Up) : std::nullopt;
   };
-  const au::RowsNote note{1, 1, "Thanks — noted"};
-  const auto p = au::paint_verdict_rows(kMeasure, 1, bars, {}, kSel, kWhole, lookup, note, true,
-                                        au::InspectedBar{1, 1}, au::Vec2{211, 487});
+  const av::RowsNote note{1, 1, "Thanks — noted"};
+  const auto p = av::paint_verdict_rows(kMeasure, 1, bars, {}, kSel, kWhole, lookup, note, true,
+                                        av::InspectedBar{1, 1}, au::Vec2{211, 487});
   // The fixed bar has a fix button and no thumbs.
   ASSERT_EQ(p.thumbs.size(), 2u);
-  EXPECT_EQ(p.thumbs[0], (au::ShownThumb{au::Verdict::Up, 1, 1, {202, 478, 220, 496}, 0, "audition_thumb_up:1:1"}));
+  EXPECT_EQ(p.thumbs[0], (av::ShownThumb{av::Verdict::Up, 1, 1, {202, 478, 220, 496}, 0, "audition_thumb_up:1:1"}));
   EXPECT_EQ(p.thumbs[1].id, "audition_thumb_down:1:1");
   ASSERT_EQ(p.fixes.size(), 2u);
   EXPECT_EQ(p.fixes[0].rect, (au::Rect{246, 478, 264, 496}));
@@ -230,7 +232,7 @@ TEST(VerdictRows, ThumbsFixButtonsCardAndNote) {
   EXPECT_TRUE(has_text("Detected: C4 D4"));
   EXPECT_TRUE(has_text("Thanks — noted"));
   // Over the fixed bar's fix button: its help, and the pointing hand.
-  const auto fix = au::paint_verdict_rows(kMeasure, 1, bars, {}, kSel, kWhole, lookup, std::nullopt, false,
+  const auto fix = av::paint_verdict_rows(kMeasure, 1, bars, {}, kSel, kWhole, lookup, std::nullopt, false,
                                           std::nullopt, au::Vec2{p.fixes[1].rect.x0 + 1, p.fixes[1].rect.y0 + 1});
   ASSERT_TRUE(fix.tooltip);
   EXPECT_EQ(fix.tooltip->title, "Fix it");
@@ -238,8 +240,33 @@ TEST(VerdictRows, ThumbsFixButtonsCardAndNote) {
   EXPECT_EQ(fix.tooltip->body.rfind("We couldn't fully read bar 7 (does not fill), so this passage won't play. ", 0),
             0u);
   EXPECT_TRUE(fix.pointing_hand);
-  EXPECT_EQ(au::fix_it_help(bars[0]),
+  EXPECT_EQ(av::fix_it_help(bars[0]),
             "Open the Bar Fixer on this bar to correct or add notes. Passage Audition then plays what you wrote.");
+}
+
+// What the rows showed is read back by kind and page, each button widened by 2; a page's paint
+// forgets only its own buttons.
+TEST(VerdictRows, ShownButtonsReadBackByKindAndPage) {
+  using Chip = client::tools::AuditionInput::ShownChip;
+  std::vector<Chip> chips = {{0, 3, {120, 60, 138, 78}, Chip::Kind::ThumbDown},
+                             {0, 3, {142, 60, 160, 78}, Chip::Kind::Fix},
+                             {1, 5, {120, 60, 138, 78}, Chip::Kind::Fix}};
+  struct Case {
+    std::uint16_t page;
+    au::Vec2 at;
+    int thumb, fix;  // the index of the chip found, -1 for none
+  };
+  const Case cases[] = {{0, {129, 69}, 0, -1},   {0, {118, 58}, 0, -1},  {0, {117.9f, 69}, -1, -1},
+                        {0, {161.5f, 79}, -1, 1}, {0, {162.1f, 69}, -1, -1}, {1, {129, 69}, -1, 2}};
+  const auto index = [&](const Chip* c) { return c ? static_cast<int>(c - chips.data()) : -1; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.page << " " << c.at[0] << "," << c.at[1]);
+    EXPECT_EQ(index(av::thumb_at(chips, c.page, c.at)), c.thumb);
+    EXPECT_EQ(index(av::fix_at(chips, c.page, c.at)), c.fix);
+  }
+  av::clear_thumbs(chips, 0);
+  ASSERT_EQ(chips.size(), 1u);
+  EXPECT_EQ(chips[0].page, 1u);
 }
 
 }  // namespace

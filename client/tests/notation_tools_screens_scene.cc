@@ -13,6 +13,7 @@
 namespace notation_tools_screens {
 
 namespace au = client::tools::audition;
+namespace av = client::tools::audition_verdict;
 
 namespace {
 
@@ -47,11 +48,11 @@ au::Shapes scene() {
   au::paint_unverified_marks(out, measure, {bad, fixed, padded}, page);
   const au::Rect selection{page.x0 + 0.7f * 880, page.y0 + 0.4f * 540 - 6, page.x0 + 0.97f * 880,
                            page.y0 + 0.55f * 540 + 6};
-  const au::VerdictLookup up = [](std::uint32_t, std::uint32_t, std::uint32_t) {
-    return std::optional(au::Verdict::Up);
+  const av::VerdictLookup up = [](std::uint32_t, std::uint32_t, std::uint32_t) {
+    return std::optional(av::Verdict::Up);
   };
   const auto rows =
-      au::paint_verdict_rows(measure, 0, {bad}, {}, selection, page, up, au::RowsNote{0, 9, "Thanks \u2014 noted"}, false,
+      av::paint_verdict_rows(measure, 0, {bad}, {}, selection, page, up, av::RowsNote{0, 9, "Thanks \u2014 noted"}, false,
                              std::nullopt, std::nullopt);
   out.insert(out.end(), rows.shapes.begin(), rows.shapes.end());
   au::paint_selection_label_at(out, measure, selection, 1, true, "Bars 9\u201310", blue, selection.y1 + 18);

@@ -294,7 +294,7 @@ class AppVerdicts final : public av::Host {
     const PassageAudition* a = audition_of(app_);
     return a && a->passage ? &*a->passage : nullptr;
   }
-  std::optional<::client::tools::audition::RowsNote>* note() const override {
+  std::optional<::client::tools::audition_verdict::RowsNote>* note() const override {
     PassageAudition* a = audition_of(app_);
     return a ? &a->verdict_note : nullptr;
   }

@@ -35,7 +35,7 @@ struct PassageAudition {
   std::unique_ptr<audio::ScorePlayer> tape_player;
   // A word at a bar after a verdict was sent without its card ("Thanks — noted"); it goes with a
   // new selection, the end of the audition or another document.
-  std::optional<::client::tools::audition::RowsNote> verdict_note;
+  std::optional<::client::tools::audition_verdict::RowsNote> verdict_note;
   // Who hears this user's audition in a room; the host's audition as played here, and what this
   // participant keeps of the host's states with its own mute.
   shared::audition_room::AuditionAudience audience = shared::audition_room::AuditionAudience::JustMe;

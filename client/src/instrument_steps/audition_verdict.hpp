@@ -54,7 +54,7 @@ class Host {
   // The selected passage (none without one) and the word at one of its bars after a verdict
   // (none while the board has no tools).
   virtual const shared::audition::AuditionPassage* passage() const = 0;
-  virtual std::optional<::client::tools::audition::RowsNote>* note() const = 0;
+  virtual std::optional<::client::tools::audition_verdict::RowsNote>* note() const = 0;
   // A frame asked for.
   virtual void repaint() const = 0;
 };

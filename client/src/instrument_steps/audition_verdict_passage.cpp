@@ -8,6 +8,7 @@ namespace client::instrument_steps::audition_verdict {
 
 namespace bv = shared::bar_verdict;
 namespace au = ::client::tools::audition;
+namespace av = ::client::tools::audition_verdict;
 
 std::optional<std::uint16_t> passage_page(const Deps& d) {
   const shared::audition::AuditionPassage* p = d->passage();
@@ -26,13 +27,13 @@ std::optional<au::UnreadableBar> passage_bar(const Deps& d, std::uint32_t staff,
 
 void set_note(const Deps& d, std::uint32_t staff, std::uint32_t bar, std::string text) {
   const shared::audition::AuditionPassage* p = d->passage();
-  std::optional<au::RowsNote>* note = d->note();
+  std::optional<av::RowsNote>* note = d->note();
   if (!p || !note) return;
-  *note = au::RowsNote{static_cast<std::uint32_t>(p->page), bar, std::move(text), staff};
+  *note = av::RowsNote{static_cast<std::uint32_t>(p->page), bar, std::move(text), staff};
 }
 
 void forget_note(const Deps& d) {
-  if (std::optional<au::RowsNote>* note = d->note()) note->reset();
+  if (std::optional<av::RowsNote>* note = d->note()) note->reset();
 }
 
 std::optional<bv::ReportPassage> report_passage(const Deps& d) {

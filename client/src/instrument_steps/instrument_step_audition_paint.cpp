@@ -24,6 +24,7 @@
 namespace client::instrument_steps::instrument_audition {
 
 namespace au = ::client::tools::audition;
+namespace av = ::client::tools::audition_verdict;
 
 namespace {
 
@@ -86,14 +87,14 @@ void paint_layer(const Deps& d, canvas::paint::LayerContext& ctx) {
       sel.show_unverified = true;
       sel.unreadable = p.unreadable;
       sel.verdict_shown = [](const au::UnreadableBar&) { return true; };
-      sel.verdict = [d](std::uint32_t page, std::uint32_t staff, std::uint32_t bar) -> std::optional<au::Verdict> {
+      sel.verdict = [d](std::uint32_t page, std::uint32_t staff, std::uint32_t bar) -> std::optional<av::Verdict> {
         const auto v = d->audition_verdict_for(page, staff, bar);
         if (!v) return std::nullopt;
-        return *v == shared::bar_verdict::Verdict::up ? au::Verdict::Up : au::Verdict::Down;
+        return *v == shared::bar_verdict::Verdict::up ? av::Verdict::Up : av::Verdict::Down;
       };
       sel.note = a.verdict_note;
       if (a.focused_bar.on)
-        sel.inspected = au::InspectedBar{page, a.focused_bar.bar, a.focused_bar.staff};
+        sel.inspected = av::InspectedBar{page, a.focused_bar.bar, a.focused_bar.staff};
       sel.picture = d->history() && history::audition_verdict_picture(*d->history());
       pp.local_dial = audition_dial(a, p);
     }
@@ -116,18 +117,18 @@ void paint_layer(const Deps& d, canvas::paint::LayerContext& ctx) {
   if (painted.pointing_hand) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   // The Fix-it buttons shown, for the next frame's clicks.
   auto& chips = d->board()->tools->page.audition.chips;
-  tools::clear_thumbs(chips, page);
+  av::clear_thumbs(chips, page);
   using Kind = tools::AuditionInput::ShownChip::Kind;
-  for (const au::ShownFix& fix : painted.fixes) {
+  for (const av::ShownFix& fix : painted.fixes) {
     register_row_button(fix.id, fix.staff, fix.rect);
     chips.push_back({page, fix.bar, {fix.rect.x0, fix.rect.y0, fix.rect.x1, fix.rect.y1}, Kind::Fix, fix.staff});
   }
-  for (const au::ShownThumb& t : painted.thumbs) {
+  for (const av::ShownThumb& t : painted.thumbs) {
     register_row_button(t.id, t.staff, t.rect);
     chips.push_back({page,
                      t.bar,
                      {t.rect.x0, t.rect.y0, t.rect.x1, t.rect.y1},
-                     t.verdict == au::Verdict::Up ? Kind::ThumbUp : Kind::ThumbDown,
+                     t.verdict == av::Verdict::Up ? Kind::ThumbUp : Kind::ThumbDown,
                      t.staff});
   }
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "client/src/tools/verdict_rows.hpp"
+
 namespace client::tools {
 
 namespace {
@@ -38,31 +40,6 @@ EdgeMode edges_near(const NormRect4& r, const PageToolInput& in, Vec2 p) {
 AuditionOps& audition_not_available() {
   static NotAvailable none;
   return none;
-}
-
-namespace {
-
-const AuditionInput::ShownChip* chip_at(const std::vector<AuditionInput::ShownChip>& chips, uint16_t page, Vec2 p,
-                                        bool fix) {
-  for (const AuditionInput::ShownChip& chip : chips)
-    if ((chip.kind == AuditionInput::ShownChip::Kind::Fix) == fix && chip.page == page &&
-        p[0] >= chip.rect[0] - 2 && p[0] <= chip.rect[2] + 2 && p[1] >= chip.rect[1] - 2 && p[1] <= chip.rect[3] + 2)
-      return &chip;
-  return nullptr;
-}
-
-}  // namespace
-
-const AuditionInput::ShownChip* fix_at(const std::vector<AuditionInput::ShownChip>& chips, uint16_t page, Vec2 p) {
-  return chip_at(chips, page, p, true);
-}
-
-const AuditionInput::ShownChip* thumb_at(const std::vector<AuditionInput::ShownChip>& chips, uint16_t page, Vec2 p) {
-  return chip_at(chips, page, p, false);
-}
-
-void clear_thumbs(std::vector<AuditionInput::ShownChip>& chips, uint16_t page) {
-  std::erase_if(chips, [page](const AuditionInput::ShownChip& c) { return c.page == page; });
 }
 
 void page_audition(ToolType tool, const PageToolInput& in, bool menu_allowed, AuditionInput& s, AuditionOps& ops) {
@@ -134,11 +111,11 @@ void page_audition(ToolType tool, const PageToolInput& in, bool menu_allowed, Au
     using Kind = AuditionInput::ShownChip::Kind;
     const Vec2 p = *press;
     // A problem bar's chip under the point takes the click, whether or not its fixer opens.
-    if (const AuditionInput::ShownChip* chip = fix_at(s.chips, in.page, p)) {
+    if (const AuditionInput::ShownChip* chip = audition_verdict::fix_at(s.chips, in.page, p)) {
       if (ops.open_fixer_on(in.page, chip->staff, chip->bar)) s.fixer_return = s.selection;
       return;
     }
-    if (const AuditionInput::ShownChip* chip = thumb_at(s.chips, in.page, p)) {
+    if (const AuditionInput::ShownChip* chip = audition_verdict::thumb_at(s.chips, in.page, p)) {
       ops.verdict_thumb({in.page, chip->staff, chip->bar, chip->kind == Kind::ThumbUp, {chip->rect[0], chip->rect[3]}});
       return;
     }

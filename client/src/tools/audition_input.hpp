@@ -99,14 +99,6 @@ struct AuditionInput {
   std::optional<EdgeMode> resize_pointer;
 };
 
-// The Fix-it button, and the verdict thumb, that the last frame showed on this page under a
-// screen point (each rectangle widened by 2); none when there is none.
-const AuditionInput::ShownChip* fix_at(const std::vector<AuditionInput::ShownChip>& chips, uint16_t page, Vec2 p);
-const AuditionInput::ShownChip* thumb_at(const std::vector<AuditionInput::ShownChip>& chips, uint16_t page, Vec2 p);
-// Forgets the Fix-it buttons and verdict thumbs shown on a page, before the page's paint shows
-// its rows again or when it shows none.
-void clear_thumbs(std::vector<AuditionInput::ShownChip>& chips, uint16_t page);
-
 // The audition and fixer input of one page for one frame. `menu_allowed`: tools unlocked, nothing selected and
 // no mark's menu open.
 void page_audition(ToolType tool, const PageToolInput& in, bool menu_allowed, AuditionInput& state, AuditionOps& ops);

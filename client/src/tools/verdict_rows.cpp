@@ -4,7 +4,11 @@
 
 #include <fmt/format.h>
 
-namespace client::tools::audition {
+namespace client::tools::audition_verdict {
+
+using audition::measure;
+using audition::Rgba;
+using audition::ShapeKind;
 
 namespace {
 
@@ -132,4 +136,29 @@ RowsPaint paint_verdict_rows(const Measure& m, std::uint32_t page_index, const s
   return out;
 }
 
-}  // namespace client::tools::audition
+namespace {
+
+const AuditionInput::ShownChip* chip_at(const std::vector<AuditionInput::ShownChip>& chips, uint16_t page, Vec2 p,
+                                        bool fix) {
+  for (const AuditionInput::ShownChip& chip : chips)
+    if ((chip.kind == AuditionInput::ShownChip::Kind::Fix) == fix && chip.page == page &&
+        p[0] >= chip.rect[0] - 2 && p[0] <= chip.rect[2] + 2 && p[1] >= chip.rect[1] - 2 && p[1] <= chip.rect[3] + 2)
+      return &chip;
+  return nullptr;
+}
+
+}  // namespace
+
+const AuditionInput::ShownChip* fix_at(const std::vector<AuditionInput::ShownChip>& chips, uint16_t page, Vec2 p) {
+  return chip_at(chips, page, p, true);
+}
+
+const AuditionInput::ShownChip* thumb_at(const std::vector<AuditionInput::ShownChip>& chips, uint16_t page, Vec2 p) {
+  return chip_at(chips, page, p, false);
+}
+
+void clear_thumbs(std::vector<AuditionInput::ShownChip>& chips, uint16_t page) {
+  std::erase_if(chips, [page](const AuditionInput::ShownChip& c) { return c.page == page; });
+}
+
+}  // namespace client::tools::audition_verdict

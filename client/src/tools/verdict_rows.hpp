@@ -7,9 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "client/src/tools/audition_input.hpp"
 #include "client/src/tools/audition_painters.hpp"
 
-namespace client::tools::audition {
+namespace client::tools::audition_verdict {
+
+using audition::Measure;
+using audition::Rect;
+using audition::Shapes;
+using audition::Tooltip;
+using audition::UnreadableBar;
+using audition::Vec2;
 
 enum class Verdict { Up, Down };
 
@@ -70,4 +78,12 @@ RowsPaint paint_verdict_rows(const Measure& m, std::uint32_t page_index, const s
 std::string fix_it_help(const UnreadableBar& bar);
 std::string inspector_heading(const UnreadableBar& bar);
 
-}  // namespace client::tools::audition
+// The Fix-it button, and the verdict thumb, that the last frame showed on this page under a
+// screen point (each rectangle widened by 2); none when there is none.
+const AuditionInput::ShownChip* fix_at(const std::vector<AuditionInput::ShownChip>& chips, uint16_t page, Vec2 p);
+const AuditionInput::ShownChip* thumb_at(const std::vector<AuditionInput::ShownChip>& chips, uint16_t page, Vec2 p);
+// Forgets the Fix-it buttons and verdict thumbs shown on a page, before the page's paint shows
+// its rows again or when it shows none.
+void clear_thumbs(std::vector<AuditionInput::ShownChip>& chips, uint16_t page);
+
+}  // namespace client::tools::audition_verdict

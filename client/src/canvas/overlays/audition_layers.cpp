@@ -106,6 +106,7 @@ void paint_bar_fixer(paint::LayerContext& ctx, const BarFixerPage& fixer,
 namespace {
 
 namespace au = ::client::tools::audition;
+namespace av = ::client::tools::audition_verdict;
 
 au::Rgba rgba(Color32 c) { return {c.r, c.g, c.b, c.a}; }
 au::Rect au_rect(const Rect& r) { return {r.min.x, r.min.y, r.max.x, r.max.y}; }
@@ -172,7 +173,7 @@ PassagePainted paint_audition(paint::LayerContext& ctx, const PassagePage& pp, c
     // The label stays above the rows of verdict thumbnails.
     float limit = s.y0 - 4;
     if (reading)
-      for (const au::RowItem& row : au::thumb_rows(sel.unreadable, sel.rules, s, page))
+      for (const av::RowItem& row : av::thumb_rows(sel.unreadable, sel.rules, s, page))
         limit = std::min(limit, row.top - 3);
     au::paint_selection_label_at(shapes, m, s, reading ? sel.display_mode : 2, sel.playing, label, accent,
                                  std::min(s.y0 - 4, limit));
@@ -191,7 +192,7 @@ PassagePainted paint_audition(paint::LayerContext& ctx, const PassagePage& pp, c
       if (rows && sel.display_mode == 1)
         rows = sel.verdict_shown && std::any_of(sel.unreadable.begin(), sel.unreadable.end(), sel.verdict_shown);
       if (rows) {
-        au::RowsPaint r = au::paint_verdict_rows(
+        av::RowsPaint r = av::paint_verdict_rows(
             m, ctx.frame.placement.page_index, sel.unreadable, sel.rules, s, page, sel.verdict, sel.note, sel.picture, sel.inspected,
             pp.pointer ? std::optional<au::Vec2>(au::Vec2{pp.pointer->x, pp.pointer->y}) : std::nullopt,
             pp.serif_measure);

@@ -146,10 +146,10 @@ struct PassageSelection {
   std::vector<::client::tools::audition::UnreadableBar> unreadable;
   // In display mode 1: whether the settings show a bar's verdict (unset: none is shown).
   std::function<bool(const ::client::tools::audition::UnreadableBar&)> verdict_shown;
-  ::client::tools::audition::RowRules rules;
-  ::client::tools::audition::VerdictLookup verdict;
-  std::optional<::client::tools::audition::RowsNote> note;
-  std::optional<::client::tools::audition::InspectedBar> inspected;
+  ::client::tools::audition_verdict::RowRules rules;
+  ::client::tools::audition_verdict::VerdictLookup verdict;
+  std::optional<::client::tools::audition_verdict::RowsNote> note;
+  std::optional<::client::tools::audition_verdict::InspectedBar> inspected;
   bool picture = false;  // the rows show the bar's picture
 };
 struct PassagePage {
@@ -166,8 +166,8 @@ struct PassagePage {
   std::optional<::client::tools::audition::Tooltip>* unverified_tip = nullptr;
 };
 struct PassagePainted {
-  std::vector<::client::tools::audition::ShownThumb> thumbs;
-  std::vector<::client::tools::audition::ShownFix> fixes;
+  std::vector<::client::tools::audition_verdict::ShownThumb> thumbs;
+  std::vector<::client::tools::audition_verdict::ShownFix> fixes;
   bool rows_cleared = false;  // no verdict rows this frame: the thumbnails go
   // The row button under the pointer: its tooltip, and whether it shows the pointing hand.
   std::optional<::client::tools::audition::Tooltip> tooltip;
