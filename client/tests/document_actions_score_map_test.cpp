@@ -295,21 +295,56 @@ TEST(ScoreMap, TheMapTextCrossesWithTheReferencePeer) {
   }
 }
 
+// Every refusal the editor can meet: its code, its text for the editor, and the map, its undo
+// and the selection left as they were.
+TEST(ScoreMap, EditorRefusalsGiveTheirCodeAndText) {
+  struct Case {
+    const char* name;
+    sm::edit::ScoreMapEdit edit;
+    std::uint8_t code;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"a page that is not there", sm::edit::RemoveSystem{7, 0}, 0, "That system is gone."},
+      {"a system that is not there", sm::edit::RemoveSystem{1, 5}, 1, "That system is gone."},
+      {"a band that is not there", sm::edit::MoveBoundary{1, 0, 5, 0.2f}, 2, "That system is gone."},
+      {"an instrument that is not there", sm::edit::RenameInstrument{99, "Oboe", ""}, 3, "That instrument is gone."},
+      {"a marking that is not there", sm::edit::RemoveMarking{1, 0, 0}, 4, "That marking is gone."},
+      {"a boundary past the band below", sm::edit::MoveBoundary{1, 0, 0, 0.1f}, 5,
+       "That would cross another line or squeeze a band too thin."},
+      {"an instrument merged with itself", sm::edit::MergeInstruments{1, 1}, 6,
+       "Pick a different instrument to merge with."},
+      {"a blank name", sm::edit::RenameInstrument{1, "  ", ""}, 7, "An instrument needs a name."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScoreMapEditor e;
+    e.map = map_of({1, 2});
+    e.page = 1;
+    e.selected = std::make_pair(0u, 1u);
+    EXPECT_EQ(e.apply(c.edit), std::optional<std::uint8_t>(c.code));
+    EXPECT_EQ(e.message, c.text);
+    EXPECT_EQ(e.map, map_of({1, 2}));
+    EXPECT_TRUE(e.undo.empty());
+    EXPECT_EQ(e.selected, std::make_pair(0u, 1u));
+  }
+}
+
 TEST(ScoreMap, EditorEditsUndoAndRefusals) {
   ScoreMapEditor e;
   e.map = map_of({1, 2});
   e.page = 1;
   e.selected = std::make_pair(0u, 1u);
   EXPECT_EQ(e.apply(sm::edit::MoveBoundary{1, 0, 0, 0.1f}), 5);
-  EXPECT_EQ(e.error, "That would cross another line or squeeze a band too thin.");
+  EXPECT_EQ(e.message, "That would cross another line or squeeze a band too thin.");
   EXPECT_EQ(e.map, map_of({1, 2}));
   EXPECT_TRUE(e.undo.empty());
-  EXPECT_EQ(e.apply(sm::edit::MoveBoundary{1, 0, 0, 0.25f}), 255);
+  EXPECT_EQ(e.apply(sm::edit::MoveBoundary{1, 0, 0, 0.25f}), std::nullopt);
   EXPECT_EQ(e.undo, std::vector<sm::ScoreMap>{map_of({1, 2})});
   EXPECT_TRUE(e.selected) << "only removing a system forgets the selection";
-  EXPECT_FALSE(e.error);
+  EXPECT_FALSE(e.message);
   e.redo.push_back(map_of({9}));
-  EXPECT_EQ(e.apply(sm::edit::RemoveSystem{1, 0}), 255);
+  EXPECT_EQ(e.apply(sm::edit::RemoveSystem{1, 0}), std::nullopt);
   EXPECT_FALSE(e.selected);
   EXPECT_TRUE(e.redo.empty());
   EXPECT_EQ(e.undo.size(), 2u);

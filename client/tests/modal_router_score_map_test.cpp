@@ -109,7 +109,7 @@ TEST(ModalRouterScoreMap, StepperHandlesAndSaving) {
   e.unsaved = false;
   EXPECT_FALSE(ui::save_enabled(e));
   e.page = 1;
-  ASSERT_EQ(e.apply(sm::edit::AddInstrument{ui::next_instrument_name(e.map), ""}), 255);
+  ASSERT_EQ(e.apply(sm::edit::AddInstrument{ui::next_instrument_name(e.map), ""}), std::nullopt);
   EXPECT_EQ(e.map.instruments.back().name, "Instrument 4");
   EXPECT_TRUE(ui::save_enabled(e));
   ui::undo(e);
@@ -216,12 +216,12 @@ TEST(ModalRouterScoreMap, EditorEscapeDragsAndRefusals) {
   drag(at(0.1f, 0.15f), at(0.2f, 0.15f), true);
   ASSERT_EQ(e.undo.size(), 1u);
   EXPECT_NEAR(e.map.pages[1].systems[0].bounds.left, 0.2f, 0.01f);
-  EXPECT_FALSE(e.error);
+  EXPECT_FALSE(e.message);
 
   // Drag the first boundary (at 0.2) past the band below it: refused, with its message.
   drag(at(0.5f, 0.2f), at(0.5f, 0.35f), false);
   EXPECT_EQ(e.undo.size(), 1u);
-  EXPECT_EQ(e.error, "That would cross another line or squeeze a band too thin.");
+  EXPECT_EQ(e.message, "That would cross another line or squeeze a band too thin.");
   EXPECT_EQ(e.map.pages[1].systems[0].bands[0].bottom, 0.2f);
 
   h.key(ImGuiKey_Escape, true);
@@ -356,7 +356,7 @@ TEST(ModalRouterScoreMap, SidePanelRenamesMergesAndEditsMarkings) {
   h.click(first_name_field(), draw);
   for (int i = 0; i < 5; ++i) h.tap(ImGuiKey_Backspace, draw);
   h.tap(ImGuiKey_Enter, draw);
-  EXPECT_EQ(e.error, "An instrument needs a name.");
+  EXPECT_EQ(e.message, "An instrument needs a name.");
   EXPECT_EQ(e.map.instruments[0].name, "Flute");
   // The refused draft went back to the name: leaving the field again commits nothing.
   h.click(first_name_field(), draw);
@@ -367,7 +367,7 @@ TEST(ModalRouterScoreMap, SidePanelRenamesMergesAndEditsMarkings) {
   // A selected band shows its system's panel; a marking added there, then removed with its system.
   e.selected = std::make_pair(1u, 1u);
   h.frame(draw);
-  ASSERT_EQ(e.apply(ui::new_marking(1, 1, e.map.pages[1].systems[1])), 255);
+  ASSERT_EQ(e.apply(ui::new_marking(1, 1, e.map.pages[1].systems[1])), std::nullopt);
   h.frame(draw);
   EXPECT_TRUE(e.selected);
   ASSERT_EQ(e.map.pages[1].systems[1].markings.size(), 1u);

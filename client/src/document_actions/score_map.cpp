@@ -42,19 +42,19 @@ std::string eligibility_reason(const Eligibility& e) {
   }
 }
 
-std::uint8_t ScoreMapEditor::apply(const shared::score_map::edit::ScoreMapEdit& edit) {
+std::optional<std::uint8_t> ScoreMapEditor::apply(const shared::score_map::edit::ScoreMapEdit& edit) {
   namespace ed = shared::score_map::edit;
   auto out = ed::apply(map, edit);
   if (const auto* refused = std::get_if<ed::EditError>(&out)) {
-    error = std::string(ed::message(*refused));
+    message = std::string(ed::message(*refused));
     return static_cast<std::uint8_t>(*refused);
   }
   undo.push_back(std::move(map));
   map = std::move(std::get<shared::score_map::ScoreMap>(out));
   redo.clear();
-  error.reset();
+  message.reset();
   if (std::holds_alternative<ed::RemoveSystem>(edit)) selected.reset();
-  return 255;
+  return std::nullopt;
 }
 
 std::uint32_t first_page_with_system(const shared::score_map::ScoreMap& map) {

@@ -72,13 +72,13 @@ struct AnalysisJob {
 struct ScoreMapEditor {
   shared::score_map::ScoreMap map;
   std::vector<shared::score_map::ScoreMap> undo, redo;  // newest last
-  std::optional<std::string> error;
+  std::optional<std::string> message;  // the last refused edit's text
   std::optional<std::pair<std::uint32_t, std::uint32_t>> selected;  // system, band on `page`
   std::uint32_t page = 0;
   bool unsaved = false;
-  // Applies one edit: 255 when made; else the refusal's code, with `error` its message and the
+  // Applies one edit: none when made; else the refusal's code, with `message` its text and the
   // rest unchanged.
-  std::uint8_t apply(const shared::score_map::edit::ScoreMapEdit& edit);
+  std::optional<std::uint8_t> apply(const shared::score_map::edit::ScoreMapEdit& edit);
 };
 
 // The index of the first page with a system (0 when none).

@@ -262,7 +262,7 @@ void instrument_rows(da::ScoreMapEditor& e, NameDrafts& drafts) {
     const sm::Instrument now = e.map.instrument(row.id) ? *e.map.instrument(row.id) : row;
     switch (draft_step(now, d, name.lost_focus || abbrev.lost_focus, name.focused || abbrev.focused)) {
       case DraftStep::Commit:
-        if (e.apply(sm::edit::RenameInstrument{row.id, d.name, d.abbrev}) != 255) d = {now.name, now.abbrev};
+        if (e.apply(sm::edit::RenameInstrument{row.id, d.name, d.abbrev})) d = {now.name, now.abbrev};
         break;
       case DraftStep::Revert: d = {now.name, now.abbrev}; break;
       case DraftStep::Keep: break;
@@ -520,9 +520,9 @@ std::uint8_t render(da::ScoreMapEditor& e, const PageView& view) {
   side_panel(e);
   ImGui::Dummy(ImVec2(320, 1));
   ImGui::EndGroup();
-  if (e.error) {
+  if (e.message) {
     theme::extra_gap(8);
-    theme::label({*e.error, 12, tk.danger});
+    theme::label({*e.message, 12, tk.danger});
   }
   theme::extra_gap(12);
   theme::rule();
