@@ -314,6 +314,22 @@ TEST(CanvasOverlaysPageLayers, ThePassageAuditionLayer) {
   EXPECT_EQ(texts_of(paint_with(selected)), std::vector<std::string>{"Bars 3\u20136"});
   selected.selection->adjusting = true;
   EXPECT_TRUE(paint_with(selected).empty()) << "nothing of the selection while an edge is dragged";
+
+  // The layer paints within the page as far as the board shows it: a page scrolled out of the
+  // board paints none of it, and one shown in part keeps what lies on its shown part.
+  selected.selection->adjusting = false;
+  const auto paint_shown = [&](const PassagePage& pp, Rect shown) {
+    paint::MarkupInput in = page_input(doc, 0, geometry::Rotation{0});
+    in.placement.visible = shown;
+    install_page_layers(in, PageLayers{});
+    in.hooks[kPassageLayer] = [&](paint::LayerContext& ctx) { (void)paint_audition(ctx, pp, {}); };
+    return paint::paint_page_markups(in).shapes;
+  };
+  EXPECT_TRUE(paint_shown(drag, {{0, 700}, {400, 900}}).empty()) << "the page below the board's view";
+  EXPECT_EQ(texts_of(paint_shown(selected, {{0, 0}, {400, 300}})), std::vector<std::string>{"Bars 3\u20136"});
+  // The passage's foot half shown: its label above the passage lies off the shown part.
+  EXPECT_TRUE(texts_of(paint_shown(selected, {{0, 250}, {400, 600}})).empty());
+  EXPECT_FALSE(rects_of(paint_shown(selected, {{0, 250}, {400, 600}})).empty()) << "the passage's box is still drawn";
 }
 
 // An unverified bar of the passage names itself in a tooltip while the pointer is over its box;

@@ -42,7 +42,8 @@ struct ScreensApp : theme_pictures::ThemesApp {
   void draw(AppTheme) override {
     ImGui::GetIO().MousePos = ImVec2(-1000, -1000);
     bool finish = false, close = false;
-    ii::draw_piano_keyboard_inspector({12, 12}, keyboard, pk::editor_multiplier(keyboard.octaves), finish);
+    ii::draw_piano_keyboard_inspector(ii::Rect::from_size({12, 12}, ii::keyboard_inspector_size(keyboard.octaves)),
+                                      keyboard, pk::editor_multiplier(keyboard.octaves), finish);
     ii::draw_violin_fingerboard_inspector(fingerboard, {520, 40}, ii::Rect{{0, 0}, {float(kWidth), float(kHeight)}},
                                           {{}, [&close] { close = true; }});
     if (finish || close) {

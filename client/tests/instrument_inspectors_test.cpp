@@ -70,7 +70,9 @@ TEST(KeyboardInspector, ClicksInTheHarness) {
   const float unit = pk::editor_multiplier(2);
   bool finish = false;
   const Vec2 at = {100, 80};
-  auto body = [&] { draw_piano_keyboard_inspector(at, d, unit, finish); };
+  auto body = [&] {
+    draw_piano_keyboard_inspector(Rect::from_size(at, keyboard_inspector_size(d.octaves)), d, unit, finish);
+  };
   for (int i = 0; i < 2; ++i) h.frame(body);
   const auto rect = window_rect(kKeyboardArea);
   ASSERT_TRUE(rect);
@@ -109,6 +111,30 @@ TEST(KeyboardInspector, ClicksInTheHarness) {
   EXPECT_TRUE(finish);
 }
 
+// The window stands where the caller puts it, at the size the caller gives: its button row and
+// "Done" strip follow that rectangle.
+TEST(KeyboardInspector, TheCallersWindow) {
+  Harness h;
+  auto d = keyboard(2, {});
+  const float unit = pk::editor_multiplier(2);
+  bool finish = false;
+  const Rect given = Rect::from_size({40, 30}, {400, 260});
+  auto body = [&] { draw_piano_keyboard_inspector(given, d, unit, finish); };
+  for (int i = 0; i < 2; ++i) h.frame(body);
+  const auto rect = window_rect(kKeyboardArea);
+  ASSERT_TRUE(rect);
+  EXPECT_FLOAT_EQ(rect->min.x, 40);
+  EXPECT_FLOAT_EQ(rect->min.y, 30);
+  EXPECT_FLOAT_EQ(rect->width(), 400);
+  EXPECT_FLOAT_EQ(rect->height(), 260);
+  // The hand button is the fifth of the given width, on the row 58..30 above the given bottom.
+  h.click({given.min.x + 4.5f * 80, given.max.y - 44}, body);
+  EXPECT_EQ(d.hand, pk::KeyboardHand::Left);
+  EXPECT_FALSE(finish);
+  h.click({given.max.x - 3, given.max.y - 2}, body);
+  EXPECT_TRUE(finish);
+}
+
 // A tap is a click begun on the shown window: the release of a press that came down before the
 // window was there (the second click of the double click that opened it) taps nothing, and a
 // press held on a key changes nothing until it is let go.
@@ -120,7 +146,8 @@ TEST(KeyboardInspector, ATapIsAClickBegunOnTheShownWindow) {
   const Vec2 at = {100, 80};
   bool shown = false;
   auto body = [&] {
-    if (shown) draw_piano_keyboard_inspector(at, d, unit, finish);
+    if (shown)
+      draw_piano_keyboard_inspector(Rect::from_size(at, keyboard_inspector_size(d.octaves)), d, unit, finish);
   };
   const Vec2 c_key = {at.x + kMargin + (2 + 3.5f) * unit, at.y + kMargin + 30 * unit};
   h.move({c_key.x, c_key.y});

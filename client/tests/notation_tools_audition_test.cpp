@@ -36,7 +36,7 @@ TEST(AuditionPainters, DialExtentAndGlow) {
   };
   for (const auto& k : cases) {
     au::Shapes out;
-    au::paint_dial(out, kMeasure, {"C4 E4", 0.5f, 0.25f, 0.2f, 0.3f, k.band_top, k.band_bottom}, kPage, kBlue,
+    au::paint_dial({out, kMeasure}, {"C4 E4", 0.5f, 0.25f, 0.2f, 0.3f, k.band_top, k.band_bottom}, kPage, kBlue,
                    k.pulse);
     const auto* glow = find(out, au::ShapeKind::Fill, 0);
     const auto* bar = find(out, au::ShapeKind::Fill, 1);
@@ -50,7 +50,7 @@ TEST(AuditionPainters, DialExtentAndGlow) {
     EXPECT_EQ(label->color, au::kLight);
   }
   au::Shapes out;
-  const auto hit = au::paint_score_playhead(out, kMeasure, {{"C4", "G4"}, 0.5f, 0.25f, 0.2f, 0.3f, 0, 0}, kPage, kBlue);
+  const auto hit = au::paint_score_playhead({out, kMeasure}, {{"C4", "G4"}, 0.5f, 0.25f, 0.2f, 0.3f, 0, 0}, kPage, kBlue);
   EXPECT_EQ(hit, (au::Rect{348, 244, 352, 356}));
   EXPECT_EQ(find(out, au::ShapeKind::Text)->text, "C4 G4");
 }
@@ -58,9 +58,9 @@ TEST(AuditionPainters, DialExtentAndGlow) {
 TEST(AuditionPainters, PreviewFadesOverItsLastMoment) {
   const au::NotePreview p{"A4", 10.0, 0.5, 0.5f, 0.5f};
   au::Shapes full, half, gone;
-  au::paint_note_preview(full, kMeasure, p, 10.1, kPage, kBlue);
-  au::paint_note_preview(half, kMeasure, p, 10.35, kPage, kBlue);
-  au::paint_note_preview(gone, kMeasure, p, 10.6, kPage, kBlue);
+  au::paint_note_preview({full, kMeasure}, p, 10.1, kPage, kBlue);
+  au::paint_note_preview({half, kMeasure}, p, 10.35, kPage, kBlue);
+  au::paint_note_preview({gone, kMeasure}, p, 10.6, kPage, kBlue);
   ASSERT_FALSE(full.empty());
   EXPECT_EQ(find(full, au::ShapeKind::Fill)->color, kBlue);
   EXPECT_EQ(find(half, au::ShapeKind::Fill)->color, (au::Rgba{10, 20, 100, 128}));
@@ -99,7 +99,7 @@ TEST(AuditionPainters, UnverifiedTagsAndTips) {
   partly.partial = true;
   partly.fill = "partial_notes";
   au::Shapes out;
-  const auto marks = au::paint_unverified_marks(out, kMeasure, {fixed, open, partly}, kPage);
+  const auto marks = au::paint_unverified_marks({out, kMeasure}, {fixed, open, partly}, kPage);
   ASSERT_EQ(marks.size(), 3u);
   std::vector<std::string> tags;
   for (const auto& s : out)
@@ -126,21 +126,21 @@ TEST(AuditionPainters, UnverifiedTagsAndTips) {
 
 TEST(AuditionPainters, PlayBadgeAndSelectionLabel) {
   au::Shapes playing, stopped;
-  au::paint_play_badge(playing, {0, 0, 20, 20}, true, kBlue);
-  au::paint_play_badge(stopped, {0, 0, 20, 20}, false, kBlue);
+  au::paint_play_badge({playing}, {0, 0, 20, 20}, true, kBlue);
+  au::paint_play_badge({stopped}, {0, 0, 20, 20}, false, kBlue);
   ASSERT_EQ(playing.size(), 3u);
   EXPECT_EQ(playing[1].rect, (au::Rect{10 - 2.2f - 1.2f, 6, 10 - 2.2f + 1.2f, 14}));
   ASSERT_EQ(stopped.size(), 2u);
   EXPECT_EQ(stopped[1].points[1], (au::Vec2{15, 10}));
   au::Shapes sel;
-  au::paint_selection_label_at(sel, kMeasure, {100, 100, 200, 150}, 1, false, "bars 3–4", kBlue, 96);
+  au::paint_selection_label_at({sel, kMeasure}, {100, 100, 200, 150}, 1, false, "bars 3–4", kBlue, 96);
   const auto* badge = find(sel, au::ShapeKind::Circle);
   ASSERT_TRUE(badge);
   EXPECT_EQ(badge->points[0], (au::Vec2{189, 85}));
   const auto* label = find(sel, au::ShapeKind::Text);
   EXPECT_EQ(label->color, kBlue);
   au::Shapes neutral;
-  au::paint_selection_label_at(neutral, kMeasure, {100, 100, 200, 150}, 0, false, "x", kBlue, 96);
+  au::paint_selection_label_at({neutral, kMeasure}, {100, 100, 200, 150}, 0, false, "x", kBlue, 96);
   EXPECT_EQ(neutral[0].kind, au::ShapeKind::DashedOutline);
   EXPECT_EQ(find(neutral, au::ShapeKind::Text)->color, (au::Rgba{0x8A, 0x84, 0x7A, 255}));
   EXPECT_FALSE(find(neutral, au::ShapeKind::Circle));
@@ -275,7 +275,7 @@ namespace {
 
 TEST(AuditionPainters, DoubtfulBarsInTheToolkitsShapes) {
   au::Shapes out;
-  au::paint_score_doubtful(out, {{1, {0.1f, 0.2f, 0.3f, 0.25f}}, {2, {0, 0, 1, 1}}}, 1, kPage);
+  au::paint_score_doubtful({out}, {{1, {0.1f, 0.2f, 0.3f, 0.25f}}, {2, {0, 0, 1, 1}}}, 1, kPage);
   const auto shapes = au::to_theme(out);
   ASSERT_FALSE(shapes.empty());
   const auto* wash = std::get_if<client::theme::RectShape>(&shapes[0]);
@@ -296,3 +296,49 @@ TEST(AuditionPainters, DoubtfulBarsInTheToolkitsShapes) {
 }
 
 }  // namespace
+
+// The painters are restricted to the page as far as the board shows it: a shape wholly outside
+// that part is clipped away, and a painter of a page the board does not show paints nothing while
+// still laying out what it would have painted.
+TEST(AuditionPainters, PaintOnlyWithinThePageShown) {
+  EXPECT_EQ(au::page_clip(kPage, {0, 0, 400, 2000}), (au::Rect{100, 50, 400, 1050}));
+  const au::Rect scrolled_away = au::page_clip(kPage, {0, 1200, 800, 1800});
+  au::Shapes none;
+  EXPECT_FALSE((au::Painter{none, kMeasure, scrolled_away}.visible()));
+  EXPECT_TRUE((au::Painter{none, kMeasure}.visible())) << "unbounded unless given";
+
+  // A bar at the page's foot: its box overhangs the bottom edge and its tag hangs wholly below it.
+  au::UnreadableBar foot;
+  foot.bar = 7;
+  foot.reason = "does_not_fill";
+  foot.x0 = 0.1f, foot.x1 = 0.3f, foot.staff_top = 0.95f, foot.staff_bottom = 1.0f;
+  const au::Playhead head{{"C4"}, 0.5f, 0.25f, 0.2f, 0.3f, 0, 0};
+  struct Case {
+    au::Rect clip;
+    std::size_t kept;  // of the mark's 2 box shapes and 3 tag shapes
+    const char* where;
+  };
+  au::Shapes whole;
+  const auto full = au::paint_unverified_marks({whole, kMeasure}, {foot}, kPage);
+  const auto hit = au::paint_score_playhead({whole, kMeasure}, head, kPage, kBlue);
+  // The bar's wash and dashed outline, its tag's pill, border and text; the dial's glow, bar, dot,
+  // pill, text and pointer.
+  ASSERT_EQ(whole.size(), 2u + 3u + 6u);
+  for (const Case& c : {Case{au::page_clip(kPage, {0, 0, 2000, 2000}), 2, "the page shown whole"},
+                        Case{scrolled_away, 0, "the page scrolled out of the board"}}) {
+    au::Shapes out;
+    const au::Painter painter{out, kMeasure, c.clip};
+    const auto marks = au::paint_unverified_marks(painter, {foot}, kPage);
+    ASSERT_EQ(marks.size(), 1u) << c.where;
+    EXPECT_EQ(marks[0].box, full[0].box) << c.where;
+    EXPECT_EQ(marks[0].tag, full[0].tag) << c.where;
+    // The tag's pill, border and text lie below the page: never kept.
+    EXPECT_EQ(std::count_if(out.begin(), out.end(), [](const au::Shape& s) { return s.kind == au::ShapeKind::Text; }),
+              0)
+        << c.where;
+    EXPECT_EQ(out.size(), c.kept) << c.where;
+    out.clear();
+    EXPECT_EQ(au::paint_score_playhead(painter, head, kPage, kBlue), hit) << c.where;
+    EXPECT_EQ(out.empty(), !painter.visible()) << c.where;
+  }
+}

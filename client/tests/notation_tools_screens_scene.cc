@@ -26,10 +26,10 @@ au::Shapes scene() {
   const au::Rgba blue{30, 80, 200, 255};
   au::Shapes out;
   out.push_back({au::ShapeKind::Fill, page, 0, 0, {250, 248, 242, 255}, {}, {}, 0});
-  au::paint_dial(out, measure, {"C4 E4 G4", 0.2f, 0.45f, 0.4f, 0.55f, 0.35f, 0.6f}, page, blue, 0.5f);
-  au::paint_score_playhead(out, measure, {{"A3"}, 0.35f, 0.5f, 0.4f, 0.55f, 0, 0}, page, blue);
-  au::paint_note_preview(out, measure, {"F#5", 0.0, 1.0, 0.5f, 0.3f}, 0.5, page, blue);
-  au::paint_score_doubtful(out, {{0, {0.55f, 0.4f, 0.7f, 0.55f}}}, 0, page);
+  au::paint_dial({out, measure}, {"C4 E4 G4", 0.2f, 0.45f, 0.4f, 0.55f, 0.35f, 0.6f}, page, blue, 0.5f);
+  au::paint_score_playhead({out, measure}, {{"A3"}, 0.35f, 0.5f, 0.4f, 0.55f, 0, 0}, page, blue);
+  au::paint_note_preview({out, measure}, {"F#5", 0.0, 1.0, 0.5f, 0.3f}, 0.5, page, blue);
+  au::paint_score_doubtful({out}, {{0, {0.55f, 0.4f, 0.7f, 0.55f}}}, 0, page);
   au::UnreadableBar bad;
   bad.reason = "does_not_fill";
   bad.fill = "partial_notes";
@@ -45,7 +45,7 @@ au::Shapes scene() {
   padded.partial = true;
   padded.x0 = 0.4f, padded.x1 = 0.5f, padded.staff_top = 0.75f, padded.staff_bottom = 0.9f;
   padded.left_out = {{0.45f, 0.8f}};
-  au::paint_unverified_marks(out, measure, {bad, fixed, padded}, page);
+  au::paint_unverified_marks({out, measure}, {bad, fixed, padded}, page);
   const au::Rect selection{page.x0 + 0.7f * 880, page.y0 + 0.4f * 540 - 6, page.x0 + 0.97f * 880,
                            page.y0 + 0.55f * 540 + 6};
   const av::VerdictLookup up = [](std::uint32_t, std::uint32_t, std::uint32_t) {
@@ -55,7 +55,7 @@ au::Shapes scene() {
       av::paint_verdict_rows(measure, 0, {bad}, {}, selection, page, up, av::RowsNote{0, 9, "Thanks \u2014 noted"}, false,
                              std::nullopt, std::nullopt);
   out.insert(out.end(), rows.shapes.begin(), rows.shapes.end());
-  au::paint_selection_label_at(out, measure, selection, 1, true, "Bars 9\u201310", blue, selection.y1 + 18);
+  au::paint_selection_label_at({out, measure}, selection, 1, true, "Bars 9\u201310", blue, selection.y1 + 18);
   return out;
 }
 

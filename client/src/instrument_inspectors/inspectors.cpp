@@ -156,8 +156,7 @@ bool keyboard_inspector_click(Rect w, PianoKeyboardData& d, float unit, Vec2 p) 
   return false;
 }
 
-void draw_piano_keyboard_inspector(Vec2 top_left, PianoKeyboardData& d, float unit, bool& finish) {
-  const Rect w = Rect::from_size(top_left, keyboard_inspector_size(d.octaves));
+void draw_piano_keyboard_inspector(Rect w, PianoKeyboardData& d, float unit, bool& finish) {
   const Frame f = show_panel(kKeyboardArea, w, keyboard_inspector_shapes(w, d, unit), kKeyboardHint);
   if (f.primary_click && keyboard_inspector_click(w, d, unit, *f.primary_click)) finish = true;
 }

@@ -51,8 +51,9 @@ Rect keyboard_button_cell(Rect window, int i);
 Shapes keyboard_inspector_shapes(Rect window, const PianoKeyboardData& d, float unit);
 // A primary click at p: "Done" (true), a button, or a key; the margins do nothing.
 bool keyboard_inspector_click(Rect window, PianoKeyboardData& d, float unit, Vec2 p);
-// Shows the window for one frame with its top-left at `top_left`; `finish` is set by "Done".
-void draw_piano_keyboard_inspector(Vec2 top_left, PianoKeyboardData& d, float unit, bool& finish);
+// Shows the window for one frame where the caller placed it, at the size it gives (that of
+// keyboard_inspector_size); `finish` is set by "Done".
+void draw_piano_keyboard_inspector(Rect window, PianoKeyboardData& d, float unit, bool& finish);
 
 // ---- fingerboard inspector ----
 

@@ -145,7 +145,7 @@ void keyboard_editor_page(const Deps& d, const canvas::paint::PagePlacement& p) 
   const theme::Rect window = theme::Rect::from_size(top_left, size);
   bool finish = false;
   instrument_inspectors::draw_piano_keyboard_inspector(
-      top_left, keyboard.editor->working, shared::piano_keyboard::editor_multiplier(keyboard.editor->working.octaves),
+      window, keyboard.editor->working, shared::piano_keyboard::editor_multiplier(keyboard.editor->working.octaves),
       finish);
   // A click of any button outside the window finishes it, from its second frame on: the double
   // click that opened it does not.

@@ -28,19 +28,50 @@ Shape text(Vec2 at, Vec2 size, std::string t, float font, Rgba c) {
 using shared::audition::spaced;
 
 // The label pill with its pointer below it, centred on x with its vertical centre at cy.
-void pill_with_pointer(Shapes& out, const Measure& m, const std::string& label, float size, Vec2 pad, Vec2 inset,
-                       float x, float centre_y, Vec2 tip, Rgba c, Rgba text_colour) {
-  const auto t = measure(m, label, size);
+void pill_with_pointer(const Painter& p, const std::string& label, float size, Vec2 pad, Vec2 inset, float x,
+                       float centre_y, Vec2 tip, Rgba c, Rgba text_colour) {
+  const auto t = p.measure_text(label, size);
   const float w = t[0] + pad[0], h = t[1] + pad[1];
   const Rect pill{x - w / 2, centre_y - h / 2, x + w / 2, centre_y + h / 2};
-  out.push_back(fill(pill, h / 2, c));
-  out.push_back(text({pill.x0 + inset[0], pill.y0 + inset[1]}, t, label, size, text_colour));
-  out.push_back(triangle({x - 4, pill.y1 - 0.5f}, {x + 4, pill.y1 - 0.5f}, tip, c));
+  p.add(fill(pill, h / 2, c));
+  p.add(text({pill.x0 + inset[0], pill.y0 + inset[1]}, t, label, size, text_colour));
+  p.add(triangle({x - 4, pill.y1 - 0.5f}, {x + 4, pill.y1 - 0.5f}, tip, c));
+}
+
+// The screen box a shape may paint in: its rectangle or its corners, grown by half its stroke.
+Rect reach(const Shape& s) {
+  Rect r = s.rect;
+  if (s.kind == ShapeKind::Circle || s.kind == ShapeKind::Ring) {
+    if (s.points.empty()) return {};
+    r = {s.points[0][0] - s.radius, s.points[0][1] - s.radius, s.points[0][0] + s.radius, s.points[0][1] + s.radius};
+  } else if (s.kind == ShapeKind::Triangle) {
+    if (s.points.empty()) return {};
+    r = {s.points[0][0], s.points[0][1], s.points[0][0], s.points[0][1]};
+    for (const auto& q : s.points)
+      r = {std::min(r.x0, q[0]), std::min(r.y0, q[1]), std::max(r.x1, q[0]), std::max(r.y1, q[1])};
+  }
+  const float w = s.width / 2;
+  return {std::min(r.x0, r.x1) - w, std::min(r.y0, r.y1) - w, std::max(r.x0, r.x1) + w, std::max(r.y0, r.y1) + w};
 }
 
 }  // namespace
 
 Vec2 measure(const Measure& m, const std::string& t, float size) { return m ? m(t, size) : Vec2{0, 0}; }
+
+void Painter::add(Shape s) const {
+  if (!visible()) return;
+  const Rect r = reach(s);
+  if (r.x1 < clip.x0 || r.x0 > clip.x1 || r.y1 < clip.y0 || r.y0 > clip.y1) return;
+  out.push_back(std::move(s));
+}
+
+Rect page_clip(Rect page, Rect shown) {
+  const Rect r{std::max(page.x0, shown.x0), std::max(page.y0, shown.y0), std::min(page.x1, shown.x1),
+               std::min(page.y1, shown.y1)};
+  // Nothing of the page shown: an empty part, not a reversed one.
+  if (r.x0 >= r.x1 || r.y0 >= r.y1) return {r.x0, r.y0, r.x0, r.y0};
+  return r;
+}
 
 Rgba scaled(Rgba c, float f) {
   Rgba out{};
@@ -70,47 +101,47 @@ PlayheadLine playhead_line(float x, float y_top, float y_bottom, float band_top,
   return {r.x0 + x * r.width(), r.y0 + top * r.height(), r.y0 + bottom * r.height()};
 }
 
-void paint_dial(Shapes& out, const Measure& m, const DialRecord& d, Rect r, Rgba c, float pulse) {
+void paint_dial(const Painter& p, const DialRecord& d, Rect r, Rgba c, float pulse) {
   const auto e = extent(d.x, d.y_top, d.y_bottom, d.band_top, d.band_bottom, r);
   const float x = e.x, T = e.top, B = e.bottom;
-  out.push_back(fill({x - 5, T - 6, x + 5, B}, 4, scaled(c, 0.16f + 0.08f * std::clamp(pulse, 0.0f, 1.0f))));
-  out.push_back(fill({x - 2, T - 6, x + 2, B}, 2, c));
-  out.push_back({ShapeKind::Circle, {}, 3.5f, 0, c, {{x, r.y0 + d.y * r.height()}}, {}, 0});
-  const auto t = measure(m, d.names, 13);
+  p.add(fill({x - 5, T - 6, x + 5, B}, 4, scaled(c, 0.16f + 0.08f * std::clamp(pulse, 0.0f, 1.0f))));
+  p.add(fill({x - 2, T - 6, x + 2, B}, 2, c));
+  p.add({ShapeKind::Circle, {}, 3.5f, 0, c, {{x, r.y0 + d.y * r.height()}}, {}, 0});
+  const auto t = p.measure_text(d.names, 13);
   const float h = t[1] + 6;
   const float cy = T - 12 - h / 2;
-  pill_with_pointer(out, m, d.names, 13, {14, 6}, {7, 3}, x, cy, {x, cy + h / 2 + 5}, c, kLight);
+  pill_with_pointer(p, d.names, 13, {14, 6}, {7, 3}, x, cy, {x, cy + h / 2 + 5}, c, kLight);
 }
 
-Rect paint_score_playhead(Shapes& out, const Measure& m, const Playhead& p, Rect r, Rgba c) {
+Rect paint_score_playhead(const Painter& painter, const Playhead& p, Rect r, Rgba c) {
   DialRecord d{"", p.x, p.y, p.y_top, p.y_bottom, p.band_top, p.band_bottom};
   for (const auto& n : p.names) d.names += (d.names.empty() ? "" : " ") + n;
-  paint_dial(out, m, d, r, c, 0);
+  paint_dial(painter, d, r, c, 0);
   const auto e = extent(p.x, p.y_top, p.y_bottom, p.band_top, p.band_bottom, r);
   return {e.x - 2, e.top - 6, e.x + 2, e.bottom};
 }
 
-void paint_note_preview(Shapes& out, const Measure& m, const NotePreview& p, double now, Rect r, Rgba c) {
+void paint_note_preview(const Painter& painter, const NotePreview& p, double now, Rect r, Rgba c) {
   const double left = p.duration - (now - p.tapped_at);
   const float g = static_cast<float>(std::clamp(left / 0.3, 0.0, 1.0));
   if (g <= 0) return;
   const float u = r.x0 + p.x * r.width(), v = r.y0 + p.y * r.height() - 9;
-  const auto t = measure(m, p.name, 14);
-  pill_with_pointer(out, m, p.name, 14, {16, 8}, {8, 4}, u, v - 14 - t[1] / 2, {u, v - 2}, scaled(c, g),
+  const auto t = painter.measure_text(p.name, 14);
+  pill_with_pointer(painter, p.name, 14, {16, 8}, {8, 4}, u, v - 14 - t[1] / 2, {u, v - 2}, scaled(c, g),
                     scaled(kLight, g));
 }
 
-void dashed_rect(Shapes& out, Rect r, float width, Rgba c) {
-  out.push_back({ShapeKind::DashedOutline, r, 0, width, c, {}, {}, 0});
+void dashed_rect(const Painter& p, Rect r, float width, Rgba c) {
+  p.add({ShapeKind::DashedOutline, r, 0, width, c, {}, {}, 0});
 }
 
-void paint_score_doubtful(Shapes& out, const std::vector<DoubtfulBar>& bars, std::uint32_t page, Rect r) {
+void paint_score_doubtful(const Painter& p, const std::vector<DoubtfulBar>& bars, std::uint32_t page, Rect r) {
   for (const auto& b : bars) {
     if (b.page != page) continue;
     const Rect s{r.x0 + b.box.x0 * r.width(), r.y0 + b.box.y0 * r.height() - 6, r.x0 + b.box.x1 * r.width(),
                  r.y0 + b.box.y1 * r.height() + 6};
-    out.push_back(fill(s, 3, kRed.wash));
-    dashed_rect(out, s, 1.25f, kRed.outline);
+    p.add(fill(s, 3, kRed.wash));
+    dashed_rect(p, s, 1.25f, kRed.outline);
   }
 }
 
@@ -132,8 +163,7 @@ std::vector<std::array<float, 3>> suspect_marks(const UnreadableBar& bar, Rect r
 }
 
 
-std::vector<PaintedMark> paint_unverified_marks(Shapes& out, const Measure& m, const std::vector<UnreadableBar>& bars,
-                                                Rect r) {
+std::vector<PaintedMark> paint_unverified_marks(const Painter& p, const std::vector<UnreadableBar>& bars, Rect r) {
   std::vector<PaintedMark> marks;
   for (const auto& b : bars) {
     const auto& f = b.partial ? kAmber : kRed;
@@ -141,20 +171,20 @@ std::vector<PaintedMark> paint_unverified_marks(Shapes& out, const Measure& m, c
                    r.y0 + b.staff_bottom * r.height() + 6};
     std::string tag;
     if (b.fixed) {
-      out.push_back(outline(box, 3, 0.75f, f.outline));
+      p.add(outline(box, 3, 0.75f, f.outline));
       tag = fmt::format("Bar {} \u00b7 fixed", b.bar);
     } else {
-      out.push_back(fill(box, 3, f.wash));
-      dashed_rect(out, box, 1.25f, f.outline);
+      p.add(fill(box, 3, f.wash));
+      dashed_rect(p, box, 1.25f, f.outline);
       for (const auto& k : suspect_marks(b, r))
-        out.push_back({ShapeKind::Ring, {}, k[2], 2, f.text, {{k[0], k[1]}}, {}, 0});
+        p.add({ShapeKind::Ring, {}, k[2], 2, f.text, {{k[0], k[1]}}, {}, 0});
       tag = unverified_tag(b);
     }
-    const auto t = measure(m, tag, 10);
+    const auto t = p.measure_text(tag, 10);
     const Rect tag_rect{box.x0 + 2, box.y1 + 3, box.x0 + 2 + t[0] + 10, box.y1 + 3 + t[1] + 4};
-    out.push_back(fill(tag_rect, tag_rect.height() / 2, f.fill));
-    out.push_back(outline(tag_rect, tag_rect.height() / 2, 0.75f, f.outline));
-    out.push_back(text({tag_rect.x0 + 5, tag_rect.y0 + 2}, t, tag, 10, f.text));
+    p.add(fill(tag_rect, tag_rect.height() / 2, f.fill));
+    p.add(outline(tag_rect, tag_rect.height() / 2, 0.75f, f.outline));
+    p.add(text({tag_rect.x0 + 5, tag_rect.y0 + 2}, t, tag, 10, f.text));
     marks.push_back({b, box, tag_rect});
   }
   return marks;
@@ -179,39 +209,39 @@ std::pair<std::string, std::string> unverified_tip(const UnreadableBar& bar) {
                       bar.fill ? " Did it sound right? Tell us with the thumbs above the bar." : "")};
 }
 
-void paint_play_badge(Shapes& out, Rect rect, bool playing, Rgba c) {
+void paint_play_badge(const Painter& p, Rect rect, bool playing, Rgba c) {
   const float r = rect.width() / 2, cx = (rect.x0 + rect.x1) / 2, cy = (rect.y0 + rect.y1) / 2;
-  out.push_back({ShapeKind::Circle, {}, r, 0, c, {{cx, cy}}, {}, 0});
+  p.add({ShapeKind::Circle, {}, r, 0, c, {{cx, cy}}, {}, 0});
   if (playing) {
     const float w = 0.24f * r, h = 0.8f * r;
     for (float side : {-1.0f, 1.0f}) {
       const float mx = cx + side * 0.22f * r;
-      out.push_back(fill({mx - w / 2, cy - h / 2, mx + w / 2, cy + h / 2}, 0, kLight));
+      p.add(fill({mx - w / 2, cy - h / 2, mx + w / 2, cy + h / 2}, 0, kLight));
     }
   } else {
-    out.push_back(triangle({cx - 0.3f * r, cy - 0.45f * r}, {cx + 0.5f * r, cy}, {cx - 0.3f * r, cy + 0.45f * r}, kLight));
+    p.add(triangle({cx - 0.3f * r, cy - 0.45f * r}, {cx + 0.5f * r, cy}, {cx - 0.3f * r, cy + 0.45f * r}, kLight));
   }
 }
 
-void paint_selection_label_at(Shapes& out, const Measure& m, Rect s, int kind, bool playing, const std::string& label,
-                              Rgba c, float y) {
+void paint_selection_label_at(const Painter& p, Rect s, int kind, bool playing, const std::string& label, Rgba c,
+                              float y) {
   Rgba label_colour = c;
   if (kind == 0) {
-    dashed_rect(out, s, 1.5f, kNeutral);
+    dashed_rect(p, s, 1.5f, kNeutral);
     label_colour = kNeutral;
   } else if (kind == 2) {
-    out.push_back(outline(s, 0, 1.0f, kNeutral));
+    p.add(outline(s, 0, 1.0f, kNeutral));
     label_colour = kNeutral;
   } else {
-    out.push_back(fill(s, 0, scaled(c, 0.08f)));
-    out.push_back(outline(s, 0, 2.0f, c));
-    paint_play_badge(out, {s.x1 - 22, s.y0 - 4 - 22, s.x1, s.y0 - 4}, playing, c);
+    p.add(fill(s, 0, scaled(c, 0.08f)));
+    p.add(outline(s, 0, 2.0f, c));
+    paint_play_badge(p, {s.x1 - 22, s.y0 - 4 - 22, s.x1, s.y0 - 4}, playing, c);
   }
   if (label.empty()) return;
-  const auto t = measure(m, label, 11);
+  const auto t = p.measure_text(label, 11);
   const float h = t[1] + 2;
-  out.push_back(fill({s.x0, y - h, s.x0 + t[0] + 8, y}, 0, kLabelPill));
-  out.push_back(text({s.x0 + 4, y - h + 1}, t, label, 11, label_colour));
+  p.add(fill({s.x0, y - h, s.x0 + t[0] + 8, y}, 0, kLabelPill));
+  p.add(text({s.x0 + 4, y - h + 1}, t, label, 11, label_colour));
 }
 
 theme::Shapes to_theme(const Shapes& shapes) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -50,6 +51,25 @@ Vec2 measure(const Measure& m, const std::string& text, float size);
 
 inline constexpr Rgba kLight = {0xFB, 0xF7, 0xEE, 0xFF};
 
+// What the audition's marks are painted with: a painter restricted to a part of the screen (the
+// page, as far as it is shown; unbounded unless given), with the fonts that measure its texts. A
+// shape that lies wholly outside that part is clipped away; a painter whose part is empty keeps
+// no shape at all, while the painters still lay out their texts and return the rectangles they
+// would have painted.
+struct Painter {
+  static constexpr float kFar = std::numeric_limits<float>::infinity();
+  Shapes& out;
+  Measure measure;
+  Rect clip{-kFar, -kFar, kFar, kFar};
+
+  bool visible() const { return clip.x0 < clip.x1 && clip.y0 < clip.y1; }
+  // Keeps the shape when it can show.
+  void add(Shape s) const;
+  Vec2 measure_text(const std::string& text, float size) const { return audition::measure(measure, text, size); }
+};
+// The part of the screen a page's painter may paint: the page's rectangle within what is shown.
+Rect page_clip(Rect page, Rect shown);
+
 struct DialRecord {
   std::string names;
   float x = 0, y = 0, y_top = 0, y_bottom = 0, band_top = 0, band_bottom = 0;
@@ -77,22 +97,21 @@ struct PaintedMark {
 
 Rgba scaled(Rgba c, float f);
 
-void paint_dial(Shapes& out, const Measure& m, const DialRecord& d, Rect page, Rgba c, float pulse);
+void paint_dial(const Painter& p, const DialRecord& d, Rect page, Rgba c, float pulse);
 // A playhead's line on the page rectangle: its x, and its top and bottom over the bar's notes and,
 // when the point has one, the bar's band.
 struct PlayheadLine {
   float x = 0, top = 0, bottom = 0;
 };
 PlayheadLine playhead_line(float x, float y_top, float y_bottom, float band_top, float band_bottom, Rect page);
-Rect paint_score_playhead(Shapes& out, const Measure& m, const Playhead& p, Rect page, Rgba c);
-void paint_note_preview(Shapes& out, const Measure& m, const NotePreview& p, double now, Rect page, Rgba c);
-void dashed_rect(Shapes& out, Rect r, float width, Rgba c);
-void paint_score_doubtful(Shapes& out, const std::vector<DoubtfulBar>& bars, std::uint32_t page, Rect r);
+Rect paint_score_playhead(const Painter& painter, const Playhead& p, Rect page, Rgba c);
+void paint_note_preview(const Painter& painter, const NotePreview& p, double now, Rect page, Rgba c);
+void dashed_rect(const Painter& p, Rect r, float width, Rgba c);
+void paint_score_doubtful(const Painter& p, const std::vector<DoubtfulBar>& bars, std::uint32_t page, Rect r);
 // Circles (centre x, centre y, radius), a point too close to a kept one skipped.
 std::vector<std::array<float, 3>> suspect_marks(const UnreadableBar& bar, Rect page);
 using shared::audition::unverified_tag;
-std::vector<PaintedMark> paint_unverified_marks(Shapes& out, const Measure& m, const std::vector<UnreadableBar>& bars,
-                                                Rect page);
+std::vector<PaintedMark> paint_unverified_marks(const Painter& p, const std::vector<UnreadableBar>& bars, Rect page);
 // The tooltip (id, title, body) of the mark under the pointer, if any.
 struct Tooltip {
   std::string id, title, body;
@@ -100,8 +119,8 @@ struct Tooltip {
 };
 std::optional<Tooltip> unverified_tooltip(const std::vector<PaintedMark>& marks, std::optional<Vec2> pointer);
 std::pair<std::string, std::string> unverified_tip(const UnreadableBar& bar);
-void paint_play_badge(Shapes& out, Rect r, bool playing, Rgba c);
-void paint_selection_label_at(Shapes& out, const Measure& m, Rect s, int kind, bool playing, const std::string& label,
+void paint_play_badge(const Painter& p, Rect r, bool playing, Rgba c);
+void paint_selection_label_at(const Painter& p, Rect s, int kind, bool playing, const std::string& label,
                               Rgba c, float y);
 
 // The shapes in the toolkit's vocabulary (dashed outlines as dashes of 6 with gaps of 4; texts

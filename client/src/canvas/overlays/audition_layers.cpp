@@ -17,14 +17,23 @@ std::array<float, 4> view_rect(const std::array<float, 4>& r, geometry::Rotation
   return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
 }
 
+namespace au = ::client::tools::audition;
+
 void paint_bar_fixer_dial(paint::LayerContext& ctx, const BarFixerPage& fixer);
-::client::tools::audition::Measure measure_or_estimate(const ::client::tools::audition::Measure& m);
+au::Measure measure_or_estimate(const au::Measure& m);
+au::Rect au_rect(const Rect& r) { return {r.min.x, r.min.y, r.max.x, r.max.y}; }
+// The audition's painter of this page: restricted to the page, as far as the board shows it.
+au::Painter page_painter(const paint::LayerContext& ctx, au::Shapes& out, au::Measure m) {
+  return {out, std::move(m), au::page_clip(au_rect(ctx.frame.placement.page_rect), au_rect(ctx.frame.placement.visible))};
+}
+void add(paint::LayerContext& ctx, const au::Shapes& shapes) {
+  for (theme::Shape& sh : au::to_theme(shapes)) ctx.out.shapes.push_back(std::move(sh));
+}
 
 }  // namespace
 
 void paint_bar_fixer(paint::LayerContext& ctx, const BarFixerPage& fixer,
                      const std::function<void(const Rect&)>& band_drawn) {
-  namespace au = ::client::tools::audition;
   const Rect page = ctx.frame.placement.page_rect;
   const auto screen = [&](const std::array<float, 4>& b) {
     const auto v = view_rect(b, ctx.turn);
@@ -68,9 +77,8 @@ void paint_bar_fixer(paint::LayerContext& ctx, const BarFixerPage& fixer,
       bars.push_back(std::move(b));
     }
     au::Shapes shapes;
-    au::paint_unverified_marks(shapes, measure_or_estimate(fixer.measure), bars,
-                               {page.min.x, page.min.y, page.max.x, page.max.y});
-    for (theme::Shape& sh : au::to_theme(shapes)) ctx.out.shapes.push_back(std::move(sh));
+    au::paint_unverified_marks(page_painter(ctx, shapes, measure_or_estimate(fixer.measure)), bars, au_rect(page));
+    add(ctx, shapes);
   }
   for (const BarFixerPage::Band& band : fixer.bands) {
     const auto v = view_rect(band.box, ctx.turn);
@@ -105,11 +113,9 @@ void paint_bar_fixer(paint::LayerContext& ctx, const BarFixerPage& fixer,
 
 namespace {
 
-namespace au = ::client::tools::audition;
 namespace av = ::client::tools::audition_verdict;
 
 au::Rgba rgba(Color32 c) { return {c.r, c.g, c.b, c.a}; }
-au::Rect au_rect(const Rect& r) { return {r.min.x, r.min.y, r.max.x, r.max.y}; }
 Rect screen_rect(const PageFrame& frame, const std::array<float, 4>& n) {
   const Vec2 a = frame.norm({std::min(n[0], n[2]), std::min(n[1], n[3])});
   const Vec2 b = frame.norm({std::max(n[0], n[2]), std::max(n[1], n[3])});
@@ -122,33 +128,30 @@ au::Measure measure_or_estimate(const au::Measure& m) {
     return au::Vec2{0.55f * size * static_cast<float>(text.size()), size};
   };
 }
-void add(paint::LayerContext& ctx, const au::Shapes& shapes) {
-  for (theme::Shape& sh : au::to_theme(shapes)) ctx.out.shapes.push_back(std::move(sh));
-}
 float dial_pulse(double now_s) { return static_cast<float>(std::abs(std::sin(4 * now_s))); }
 
 }  // namespace
 
 std::optional<Rect> paint_playback(paint::LayerContext& ctx, int layer, const PlaybackPage& pb,
                                    const au::Measure& measure) {
-  const au::Measure m = measure_or_estimate(measure);
   const au::Rect page = au_rect(ctx.frame.placement.page_rect);
   const au::Rgba accent = rgba(pb.accent);
   au::Shapes shapes;
+  const au::Painter painter = page_painter(ctx, shapes, measure_or_estimate(measure));
   std::optional<Rect> playhead;
   switch (layer) {
     case kAuditionDialLayer:
-      if (pb.remote_dial) au::paint_dial(shapes, m, *pb.remote_dial, page, accent, dial_pulse(pb.now_s));
+      if (pb.remote_dial) au::paint_dial(painter, *pb.remote_dial, page, accent, dial_pulse(pb.now_s));
       break;
     case kNotePreviewLayer:
-      if (pb.note_preview) au::paint_note_preview(shapes, m, *pb.note_preview, pb.now_s, page, accent);
+      if (pb.note_preview) au::paint_note_preview(painter, *pb.note_preview, pb.now_s, page, accent);
       break;
     case kDoubtfulBarsLayer:
-      if (pb.doubtful) au::paint_score_doubtful(shapes, *pb.doubtful, ctx.frame.placement.page_index, page);
+      if (pb.doubtful) au::paint_score_doubtful(painter, *pb.doubtful, ctx.frame.placement.page_index, page);
       break;
     case kPlayheadLayer:
       if (pb.playhead) {
-        const au::Rect r = au::paint_score_playhead(shapes, m, *pb.playhead, page, accent);
+        const au::Rect r = au::paint_score_playhead(painter, *pb.playhead, page, accent);
         playhead = Rect{{r.x0, r.y0}, {r.x1, r.y1}};
       }
       break;
@@ -164,7 +167,8 @@ PassagePainted paint_audition(paint::LayerContext& ctx, const PassagePage& pp, c
   const au::Rgba accent = rgba(pp.accent);
   PassagePainted painted;
   au::Shapes shapes;
-  if (pp.drag) au::dashed_rect(shapes, au_rect(screen_rect(ctx.frame, *pp.drag)), 1.5f, accent);
+  const au::Painter painter = page_painter(ctx, shapes, m);
+  if (pp.drag) au::dashed_rect(painter, au_rect(screen_rect(ctx.frame, *pp.drag)), 1.5f, accent);
   if (pp.selection && !pp.selection->adjusting) {
     const PassageSelection& sel = *pp.selection;
     const au::Rect s = au_rect(screen_rect(ctx.frame, sel.rect));
@@ -175,11 +179,11 @@ PassagePainted paint_audition(paint::LayerContext& ctx, const PassagePage& pp, c
     if (reading)
       for (const av::RowItem& row : av::thumb_rows(sel.unreadable, sel.rules, s, page))
         limit = std::min(limit, row.top - 3);
-    au::paint_selection_label_at(shapes, m, s, reading ? sel.display_mode : 2, sel.playing, label, accent,
+    au::paint_selection_label_at(painter, s, reading ? sel.display_mode : 2, sel.playing, label, accent,
                                  std::min(s.y0 - 4, limit));
     if (reading) {
       if (sel.display_mode == 1 && sel.show_unverified) {
-        const std::vector<au::PaintedMark> marks = au::paint_unverified_marks(shapes, m, sel.unreadable, page);
+        const std::vector<au::PaintedMark> marks = au::paint_unverified_marks(painter, sel.unreadable, page);
         // Only while the pointer is over the page where it is shown: a tag hanging below the
         // page's edge, or a box's overhang above it, lies off the page.
         const auto on_page = [&](au::Vec2 p) {
@@ -206,7 +210,7 @@ PassagePainted paint_audition(paint::LayerContext& ctx, const PassagePage& pp, c
       }
     }
   }
-  if (pp.local_dial) au::paint_dial(shapes, m, *pp.local_dial, page, accent, dial_pulse(pp.now_s));
+  if (pp.local_dial) au::paint_dial(painter, *pp.local_dial, page, accent, dial_pulse(pp.now_s));
   add(ctx, shapes);
   return painted;
 }
@@ -215,8 +219,8 @@ namespace {
 void paint_bar_fixer_dial(paint::LayerContext& ctx, const BarFixerPage& fixer) {
   if (!fixer.dial) return;
   au::Shapes shapes;
-  au::paint_dial(shapes, measure_or_estimate(fixer.measure), *fixer.dial, au_rect(ctx.frame.placement.page_rect),
-                 rgba(fixer.accent), dial_pulse(fixer.now_s));
+  au::paint_dial(page_painter(ctx, shapes, measure_or_estimate(fixer.measure)), *fixer.dial,
+                 au_rect(ctx.frame.placement.page_rect), rgba(fixer.accent), dial_pulse(fixer.now_s));
   add(ctx, shapes);
 }
 }  // namespace
