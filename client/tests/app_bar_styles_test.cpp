@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -24,6 +25,8 @@
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/app/board_calls.hpp"
 #include "client/src/app/instrument_calls.hpp"
+#include "client/src/app/overlays_calls.hpp"
+#include "client/src/overlays/overlays_frame_state.hpp"
 #include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/ui/chrome/islands.hpp"
 #include "client/src/ui/chrome/key.hpp"
@@ -1042,6 +1045,73 @@ TEST_F(AppBarStylesTest, ADragLetGoOverAnotherPageLaysNothing) {
     h.run_frames_until_idle(*app, 4);
     EXPECT_EQ(c.count(), before + 1) << "let go over page 0";
     instrument_testing::clear_selection(*app);
+  }
+}
+
+// A rubber band dragged past its page's right edge and let go beside the page is laid on that
+// page with its end held at the edge; let go on the page, its end is where it was let go. The
+// barre's band opens its dial with that end; the ruler, the barre and the tape strip keep the
+// press's height.
+TEST_F(AppBarStylesTest, ABandDraggedPastItsPageEndsAtThePagesEdge) {
+  using End = std::optional<std::pair<std::uint16_t, model::Point>>;
+  struct Case {
+    ToolType tool;
+    bool level;                      // the end keeps the press's height
+    std::function<End()> newest;     // the page and end of the band the drag laid
+  };
+  std::set<std::string> seen;
+  // The one record of a table that was not there before the drag.
+  auto fresh = [&seen](const auto& table, auto end_of) -> End {
+    End out;
+    for (const auto& [id, rec] : table)
+      if (seen.insert(id).second) out = std::pair{rec.page_index, end_of(rec)};
+    return out;
+  };
+  const Case cases[] = {
+      {ToolType::Ligado, false,
+       [&] { return fresh(records().ligados, [](const model::LigadoData& l) { return l.end; }); }},
+      {ToolType::MaskingTape, true,  // a strip lies level through its press: its right end and middle
+       [&] {
+         return fresh(records().masks, [](const shared::masking_tape::MaskingTapeData& t) {
+           return model::Point{std::max(t.start[0], t.end[0]), (t.start[1] + t.end[1]) / 2};
+         });
+       }},
+      {ToolType::MetricRuler, true,
+       [&] {
+         return fresh(records().metric_rulers, [](const shared::metric_ruler::MetricRulerData& r) { return r.end; });
+       }},
+      {ToolType::Barre, true,
+       [&]() -> End {
+         auto& dial = overlays::frame_state(*app).barre_dial;
+         if (!dial) return std::nullopt;
+         End out = std::pair{dial->page, model::Point{dial->end_x, dial->anchor.y}};
+         h.tap_key(sh::Key::Escape);  // closes the dial and puts the tool down
+         h.run_frames_until_idle(*app, 4);
+         pick(ToolType::Barre);
+         return out;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(tools::tool_name(c.tool));
+    pick(c.tool);
+    instrument_testing::clear_selection(*app);
+    c.newest();  // what the table holds already
+    ASSERT_LT(on_page(*app, 0, 1.06f, 0.5f).x, ImGui::GetIO().DisplaySize.x - 10)
+        << "the margin right of the page is on screen";
+    // Each drag starts at its own height, off the bands laid before.
+    struct Drag {
+      float from_y, to_x, end_x;
+    };
+    for (const Drag& d : {Drag{0.3f, 1.06f, 1.0f}, Drag{0.6f, 0.8f, 0.8f}}) {
+      drag_in_frames(h, *app, on_page(*app, 0, 0.5f, d.from_y), on_page(*app, 0, d.to_x, d.from_y + 0.05f), 12);
+      h.run_frames_until_idle(*app, 4);
+      const End end = c.newest();
+      ASSERT_TRUE(end) << "a band was laid";
+      EXPECT_EQ(end->first, 0);
+      EXPECT_NEAR(end->second[0], d.end_x, 0.01f);
+      EXPECT_NEAR(end->second[1], c.level ? d.from_y : d.from_y + 0.05f, 0.01f);
+      instrument_testing::clear_selection(*app);
+    }
   }
 }
 

@@ -79,7 +79,10 @@ bool page_rubber_band(ToolType tool, const PageToolInput& in, bool may_start, Ru
     }
   }
   if (r.dragged && slots->start && slots->start->first == in.page && r.interact_pos) {
-    model::Point e = in.normalise(*r.interact_pos);
+    // The band stays on its page: a pointer dragged beyond the page's edge (into the gap between
+    // pages or the margin beside one) holds the end at that edge.
+    const model::Point at = in.normalise(*r.interact_pos);
+    model::Point e{std::clamp(at[0], 0.0f, 1.0f), std::clamp(at[1], 0.0f, 1.0f)};
     if (horizontal) e[1] = slots->start->second[1];
     slots->end = PagePoint{in.page, e};
   }
