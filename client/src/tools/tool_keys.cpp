@@ -55,16 +55,19 @@ Outcome read_tool_keys(const std::vector<KeyEvent>& keys, ToolType current, cons
         out.consumed.push_back(k);
       }
     }
-  // The passage audition's keys, whatever else hides the tools.
-  if (g.experimental_audition)
-    for (const KeyEvent& k : keys) {
-      if (!k.pressed || any_modifier(k)) continue;
-      if (k.key == Key::U) {
-        out.tool = out.tool == ToolType::PassageAudition ? ToolType::None : ToolType::PassageAudition;
-        out.changed = true;
-      }
-      if (k.key == Key::Space && out.tool == ToolType::PassageAudition) out.toggle_audition_playback = true;
+  // The passage audition's keys, whatever else hides the tools. U is read before Space, whatever
+  // the order of the presses: Space pressed with U in one frame plays the passage U took up.
+  if (g.experimental_audition) {
+    const auto bare_press = [&](Key key) {
+      return std::any_of(keys.begin(), keys.end(),
+                         [&](const KeyEvent& k) { return k.pressed && k.key == key && !any_modifier(k); });
+    };
+    if (bare_press(Key::U)) {
+      out.tool = out.tool == ToolType::PassageAudition ? ToolType::None : ToolType::PassageAudition;
+      out.changed = true;
     }
+    if (out.tool == ToolType::PassageAudition && bare_press(Key::Space)) out.toggle_audition_playback = true;
+  }
   // Space starts and stops the metronome while its bar is open, unless the ruler or the passage
   // audition has the key; the timeline shown does not take it.
   const bool ruler_has_space = g.has_pages && (out.tool == ToolType::MetricRuler || g.metric_ruler_selected);
