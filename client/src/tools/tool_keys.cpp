@@ -55,23 +55,28 @@ Outcome read_tool_keys(const std::vector<KeyEvent>& keys, ToolType current, cons
         out.consumed.push_back(k);
       }
     }
-  // The passage audition's keys, whatever else hides the tools.
-  if (g.experimental_audition)
-    for (const KeyEvent& k : keys) {
-      if (!k.pressed || any_modifier(k)) continue;
-      if (k.key == Key::U) {
-        out.tool = out.tool == ToolType::PassageAudition ? ToolType::None : ToolType::PassageAudition;
-        out.changed = true;
-      }
-      if (k.key == Key::Space && out.tool == ToolType::PassageAudition) out.toggle_audition_playback = true;
+  // A key pressed in this frame with no modifier held (N and O stay the bar fixer's while it is in
+  // hand).
+  auto pressed = [&](Key key) {
+    if (fixer_in_hand && (key == Key::N || key == Key::O)) return false;
+    return std::any_of(keys.begin(), keys.end(),
+                       [&](const KeyEvent& k) { return k.pressed && k.key == key && !any_modifier(k); });
+  };
+  // The passage audition's keys, whatever else hides the tools. U is read before Space, whatever
+  // the order of the presses: Space pressed with U in one frame plays the passage U took up.
+  if (g.experimental_audition) {
+    if (pressed(Key::U)) {
+      out.tool = out.tool == ToolType::PassageAudition ? ToolType::None : ToolType::PassageAudition;
+      out.changed = true;
     }
+    if (out.tool == ToolType::PassageAudition && pressed(Key::Space)) out.toggle_audition_playback = true;
+  }
   // Space starts and stops the metronome while its bar is open, unless the ruler or the passage
   // audition has the key; the timeline shown does not take it.
   const bool ruler_has_space = g.has_pages && (out.tool == ToolType::MetricRuler || g.metric_ruler_selected);
   if (g.metronome_bar_open && !ruler_has_space && out.tool != ToolType::MetricRuler &&
-      out.tool != ToolType::PassageAudition)
-    for (const KeyEvent& k : keys)
-      if (k.pressed && !any_modifier(k) && k.key == Key::Space) out.toggle_metronome = true;
+      out.tool != ToolType::PassageAudition && pressed(Key::Space))
+    out.toggle_metronome = true;
   if (g.timeline_shown) return out;
   // Ctrl+R (neither Alt nor Shift held) takes up the tool in hand before the last change; pressed
   // again, that change was Ctrl+R's own, so the other tool comes back.
@@ -91,11 +96,6 @@ Outcome read_tool_keys(const std::vector<KeyEvent>& keys, ToolType current, cons
   // Each key is tested once a frame, in a fixed order (not the order of the presses): V, W, P, H,
   // E, T, B, L, D, C, A, S, F, N, M, Space, R, K, I, J, X, Escape, G, then Delete or Backspace.
   // So the tool each test sees is the one the keys before it in that order left.
-  auto pressed = [&](Key key) {
-    if (fixer_in_hand && (key == Key::N || key == Key::O)) return false;
-    return std::any_of(keys.begin(), keys.end(),
-                       [&](const KeyEvent& k) { return k.pressed && k.key == key && !any_modifier(k); });
-  };
   for (const auto& [key, tool] : kLettersBeforeSpace)
     if (pressed(key)) toggle(tool);
   if (pressed(Key::Space) && g.has_pages && (out.tool == ToolType::MetricRuler || g.metric_ruler_selected))
