@@ -113,10 +113,9 @@ void install(BoardState& b, const Deps& deps, frame::Registry& slots) {
   slots.window("Erase others' marks", frame::Modality::Modal, [&b] { return b.tools && b.tools->owner_erase.owner_erase_prompt; });
   slots.fill("crop and rotation", [&b, deps](platform::shell::Frame& f) {
     listen_to_room(b, deps);
+    // The crop asks only whether a fit to a presenter's framing is still to come; who the user is
+    // and whom they follow are asked where the board decides its view.
     BoardInputs in = deps->inputs();
-    in.me = deps->me();
-    in.user = deps->user();
-    if (in.room_code) in.following_presenter = deps->following_presenter();
     in.presenter_viewport_pending = deps->presenter_viewport_pending();
     asking(deps, [&](Out& out) { crop_and_turn(b, in, out, f); });
   });

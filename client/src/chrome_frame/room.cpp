@@ -24,18 +24,10 @@ bool room_participants(ChromeState& s, const model::mode::Room& room, std::strin
                        const std::vector<std::string>& names, double now) {
   namespace rr = shared::room_roster;
   const rr::RosterChange change = s.roster.apply(names);
-  // The user's own name is compared as the roster keys names: trimmed, in lower case (the name
-  // as listed may be written otherwise).
-  rr::RosterTracker me;
-  me.apply({std::string(local_name)});
-  const auto key_of = [](const rr::RosterTracker& t) {
-    return t.members.empty() ? std::string() : t.members.begin()->first;
-  };
-  const auto is_local = [&](std::string_view name) {
-    rr::RosterTracker other;
-    other.apply({std::string(name)});
-    return !me.members.empty() && key_of(other) == key_of(me);
-  };
+  // The user's own name is compared by the roster's key (the name as listed may be written
+  // otherwise); a blank name is nobody.
+  const std::string me = rr::roster_key(local_name);
+  const auto is_local = [&](std::string_view name) { return !me.empty() && rr::roster_key(name) == me; };
   const auto notice = rr::ParticipantNotice::from_change(change, is_local, rr::room_label(room.name, room.code));
   if (!notice) return false;
   s.participant = ParticipantToast{notice->text, notice->detail, now};

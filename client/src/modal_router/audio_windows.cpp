@@ -84,11 +84,6 @@ void centred_label(const theme::StyledText& text) {
   centred(theme::text_width(text), [&] { theme::label(text); });
 }
 
-// The width of a primary button drawn by `primary_sized` with no minimum width.
-float primary_width(std::string_view label, float text_size, float margin) {
-  return theme::text_width({std::string(label), text_size}) + 2 * margin;
-}
-
 }  // namespace
 
 theme::ChipStyle secondary_skin() {
@@ -162,10 +157,10 @@ RecordingEnd render_recording_window(const RecordingView& v, bool is_take) {
     const theme::ButtonSpec cancel = theme::skinned("Cancel and stop", secondary_skin());
     const char* save = is_take ? "\u23F9\uFE0F Stop & Save Take" : "\u23F9\uFE0F Stop & Save Pin";
     const float between = ImGui::GetStyle().ItemSpacing.x + 8;
-    centred(theme::button_width_of(cancel) + between + primary_width(save, 16, 24), [&] {
+    centred(theme::button_width_of(cancel) + between + theme::primary_large_width(save), [&] {
       if (theme::add(cancel).clicked) end = RecordingEnd::Discard;
       ImGui::SameLine(0, between);
-      if (theme::primary_sized(save, {0, 0}, 16, 44, 24).clicked) end = RecordingEnd::Save;
+      if (theme::primary_large(save).clicked) end = RecordingEnd::Save;
     });
   }
   theme::end_modal();
@@ -205,10 +200,10 @@ PlaybackInput render_playback_window(const PlaybackView& v) {
   const char* play_label = show_play ? "\u25B6" : "\u23F8";
   const theme::StyledText finished{"\u2705 Finished", 11, theme::label_text(theme::active_theme())};
   const float spacing = ImGui::GetStyle().ItemSpacing.x;
-  const float row = primary_width(play_label, 12, 12) + spacing + theme::secondary_compact_width("\u23F9") + spacing +
+  const float row = theme::primary_small_width(play_label) + spacing + theme::secondary_compact_width("\u23F9") + spacing +
                     theme::secondary_compact_width("\u2716") + (v.finished ? spacing + theme::text_width(finished) : 0);
   centred(row, [&] {
-    theme::Response play = theme::primary_sized(play_label, {0, 0}, 12, 27, 12);
+    theme::Response play = theme::primary_small(play_label);
     play.fancy_tooltip(show_play ? "Play" : "Pause");
     if (play.clicked) in.toggle = true;
     ImGui::SameLine();

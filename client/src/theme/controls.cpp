@@ -462,6 +462,7 @@ float button_width(const ButtonSpec& b) {
 
 float toggle_chip_width(std::string_view l) { return button_width(toggle_chip_spec(l, false, 0)); }
 float secondary_compact_width(std::string_view l) { return button_width(secondary_compact_spec(l)); }
+float primary_small_width(std::string_view l) { return text_size({std::string(l), 12}).x + 2 * 12; }
 float primary_large_width(std::string_view l) { return text_size({std::string(l), 16}).x + 2 * 24; }
 float button_width_of(const ButtonSpec& b) { return button_width(b); }
 float button_height_of(const ButtonSpec& b) { return std::max(b.min_size.y, text_size(b.label).y + 2 * b.padding.y); }

@@ -69,6 +69,7 @@ inline Response primary_large(std::string_view label) { return primary_sized(lab
 // The widths these buttons take for a label, for a row laid out from its right end.
 float toggle_chip_width(std::string_view label);
 float secondary_compact_width(std::string_view label);
+float primary_small_width(std::string_view label);
 float primary_large_width(std::string_view label);
 // The width a button of this look takes, and that of a text.
 float button_width_of(const ButtonSpec& button);

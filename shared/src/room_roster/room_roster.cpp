@@ -26,13 +26,15 @@ std::string trimmed(std::string_view s) {
 
 }  // namespace
 
+std::string roster_key(std::string_view name) { return unicode::lower(trimmed(name)); }
+
 RosterChange RosterTracker::apply(const std::vector<std::string>& names) {
   RosterChange change;
   std::map<std::string, std::string> next;
   for (const auto& raw : names) {
     std::string name = trimmed(raw);
     if (name.empty()) continue;
-    std::string key = unicode::lower(name);
+    std::string key = roster_key(name);
     if (next.count(key)) continue;
     if (!members.count(key)) change.joined.push_back(name);
     next.emplace(std::move(key), std::move(name));

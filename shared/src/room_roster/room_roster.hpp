@@ -18,8 +18,12 @@ struct RosterChange {
   bool operator==(const RosterChange&) const = default;
 };
 
+// The key the roster keeps a name under: trimmed of white space and in lower case (every script);
+// empty for a blank name, which the roster leaves out.
+std::string roster_key(std::string_view name);
+
 struct RosterTracker {
-  std::map<std::string, std::string> members;  // trimmed name in lower case -> name as listed
+  std::map<std::string, std::string> members;  // roster_key(name) -> name as listed (trimmed)
   bool seeded = false;
 
   RosterChange apply(const std::vector<std::string>& names);
