@@ -590,7 +590,7 @@ TEST_F(AppDocumentsTest, TheFixItButtonOfABarInDoubtTakesTheBarFixerToIt) {
 
   // Played from what was read of it, the bar has its two thumbs too.
   set_play_doubtful_bars(*app, true);
-  h.click(on_page(*app, 0, 0.5f, 0.9f));  // outside the selection: cleared
+  h.click(on_page(*app, 0, 0.5f, 0.75f));  // outside the selection: cleared
   h.run_frames_until_idle(*app, 3);
   ASSERT_FALSE(audition_passage(*app).has_value());
   drag_in_frames(h, *app, on_page(*app, 0, 0.05f, 0.35f), on_page(*app, 0, 0.95f, 0.5f), 6);

@@ -293,7 +293,7 @@ TEST(ChromeInApp, BarsAroundTheBoardFollowTheToolInHand) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ASSERT_FALSE(drawn_page_rects(app).empty());
-  EXPECT_GE(drawn_page_rects(app)[0].min.y, 26.0f) << "the board lies below the strip";
+  EXPECT_GE(drawn_page_rects(app)[0].min.y, 32.0f) << "the board lies below the strip";
   EXPECT_FALSE(rect_of(ImGui::GetCurrentContext(), "settings_pill")) << "no tool in hand, no options bar";
   EXPECT_TRUE(rect_of(ImGui::GetCurrentContext(), "page_pill")) << "the bottom bar's page keys";
   h.tap_key(sh::Key::P);

@@ -169,23 +169,26 @@ def click_and_wait(area, x, y, seconds=20):
 
 
 def page_origin(shot):
-    """The page's top-left corner: where the longest white run of a row half-way down the window
-    begins (floating keys beside the page have white glyphs of their own), then the first white
-    row of that column; None without a page."""
+    """The page's top-left corner: where the longest white run of any row below the bars begins
+    (a row between two systems is white from the page's left edge to its right one; floating
+    keys beside the page have white glyphs of their own, but short), then the first white row of
+    the middle of that run; None without a page."""
     sw, sh, _ = shot
-    row = min(300, sh - 1)
-    left, best, start = None, 0, None
-    for x in range(sw + 1):
-        white = x < sw and grey(shot, x, row) >= 250
-        if white and start is None:
-            start = x
-        elif not white and start is not None:
-            if x - start > best:
-                left, best = start, x - start
-            start = None
+    left, best = None, 0
+    for row in range(100, sh, 2):
+        start = None
+        for x in range(sw + 1):
+            white = x < sw and grey(shot, x, row) >= 250
+            if white and start is None:
+                start = x
+            elif not white and start is not None:
+                if x - start > best:
+                    left, best = start, x - start
+                start = None
     if left is None:
         return None
-    top = next((y for y in range(sh) if grey(shot, left + 4, y) >= 250), 0)
+    middle = left + best // 2
+    top = next((y for y in range(sh) if grey(shot, middle, y) >= 250), 0)
     return left, top
 
 

@@ -476,15 +476,24 @@ TEST(ToolboxGui, TheZoomFieldIsTwentyPointsHighAndTakesTypedAndDraggedPercentage
   EXPECT_FLOAT_EQ(s.state.zoom, 1.8f);
 }
 
-// The strip's panel: 26 points high across the window, and the body's row 26 points high from the
-// top of the content (3 points down, inside the 10-point margins), so the controls are centred 16
-// points below the window's top.
+// The strip's panel across the window: the body's row 26 points high from the top of the content
+// (3 points down, inside the 10-point margins), so the controls are centred 16 points below the
+// window's top, and the panel holds the row with its margins, 32 points; the window the toolkit
+// lays out is that tall too, so nothing of the row is cut and the board starts where it ends.
 TEST(ToolboxGui, TheStripsRowIsTwentySixPointsHighFromTheContentsTop) {
   Harness h(AppTheme::SonataGold, {1280, 800});
   std::optional<theme::Rect> row, strip;
-  h.frame([&] { strip = ui::toolbar::render_toolbox(false, [&](const theme::Rect& r) { row = r; }); });
+  float window_height = 0;
+  h.frame([&] {
+    strip = ui::toolbar::render_toolbox(false, [&](const theme::Rect& r) {
+      row = r;
+      window_height = ImGui::GetWindowHeight();
+    });
+  });
   ASSERT_TRUE(strip && row);
-  EXPECT_FLOAT_EQ(strip->height(), 26);
+  EXPECT_FLOAT_EQ(strip->height(), 32);
+  EXPECT_FLOAT_EQ(window_height, 32);
+  EXPECT_FLOAT_EQ(row->max.y + 3, strip->max.y) << "the row ends 3 points above the panel's lower edge";
   EXPECT_FLOAT_EQ(row->min.x, 10);
   EXPECT_FLOAT_EQ(row->max.x, 1270);
   EXPECT_FLOAT_EQ(row->min.y, 3);

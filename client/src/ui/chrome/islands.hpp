@@ -21,9 +21,12 @@ using theme::Color32;
 using theme::Rect;
 using theme::Vec2;
 
-// The height of the toolbox strip across the top of the window: the board and its islands start
-// below it (nothing in full screen).
-inline constexpr float kStripHeight = 26;
+// The toolbox strip across the top of the window: a row 26 points high inside margins of 3 points
+// above and below, so the panel is 32 points in all; the board and its islands start below it
+// (nothing in full screen). The row cannot be given fewer points than its own 26: its 22-point
+// controls, centred on the row, would stand over the panel's lower edge and be cut.
+inline constexpr float kStripRowHeight = 26, kStripMarginY = 3;
+inline constexpr float kStripHeight = kStripRowHeight + 2 * kStripMarginY;
 
 struct NamedRect {
   std::string name;

@@ -44,7 +44,7 @@ std::optional<Rect> render_toolbox(bool full_screen, const std::function<void(co
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   ImGui::SetNextWindowPos(ImVec2(0, 0));
   ImGui::SetNextWindowSize(ImVec2(display.x, kStripHeight));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(10, 3));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(10, kStripMarginY));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1);
   ImGui::PushStyleColor(ImGuiCol_WindowBg, theme::to_toolkit(c.fill));

@@ -16,10 +16,11 @@ struct StripColors {
 };
 StripColors strip_colors(AppTheme theme);
 
-using chrome::kStripHeight;
-// The row the strip body is drawn in: the panel's whole width inside its margins and this height
+// The row the strip body is drawn in: the panel's whole width inside its margins and kStripRowHeight
 // from the top of its content, the controls centred on the row's middle line.
-inline constexpr float kStripRowHeight = 26;
+using chrome::kStripHeight;
+using chrome::kStripMarginY;
+using chrome::kStripRowHeight;
 inline constexpr int kZoomMinPercent = 20, kZoomMaxPercent = 500;
 
 // A typed or dragged percentage kept in the field's range, 20..500; the zoom it becomes is that
