@@ -414,15 +414,25 @@ TEST(WidgetKitDropdown, TooltipHiddenWhileTheListIsOpen) {
   EXPECT_FALSE(tooltip_shown());
 }
 
-TEST(WidgetKitColourChoice, PresetsKeepTheAlpha) {
+// The in-line chooser over one colour, drawn once; `changed` gathers what it reported.
+struct InlineChooser {
   Kit k;
-  Rgba8 colour{0x1C, 0x42, 0x96, 128};
+  Rgba8 colour;
   bool changed = false;
-  k.body = [&] {
-    Row row;
-    changed |= draw_color_choice_rgba(row, ink_palette(), colour);
-  };
-  k.frame();
+  explicit InlineChooser(Rgba8 start) : colour(start) {
+    k.body = [this] {
+      Row row;
+      changed |= draw_color_choice_rgba(row, ink_palette(), colour);
+    };
+    k.frame();
+  }
+};
+
+TEST(WidgetKitColourChoice, PresetsKeepTheAlpha) {
+  InlineChooser chooser({0x1C, 0x42, 0x96, 128});
+  Kit& k = chooser.k;
+  Rgba8& colour = chooser.colour;
+  const bool& changed = chooser.changed;
   EXPECT_TRUE(k.item("swatch1c4296")->selected);
   EXPECT_FALSE(k.item("swatchc42828")->selected);
   k.click("swatchc42828");
@@ -580,14 +590,10 @@ TEST(WidgetKitColourChoice, DraggingThePickerKeepsThePopupOpen) {
 // what the button takes out of the drawing colour for the picker and what it puts back are the
 // same conversion as the choosers' own, through linear light.
 TEST(WidgetKitColourChoice, TheFreeColourButtonChangesOnlyWhatThePickerMoved) {
-  Kit k;
-  Rgba8 colour{0x1C, 0x42, 0x96, 255};
-  bool changed = false;
-  k.body = [&] {
-    Row row;
-    changed |= draw_color_choice_rgba(row, ink_palette(), colour);
-  };
-  k.frame();
+  InlineChooser chooser({0x1C, 0x42, 0x96, 255});
+  Kit& k = chooser.k;
+  const Rgba8& colour = chooser.colour;
+  const bool& changed = chooser.changed;
   k.click("any_colour");
   ImGuiWindow* popup = ImGui::FindWindowByName("##colour_popup");
   ASSERT_NE(popup, nullptr);
