@@ -10,6 +10,7 @@
 #include "client/src/ui/metric_ruler_rhythm_editor/rhythm_editor.hpp"
 #include "client/src/theme/controls.hpp"
 #include "client/src/theme/draw.hpp"
+#include "client/src/theme/tokens.hpp"
 #include "client/tests/theme_harness.hpp"
 
 namespace client::ui::metric_ruler_rhythm_editor {
@@ -66,17 +67,28 @@ TEST(OptionsBarRhythmEditor, PlacementAboveOrBelowTheRuler) {
 
 // A value's glyph stands with its ink centred across the button (3 points to the right for a
 // tuplet), whatever room its advance leaves on either side.
-// The editor floats in the popup frame of the style, not in the frame of a window.
+// The editor floats in the popup frame of the style, not in the frame of a window: edged in the
+// border colour, filled with the popup's fill and with the popup's shadow below it, as the lists
+// and colour popups.
 TEST(OptionsBarRhythmEditor, StandsInThePopupFrame) {
   Editor e;
   e.frame();
   e.frame();
   const ImGuiWindow* w = ImGui::FindWindowByName("##metric_ruler_rhythm_editor");
   ASSERT_NE(w, nullptr);
-  const ImGuiStyle& style = ImGui::GetStyle();
-  ASSERT_NE(style.PopupRounding, style.WindowRounding) << "the theme tells the two frames apart";
-  EXPECT_EQ(w->WindowRounding, style.PopupRounding);
-  EXPECT_EQ(w->WindowBorderSize, style.PopupBorderSize);
+  EXPECT_EQ(w->WindowBorderSize, 0) << "the window draws no edge of its own";
+  const ImVec2 min = w->Pos, max{w->Pos.x + w->Size.x, w->Pos.y + w->Size.y};
+  const theme::Color32 border = theme::tokens_for(theme::AppTheme::SonataGold).border;
+  EXPECT_GT(theme::testing::vertices_in(border, {min.x, min.y - 1.5f}, {max.x, min.y + 1.5f}), 0);
+  EXPECT_GT(theme::testing::vertices_in(border, {min.x, max.y - 1.5f}, {max.x, max.y + 1.5f}), 0);
+  int shadow = 0;
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int l = 0; l < data->CmdListsCount; ++l)
+    for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+      if (v.pos.y > max.y + 2 && v.pos.x > min.x && v.pos.x < max.x && (v.col >> IM_COL32_A_SHIFT) > 0 &&
+          (v.col & 0x00FFFFFFu) == 0)
+        ++shadow;
+  EXPECT_GT(shadow, 0) << "no shadow below the card";
 }
 
 TEST(OptionsBarRhythmEditor, TheGlyphsInkIsCentredInItsButton) {

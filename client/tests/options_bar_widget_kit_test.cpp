@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include "imgui.h"
 #include "imgui_internal.h"
@@ -413,15 +414,25 @@ TEST(WidgetKitDropdown, TooltipHiddenWhileTheListIsOpen) {
   EXPECT_FALSE(tooltip_shown());
 }
 
-TEST(WidgetKitColourChoice, PresetsKeepTheAlpha) {
+// The in-line chooser over one colour, drawn once; `changed` gathers what it reported.
+struct InlineChooser {
   Kit k;
-  Rgba8 colour{0x1C, 0x42, 0x96, 128};
+  Rgba8 colour;
   bool changed = false;
-  k.body = [&] {
-    Row row;
-    changed |= draw_color_choice_rgba(row, ink_palette(), colour);
-  };
-  k.frame();
+  explicit InlineChooser(Rgba8 start) : colour(start) {
+    k.body = [this] {
+      Row row;
+      changed |= draw_color_choice_rgba(row, ink_palette(), colour);
+    };
+    k.frame();
+  }
+};
+
+TEST(WidgetKitColourChoice, PresetsKeepTheAlpha) {
+  InlineChooser chooser({0x1C, 0x42, 0x96, 128});
+  Kit& k = chooser.k;
+  Rgba8& colour = chooser.colour;
+  const bool& changed = chooser.changed;
   EXPECT_TRUE(k.item("swatch1c4296")->selected);
   EXPECT_FALSE(k.item("swatchc42828")->selected);
   k.click("swatchc42828");
@@ -435,6 +446,20 @@ TEST(WidgetKitColourChoice, PresetsKeepTheAlpha) {
     std::snprintf(name, sizeof name, "swatch%02x%02x%02x", e.color.r, e.color.g, e.color.b);
     EXPECT_FALSE(k.item(name)->selected) << e.name;
   }
+}
+
+// Every row and record holds its colour as unmultiplied bytes, and the rows hand those bytes to
+// the chooser as they are. Passed through an 8-bit premultiplied drawing colour on the way in and
+// out they would not come back: half-transparent ink blue would lose its chosen swatch and a click
+// on "Red" would store another red.
+TEST(WidgetKitColourChoice, BytesGoToTheChooserWithoutADrawingColourBetween) {
+  const Rgba8 ink_blue{0x1C, 0x42, 0x96, 128};
+  const Rgba8 red{0xC4, 0x28, 0x28, 255};
+  const Rgba8 through_drawing = bytes_from_drawing(drawing_from_bytes(ink_blue));
+  EXPECT_FALSE(preset_matches(ink_blue, through_drawing));
+  EXPECT_NE(bytes_from_drawing(drawing_from_bytes(with_preset(ink_blue, red))), (Rgba8{0xC4, 0x28, 0x28, 128}));
+  // The chooser on the bytes themselves (PresetsKeepTheAlpha) shows ink blue chosen and stores
+  // the exact red.
 }
 
 TEST(WidgetKitColourChoice, ConversionsThroughLinearLight) {
@@ -559,6 +584,49 @@ TEST(WidgetKitColourChoice, DraggingThePickerKeepsThePopupOpen) {
   k.frame();
   EXPECT_GE(changes, after_press + 4) << popup.min.x << "," << popup.min.y << " " << popup.max.x << "," << popup.max.y;
   EXPECT_TRUE(open);
+}
+
+// Halving the opacity in the free colour button's picker keeps the colour's red, green and blue:
+// what the button takes out of the drawing colour for the picker and what it puts back are the
+// same conversion as the choosers' own, through linear light.
+TEST(WidgetKitColourChoice, TheFreeColourButtonChangesOnlyWhatThePickerMoved) {
+  InlineChooser chooser({0x1C, 0x42, 0x96, 255});
+  Kit& k = chooser.k;
+  const Rgba8& colour = chooser.colour;
+  const bool& changed = chooser.changed;
+  k.click("any_colour");
+  ImGuiWindow* popup = ImGui::FindWindowByName("##colour_popup");
+  ASSERT_NE(popup, nullptr);
+  ASSERT_TRUE(popup->Active);
+  // The picker's opacity bar, found by its id under the pointer.
+  const ImGuiID bar = ImHashStr("alpha", 0, ImHashStr("##colour_picker", 0, ImHashStr("##picker", 0, popup->ID)));
+  std::optional<ImVec2> on_bar;
+  float top = 0, bottom = 0;
+  for (float y = popup->Pos.y + 4; y < popup->Pos.y + popup->Size.y && !on_bar; y += 6)
+    for (float x = popup->Pos.x + popup->Size.x - 4; x > popup->Pos.x && !on_bar; x -= 3) {
+      k.h.move({x, y});
+      k.frame();
+      if (GImGui->HoveredId == bar) on_bar = ImVec2{x, y};
+    }
+  ASSERT_TRUE(on_bar.has_value());
+  for (top = on_bar->y; top > popup->Pos.y; top -= 1) {
+    k.h.move({on_bar->x, top - 1});
+    k.frame();
+    if (GImGui->HoveredId != bar) break;
+  }
+  for (bottom = on_bar->y; bottom < popup->Pos.y + popup->Size.y; bottom += 1) {
+    k.h.move({on_bar->x, bottom + 1});
+    k.frame();
+    if (GImGui->HoveredId != bar) break;
+  }
+  ASSERT_FALSE(changed);
+  k.h.click({on_bar->x, (top + bottom) / 2}, k.wrapped());
+  ASSERT_TRUE(changed);
+  EXPECT_NEAR(colour.a, 128, 8);
+  // Within the one step an 8-bit premultiplied colour can hold at this alpha.
+  EXPECT_NEAR(colour.r, 0x1C, 1);
+  EXPECT_NEAR(colour.g, 0x42, 1);
+  EXPECT_NEAR(colour.b, 0x96, 1);
 }
 
 TEST(WidgetKitChoosers, ArticulationsSelectExactly) {

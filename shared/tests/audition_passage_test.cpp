@@ -156,6 +156,46 @@ TEST(AuditionPassage, TheMusicUnderTheRectangleWithItsPlacesTimesAndSummary) {
   EXPECT_EQ(ask.of(r), s);
 }
 
+// What the audition row says beside its controls. A bar the user mended leaves the note's count
+// and the tooltip's lines alike: listed, it would stand under a note that no longer counts it;
+// with every doubtful bar mended the row says nothing more ("0 unverified ()" otherwise).
+TEST(AuditionPassage, TheRowsNoteCountsAndListsTheBarsNotYetMended) {
+  const auto bar = [](std::uint32_t staff, std::uint32_t number, float x0, bool fixed) {
+    UnreadableBar b;
+    b.reason = "does_not_fill";
+    b.staff = staff;
+    b.bar = number;
+    b.x0 = x0;
+    b.fixed = fixed;
+    return b;
+  };
+  const UnreadableBar open_a = bar(0, 2, 0.2f, false), open_b = bar(1, 5, 0.6f, false), mended = bar(0, 4, 0.4f, true);
+  struct Case {
+    const char* name;
+    bool playable;
+    std::string label;
+    std::vector<UnreadableBar> bars;
+    std::optional<PassageNote> want;
+  };
+  const Case cases[] = {
+      {"nothing doubtful", true, "", {}, std::nullopt},
+      {"every doubtful bar mended", true, "", {mended}, std::nullopt},
+      {"two open, one mended", true, "", {open_a, mended, open_b},
+       PassageNote{"2 unverified (does not fill)",
+                   {"staff 1 \u00B7 bar 2 \u00B7 does not fill", "staff 2 \u00B7 bar 5 \u00B7 does not fill"}}},
+      {"cannot play", false, kUnreadableLabel, {open_a, mended},
+       PassageNote{kUnreadableLabel, {"staff 1 \u00B7 bar 2 \u00B7 does not fill"}}},
+      {"cannot play, no label", false, "", {open_a}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    AuditionPassage p;
+    p.playable = c.playable;
+    p.label = c.label;
+    p.unreadable = c.bars;
+    EXPECT_EQ(passage_note(p), c.want) << c.name;
+  }
+}
+
 TEST(AuditionPassage, TempoAndSpeedAreClampedAsTheyAreAsked) {
   const ScorePages r = reading_of(piano_page());
   struct Row {

@@ -27,19 +27,12 @@ void audition_row_state(const Deps& d, ui::toolbar::AuditionValues& v) {
   v.can_play = v.bars_selected && a.passage && a.passage->playable;
   v.playing = instrument_audition::playing(d);
   v.started = a.player != nullptr;
-  if (a.passage && !a.passage->playable && !a.passage->label.empty()) {
-    // A passage that cannot play says why in the row.
-    v.unverified_note = a.passage->label;
-    for (const auto& bar : a.passage->unreadable)
-      if (!bar.fixed) v.unverified_lines.push_back(shared::audition::unreadable_detail(bar));
-  } else if (a.passage && a.passage->playable &&
-             std::any_of(a.passage->unreadable.begin(), a.passage->unreadable.end(),
-                         [](const auto& bar) { return !bar.fixed; })) {
-    // A playable passage with bars the reader could not verify names them.
-    v.unverified_note = shared::audition::unverified_note(a.passage->unreadable);
-    for (const auto& bar : a.passage->unreadable)
-      if (!bar.fixed) v.unverified_lines.push_back(shared::audition::unreadable_detail(bar));
-  }
+  // A passage that cannot play says why; one with bars the reader could not verify names them.
+  if (a.passage)
+    if (auto note = shared::audition::passage_note(*a.passage)) {
+      v.unverified_note = std::move(note->text);
+      v.unverified_lines = std::move(note->details);
+    }
   v.audience = static_cast<ui::toolbar::AuditionAudience>(a.audience);
 }
 

@@ -156,14 +156,15 @@ bool color_picker_button(std::string_view id, theme::Color32& color, AlphaMode a
     // header down from the popup's margin.
     w->DC.CursorMaxPos.x = std::max(w->DC.CursorMaxPos.x, w->DC.CursorPos.x + 210);
     render_color_picker_popup_header(color);
-    // The picker edits the unmultiplied colour; ours is stored premultiplied.
-    float a = color.a / 255.0f;
-    auto un = [&](uint8_t v) { return a > 0 ? std::min(1.0f, v / 255.0f / a) : 0.0f; };
-    float f[4] = {un(color.r), un(color.g), un(color.b), a};
+    // The picker edits the unmultiplied colour; ours is stored premultiplied, in linear light
+    // both ways, as every other conversion of the drawing layer: a colour taken out and put back
+    // keeps its hue and lightness whatever its alpha.
+    const theme::Color32 shown = theme::unmultiplied_opaque(color);
+    float f[4] = {shown.r / 255.0f, shown.g / 255.0f, shown.b / 255.0f, color.a / 255.0f};
     if (color_picker("##picker", f, alpha)) {
       auto b = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
       uint8_t na = alpha == AlphaMode::Opaque ? 255 : b(f[3]);
-      color = theme::premultiply_bytes(b(f[0]), b(f[1]), b(f[2]), na);
+      color = theme::from_unmultiplied(b(f[0]), b(f[1]), b(f[2]), na);
       changed = true;
     }
     pop_color_picker_popup_style();

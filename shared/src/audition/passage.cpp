@@ -388,4 +388,16 @@ std::uint8_t sounding_midi(const AuditionPassage& passage, const AuditionWaypoin
   return below.value_or(w.midi);
 }
 
+std::optional<PassageNote> passage_note(const AuditionPassage& passage) {
+  std::vector<std::string> details;
+  for (const auto& bar : passage.unreadable)
+    if (!bar.fixed) details.push_back(unreadable_detail(bar));
+  if (!passage.playable) {
+    if (passage.label.empty()) return std::nullopt;
+    return PassageNote{passage.label, std::move(details)};
+  }
+  if (details.empty()) return std::nullopt;
+  return PassageNote{unverified_note(passage.unreadable), std::move(details)};
+}
+
 }  // namespace shared::audition

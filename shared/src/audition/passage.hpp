@@ -82,6 +82,18 @@ struct AuditionPassage {
 
 inline constexpr const char* kUnreadableLabel = "Passage contains unreadable notation";
 
+// What the audition row says of a passage beside its controls, and the lines of its tooltip: a
+// passage that cannot play gives its own label; one that plays with bars the reader could not
+// verify gives `unverified_note` and one `unreadable_detail` line per such bar, in order. A bar
+// the user has mended (fixed) is no longer one of them: the note counts it out, and so do the
+// lines. Nothing when there is nothing to say.
+struct PassageNote {
+  std::string text;
+  std::vector<std::string> details;
+  bool operator==(const PassageNote&) const = default;
+};
+std::optional<PassageNote> passage_note(const AuditionPassage& passage);
+
 // The passage under `rect` (corners in any order) of a page. `tolerance` is an
 // AuditionTolerance; `confirmed` the (staff, bar) pairs of the page the user confirmed by ear.
 // Never fails: a selection that cannot be played has `playable` false and its `refusal`.

@@ -8,6 +8,7 @@
 
 #include "client/src/notation_tools/rhythm_edits.hpp"
 #include "client/src/theme/draw.hpp"
+#include "client/src/theme/dropdown.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
 #include "client/src/theme/controls.hpp"
@@ -170,17 +171,21 @@ std::optional<RhythmEdit> render_rhythm_editor(Rect ruler, const mr::MetricRuler
   const EditorPlacement p = rhythm_editor_placement(ruler, 0);
   ImGui::SetNextWindowPos(iv(p.at), ImGuiCond_Always, ImVec2(0, p.bottom_left ? 1.0f : 0.0f));
   if (!ImGui::FindWindowByName("##metric_ruler_rhythm_editor")) theme::request_repaint();
-  // A floating area in the popup frame: the popup's rounding, border and fill.
+  // A floating area in the style's popup frame, as the lists and colour popups: the window draws
+  // no background or edge of its own, the frame (its shadow, fill and outline, the popup's
+  // corners) is painted behind the card's content.
   const ImGuiStyle& style = ImGui::GetStyle();
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, style.PopupRounding);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, style.PopupBorderSize);
-  ImGui::PushStyleColor(ImGuiCol_WindowBg, style.Colors[ImGuiCol_PopupBg]);
+  const float rounding = style.PopupRounding;
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, 0);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
   ImGui::Begin("##metric_ruler_rhythm_editor", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize |
                    ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoNav);
+  ImGui::PopStyleVar();
   ImGui::PopStyleColor();
-  ImGui::PopStyleVar(2);
   ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+  const ImGuiWindow* w = ImGui::GetCurrentWindow();
+  theme::draw_popup_frame({vv(w->Pos), vv(w->Pos) + vv(w->Size)}, rounding);
   auto edit = rhythm_editor_ui(config, rhythm, rail, rests);
   ImGui::End();
   return edit;
