@@ -437,6 +437,25 @@ TEST(WidgetKitColourChoice, PresetsKeepTheAlpha) {
   }
 }
 
+// Why every row holds its colour as bytes: a colour held as a premultiplied drawing colour and
+// converted to bytes for the chooser each frame comes back one step off at half opacity, so the
+// preset it was is not shown chosen, and a preset clicked is not the colour stored.
+TEST(WidgetKitColourChoice, ARowHoldingADrawingColourWouldLoseItsPreset) {
+  Kit k;
+  Color32 drawing = drawing_from_bytes({0x1C, 0x42, 0x96, 128});
+  k.body = [&] {
+    Row row;
+    Rgba8 bytes = bytes_from_drawing(drawing);
+    if (draw_color_choice_rgba(row, ink_palette(), bytes)) drawing = drawing_from_bytes(bytes);
+  };
+  k.frame();
+  EXPECT_FALSE(k.item("swatch1c4296")->selected) << "Ink blue at alpha 128 reads back as another blue";
+  k.click("swatchc42828");
+  k.frame();
+  EXPECT_NE(bytes_from_drawing(drawing), (Rgba8{0xC4, 0x28, 0x28, 128}));
+  EXPECT_FALSE(k.item("swatchc42828")->selected) << "the Red just clicked is not shown chosen";
+}
+
 TEST(WidgetKitColourChoice, ConversionsThroughLinearLight) {
   // Alpha 0: no division.
   EXPECT_EQ(bytes_from_drawing({10, 20, 30, 0}), (Rgba8{10, 20, 30, 0}));
