@@ -46,6 +46,40 @@ TEST_F(AppMagicPenTest, TheDialLendsTheTextToolAtTheHoldPointAndThePenComesBack)
   EXPECT_EQ(stored_count(*app, Stored::Strokes), 0u) << "the hold drew no ink";
 }
 
+// The Text tool the pen lent is lent for one new text: an edit of a text already on the page
+// leaves the tool lent, and the new text after it hands the pen back.
+TEST_F(AppMagicPenTest, AnEditOfAStoredTextLeavesTheLentTextToolLent) {
+  sh::Harness h;
+  PdfViewerApp* app = open_score(h, {"text", "mover"});
+  ASSERT_TRUE(app);
+  set_current_tool(*app, tools::ToolType::Text);
+  click_at(h, *app, on_screen(*app, 0, 0.5f, 0.4f));
+  type_and_enter(h, *app, "andante");
+  ASSERT_EQ(texts(*app).size(), 1u);
+  // The dial lent the Text tool.
+  overlays::frame_state(*app).pen.phase = tools::magic_pen::Picked{.tool = tools::ToolType::Text};
+  const sh::Vec2 at = on_screen(*app, 0, 0.5f, 0.4f);
+  click_at(h, *app, {at.x + 4, at.y + 4});
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(overlays_testing::text_input(*app).editing_id) << "the click opens the stored text";
+  h.tap_key(sh::Key::End);
+  h.run_frame(*app);
+  type_and_enter(h, *app, " assai");
+  ASSERT_FALSE(overlays_testing::text_input(*app).open);
+  EXPECT_EQ(texts(*app)[0].text, "andante assai");
+  EXPECT_EQ(current_tool(*app), tools::ToolType::Text) << "the tool is still lent";
+  EXPECT_TRUE(std::holds_alternative<tools::magic_pen::Picked>(overlays::frame_state(*app).pen.phase));
+
+  // A click off the text takes its selection away; the next one opens a new text.
+  click_at(h, *app, on_screen(*app, 0, 0.5f, 0.7f), true);
+  click_at(h, *app, on_screen(*app, 0, 0.5f, 0.7f), true);
+  ASSERT_TRUE(overlays_testing::text_input(*app).open);
+  ASSERT_FALSE(overlays_testing::text_input(*app).editing_id);
+  type_and_enter(h, *app, "presto");
+  EXPECT_EQ(texts(*app).size(), 2u);
+  EXPECT_EQ(current_tool(*app), tools::ToolType::MagicPen) << "the new text ends the loan";
+}
+
 // The window sleeps until something is due: a press held still, with no event after it, opens
 // the dial once it has been held long enough (600 ms), since the pen asks for a frame at that
 // moment; before, the dial waited for whatever woke the window next (1.4 s later here).

@@ -197,6 +197,34 @@ TEST_F(AppDocumentsTest, AddPagesAndBlankPagesGoIntoTheScoreWithTheMarksMovingDo
   EXPECT_EQ(middle_grey(docs.path(), score(), 8), 255);
 }
 
+// A merged score that cannot be written over its file changes nothing: the toast says why, and
+// the marks stay on their pages of the score still shown (moved down, they would be saved beside
+// a file that does not have the pages they moved for).
+TEST_F(AppDocumentsTest, AMergedScoreThatCannotBeWrittenLeavesTheScoreAndItsMarksAsTheyWere) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  put_one_stroke(*app, 1);
+  const std::size_t pages = board_page_count(*app);
+  const fs::path source = grey_source(docs.path());
+  ASSERT_TRUE(open_add_pages(h, *app, source));
+  // The score's file gives way to a folder that holds a file: nothing can be renamed over it.
+  fs::remove(score());
+  fs::create_directory(score());
+  history::testing::spit(score() / "kept", "x");
+  app->adding_pages->merge->selection = "1-2";
+  app->adding_pages->merge->at_bottom = false;
+  app->apply_merge();
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_FALSE(board_toasts(*app).empty());
+  EXPECT_TRUE(board_toasts(*app).back().starts_with("Could not save the merged PDF: ")) << board_toasts(*app).back();
+  EXPECT_EQ(board_page_count(*app), pages);
+  EXPECT_EQ(stroke_page(*app), 1);
+  EXPECT_FALSE(app->read_page_shift().has_value());
+  EXPECT_TRUE(fs::is_directory(score()));
+}
+
 // In a room the pages go to the room: the new score, with the marks moved down with their pages,
 // is sent as one ReplaceDocument, and nothing is written over the file. A participant who may only
 // view the room is told that the pages cannot be added.

@@ -448,18 +448,23 @@ TEST(WidgetKitColourChoice, PresetsKeepTheAlpha) {
   }
 }
 
-// Every row and record holds its colour as unmultiplied bytes, and the rows hand those bytes to
-// the chooser as they are. Passed through an 8-bit premultiplied drawing colour on the way in and
-// out they would not come back: half-transparent ink blue would lose its chosen swatch and a click
-// on "Red" would store another red.
-TEST(WidgetKitColourChoice, BytesGoToTheChooserWithoutADrawingColourBetween) {
-  const Rgba8 ink_blue{0x1C, 0x42, 0x96, 128};
-  const Rgba8 red{0xC4, 0x28, 0x28, 255};
-  const Rgba8 through_drawing = bytes_from_drawing(drawing_from_bytes(ink_blue));
-  EXPECT_FALSE(preset_matches(ink_blue, through_drawing));
-  EXPECT_NE(bytes_from_drawing(drawing_from_bytes(with_preset(ink_blue, red))), (Rgba8{0xC4, 0x28, 0x28, 128}));
-  // The chooser on the bytes themselves (PresetsKeepTheAlpha) shows ink blue chosen and stores
-  // the exact red.
+// Why every row holds its colour as bytes: a colour held as a premultiplied drawing colour and
+// converted to bytes for the chooser each frame comes back one step off at half opacity, so the
+// preset it was is not shown chosen, and a preset clicked is not the colour stored.
+TEST(WidgetKitColourChoice, ARowHoldingADrawingColourWouldLoseItsPreset) {
+  Kit k;
+  Color32 drawing = drawing_from_bytes({0x1C, 0x42, 0x96, 128});
+  k.body = [&] {
+    Row row;
+    Rgba8 bytes = bytes_from_drawing(drawing);
+    if (draw_color_choice_rgba(row, ink_palette(), bytes)) drawing = drawing_from_bytes(bytes);
+  };
+  k.frame();
+  EXPECT_FALSE(k.item("swatch1c4296")->selected) << "Ink blue at alpha 128 reads back as another blue";
+  k.click("swatchc42828");
+  k.frame();
+  EXPECT_NE(bytes_from_drawing(drawing), (Rgba8{0xC4, 0x28, 0x28, 128}));
+  EXPECT_FALSE(k.item("swatchc42828")->selected) << "the Red just clicked is not shown chosen";
 }
 
 TEST(WidgetKitColourChoice, ConversionsThroughLinearLight) {

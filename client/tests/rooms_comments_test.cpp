@@ -170,6 +170,25 @@ TEST(RoomComments, EachWriteGoesWhereItsPlaceAndPrivacySay) {
   }
 }
 
+// A new comment is in the local state, with its privacy and sign, before the transaction that
+// stores it lands: what the transaction's watchers read of the state already holds it.
+TEST(RoomComments, ANewCommentIsMirroredBeforeItsTransaction) {
+  crdt::Doc doc(1);
+  sidecar::SidecarState state;
+  CommentPlace place{doc, state, nullptr};
+  bool seen = false, held = false;
+  doc.observe_after_transaction([&](const crdt::ChangeSummary&, const std::optional<std::string>&) {
+    seen = true;
+    held = state.comments.count("c1") == 1 && state.private_comments.count("c1") == 1 &&
+           state.comment_signs.count("c1") == 1;
+  });
+  write_comment(place, comment("c1", "ann", "first"), true, CommentSignSpec{kDontRush, 1500});
+  ASSERT_TRUE(seen);
+  EXPECT_TRUE(held);
+  EXPECT_TRUE(has(doc, "comments_map", "c1"));
+  EXPECT_TRUE(has(doc, "private_comments_map", "c1"));
+}
+
 TEST(RoomComments, ARoomsPrivateCommentsLeaveAndComeBackWithoutTheSharedOnes) {
   // A score's private comments are taken for the room; its shared ones stay in the document.
   crdt::Doc score(1);

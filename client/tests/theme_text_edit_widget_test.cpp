@@ -12,7 +12,7 @@
 
 #include "client/src/bidi/utf.hpp"
 #include "client/src/markdown/render.hpp"
-#include "client/src/canvas/paint/small_painters.hpp"
+#include "client/src/canvas/comment_sign_paint/comment_sign_paint.hpp"
 #include "client/src/theme/text_edit_widget.hpp"
 #include "client/src/theme/color.hpp"
 #include "client/src/theme/draw.hpp"
@@ -383,7 +383,7 @@ TEST(MarkdownComposer, ToolbarBoldWithNothingSelectedAndRows) {
   auto body = [&] {
     cid = ImGui::GetID("comment");
     ImGui::SetCursorScreenPos(ImVec2(20, 20));
-    out = markdown::render_comment_composer_with_sign("comment", text, &sign, canvas::comment_sign_paint::badge_shapes, &priv, "Add a comment...", 320);
+    out = markdown::render_comment_composer_with_sign("comment", text, &sign, &priv, "Add a comment...", 320);
   };
   h.frame(body);
   // "B" is the first toolbar button, at the card's top-left inside its 10-point margin
@@ -407,7 +407,7 @@ TEST(MarkdownComposer, AHoveredToolbarButtonsWashHasTheWidgetsCorners) {
   std::string text;
   auto body = [&] {
     ImGui::SetCursorScreenPos(ImVec2(20, 20));
-    (void)markdown::render_comment_composer_with_sign("comment", text, nullptr, nullptr, nullptr, "Add a comment...", 320);
+    (void)markdown::render_comment_composer_with_sign("comment", text, nullptr, nullptr, "Add a comment...", 320);
   };
   h.move({20 + 10 + 13, 20 + 10 + 11});  // over "B"
   h.frame(body);
@@ -442,7 +442,7 @@ TEST(MarkdownComposer, SaveAndCancelAreButtonsOfTheUsualPadding) {
   bool saved = false, cancelled = false;
   auto body = [&] {
     ImGui::SetCursorScreenPos(ImVec2(20, 20));
-    auto out = markdown::render_comment_composer_with_sign("comment", text, nullptr, nullptr, nullptr, "Add a comment...", 320);
+    auto out = markdown::render_comment_composer_with_sign("comment", text, nullptr, nullptr, "Add a comment...", 320);
     saved |= out.save;
     cancelled |= out.cancel;
   };
@@ -507,7 +507,7 @@ TEST(MarkdownComposer, TheEditorIsOutlinedInTheThemesBaseVisuals) {
     markdown::ComposerOutput out;
     auto body = [&] {
       ImGui::SetCursorScreenPos(ImVec2(20, 20));
-      out = markdown::render_comment_composer_with_sign("comment", text, nullptr, nullptr, nullptr, "Add a comment...", 320);
+      out = markdown::render_comment_composer_with_sign("comment", text, nullptr, nullptr, "Add a comment...", 320);
     };
     h.move({900, 700});
     h.frame(body);
@@ -537,7 +537,7 @@ TEST(MarkdownComposer, TheEditorIsOutlinedInTheThemesBaseVisuals) {
 std::function<void()> picker_at_20(markdown::CommentSignDraft& sign) {
   return [&sign] {
     ImGui::SetCursorScreenPos(ImVec2(20, 20));
-    markdown::sign_picker(sign, canvas::comment_sign_paint::badge_shapes);
+    markdown::sign_picker(sign);
   };
 }
 
@@ -552,42 +552,51 @@ TEST(MarkdownComposer, TheSignPickersTilesCarryThePagesBadges) {
   EXPECT_GT(theme::testing::vertices_in(theme::rgba(0, 0, 0, 45), {0, 0}, {1280, 200}), 0);
 }
 
-// The picker draws the badge it is handed, one per tile in the kinds' order, on the tile's left,
-// and none when it is handed none.
-namespace handed_badge {
-std::vector<std::pair<theme::Rect, std::uint8_t>> asked;
-theme::Shapes marker(const theme::Rect& r, std::uint8_t kind) {
-  asked.emplace_back(r, kind);
-  return {theme::RectShape{r, 0, theme::rgb(1, 2, 3), {}}};
-}
-}  // namespace handed_badge
-
-TEST(MarkdownComposer, TheSignPickerDrawsTheBadgeItIsHanded) {
+// Each tile holds its sign's badge as the page paints it beside a comment (its plate in the
+// sign's fill, with the plate's shadow and the glyph's ink), 28 x 22 from 4 points inside the
+// tile's left edge, three tiles a row in the kinds' order. (A fill's own vertices stand half a point
+// inside its drawn edge: the toolkit's soft fringe lies around them.)
+TEST(MarkdownComposer, EachTileHoldsItsSignsBadgeAsThePagePaintsIt) {
   Harness h;
   markdown::CommentSignDraft sign;
-  const auto picker = [&](markdown::SignBadge badge) {
-    return [&sign, badge] {
-      ImGui::SetCursorScreenPos(ImVec2(20, 20));
-      markdown::sign_picker(sign, badge);
-    };
+  float left = 0;  // where the picker's lines start
+  const auto picker = [&sign, &left] {
+    left = ImGui::GetCursorScreenPos().x;
+    markdown::sign_picker(sign);
   };
-  h.frame(picker(nullptr));
-  h.frame(picker(nullptr));
-  EXPECT_EQ(theme::testing::vertices_in(canvas::comment_sign_paint::kGlyphBrown, {0, 0}, {1280, 200}), 0);
-  EXPECT_EQ(theme::testing::vertices_in(theme::rgba(0, 0, 0, 45), {0, 0}, {1280, 200}), 0);
-  handed_badge::asked.clear();
-  h.frame(picker(handed_badge::marker));
-  EXPECT_GT(theme::testing::vertices_in(theme::rgb(1, 2, 3), {0, 0}, {1280, 200}), 0);
-  ASSERT_EQ(handed_badge::asked.size(), 6u);
+  h.frame(picker);
+  h.frame(picker);
+  // The box of the vertices of one colour in the last frame.
+  const auto box_of = [](theme::Color32 c) {
+    const ImU32 want = theme::to_toolkit(c);
+    theme::Rect box{{1e9f, 1e9f}, {-1e9f, -1e9f}};
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int l = 0; l < data->CmdListsCount; ++l)
+      for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+        if (v.col == want) {
+          box.min = {std::min(box.min.x, v.pos.x), std::min(box.min.y, v.pos.y)};
+          box.max = {std::max(box.max.x, v.pos.x), std::max(box.max.y, v.pos.y)};
+        }
+    return box;
+  };
+  EXPECT_GT(theme::testing::vertices_in(canvas::comment_sign_paint::kGlyphBrown, {0, 0}, {1280, 200}), 0);
+  EXPECT_GT(theme::testing::vertices_in(theme::rgba(0, 0, 0, 45), {0, 0}, {1280, 200}), 0);
+  std::vector<theme::Rect> plates;
   for (std::uint8_t k = 0; k < 6; ++k) {
-    const theme::Rect& r = handed_badge::asked[k].first;
-    EXPECT_EQ(handed_badge::asked[k].second, k);
-    EXPECT_FLOAT_EQ(r.width(), 28);
-    EXPECT_FLOAT_EQ(r.height(), 22);
+    SCOPED_TRACE(int(k));
+    const theme::Rect plate = box_of(canvas::comment_sign_paint::badge_fill(k));
+    ASSERT_LT(plate.min.x, plate.max.x) << "the plate is drawn";
+    EXPECT_NEAR(plate.width() + 1, 28, 0.01f);
+    EXPECT_NEAR(plate.height() + 1, 22, 0.01f);
+    plates.push_back(plate);
   }
+  // The first tile starts at the region's left edge; each badge 4 points inside its tile.
+  EXPECT_NEAR(plates[0].min.x - 0.5f, left + 4, 0.01f);
+  EXPECT_NEAR(plates[2].min.x - plates[1].min.x, plates[1].min.x - plates[0].min.x, 0.01f) << "tiles of one width";
+  for (std::uint8_t k : {1, 2, 4, 5}) EXPECT_GT(plates[k].min.x, plates[k - 1].max.x) << int(k);
   // Three tiles a row: the second row's badges sit under the first's.
-  EXPECT_FLOAT_EQ(handed_badge::asked[3].first.min.x, handed_badge::asked[0].first.min.x);
-  EXPECT_GT(handed_badge::asked[3].first.min.y, handed_badge::asked[0].first.max.y);
+  EXPECT_NEAR(plates[3].min.x, plates[0].min.x, 0.01f);
+  EXPECT_GT(plates[3].min.y, plates[0].max.y);
 }
 
 // A dwell sign's alarm card takes the sign's colour and its darkened form (each channel times 2/3,
@@ -668,7 +677,7 @@ TEST(MarkdownComposer, TheSignTilesKeepToTheComposersWidth) {
   markdown::CommentSignDraft sign;
   auto body = [&] {
     ImGui::SetCursorScreenPos(ImVec2(20, 20));
-    (void)markdown::render_comment_composer_with_sign("comment", text, &sign, canvas::comment_sign_paint::badge_shapes, nullptr, "Add a comment...", 320);
+    (void)markdown::render_comment_composer_with_sign("comment", text, &sign, nullptr, "Add a comment...", 320);
   };
   h.frame(body);
   const auto picked_at = [&](float x) {
@@ -727,7 +736,7 @@ TEST(MarkdownComposer, ItsSpacesComeOnTopOfTheUsualSpacingOnce) {
     markdown::ComposerOutput out;
     auto body = [&] {
       ImGui::SetCursorScreenPos(ImVec2(20, 20));
-      out = markdown::render_comment_composer_with_sign("comment", text, nullptr, nullptr, c.with_private ? &priv : nullptr,
+      out = markdown::render_comment_composer_with_sign("comment", text, nullptr, c.with_private ? &priv : nullptr,
                                                         "Add a comment...", 320);
       saved |= out.save;
     };
@@ -774,7 +783,7 @@ TEST(MarkdownComposer, ThePrivacySwitchIsTheToolkitsCheckBox) {
   markdown::ComposerOutput out;
   auto body = [&] {
     ImGui::SetCursorScreenPos(ImVec2(20, 20));
-    out = markdown::render_comment_composer_with_sign("comment", text, nullptr, nullptr, &priv, "Add a comment...", 320);
+    out = markdown::render_comment_composer_with_sign("comment", text, nullptr, &priv, "Add a comment...", 320);
   };
   h.move({1270, 790});
   h.frame(body);

@@ -3,7 +3,6 @@
 #include "imgui.h"
 
 #include "client/src/bidi/bidi.hpp"
-#include "client/src/canvas/paint/small_painters.hpp"
 #include "client/src/theme/controls.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/dropdown.hpp"
@@ -145,8 +144,7 @@ void sample_screen(SampleState& s) {
         "\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD **\u05D7\u05D6\u05E7**\n1. \u0633\u0644\u0627\u0645 "
         "\u0628\u0644\u0627");
   });
-  markdown::render_comment_composer_with_sign("composer", s.comment, &s.sign, canvas::comment_sign_paint::badge_shapes,
-                                              &s.private_note, "Add a comment...", col_w - 30);
+  markdown::render_comment_composer_with_sign("composer", s.comment, &s.sign, &s.private_note, "Add a comment...", col_w - 30);
   ImGui::EndChild();
   ImGui::End();
 }

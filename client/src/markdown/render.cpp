@@ -336,7 +336,7 @@ bool frameless(const char* text, float size, Color32 color, const char* tip, boo
 }  // namespace
 
 ComposerOutput render_comment_composer_with_sign(const char* id_str, std::string& text, CommentSignDraft* sign,
-                                                 SignBadge sign_badge, bool* private_flag, std::string_view hint_text, float width) {
+                                                 bool* private_flag, std::string_view hint_text, float width) {
   ComposerOutput out;
   Tokens t = tokens();
   ImGuiID id = ImGui::GetID(id_str);
@@ -398,7 +398,7 @@ ComposerOutput render_comment_composer_with_sign(const char* id_str, std::string
   // The picker's tiles and the switch's label take the composer's width, not the window's.
   const float content_right = p.x + 10 + width;
   if (sign) {
-    theme::with_right_edge(content_right, [&] { changed |= sign_picker(*sign, sign_badge); });
+    theme::with_right_edge(content_right, [&] { changed |= sign_picker(*sign); });
     theme::extra_gap(4);
   }
   if (private_flag) {

@@ -24,10 +24,9 @@ struct ComposerOutput {
 };
 // Visible rows of the composer's editor for a width: round(width / 260 × 3) clamped to 3..6.
 int composer_rows(float width);
-// The composer: the text field, then (with `sign`) the sign picker, its tiles' badges drawn by
-// `sign_badge`, then (with `private_flag`) the private switch.
+// The composer: the text field, then (with `sign`) the sign picker, then (with `private_flag`) the
+// private switch.
 ComposerOutput render_comment_composer_with_sign(const char* id, std::string& text, CommentSignDraft* sign,
-                                                 SignBadge sign_badge, bool* private_flag, std::string_view hint,
-                                                 float width);
+                                                 bool* private_flag, std::string_view hint, float width);
 
 }  // namespace client::markdown

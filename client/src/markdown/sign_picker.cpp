@@ -8,6 +8,7 @@
 #include "imgui.h"
 #include "imgui_internal.h"
 
+#include "client/src/canvas/comment_sign_paint/comment_sign_paint.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/frames.hpp"
 #include "client/src/theme/style.hpp"
@@ -131,7 +132,7 @@ void alarm_card(CommentSignDraft& d, const Tokens& t) {
 
 }  // namespace
 
-bool sign_picker(CommentSignDraft& d, SignBadge badge) {
+bool sign_picker(CommentSignDraft& d) {
   const CommentSignDraft before = d;
   Tokens t = tokens();
   theme::label({"Sign", 10.5f, t.text_muted, Family::Proportional, false, true});
@@ -157,7 +158,7 @@ bool sign_picker(CommentSignDraft& d, SignBadge badge) {
     Stroke outline = sel ? Stroke{1.6f, col} : r.hovered ? Stroke{1.0f, t.text_muted} : Stroke{};
     paint(dl(), RectShape{r.rect, 7, sel ? t.accent_wash : t.field, outline});
     float cy = r.rect.center().y;
-    if (badge) paint(dl(), badge({{r.rect.min.x + 4, cy - 11.75f}, {r.rect.min.x + 32, cy + 10.25f}}, k));
+    paint(dl(), canvas::comment_sign_paint::badge_shapes({{r.rect.min.x + 4, cy - 11.75f}, {r.rect.min.x + 32, cy + 10.25f}}, k));
     draw_text_anchored(dl(), {r.rect.min.x + 38, cy}, {0, 0.5f}, kSigns[k].label, 11.5f, sel ? t.text : t.text_muted);
     if (r.clicked) {
       d.kind = k;

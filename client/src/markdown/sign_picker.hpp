@@ -16,13 +16,10 @@ using shared::comment_sign::clamp_dwell;
 using shared::comment_sign::CommentSignDraft;
 // "2.5 s"
 std::string dwell_text(uint32_t ms);
-// The badge a tile shows for a sign kind in a rectangle. The page's comment painter draws the
-// badges; the layer that shows the composer hands it in, so the tiles show what the page will.
-using SignBadge = theme::Shapes (*)(const theme::Rect& badge, std::uint8_t kind);
 // Draws the picker over `d` and edits its kind, alarm and dwell; true when the user changed the
 // sign (a tile clicked, even the one already chosen, or any of the three fields changed). Each
-// tile holds `badge` of its kind (none when it is null).
-bool sign_picker(CommentSignDraft& d, SignBadge badge);
+// tile holds the badge of its kind as the page paints it beside a comment.
+bool sign_picker(CommentSignDraft& d);
 // The colours of a dwell sign's alarm card (kind 2 Caution, 3 Stop): the sign's own colour, its
 // darkened form (each channel times 2/3, rounded down), which outlines the card and the dwell pill
 // and is the slider's idle fill (its rail, and its knob at rest), and the slider's hovered and

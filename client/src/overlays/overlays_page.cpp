@@ -147,10 +147,12 @@ void overlay_pass(OverlaysState& o, const OverlaysPageInputs& in, const PageCall
     cx.new_id = [] { return base::uuid_v7(); };
     if (in.bands_area) cx.band = m.placement.visible;
     cx.commit_edit = [&calls](const std::string& text) { return calls->commit_text_edit(text); };
+    const bool new_text = !o.text.editing_id;
     const ov::TextInputResult r = ov::text_input_overlay(o.text, page_index, full, m.placement.scale, cx);
     if (r.document_changed) host.mark_changed();
-    // A text the magic pen lent its Text tool for hands the pen back once the input closes.
-    if (r.outcome != ov::editors::Outcome::Stay) {
+    // A new text the magic pen lent its Text tool for hands the pen back once the input closes;
+    // an edit of a text already on the page is not the one use the pen lent the tool for.
+    if (new_text && r.outcome != ov::editors::Outcome::Stay) {
       std::optional<tools::SelectedItem> placed;
       if (r.placed) placed = tools::SelectedItem{tools::selected::Text{r.placed->id}};
       host.finish_magic_pen(tools::ToolType::Text, placed);

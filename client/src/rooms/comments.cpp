@@ -170,6 +170,8 @@ void mirror(sidecar::SidecarState& state, const CommentData& c, bool is_private,
 
 void write_comment(const CommentPlace& place, const CommentData& comment, bool is_private,
                    const std::optional<CommentSignSpec>& sign) {
+  // The local state first, then the store that keeps it.
+  mirror(place.state, comment, is_private, sign);
   if (place.room_private && is_private) {
     // Out of the shared document first, so that no later update carries it.
     if (document_holds(place.doc, comment.id)) take_out_of_document(place.doc, comment.id);
@@ -185,11 +187,15 @@ void write_comment(const CommentPlace& place, const CommentData& comment, bool i
     }
     put_in_document(place.doc, comment, is_private, sign);
   }
-  mirror(place.state, comment, is_private, sign);
 }
 
 bool edit_comment(const CommentPlace& place, const std::string& id, std::string_view text, bool is_private,
                   const std::optional<CommentSignSpec>& sign) {
+  // A comment of the document that stays there is rewritten in place; one kept in a room's
+  // private store, or made private in a room, moves between the stores.
+  const bool held_apart = place.room_private && place.room_private->comments.contains(id);
+  if (!held_apart && !(place.room_private && is_private))
+    return update_comment_with_sign(place.doc, place.state, id, text, is_private, sign);
   std::optional<CommentData> c;
   if (place.room_private) {
     auto it = place.room_private->comments.find(id);

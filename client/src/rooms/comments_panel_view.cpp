@@ -236,7 +236,7 @@ std::optional<PanelAction> render_comments_panel(CommentsPanel& state, const Pan
       const std::string id = "panel_comment_edit" + c.id;
       // The field leaves an Escape that is a dialog's (it would end the typing behind it).
       if (view.dialog_has_keys) theme::consume_key(ImGui::GetKeyIndex(ImGuiKey_Escape));
-      auto ed = markdown::render_comment_composer_with_sign(id.c_str(), state.edit_buffer, &state.sign, view.sign_badge,
+      auto ed = markdown::render_comment_composer_with_sign(id.c_str(), state.edit_buffer, &state.sign,
                                                             view.offer_private ? &state.edit_private : nullptr,
                                                             "Edit your comment...", std::max(inner - 26, 120.0f));
       const bool shift = ImGui::GetIO().KeyShift;

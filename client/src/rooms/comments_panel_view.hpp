@@ -39,8 +39,6 @@ struct PanelView {
   std::function<bool(const std::string& author)> offers_moderation;
   // A dialog has the keyboard in this frame: its Escape leaves the comment being edited.
   bool dialog_has_keys = false;
-  // The comment badge the editor's sign picker shows (the page's own painter).
-  markdown::SignBadge sign_badge = nullptr;
 };
 
 // Where the last frame put the panel's controls: `PanelLayout` (layouts.hpp).

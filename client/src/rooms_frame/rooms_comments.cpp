@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "client/src/api/conventions.hpp"
-#include "client/src/canvas/paint/small_painters.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/rooms_frame/rooms_inputs.hpp"
 #include "client/src/history/history_calls.hpp"
@@ -89,7 +88,6 @@ void comments_panel_body(RoomsState& r, const CommentsInputs& in, commands::Comm
   view.viewer = me;
   view.offer_private = !api::trim_unicode(me.identity()).empty();
   view.dialog_has_keys = in.dialog_has_keys;
-  view.sign_badge = canvas::comment_sign_paint::badge_shapes;
   const auto& account = in.account;
   view.offers_moderation = [&r, account](const std::string& author) {
     return r.moderation && r.moderation->offers_moderation(author, account);

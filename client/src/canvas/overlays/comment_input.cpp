@@ -5,7 +5,6 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "client/src/canvas/paint/small_painters.hpp"
 #include "client/src/markdown/render.hpp"
 #include "client/src/theme/text_edit_widget.hpp"
 #include "client/src/tools/view_frame.hpp"
@@ -53,8 +52,7 @@ Shown composer(const char* area, const char* field, const char* hint, Vec2 at, C
   // Its usual width, narrowed to a window narrower than that (with a margin on each side).
   const float width = std::clamp(disp.x - 16.0f, 240.0f, 520.0f);
   const markdown::ComposerOutput c =
-      markdown::render_comment_composer_with_sign(field, st.buffer, &st.sign, comment_sign_paint::badge_shapes,
-                                                  offer_private ? &st.private_flag : nullptr, hint, width);
+      markdown::render_comment_composer_with_sign(field, st.buffer, &st.sign, offer_private ? &st.private_flag : nullptr, hint, width);
   ImGui::End();
   // Enter without Shift sends: the line break the field took for it is not kept.
   if (enter && !io.KeyShift) st.buffer = before;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "client/src/canvas/comment_sign_paint/comment_sign_paint.hpp"
 #include "client/src/theme/shapes.hpp"
 
 namespace client::canvas {
@@ -16,17 +17,6 @@ theme::Shapes round_ink_shapes(const std::vector<theme::Vec2>& points, theme::Co
 }  // namespace round_ink
 
 namespace comment_sign_paint {
-inline constexpr theme::Color32 kGlyphBrown = theme::rgb(60, 38, 10);
-inline constexpr theme::Color32 kLockGold = theme::rgb(255, 205, 70);
-
-// The badge's fill for a sign kind (0 plain, 1..5 the signs; others as plain).
-theme::Color32 badge_fill(std::uint8_t kind);
-// The glyph of a sign kind 1..5 around the badge's centre; nothing for other kinds.
-theme::Shapes sign_glyph_shapes(const theme::Rect& badge, std::uint8_t kind);
-// The whole badge in the rectangle: shadow, plate, border, then the glyph (kind 0: three lines).
-// The composer's sign picker is handed this one to draw its tiles' badges.
-theme::Shapes badge_shapes(const theme::Rect& badge, std::uint8_t kind);
-
 // Empty for a strength of 0 or less.
 theme::Shapes rush_halo_shapes(const theme::Rect& badge, float strength);
 }  // namespace comment_sign_paint

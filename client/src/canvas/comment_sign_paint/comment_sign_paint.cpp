@@ -1,7 +1,7 @@
 // The badge of a comment sign: a plate in the sign's colour with the sign's glyph (spectacles,
 // warning triangle, stop sign, lightning, breath mark), or the three text lines of a plain
 // comment.
-#include "client/src/canvas/paint/small_painters.hpp"
+#include "client/src/canvas/comment_sign_paint/comment_sign_paint.hpp"
 
 #include <algorithm>
 #include <cmath>
