@@ -2168,6 +2168,69 @@ TEST(ThemeFrames, AProviderButtonCentresItsLabelWithTheIconsSlot) {
   EXPECT_FALSE(drawn_with(logo));
 }
 
+// The round icon button: a disc of its size in the theme's fill with a 1-point outline, the icon
+// painted in the square shrunk by 0.29 of the size; hovering swaps fill, outline and icon colour at
+// once (no fade) and shows the pointing hand.
+namespace icon_button_probe {
+Rect box;
+Color32 ink;
+int calls = 0;
+void paint(Shapes&, Rect b, Color32 c) {
+  box = b;
+  ink = c;
+  ++calls;
+}
+}  // namespace icon_button_probe
+
+TEST(ThemeIcons, AnIconButtonTakesItsThemesLooksAtRestAndHovered) {
+  struct Look {
+    AppTheme theme;
+    Color32 fill, fill_hovered, outline, outline_hovered, icon_hovered;
+  };
+  const Look looks[] = {
+      {AppTheme::DarkRosewood, rgb(20, 17, 16), rgb(20, 17, 16), rgb(46, 39, 33), rgb(90, 74, 56), rgb(232, 182, 101)},
+      {AppTheme::IvoryWhite, rgb(255, 255, 255), rgb(234, 234, 237), rgb(210, 210, 215), rgb(86, 86, 90), rgb(86, 86, 90)},
+      {AppTheme::SonataGold, rgb(250, 245, 237), rgb(239, 230, 216), rgb(216, 200, 176), rgb(148, 85, 23),
+       rgb(148, 85, 23)},
+      {AppTheme::Spruce, rgb(250, 245, 237), rgb(239, 230, 216), rgb(216, 200, 176), rgb(148, 85, 23), rgb(148, 85, 23)},
+      {AppTheme::Nocturn, rgb(248, 251, 255), rgb(232, 240, 248), rgb(204, 218, 234), rgb(28, 105, 196),
+       rgb(28, 105, 196)},
+  };
+  const Color32 ink = rgb(1, 2, 3);
+  for (const Look& look : looks) {
+    Harness h(look.theme, {400, 300});
+    Response r;
+    auto body = [&] {
+      ImGui::SetCursorScreenPos(ImVec2(100, 100));
+      r = icon_button_sized(icon_button_probe::paint, ink, 34);
+    };
+    const std::string name(app_theme_name(look.theme));
+    h.move({300, 250});
+    h.frame(body);
+    h.frame(body);
+    EXPECT_EQ(r.rect, (Rect{{100, 100}, {134, 134}})) << name;
+    const float inset = 0.29f * 34;
+    EXPECT_NEAR(icon_button_probe::box.min.x, 100 + inset, 1e-4) << name;
+    EXPECT_NEAR(icon_button_probe::box.width(), 34 - 2 * inset, 1e-4) << name << ": a box of 14.28";
+    EXPECT_NEAR(icon_button_probe::box.height(), 34 - 2 * inset, 1e-4) << name;
+    EXPECT_EQ(icon_button_probe::ink, ink) << name << ": the icon in the given ink at rest";
+    EXPECT_GT(testing::vertices_in(look.fill, {100, 100}, {135, 135}), 0) << name << ": the fill at rest";
+    EXPECT_GT(testing::vertices_in(look.outline, {99, 99}, {136, 136}), 0) << name << ": the outline at rest";
+    EXPECT_NE(ImGui::GetMouseCursor(), ImGuiMouseCursor_Hand) << name;
+    h.move({117, 117});
+    h.frame(body);
+    h.frame(body);
+    ASSERT_TRUE(r.hovered) << name;
+    EXPECT_EQ(icon_button_probe::ink, look.icon_hovered) << name << ": the icon's hover colour";
+    EXPECT_GT(testing::vertices_in(look.fill_hovered, {100, 100}, {135, 135}), 0) << name << ": the hovered fill";
+    EXPECT_GT(testing::vertices_in(look.outline_hovered, {99, 99}, {136, 136}), 0) << name << ": the hovered outline";
+    if (look.outline_hovered != look.outline) {
+      EXPECT_EQ(testing::vertices_in(look.outline, {99, 99}, {136, 136}), 0) << name << ": no fade between the two";
+    }
+    EXPECT_EQ(ImGui::GetMouseCursor(), ImGuiMouseCursor_Hand) << name;
+  }
+}
+
 // Two modals shown in one frame with different shields: each shield is a layer of its own, dimming
 // the whole screen in black at alpha 160, the one shown later on top, and both beneath the
 // floating window of the modal.
