@@ -2430,6 +2430,72 @@ TEST(ThemeColourPicker, SwatchesOpenExclusivelyAndEscapeKeepsTheColour) {
   EXPECT_EQ(b, rgb(1, 2, 3));
 }
 
+// The swatch, 26 by 18: the colour made opaque, inset by 2 with corners of 3, and an outline inset
+// by 1 with corners of 4, 1 point in `border` at rest and 2 points in `accent` while hovered or
+// open. Each is checked against the same shape painted 200 points to the right.
+TEST(ThemeColourPicker, TheSwatchShowsTheColourOpaqueAndItsOutlineByState) {
+  Harness h;
+  const Tokens t = tokens();
+  Color32 c = rgba(74, 42, 11, 128);  // half transparent
+  const Rect swatch{{40, 40}, {66, 58}};
+  struct Drawn {
+    std::vector<std::pair<float, float>> swatch, reference;
+  };
+  // The vertices of colour `col` around the swatch and around its reference, the reference's moved
+  // back by 200.
+  auto vertices = [&](Color32 col) {
+    Drawn d;
+    const ImU32 want = to_toolkit(col);
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int l = 0; l < data->CmdListsCount; ++l)
+      for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer) {
+        if (v.col != want || v.pos.y < 36 || v.pos.y > 62) continue;
+        // To a hundredth of a point: the reference's x went out by 200 and back.
+        auto at = [](float x, float y) { return std::pair{std::round(x * 100) / 100, std::round(y * 100) / 100}; };
+        if (v.pos.x > 36 && v.pos.x < 70) d.swatch.push_back(at(v.pos.x, v.pos.y));
+        if (v.pos.x > 236 && v.pos.x < 270) d.reference.push_back(at(v.pos.x - 200, v.pos.y));
+      }
+    std::sort(d.swatch.begin(), d.swatch.end());
+    std::sort(d.reference.begin(), d.reference.end());
+    return d;
+  };
+  Stroke reference_outline{1, t.border};
+  auto body = [&] {
+    ImGui::SetCursorScreenPos(ImVec2(40, 40));
+    theme::color_picker_button("any_colour", c, theme::AlphaMode::Editable);
+    const Rect r = swatch.translate({200, 0});
+    paint(ImGui::GetWindowDrawList(), RectShape{r.shrink(2), 3, rgb(74, 42, 11), {}});
+    paint(ImGui::GetWindowDrawList(), RectShape{r.shrink(1), 4, kTransparent, reference_outline});
+  };
+  h.move({300, 300});
+  h.frame(body);
+  h.frame(body);
+  const Drawn fill = vertices(rgb(74, 42, 11));
+  ASSERT_FALSE(fill.reference.empty());
+  EXPECT_EQ(fill.swatch, fill.reference) << "the colour shown opaque, inset by 2, corners of 3";
+  const Drawn rest = vertices(t.border);
+  ASSERT_FALSE(rest.reference.empty());
+  EXPECT_EQ(rest.swatch, rest.reference) << "1 point of border at rest";
+  // Hovered, and then open (the pointer away again): 2 points of accent.
+  reference_outline = {2, t.accent};
+  h.move(centre(swatch));
+  h.frame(body);
+  h.frame(body);
+  const Drawn hovered = vertices(t.accent);
+  ASSERT_FALSE(hovered.reference.empty());
+  EXPECT_EQ(hovered.swatch, hovered.reference) << "2 points of accent while hovered";
+  h.click(centre(swatch), body);
+  ASSERT_TRUE(theme::open_popup().has_value());
+  h.move({300, 300});
+  h.frame(body);
+  const Drawn open = vertices(t.accent);
+  EXPECT_EQ(open.swatch, open.reference) << "2 points of accent while open";
+  EXPECT_EQ(c, rgba(74, 42, 11, 128)) << "the stored colour keeps its alpha";
+  // The header's code is the stored red, green and blue, whatever the alpha.
+  EXPECT_EQ(to_hex(rgba(148, 85, 23, 40)), "#945517");
+  EXPECT_EQ(to_hex(rgb(148, 85, 23)), "#945517");
+}
+
 // A popup is open only while its button is drawn: a frame without it closes the popup, which the
 // same button drawn again later does not show unasked.
 TEST(ThemeColourPicker, APopupWhoseButtonIsNotDrawnCloses) {
