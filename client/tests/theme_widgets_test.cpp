@@ -2168,6 +2168,69 @@ TEST(ThemeFrames, AProviderButtonCentresItsLabelWithTheIconsSlot) {
   EXPECT_FALSE(drawn_with(logo));
 }
 
+// The round icon button: a disc of its size in the theme's fill with a 1-point outline, the icon
+// painted in the square shrunk by 0.29 of the size; hovering swaps fill, outline and icon colour at
+// once (no fade) and shows the pointing hand.
+namespace icon_button_probe {
+Rect box;
+Color32 ink;
+int calls = 0;
+void paint(Shapes&, Rect b, Color32 c) {
+  box = b;
+  ink = c;
+  ++calls;
+}
+}  // namespace icon_button_probe
+
+TEST(ThemeIcons, AnIconButtonTakesItsThemesLooksAtRestAndHovered) {
+  struct Look {
+    AppTheme theme;
+    Color32 fill, fill_hovered, outline, outline_hovered, icon_hovered;
+  };
+  const Look looks[] = {
+      {AppTheme::DarkRosewood, rgb(20, 17, 16), rgb(20, 17, 16), rgb(46, 39, 33), rgb(90, 74, 56), rgb(232, 182, 101)},
+      {AppTheme::IvoryWhite, rgb(255, 255, 255), rgb(234, 234, 237), rgb(210, 210, 215), rgb(86, 86, 90), rgb(86, 86, 90)},
+      {AppTheme::SonataGold, rgb(250, 245, 237), rgb(239, 230, 216), rgb(216, 200, 176), rgb(148, 85, 23),
+       rgb(148, 85, 23)},
+      {AppTheme::Spruce, rgb(250, 245, 237), rgb(239, 230, 216), rgb(216, 200, 176), rgb(148, 85, 23), rgb(148, 85, 23)},
+      {AppTheme::Nocturn, rgb(248, 251, 255), rgb(232, 240, 248), rgb(204, 218, 234), rgb(28, 105, 196),
+       rgb(28, 105, 196)},
+  };
+  const Color32 ink = rgb(1, 2, 3);
+  for (const Look& look : looks) {
+    Harness h(look.theme, {400, 300});
+    Response r;
+    auto body = [&] {
+      ImGui::SetCursorScreenPos(ImVec2(100, 100));
+      r = icon_button_sized(icon_button_probe::paint, ink, 34);
+    };
+    const std::string name(app_theme_name(look.theme));
+    h.move({300, 250});
+    h.frame(body);
+    h.frame(body);
+    EXPECT_EQ(r.rect, (Rect{{100, 100}, {134, 134}})) << name;
+    const float inset = 0.29f * 34;
+    EXPECT_NEAR(icon_button_probe::box.min.x, 100 + inset, 1e-4) << name;
+    EXPECT_NEAR(icon_button_probe::box.width(), 34 - 2 * inset, 1e-4) << name << ": a box of 14.28";
+    EXPECT_NEAR(icon_button_probe::box.height(), 34 - 2 * inset, 1e-4) << name;
+    EXPECT_EQ(icon_button_probe::ink, ink) << name << ": the icon in the given ink at rest";
+    EXPECT_GT(testing::vertices_in(look.fill, {100, 100}, {135, 135}), 0) << name << ": the fill at rest";
+    EXPECT_GT(testing::vertices_in(look.outline, {99, 99}, {136, 136}), 0) << name << ": the outline at rest";
+    EXPECT_NE(ImGui::GetMouseCursor(), ImGuiMouseCursor_Hand) << name;
+    h.move({117, 117});
+    h.frame(body);
+    h.frame(body);
+    ASSERT_TRUE(r.hovered) << name;
+    EXPECT_EQ(icon_button_probe::ink, look.icon_hovered) << name << ": the icon's hover colour";
+    EXPECT_GT(testing::vertices_in(look.fill_hovered, {100, 100}, {135, 135}), 0) << name << ": the hovered fill";
+    EXPECT_GT(testing::vertices_in(look.outline_hovered, {99, 99}, {136, 136}), 0) << name << ": the hovered outline";
+    if (look.outline_hovered != look.outline) {
+      EXPECT_EQ(testing::vertices_in(look.outline, {99, 99}, {136, 136}), 0) << name << ": no fade between the two";
+    }
+    EXPECT_EQ(ImGui::GetMouseCursor(), ImGuiMouseCursor_Hand) << name;
+  }
+}
+
 // Two modals shown in one frame with different shields: each shield is a layer of its own, dimming
 // the whole screen in black at alpha 160, the one shown later on top, and both beneath the
 // floating window of the modal.
@@ -2365,6 +2428,72 @@ TEST(ThemeColourPicker, SwatchesOpenExclusivelyAndEscapeKeepsTheColour) {
   EXPECT_FALSE(theme::open_popup().has_value());
   EXPECT_EQ(a, rgba(74, 42, 11, 128));
   EXPECT_EQ(b, rgb(1, 2, 3));
+}
+
+// The swatch, 26 by 18: the colour made opaque, inset by 2 with corners of 3, and an outline inset
+// by 1 with corners of 4, 1 point in `border` at rest and 2 points in `accent` while hovered or
+// open. Each is checked against the same shape painted 200 points to the right.
+TEST(ThemeColourPicker, TheSwatchShowsTheColourOpaqueAndItsOutlineByState) {
+  Harness h;
+  const Tokens t = tokens();
+  Color32 c = rgba(74, 42, 11, 128);  // half transparent
+  const Rect swatch{{40, 40}, {66, 58}};
+  struct Drawn {
+    std::vector<std::pair<float, float>> swatch, reference;
+  };
+  // The vertices of colour `col` around the swatch and around its reference, the reference's moved
+  // back by 200.
+  auto vertices = [&](Color32 col) {
+    Drawn d;
+    const ImU32 want = to_toolkit(col);
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int l = 0; l < data->CmdListsCount; ++l)
+      for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer) {
+        if (v.col != want || v.pos.y < 36 || v.pos.y > 62) continue;
+        // To a hundredth of a point: the reference's x went out by 200 and back.
+        auto at = [](float x, float y) { return std::pair{std::round(x * 100) / 100, std::round(y * 100) / 100}; };
+        if (v.pos.x > 36 && v.pos.x < 70) d.swatch.push_back(at(v.pos.x, v.pos.y));
+        if (v.pos.x > 236 && v.pos.x < 270) d.reference.push_back(at(v.pos.x - 200, v.pos.y));
+      }
+    std::sort(d.swatch.begin(), d.swatch.end());
+    std::sort(d.reference.begin(), d.reference.end());
+    return d;
+  };
+  Stroke reference_outline{1, t.border};
+  auto body = [&] {
+    ImGui::SetCursorScreenPos(ImVec2(40, 40));
+    theme::color_picker_button("any_colour", c, theme::AlphaMode::Editable);
+    const Rect r = swatch.translate({200, 0});
+    paint(ImGui::GetWindowDrawList(), RectShape{r.shrink(2), 3, rgb(74, 42, 11), {}});
+    paint(ImGui::GetWindowDrawList(), RectShape{r.shrink(1), 4, kTransparent, reference_outline});
+  };
+  h.move({300, 300});
+  h.frame(body);
+  h.frame(body);
+  const Drawn fill = vertices(rgb(74, 42, 11));
+  ASSERT_FALSE(fill.reference.empty());
+  EXPECT_EQ(fill.swatch, fill.reference) << "the colour shown opaque, inset by 2, corners of 3";
+  const Drawn rest = vertices(t.border);
+  ASSERT_FALSE(rest.reference.empty());
+  EXPECT_EQ(rest.swatch, rest.reference) << "1 point of border at rest";
+  // Hovered, and then open (the pointer away again): 2 points of accent.
+  reference_outline = {2, t.accent};
+  h.move(centre(swatch));
+  h.frame(body);
+  h.frame(body);
+  const Drawn hovered = vertices(t.accent);
+  ASSERT_FALSE(hovered.reference.empty());
+  EXPECT_EQ(hovered.swatch, hovered.reference) << "2 points of accent while hovered";
+  h.click(centre(swatch), body);
+  ASSERT_TRUE(theme::open_popup().has_value());
+  h.move({300, 300});
+  h.frame(body);
+  const Drawn open = vertices(t.accent);
+  EXPECT_EQ(open.swatch, open.reference) << "2 points of accent while open";
+  EXPECT_EQ(c, rgba(74, 42, 11, 128)) << "the stored colour keeps its alpha";
+  // The header's code is the stored red, green and blue, whatever the alpha.
+  EXPECT_EQ(to_hex(rgba(148, 85, 23, 40)), "#945517");
+  EXPECT_EQ(to_hex(rgb(148, 85, 23)), "#945517");
 }
 
 // A popup is open only while its button is drawn: a frame without it closes the popup, which the

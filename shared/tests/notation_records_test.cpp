@@ -255,4 +255,50 @@ TEST(StaffBar, StoredFormsAndLimits) {
   EXPECT_EQ(s.events[0].heads[2].step, 14);
 }
 
+// The tags of a stored bar, by byte: a clef past Tenor/None or a time tag other than 0 and 1 fails
+// the whole bar (whatever follows it), and so does an accidental or a value out of range inside an
+// event; the stems, the bar's last field, are the one field read leniently, so a stem tag out of
+// range leaves the bar with no stems rather than losing it.
+TEST(StaffBar, StoredTagsOutOfRange) {
+  using namespace shared::staff_bar;
+  StaffBarData bar;
+  bar.time = TimeSig{3, 4};
+  bar.events = {{shared::metronome::NoteValue::Half, false, {{2, StaffAccidental::Sharp}}}};
+  bar.stems = {Stem::Down};
+  const std::vector<std::uint8_t> good = base::encode_record(bar);
+  // id and author (an empty text each: a count of 8 bytes), page, position, length, space.
+  const std::size_t clef = 8 + 8 + 2 + 8 + 4 + 4, time_tag = clef + 4;
+  const std::size_t value = time_tag + 3 + 8, head_accidental = value + 4 + 1 + 8 + 1;
+  const std::size_t stem = good.size() - 4;
+  struct Case {
+    const char* what;
+    std::size_t at;
+    std::uint8_t byte;
+    bool reads;  // the bar still reads (with no stems)
+  };
+  const Case cases[] = {
+      {"clef 4 (None) reads", clef, 4, true},  {"clef 5", clef, 5, false},
+      {"time tag 2", time_tag, 2, false},      {"note value 7", value, 7, false},
+      {"accidental 4", head_accidental, 4, false}, {"stem tag 3", stem, 3, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> bytes = good;
+    bytes[c.at] = c.byte;
+    const auto read = decode_staff_bar(bytes);
+    ASSERT_EQ(read.has_value(), c.reads) << c.what;
+    if (!c.reads) continue;
+    if (c.at == stem) {
+      EXPECT_TRUE(read->stems.empty()) << c.what;
+      EXPECT_EQ(read->events, bar.events) << c.what;
+    } else {
+      EXPECT_EQ(read->clef, Clef::None) << c.what;
+      EXPECT_EQ(read->stems, bar.stems) << c.what;
+    }
+  }
+  // The unaltered bytes read back as the bar.
+  const auto same = decode_staff_bar(good);
+  ASSERT_TRUE(same.has_value());
+  EXPECT_TRUE(*same == bar);
+}
+
 }  // namespace
