@@ -193,7 +193,9 @@ void trigger_share_room(PdfViewerApp& app) {
 }
 
 void trigger_open_room_window(PdfViewerApp& app) {
-  trigger_share_room(app);
+  with_window(app, [&](RoomsState& r, commands::Commands& out) {
+    rs::open_room_window(*r.share, window_inputs(app), out);
+  });
   const auto* room = std::get_if<mode::Room>(&app.mode);
   if (!room || !account::signed_in(app)) return;
   auth::AuthController& controller = account::controller(app);
@@ -202,6 +204,9 @@ void trigger_open_room_window(PdfViewerApp& app) {
 }
 
 bool window_open(const PdfViewerApp& app) { return app.rooms && app.rooms->share && app.rooms->share->open; }
+bool lower_escape_guard(PdfViewerApp& app) {
+  return app.rooms && app.rooms->share && std::exchange(app.rooms->share->escape_guard, false);
+}
 bool live_panel_shown(const PdfViewerApp& app) { return app.rooms && app.rooms->share && app.rooms->share->room_window_live; }
 void close_window(PdfViewerApp& app) {
   if (app.rooms && app.rooms->share) app.rooms->share->open = false;
