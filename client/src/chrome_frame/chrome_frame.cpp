@@ -70,8 +70,8 @@ void rail_step(const Deps& d, platform::shell::Frame& f) {
   d->rail_flyout(f);
 }
 
-// After the rail and before the notation toolbar: the room's banners, the pending toast, the room's
-// markup pill, then the hands-free overlays.
+// After the rail and the notation toolbar: the room's banners, the pending toast, the room's markup
+// pill, then the hands-free overlays.
 void board_overlays_step(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   const double now = f.time();
   if (std::holds_alternative<model::mode::Room>(*d.mode)) render_status_banners(d, f);
@@ -93,7 +93,7 @@ void board_overlays_step(ChromeState& s, const Deps& d, platform::shell::Frame& 
   if (!std::holds_alternative<model::mode::Dashboard>(*d.mode) && d->history()) d->render_hands_free_overlays(f);
 }
 
-// After the notation toolbar: the listening page turn's status pill, then its count-in island.
+// After the board's overlays: the listening page turn's status pill, then its count-in island.
 void page_turn_overlays_step(const Deps& d, platform::shell::Frame& f) {
   if (std::holds_alternative<model::mode::Dashboard>(*d.mode) || !d->history()) return;
   d->render_acoustic_turn_overlays(f);
