@@ -193,9 +193,9 @@ void trigger_share_room(PdfViewerApp& app) {
 }
 
 void trigger_open_room_window(PdfViewerApp& app) {
-  with_window(app, [&](RoomsState& r, commands::Commands& out) {
-    rs::open_room_window(*r.share, window_inputs(app), out);
-  });
+  trigger_share_room(app);
+  // Opened from the menus or the room key, the window keeps no escape guard.
+  if (app.rooms && app.rooms->share) app.rooms->share->escape_guard = false;
   const auto* room = std::get_if<mode::Room>(&app.mode);
   if (!room || !account::signed_in(app)) return;
   auth::AuthController& controller = account::controller(app);

@@ -110,11 +110,6 @@ void keep_choices(RoomShareWindow& w, const share::action::Confirm& choices) {
 }
 
 void trigger_share_room(RoomShareWindow& w, const ShareWindowInputs& in, commands::Commands& out) {
-  open_room_window(w, in, out);
-  w.escape_guard = true;
-}
-
-void open_room_window(RoomShareWindow& w, const ShareWindowInputs& in, commands::Commands& out) {
   if (in.local_document) {
     reset_form(w, in);
     w.room_window_live = false;
@@ -124,6 +119,7 @@ void open_room_window(RoomShareWindow& w, const ShareWindowInputs& in, commands:
     w.room_window_live = true;
   }
   w.open = true;
+  w.escape_guard = true;
 }
 
 start_page::RoomShareView window_view(const RoomsState& r, const ShareWindowInputs& in) {
