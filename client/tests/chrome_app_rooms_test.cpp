@@ -329,16 +329,21 @@ TEST(ChromeInApp, TheDimLiftsByItselfOnceTheBoardRests) {
   EXPECT_FLOAT_EQ(scroll_dim_or_one(ImGui::GetCurrentContext()), 1.0f);
 }
 
-// Escape with the room-share window open closes only that window; the next one puts the tool
-// away.
-TEST(ChromeInApp, EscapeClosesTheShareWindowFirst) {
-  OpenScore o("chrome_escape_");
+// The score's first frames, then the pen taken and full screen asked for.
+void pen_in_full_screen(OpenScore& o) {
   o.frames(3);
   o.h.tap_key(sh::Key::P);
   o.frames(2);
   ASSERT_EQ(o.app->chrome->current_tool, tools::ToolType::Pen);
   o.h.tap_key(sh::Key::F11);
-  EXPECT_EQ(o.h.run_frame(*o.app).fullscreen_requested, true);
+  ASSERT_EQ(o.h.run_frame(*o.app).fullscreen_requested, true);
+}
+
+// Escape with the room-share window open closes only that window; the next one puts the tool
+// away.
+TEST(ChromeInApp, EscapeClosesTheShareWindowFirst) {
+  OpenScore o("chrome_escape_");
+  ASSERT_NO_FATAL_FAILURE(pen_in_full_screen(o));
   app::room_share::trigger_share_room(*o.app);
   ASSERT_TRUE(app::room_share::window_open(*o.app));
   o.h.tap_key(sh::Key::Escape);
@@ -371,12 +376,7 @@ TEST(ChromeInApp, TheShareWindowsEscapeGuardKeepsTheToolForOneEscape) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     OpenScore o("chrome_escape_guard_");
-    o.frames(3);
-    o.h.tap_key(sh::Key::P);
-    o.frames(2);
-    ASSERT_EQ(o.app->chrome->current_tool, tools::ToolType::Pen);
-    o.h.tap_key(sh::Key::F11);
-    ASSERT_TRUE(o.h.run_frame(*o.app).fullscreen_requested);
+    ASSERT_NO_FATAL_FAILURE(pen_in_full_screen(o));
     if (c.share)
       app::room_share::trigger_share_room(*o.app);
     else
