@@ -135,7 +135,7 @@ TEST(AppFeatureHosts, EachFeatureWithoutItsHostIsNamedAndRefusedAndWithTheApplic
          ::client::chrome_frame::install(chrome, with ? ui::chrome::deps(a) : ::client::chrome_frame::Deps{}, r);
        },
        {},
-       {"notation keys", "chrome", "part pill and timeline", "tool rail", "board overlays", "notation toolbar",
+       {"notation keys", "chrome", "part pill and timeline", "tool rail", "notation toolbar", "board overlays",
         "page-turn overlays", "metronome bar"}},
       {"bars",
        [&](frame::Registry& r, bool with) {

@@ -116,17 +116,18 @@ TEST(AppFrameSlots, TheRulersClicksComeBetweenTheOptionsBarAndTheBottomBar) {
 }
 
 // What floats over the board, in its order: the dialogs, the toolbox and its rows, the part pill
-// and the rehearsal timeline, the metronome bar, the room's toasts, the rail, the board's overlays
-// (banners, the pending toast, markup pill, hands-free), the notation toolbar, the listening page
-// turn's count-in and pill, the pedal's flash, the setlist pill, the preferences, the audio
-// windows, the search bar and the transposition; the magic pen and the board after all of them.
+// and the rehearsal timeline, the metronome bar, the room's toasts, the rail, the notation
+// toolbar, the board's overlays over it (banners, the pending toast, markup pill, hands-free),
+// the listening page turn's count-in and pill, the pedal's flash, the setlist pill, the
+// preferences, the audio windows, the search bar and the transposition; the magic pen and the
+// board after all of them.
 TEST(AppFrameSlots, TheChromeAndItsOverlaysRunInTheirOrderBeforeTheBoard) {
   const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
   const auto at = [&](std::string_view slot) { return slot_index(*app, slot); };
   const std::string_view order[] = {"dialogs",       "unsaved marks",    "chrome",
                                     "toolbox strip", "options bar",      "ruler audio",       "bottom bar",
                                     "part pill and timeline", "metronome bar", "arrival toast", "tool rail",
-                                    "board overlays", "notation toolbar", "page-turn overlays",
+                                    "notation toolbar", "board overlays", "page-turn overlays",
                                     "pedal badge",     "setlist pill",      "preferences",
                                     "audio windows", "search window",    "transposition",     "magic pen",
                                     "canvas"};
@@ -351,7 +352,7 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
        {frame::commands::Command::OpenPreferences}},
       {"chrome",
        [&](frame::Registry& r) { chrome_frame::install(*app->chrome, ui::chrome::deps(*app), r); },
-       {"notation keys", "chrome", "part pill and timeline", "tool rail", "board overlays", "notation toolbar",
+       {"notation keys", "chrome", "part pill and timeline", "tool rail", "notation toolbar", "board overlays",
         "page-turn overlays", "metronome bar"},
        {frame::commands::Command::ChooseTool, frame::commands::Command::Escape, frame::commands::Command::Redo,
         frame::commands::Command::Undo, frame::commands::Command::ToggleFullScreen, frame::commands::Command::OpenStory},
@@ -481,7 +482,7 @@ TEST(AppFrameSlots, TheBoardFrameRunsItsStepsInTheBoardFramesOrder) {
       "rehearsal timeline", "zoom",             "page loader",      "dialogs",         "unsaved marks",
       "chrome",            "toolbox strip",    "options bar",     "ruler audio",
       "bottom bar",        "part pill and timeline", "metronome bar", "arrival toast", "tool rail",
-      "board overlays",    "notation toolbar", "page-turn overlays", "pedal badge",       "setlist pill",     "preferences",     "audio windows",
+      "notation toolbar",  "board overlays",   "page-turn overlays", "pedal badge",       "setlist pill",     "preferences",     "audio windows",
       "search window",     "transposition",     "magic pen",        "canvas",          "mark arrivals",
       "metronome glow",    "instrument tools",  "audio from the board", "speed trap", "comment jump flash",
       "shared current page", "viewport report",   "frame epilogue", "end of frame",
@@ -502,8 +503,8 @@ TEST(AppFrameSlots, TheBoardFrameRunsItsStepsInTheBoardFramesOrder) {
       {"commands", "recap replay"},           {"recap replay", "rehearsal timeline"}, {"rehearsal timeline", "zoom"},
       {"preferences", "audio windows"},       {"audio windows", "search window"},
       {"bottom bar", "part pill and timeline"}, {"part pill and timeline", "metronome bar"},
-      {"tool rail", "board overlays"},        {"board overlays", "notation toolbar"},
-      {"notation toolbar", "page-turn overlays"},
+      {"tool rail", "notation toolbar"},      {"notation toolbar", "board overlays"},
+      {"board overlays", "page-turn overlays"},
       {"audio QR answers", "account answers"}, {"account answers", "reports and blocks"},
   };
   for (const auto& [before, after] : adjacent) EXPECT_EQ(at(before) + 1, at(after)) << after << " right after " << before;

@@ -164,6 +164,40 @@ TEST_F(AppMagicPenTest, OnlyAHoldThatCanOpenTheDialAsksForAFrameWhenItIsDue) {
   }
 }
 
+// Another tool taken while the pen's hold is under way ends the hold: the same press, held on
+// after the Magic Pen is in hand again, opens no dial, and the mark the pen placed last is no
+// longer its target.
+TEST_F(AppMagicPenTest, AToolChangedDuringTheHoldCancelsItAndDropsThePendingTarget) {
+  sh::Harness h;
+  PdfViewerApp* app = open_score(h, {"eraser", "text", "comment", "audio", "mover"});
+  ASSERT_TRUE(app);
+  ASSERT_EQ(current_tool(*app), tools::ToolType::MagicPen);
+  overlays::frame_state(*app).pen.target = tools::SelectedItem{tools::selected::LhStamp{"lh-1"}};
+  h.move_pointer(on_screen(*app, 0, 0.5f, 0.45f));
+  h.run_frames_until_idle(*app);
+  h.press();
+  const sh::Instant pressed = h.now();
+  h.run_frame(*app);
+  h.advance(std::chrono::milliseconds(200));
+  h.run_frame(*app);
+  set_current_tool(*app, tools::ToolType::Pen);
+  h.run_frame(*app);
+  EXPECT_FALSE(overlays::frame_state(*app).pen.target) << "the pending target goes with the pen";
+  set_current_tool(*app, tools::ToolType::MagicPen);
+  while (h.now() - pressed < std::chrono::milliseconds(1000)) {
+    h.advance(std::chrono::milliseconds(50));
+    h.run_frame(*app);
+  }
+  EXPECT_TRUE(std::holds_alternative<tools::magic_pen::Idle>(overlays::frame_state(*app).pen.phase))
+      << "the hold cancelled by the tool change opens no dial";
+  h.release();
+  h.run_frames_until_idle(*app);
+  // A press of its own holds and opens the dial as ever.
+  EXPECT_TRUE(hold_open(h, *app, on_screen(*app, 0, 0.5f, 0.45f)));
+  h.release();
+  h.run_frames_until_idle(*app);
+}
+
 // An audio note picked on the dial records at the hold point; the take, saved at the time limit,
 // is one pin there, and the pen comes back.
 TEST_F(AppMagicPenTest, TheDialsAudioNoteRecordsAtTheHoldPointAndThePenComesBack) {

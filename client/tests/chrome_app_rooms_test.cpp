@@ -329,16 +329,21 @@ TEST(ChromeInApp, TheDimLiftsByItselfOnceTheBoardRests) {
   EXPECT_FLOAT_EQ(scroll_dim_or_one(ImGui::GetCurrentContext()), 1.0f);
 }
 
-// Escape with the room-share window open closes only that window; the next one puts the tool
-// away.
-TEST(ChromeInApp, EscapeClosesTheShareWindowFirst) {
-  OpenScore o("chrome_escape_");
+// The score's first frames, then the pen taken and full screen asked for.
+void pen_in_full_screen(OpenScore& o) {
   o.frames(3);
   o.h.tap_key(sh::Key::P);
   o.frames(2);
   ASSERT_EQ(o.app->chrome->current_tool, tools::ToolType::Pen);
   o.h.tap_key(sh::Key::F11);
-  EXPECT_EQ(o.h.run_frame(*o.app).fullscreen_requested, true);
+  ASSERT_EQ(o.h.run_frame(*o.app).fullscreen_requested, true);
+}
+
+// Escape with the room-share window open closes only that window; the next one puts the tool
+// away.
+TEST(ChromeInApp, EscapeClosesTheShareWindowFirst) {
+  OpenScore o("chrome_escape_");
+  ASSERT_NO_FATAL_FAILURE(pen_in_full_screen(o));
   app::room_share::trigger_share_room(*o.app);
   ASSERT_TRUE(app::room_share::window_open(*o.app));
   o.h.tap_key(sh::Key::Escape);
@@ -350,6 +355,49 @@ TEST(ChromeInApp, EscapeClosesTheShareWindowFirst) {
   EXPECT_EQ(o.h.run_frame(*o.app).fullscreen_requested, false) << "the next Escape leaves full screen";
   o.frames(1);
   EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::None);
+}
+
+// The escape guard: opened to share the room, the window raises it, and the first Escape after
+// only lowers it (however the window closed); opened from the menus or the room key, the window
+// raises none, and the Escape that closes it also puts the tool away and leaves full screen.
+TEST(ChromeInApp, TheShareWindowsEscapeGuardKeepsTheToolForOneEscape) {
+  struct Case {
+    const char* name;
+    bool share;         // opened to share the room, else from the menus
+    bool closed_first;  // closed by another road before the Escape
+    bool tool_stays;    // after the first Escape
+  };
+  const Case cases[] = {
+      {"shared, closed by Escape", true, false, true},
+      {"shared, closed by a click outside", true, true, true},
+      {"from the menus, closed by Escape", false, false, false},
+      {"from the menus, closed by a click outside", false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenScore o("chrome_escape_guard_");
+    ASSERT_NO_FATAL_FAILURE(pen_in_full_screen(o));
+    if (c.share)
+      app::room_share::trigger_share_room(*o.app);
+    else
+      app::room_share::trigger_open_room_window(*o.app);
+    ASSERT_TRUE(app::room_share::window_open(*o.app));
+    o.frames(1);
+    if (c.closed_first) {
+      app::room_share::close_window(*o.app);
+      o.frames(1);
+    }
+    o.h.tap_key(sh::Key::Escape);
+    const bool left_full_screen = o.h.run_frame(*o.app).fullscreen_requested == std::optional<bool>(false);
+    o.frames(1);
+    EXPECT_FALSE(app::room_share::window_open(*o.app));
+    EXPECT_EQ(o.app->chrome->current_tool == tools::ToolType::Pen, c.tool_stays);
+    EXPECT_EQ(left_full_screen, !c.tool_stays);
+    // The next Escape always puts the tool away.
+    o.h.tap_key(sh::Key::Escape);
+    o.frames(2);
+    EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::None);
+  }
 }
 
 // Collaboration ▸ Send Rehearsal Recap opens the recap dialog of the room the user hosts.

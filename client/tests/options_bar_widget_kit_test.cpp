@@ -495,6 +495,29 @@ TEST(WidgetKitColourChoice, ConversionsThroughLinearLight) {
   EXPECT_EQ(swatch_outline(AppTheme::IvoryWhite, false), (theme::Stroke{1, rgb(0xD2, 0xD2, 0xD7)}));
 }
 
+// Why every row holds its colour as unmultiplied bytes and calls the byte chooser: a colour kept
+// as an 8-bit premultiplied drawing colour does not come back to its bytes below alpha 200. Held
+// that way, "Ink blue" at alpha 128 would show no preset chosen, and a click on "Red" would store
+// another red; the byte rows keep both exactly (PresetsKeepTheAlpha above).
+TEST(WidgetKitColourChoice, APremultipliedRowWouldLoseThePresetItShows) {
+  struct Case {
+    Rgba8 bytes;
+    Rgba8 through_a_drawing_colour;
+  };
+  const Case cases[] = {
+      {{0x1C, 0x42, 0x96, 128}, {0x1D, 0x42, 0x96, 128}},
+      {{0xC4, 0x28, 0x28, 128}, {0xC5, 0x29, 0x29, 128}},
+      {{0xC4, 0x28, 0x28, 50}, {0xC3, 0x27, 0x27, 50}},
+  };
+  for (const Case& c : cases) {
+    const Rgba8 back = bytes_from_drawing(drawing_from_bytes(c.bytes));
+    EXPECT_EQ(back, c.through_a_drawing_colour);
+    EXPECT_FALSE(preset_matches(c.bytes, back)) << "the preset the colour was picked from is not shown chosen";
+  }
+  // Opaque colours come back whole.
+  for (const auto& e : ink_palette()) EXPECT_EQ(bytes_from_drawing(drawing_from_bytes(e.color)), e.color) << e.name;
+}
+
 TEST(WidgetKitColourChoice, PopupOpensChoosesAndCloses) {
   Kit k;
   Rgba8 colour{10, 20, 30, 200};

@@ -79,6 +79,7 @@
 #include "client/src/chrome_frame/chrome_frame.hpp"
 #include "client/src/theme/app_theme.hpp"
 #include "client/src/theme/fonts.hpp"
+#include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
 
 namespace client::app {
@@ -450,8 +451,9 @@ class AppBoardCalls final : public ::client::board::BoardCalls {
     audio::MetronomeDriver& m = *app_.audio->metronome;
     auto glow = m.metronome_glow_at(m.player()->phase());
     if (!glow || glow->strength <= 0) return std::nullopt;
+    // Coloured for the theme the window draws with, the GUI context being current here.
     const shared::metronome::Rgb rgb = shared::metronome::glow_color_for(
-        app_.history->config.metronome.sanitized(), theme::app_theme_name(app_.history->config.theme));
+        app_.history->config.metronome.sanitized(), theme::app_theme_name(theme::active_theme(nullptr)));
     return std::pair{*glow, rgb};
   }
 
@@ -532,11 +534,13 @@ class AppCanvas final : public ::client::board::CanvasCalls {
 
 // What the central canvas reads besides, for a frame that draws the board; `calls` are the
 // canvas's calls into the others, which live as long as the board's host.
-CanvasInputs canvas_inputs(PdfViewerApp& app, const ::client::board::CanvasCalls& calls, platform::shell::Frame&) {
+CanvasInputs canvas_inputs(PdfViewerApp& app, const ::client::board::CanvasCalls& calls, platform::shell::Frame& f) {
   CanvasInputs in;
   in.access = access_of(app);
   in.shows = app.view_filter();
-  in.canvas_color = theme::tokens_for(app.history->config.theme).inset;
+  // The canvas colour of the theme the window draws with (the settings' theme is installed into
+  // it as each frame begins, and at once when the user picks another).
+  in.canvas_color = theme::tokens(f.imgui()).inset;
   in.viewfinder_pad = app.viewfinder_scroll_pad(app.board ? app.board->canvas.viewport : std::nullopt);
   in.clearance.read_only = std::holds_alternative<mode::Room>(app.mode) && sync::read_only(*app.room);
   in.clearance.scrubbing_timeline = ticks::timeline_locked(app);

@@ -84,6 +84,7 @@ class AppChrome final : public chrome_frame::Host {
     return app_.rooms && app_.rooms->moderation && app_.rooms->moderation->state.window_open;
   }
   void trigger_open_room_window(const std::string&) const override { app::room_share::trigger_open_room_window(app_); }
+  bool lower_escape_guard() const override { return app::room_share::lower_escape_guard(app_); }
   void drop_selection_and_palette() const override {
     if (app_.board->tools) ::client::board::drop_selection_and_palette(*app_.board->tools);
   }

@@ -194,6 +194,8 @@ void trigger_share_room(PdfViewerApp& app) {
 
 void trigger_open_room_window(PdfViewerApp& app) {
   trigger_share_room(app);
+  // Opened from the menus or the room key, the window keeps no escape guard.
+  if (app.rooms && app.rooms->share) app.rooms->share->escape_guard = false;
   const auto* room = std::get_if<mode::Room>(&app.mode);
   if (!room || !account::signed_in(app)) return;
   auth::AuthController& controller = account::controller(app);
@@ -202,6 +204,9 @@ void trigger_open_room_window(PdfViewerApp& app) {
 }
 
 bool window_open(const PdfViewerApp& app) { return app.rooms && app.rooms->share && app.rooms->share->open; }
+bool lower_escape_guard(PdfViewerApp& app) {
+  return app.rooms && app.rooms->share && std::exchange(app.rooms->share->escape_guard, false);
+}
 bool live_panel_shown(const PdfViewerApp& app) { return app.rooms && app.rooms->share && app.rooms->share->room_window_live; }
 void close_window(PdfViewerApp& app) {
   if (app.rooms && app.rooms->share) app.rooms->share->open = false;

@@ -53,10 +53,12 @@ void room_hosted(PdfViewerApp& app, const std::string& code, const std::string& 
 void confirm_share_room(PdfViewerApp& app, const ::client::rooms::share::action::Confirm& choices);
 // Opens the window: the set-up form over a local document, the live panel in a room.
 void trigger_share_room(PdfViewerApp& app);
-// The room window opened from the menus and the rail's room key: as trigger_share_room, and in a
-// room a signed-in user's hosted workshops and the room's invitations asked for again, for the
-// window shows them.
+// The room window opened from the menus and the rail's room key: as trigger_share_room (but for
+// the escape guard, which it leaves down), and in a room a signed-in user's hosted workshops and
+// the room's invitations asked for again, for the window shows them.
 void trigger_open_room_window(PdfViewerApp& app);
+// Lowers the escape guard the share-room window raised; true when it was raised.
+bool lower_escape_guard(PdfViewerApp& app);
 
 // What the window reads of the application now, and the calls its answers make into it, for the
 // rooms' steps (rooms::deps).

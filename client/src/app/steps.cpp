@@ -203,11 +203,11 @@ constexpr std::string_view kFrameSlots[] = {
     // its favourites and its flyout; the options bar drawn before it placed its pills where the
     // chrome step laid the rail out.
     "tool rail",
-    // Over the board: the room's banners, the toast, the room's markup pill and the hands-free
-    // overlays.
-    "board overlays",
     // Beside the rail, below the settings and tip pills and above the page pill drawn in this frame.
     "notation toolbar",
+    // Over the board and over the notation toolbar: the room's banners, the toast, the room's
+    // markup pill and the hands-free overlays.
+    "board overlays",
     // The listening page turn's count-in and status pill, then the pedal's flash and the setlist
     // pill.
     "page-turn overlays",

@@ -428,10 +428,13 @@ void paint_metronome_glow(BoardState& b, const BoardInputs& in, Out&, platform::
   b.glow_drawn.reset();
   b.glow_area.reset();
   if (!b.frame || !f.imgui() || !in.calls) return;
-  const auto lit = in.calls->metronome_glow();
-  if (!lit) return;
   ImGuiContext* previous = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(f.imgui());
+  const auto lit = in.calls->metronome_glow();
+  if (!lit) {
+    ImGui::SetCurrentContext(previous);
+    return;
+  }
   const ImVec2 screen = ImGui::GetIO().DisplaySize;
   const theme::Rect area = b.canvas.viewport.value_or(theme::Rect{{0, 0}, {screen.x, screen.y}});
   ImGuiWindow* board = ImGui::FindWindowByName("##board");

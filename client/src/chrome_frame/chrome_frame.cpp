@@ -70,8 +70,8 @@ void rail_step(const Deps& d, platform::shell::Frame& f) {
   d->rail_flyout(f);
 }
 
-// After the rail and before the notation toolbar: the room's banners, the pending toast, the room's
-// markup pill, then the hands-free overlays.
+// After the rail and the notation toolbar: the room's banners, the pending toast, the room's markup
+// pill, then the hands-free overlays.
 void board_overlays_step(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   const double now = f.time();
   if (std::holds_alternative<model::mode::Room>(*d.mode)) render_status_banners(d, f);
@@ -93,7 +93,7 @@ void board_overlays_step(ChromeState& s, const Deps& d, platform::shell::Frame& 
   if (!std::holds_alternative<model::mode::Dashboard>(*d.mode) && d->history()) d->render_hands_free_overlays(f);
 }
 
-// After the notation toolbar: the listening page turn's status pill, then its count-in island.
+// After the board's overlays: the listening page turn's status pill, then its count-in island.
 void page_turn_overlays_step(const Deps& d, platform::shell::Frame& f) {
   if (std::holds_alternative<model::mode::Dashboard>(*d.mode) || !d->history()) return;
   d->render_acoustic_turn_overlays(f);
@@ -118,17 +118,19 @@ constexpr commands::Row kKeys[] = {
     {Command::ToggleFullScreen, {{ShellKey::F11, commands::kBare}}, 1, "F11"},
 };
 
-// Escape: the room-share window closes when it is open (unless a report dialog or a block question
-// it raised is open over it: the press is that window's, and the room window stays); otherwise,
-// unless a window took the press, the tool goes away, with the selection and the open comment's
-// card, and full screen ends.
+// Escape: a report dialog or a block question raised from the room window takes the press alone
+// (the room window stays under it). Else the room window closes when it is open; the first Escape
+// after the window was opened to share the room only lowers its guard; otherwise, unless a window
+// took the press, the tool goes away, with the selection and the open comment's card, and full
+// screen ends.
 void escape(ChromeState& s, const Deps& d, platform::shell::Frame& f, bool taken) {
   if (d.board->frame) f.request_repaint();
   if (d->room_window_open()) {
-    if (!d->moderation_window_open()) d->close_room_window();
     f.request_repaint();
-    return;
+    if (d->moderation_window_open()) return;
+    d->close_room_window();
   }
+  if (d->lower_escape_guard()) return;
   if (taken) return;
   if (d.board->frame && f.fullscreen()) f.set_fullscreen(false);
   s.current_tool = tools::ToolType::None;

@@ -96,6 +96,8 @@ class Host {
   // takes Escape and clicks, and the room window stays under it.
   virtual bool moderation_window_open() const = 0;
   virtual void trigger_open_room_window(const std::string& room_code) const = 0;
+  // The guard the share-room window raised as it opened, lowered: true when it was raised.
+  virtual bool lower_escape_guard() const = 0;
   // A toolbar mark was armed: the board's selection goes, and so does an open notation palette.
   virtual void drop_selection_and_palette() const = 0;
   // The board goes to a mark's place (the timeline's step).

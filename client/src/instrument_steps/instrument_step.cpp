@@ -626,7 +626,8 @@ void render_metric_ruler_rhythm_editor(const Deps& d) {
   if (!stored) return;
   const shared::metric_ruler::MetricRulerData& ruler = *stored;
   // The ruler where the board laid out its page this frame; in the part view, where its page is
-  // painted in bands, where the board painted it. A ruler off the screen has no editor.
+  // painted in bands, where the board painted it. A ruler scrolled off the screen keeps its
+  // editor beside it, where it lies (the part of it still on the screen can be used).
   const board::BoardState& board = *d->board();
   std::optional<theme::Rect> at = board.drawn.rhythm_anchor;
   if (!board.drawn.part_view) {
@@ -637,9 +638,7 @@ void render_metric_ruler_rhythm_editor(const Deps& d) {
     }
     at = canvas::ruler_on_board(board.drawn, board.pages, board.crop, ruler, target->second, beams);
   }
-  const ImGuiViewport* screen = ImGui::GetMainViewport();
-  const float right = screen->Pos.x + screen->Size.x, bottom = screen->Pos.y + screen->Size.y;
-  if (!at || at->max.x < screen->Pos.x || at->min.x > right || at->max.y < screen->Pos.y || at->min.y > bottom) return;
+  if (!at) return;
   board::BoardState& kept = *d->board();
   const auto edit = ui::metric_ruler_rhythm_editor::render_rhythm_editor(*at, ruler.config, target->second,
                                                                          kept.rhythm_rail, kept.rhythm_rests);

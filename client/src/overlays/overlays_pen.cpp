@@ -88,6 +88,9 @@ void pen_frame(OverlaysFrameState& o, mp::PenCalls& host, frame::KeyboardOwner k
     o.press_at = o.now_ms;
   }
   ov::begin_magic_pen_frame(o.pen_page, p.any_down);
+  // Another tool in hand cancels the pen's gesture, its hold among it: a press that began under
+  // the Magic Pen opens no dial once the pen is taken again.
+  if (host.current_tool() != tools::ToolType::MagicPen) o.pen_page.hold.cancel();
   host.magic_pen_frame();
   o.barre_release.reset();  // the barre's release is read by this frame's step only
   if (!std::holds_alternative<mp::Idle>(o.pen.phase)) f.request_repaint_after(std::chrono::milliseconds(16));

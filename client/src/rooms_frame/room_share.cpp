@@ -119,6 +119,7 @@ void trigger_share_room(RoomShareWindow& w, const ShareWindowInputs& in, command
     w.room_window_live = true;
   }
   w.open = true;
+  w.escape_guard = true;
 }
 
 start_page::RoomShareView window_view(const RoomsState& r, const ShareWindowInputs& in) {

@@ -32,6 +32,9 @@ class HostingCalls;
 struct RoomShareWindow {
   bool open = false;
   bool room_window_live = false;  // the running room's live panel instead of the set-up form
+  // Raised when the window is opened to share the room: the next Escape only lowers it, so the
+  // press that closes the window (or the first after it closed another way) keeps the tool.
+  bool escape_guard = false;
   start_page::RoomShareState form;
   bool invite_only = false;
   bool read_only = false;
@@ -63,6 +66,8 @@ std::string default_room_name(const std::optional<std::filesystem::path>& path);
 // its answers make and the queue of what it asks of them.
 void render_room_window(RoomsState& r, const ShareWindowInputs& in, ShareCalls& calls, commands::Commands& out,
                         platform::shell::Frame& f);
+// Opens the window (the set-up form over a local document, the live panel in a room) and raises
+// its escape guard.
 void trigger_share_room(RoomShareWindow& w, const ShareWindowInputs& in, commands::Commands& out);
 void room_hosted(RoomShareWindow& w, const ShareWindowInputs& in, ShareCalls& calls, commands::Commands& out,
                  const std::string& code, const std::string& name);

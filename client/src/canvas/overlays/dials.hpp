@@ -44,6 +44,9 @@ class HoldToOpen {
   // Open once per press; while Waiting the caller asks for a repaint at `due()`.
   Step step(const Frame& f);
   std::uint64_t due() const { return press_at_ + kHoldMs; }
+  // The hold under way ends for the rest of its press (another tool was taken meanwhile): the
+  // press opens nothing, however long it is held after.
+  void cancel() { done_ = true; }
   float largest() const { return largest_; }
 
  private:
