@@ -71,8 +71,8 @@ TEST_F(AppOverlaysTest, ABarreLineOpensTheBarreDialAndAClickInASectorStoresItsLa
 }
 
 // The barre a pick stores takes the Barre tool's width; a width of zero or less (the options row
-// never sets one, a hand-edited settings file may) would store a barre too thin to see or hit
-// while its line was drawn at the default width: it takes the default width, as its line did.
+// never sets one, a hand-edited settings file may) would store a barre too thin to see while its
+// line was drawn at the default width: it takes the default width, as its line did.
 TEST_F(AppOverlaysTest, ABarrePickedOnTheDialTakesTheToolsWidthOrTheDefaultForNone) {
   sh::Harness h;
   PdfViewerApp* app = start(h, {score().string()});
