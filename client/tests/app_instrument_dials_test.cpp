@@ -14,6 +14,9 @@
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/model/marks.hpp"
+#include "client/src/app/overlays_calls.hpp"
+#include "client/src/overlays/overlays_frame_state.hpp"
+#include "client/src/tools/view_frame.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
@@ -1474,21 +1477,65 @@ TEST_F(AppInstrumentDialsTest, ADoubleClickOnABarreWithTheMoverReopensItsDialToR
   }
 
   // Reopened on the barre, which then goes from the document (a peer erased it): the dial shows
-  // nowhere and lets go, and a click where the page's corner would be its centre places no barre.
+  // nowhere and reads no click (one where the page's corner would be its centre places no barre),
+  // the page's tools work meanwhile, and it waits for its barre: back in the document (the peer's
+  // erasure undone), the barre has its dial again, and a pick there relabels it.
+  barres = stored_barres(*app);
+  const model::BarreData relabelled_once = barres.begin()->second;
   double_click(h, *app, on_page(*app, 0, 0.45f, 0.5f));
   ASSERT_TRUE(barre_dial(*app).has_value());
-  {
+  ASSERT_TRUE(overlays::frame_state(*app).barre_dial_centre) << "shown on its barre";
+  // (as a peer's erasure reaches the document)
+  const auto erase_barre = [&] {
     auto& doc = *app->annotations->doc;
     auto txn = doc.transact_mut();
     ASSERT_TRUE(txn);
     ASSERT_TRUE(txn->get_or_insert_map("barres_map").remove(*txn, first.id));
     txn->commit();
-  }
+  };
+  erase_barre();
   h.run_frame(*app);
-  EXPECT_FALSE(barre_dial(*app));
+  ASSERT_TRUE(barre_dial(*app).has_value()) << "it waits for its barre";
+  EXPECT_EQ(barre_dial(*app)->relabel_id, first.id);
+  EXPECT_FALSE(overlays::frame_state(*app).barre_dial_centre) << "shown nowhere";
   const sh::Vec2 corner = on_page(*app, 0, 0, 0);
   click_in_frames(h, *app, {corner.x + spoke(3).x + 40, corner.y + 60});
   EXPECT_TRUE(stored_barres(*app).empty()) << "no barre at the page's corner";
+  EXPECT_TRUE(barre_dial(*app).has_value()) << "an unseen dial takes no click";
+  pick(ToolType::Pen);
+  drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.8f), on_page(*app, 0, 0.4f, 0.85f), 6);
+  EXPECT_EQ(stored_count(*app, Stored::Strokes), 1u) << "the page's tools work while it waits";
+  pick(ToolType::Mover);
+  {
+    auto& doc = *app->annotations->doc;
+    auto txn = doc.transact_mut();
+    ASSERT_TRUE(txn);
+    txn->get_or_insert_map("barres_map")
+        .insert(*txn, first.id, platform::crdt::Value::bytes(tools::view_frame::encode(relabelled_once)));
+    txn->commit();
+  }
+  h.run_frame(*app);
+  ASSERT_TRUE(overlays::frame_state(*app).barre_dial_centre) << "back on its barre";
+  click_in_frames(h, *app, {from.x + spoke(1).x, from.y + spoke(1).y});
+  EXPECT_FALSE(barre_dial(*app));
+  barres = stored_barres(*app);
+  ASSERT_EQ(barres.size(), 1u);
+  EXPECT_EQ(barres.begin()->second.id, first.id);
+  EXPECT_EQ(barres.begin()->second.label, composed_barre_label(*app, 2));
+  // A barre line drawn while a dial waits unseen opens the dial for the new barre in its place.
+  double_click(h, *app, on_page(*app, 0, 0.45f, 0.5f));
+  ASSERT_TRUE(barre_dial(*app).has_value());
+  erase_barre();
+  h.run_frame(*app);
+  ASSERT_TRUE(barre_dial(*app).has_value());
+  pick(ToolType::Barre);
+  drag_in_frames(h, *app, on_page(*app, 0, 0.3f, 0.3f), on_page(*app, 0, 0.6f, 0.3f), 6);
+  ASSERT_TRUE(barre_dial(*app).has_value());
+  EXPECT_FALSE(barre_dial(*app)->relabel_id) << "the relabelling is let go";
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_FALSE(barre_dial(*app));
+  pick(ToolType::Mover);
 
   // A double click on bare paper opens nothing.
   double_click(h, *app, on_page(*app, 0, 0.5f, 0.85f));

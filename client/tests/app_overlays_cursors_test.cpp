@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+#include "base/src/uuid.hpp"
+
 #include "client/src/app/overlays_calls.hpp"
 #include "client/src/overlays/overlays_frame_state.hpp"
 #include "client/src/ticks/ticks_state.hpp"
@@ -61,6 +63,46 @@ TEST_F(AppOverlaysTest, ABarreLineOpensTheBarreDialAndAClickInASectorStoresItsLa
   EXPECT_NEAR(barre.start[0], 0.3f, 0.01f);
   EXPECT_NEAR(barre.end[0], 0.6f, 0.01f);
   EXPECT_FLOAT_EQ(barre.end[1], barre.start[1]) << "a new barre is level";
+  EXPECT_TRUE(base::is_uuid_v7(barre.id)) << barre.id;
+  EXPECT_EQ(barre.author, "ann");
+  EXPECT_EQ(barre.page_index, 0u);
+  EXPECT_EQ(barre.color, app->tool_styles->barre_color);
+  EXPECT_FLOAT_EQ(barre.thickness, app->tool_styles->barre_thickness);
+}
+
+// The barre a pick stores takes the Barre tool's width; a width of zero or less (the options row
+// never sets one, a hand-edited settings file may) would store a barre too thin to see while its
+// line was drawn at the default width: it takes the default width, as its line did.
+TEST_F(AppOverlaysTest, ABarrePickedOnTheDialTakesTheToolsWidthOrTheDefaultForNone) {
+  sh::Harness h;
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  app->history->config.username = "ann";
+  app->chrome->current_tool = tools::ToolType::Barre;
+  const sh::Vec2 offset{80 * std::sin(1.2566371f), -80 * std::cos(1.2566371f)};
+  struct Case {
+    float tool_width;
+    float stored;
+    float y;
+  };
+  for (const Case& c : {Case{5.5f, 5.5f, 0.3f}, Case{0.0f, model::BarreData{}.thickness, 0.5f},
+                        Case{-3.0f, model::BarreData{}.thickness, 0.7f}}) {
+    SCOPED_TRACE(c.tool_width);
+    app->tool_styles->barre_thickness = c.tool_width;
+    const sh::Vec2 from = on_screen(*app, 0, 0.3f, c.y), to = on_screen(*app, 0, 0.6f, c.y);
+    const auto before = sidecar::from_doc(*app->annotations->doc).barres;
+    drag_in_frames(h, *app, from, to, 6);
+    ASSERT_TRUE(overlays::frame_state(*app).barre_dial);
+    h.run_frame(*app);
+    click_at(h, *app, {from.x + offset.x, from.y + offset.y});
+    const auto barres = sidecar::from_doc(*app->annotations->doc).barres;
+    ASSERT_EQ(barres.size(), before.size() + 1);
+    for (const auto& [id, b] : barres) {
+      if (!before.contains(id)) {
+        EXPECT_FLOAT_EQ(b.thickness, c.stored);
+      }
+    }
+  }
 }
 
 // The inputs in place step aside while their page is dragged: the barre dial is not drawn during

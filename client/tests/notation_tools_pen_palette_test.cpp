@@ -269,6 +269,37 @@ TEST(NotationPalette, ChosenSymbolIsStampedAtTheAnchor) {
   EXPECT_EQ(npal::selected_badge(ns::NotationSymbol::Fermata), "𝄐 Notation • Fermata");
 }
 
+// In a room a peer's stamp lives in the shared document only, never in this client's sidecar
+// state: the palette opened on it changes that stamp's symbol (same id, same place) and does not
+// stamp a second one beside it, as a look-up in the sidecar state alone would.
+TEST(NotationPalette, APeersStampKnownOnlyToTheDocumentIsChangedNotDoubled) {
+  Stamps f;
+  ns::NotationStampData peer;
+  peer.id = "notation-peer";
+  peer.author = "ben";
+  peer.page_index = 2;
+  peer.pos = {0.3f, 0.7f};
+  peer.symbol = ns::NotationSymbol::Accent;
+  {
+    auto txn = f.doc.transact_mut();
+    txn->get_or_insert_map("notation_stamps_map")
+        .insert(*txn, peer.id, platform::crdt::Value::bytes(tl::view_frame::encode(peer)));
+  }
+  ASSERT_TRUE(f.state.notation_stamps.empty());
+  tn::PaletteState p;
+  tn::open_notation_palette_on(p, peer);
+  EXPECT_EQ(tn::apply_palette_choice(f.c, p, ns::NotationSymbol::Fermata, false), peer.id);
+  auto txn = f.doc.transact();
+  const auto m = txn->get_map("notation_stamps_map");
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->len(*txn), 1u) << "no second stamp";
+  auto changed = tl::read_record<ns::NotationStampData>(f.doc, *txn, "notation_stamps_map", peer.id);
+  ASSERT_TRUE(changed);
+  EXPECT_EQ(changed->symbol, ns::NotationSymbol::Fermata);
+  changed->symbol = peer.symbol;
+  EXPECT_EQ(*changed, peer) << "only the symbol changed";
+}
+
 TEST(NotationPalette, OpenOnAStampAPickChangesItsSymbolAndAVanishedOneIsStampedAfresh) {
   Stamps f;
   int ids = 0;

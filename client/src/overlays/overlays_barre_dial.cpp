@@ -19,6 +19,15 @@ namespace mp = tools::magic_pen;
 using theme::Rect;
 using theme::Vec2;
 
+bool barre_dial_stands(const OverlaysFrameState& o, const platform::crdt::Doc* doc) {
+  if (!o.barre_dial) return false;
+  if (!o.barre_dial->relabel_id || !doc) return true;
+  auto txn = doc->transact();
+  if (!txn) return true;
+  return tools::read_record<model::BarreData>(*doc, *txn, tools::kinds::barre.map, *o.barre_dial->relabel_id)
+      .has_value();
+}
+
 void close_barre_dial(OverlaysFrameState& o, app::BoardTools& t) {
   o.barre_dial.reset();
   o.barre_dial_centre.reset();
@@ -40,11 +49,10 @@ void barre_dial_page(OverlaysFrameState& o, const OverlaysPenInputs& in, mp::Pen
     if (auto txn = in.doc->transact())
       relabelled = tools::read_record<model::BarreData>(*in.doc, *txn, tools::kinds::barre.map, *dial.relabel_id);
     // A dial opened to relabel a barre stands on that barre: gone (a peer erased it), it shows
-    // nowhere, and is let go as a cancel would (else it would wait unseen for a barre that is not
-    // there).
+    // nowhere and reads no input; it waits for the barre, and the next barre line drawn, or the
+    // next barre named for relabelling, takes its place.
     if (!relabelled) {
-      close_barre_dial(o, t);
-      host.finish_magic_pen(tools::ToolType::Barre, std::nullopt);
+      o.barre_dial_centre.reset();
       return;
     }
     anchor = {relabelled->start[0], relabelled->start[1]};

@@ -7,6 +7,7 @@
 #include "client/src/board/board_tools.hpp"
 #include "client/src/canvas/hit_test.hpp"
 #include "client/src/canvas/overlays/editors.hpp"
+#include "client/src/overlays/overlays_pen.hpp"
 #include "platform/src/crdt/doc.hpp"
 
 namespace client::overlays::page_tools {
@@ -43,7 +44,7 @@ tools::ToolType before_page_tools(OverlaysFrameState& o, const OverlaysPageTools
   }
 
   const bool dial_open = std::holds_alternative<mp::ToolDial>(o.pen.phase) ||
-                         std::holds_alternative<mp::StampDial>(o.pen.phase) || o.barre_dial.has_value();
+                         std::holds_alternative<mp::StampDial>(o.pen.phase) || pen::barre_dial_stands(o, facts.doc);
   t.page.pointer_taken = dial_open || o.pen.dial_press || o.pen_page.consumed.set;
   return t.page.pointer_taken ? tools::ToolType::None : tool;
 }

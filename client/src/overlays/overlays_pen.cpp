@@ -135,7 +135,7 @@ void pen_page(OverlaysFrameState& o, const OverlaysPenInputs& facts, mp::PenCall
     return;  // a picked tool at work on its own
   }
   in.tool_count = tools_on_dial.size();
-  in.barre_dial_open = o.barre_dial.has_value();
+  in.barre_dial_open = barre_dial_stands(o, facts.doc);
   in.page = page_index;
   in.full_page = full;
   in.page_rect = page;

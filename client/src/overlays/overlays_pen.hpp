@@ -88,6 +88,11 @@ void open_pen_palette(BoardTools& t, std::uint16_t page, std::array<float, 2> at
 // dial). Writes nothing to the document.
 void close_barre_dial(OverlaysFrameState& o, BoardTools& t);
 
+// Whether the barre dial stands on a page and so takes the pages' pointer: a dial opened for a new
+// barre always; one opened to relabel a barre only while that barre is in the document (erased by
+// a peer, it waits unseen, and shows again should the barre come back).
+bool barre_dial_stands(const OverlaysFrameState& o, const platform::crdt::Doc* doc);
+
 // The barre dial on its page (overlays_barre_dial.cpp): a click in a sector stores the barre with
 // that fret's label, and the pen comes back. In the part view (`bands_area`, the board's whole
 // visible area) the band holding the dial's centre works it.
