@@ -437,6 +437,33 @@ TEST(WidgetKitColourChoice, PresetsKeepTheAlpha) {
   }
 }
 
+// Why every row keeps its colour as unmultiplied bytes and hands them to the choosers as they
+// are: the same colour kept as a premultiplied drawing colour and converted to bytes for the
+// chooser comes back off by a step in a channel at part opacity (Ink blue at alpha 128 would show
+// no preset chosen, and a preset clicked would not stay chosen), and at alpha 0 it loses its hue.
+TEST(WidgetKitColourChoice, AColourKeptPremultipliedWouldLoseItsPreset) {
+  const Rgba8 ink_blue{0x1C, 0x42, 0x96, 128};
+  const Rgba8 through_drawing = bytes_from_drawing(drawing_from_bytes(ink_blue));
+  EXPECT_TRUE(preset_matches(ink_palette()[1].color, ink_blue));
+  EXPECT_FALSE(preset_matches(ink_palette()[1].color, through_drawing))
+      << int(through_drawing.r) << "," << int(through_drawing.g) << "," << int(through_drawing.b);
+  const Rgba8 red_clear{0xC4, 0x28, 0x28, 0};
+  EXPECT_FALSE(preset_matches(ink_palette()[2].color, bytes_from_drawing(drawing_from_bytes(red_clear))));
+  // Kept as bytes, the chooser shows the preset and a click keeps it chosen.
+  Kit k;
+  Rgba8 colour = ink_blue;
+  k.body = [&] {
+    Row row;
+    draw_color_choice_rgba(row, ink_palette(), colour);
+  };
+  k.frame();
+  EXPECT_TRUE(k.item("swatch1c4296")->selected);
+  k.click("swatchc42828");
+  k.frame();
+  EXPECT_TRUE(k.item("swatchc42828")->selected);
+  EXPECT_EQ(colour, (Rgba8{0xC4, 0x28, 0x28, 128}));
+}
+
 TEST(WidgetKitColourChoice, ConversionsThroughLinearLight) {
   // Alpha 0: no division.
   EXPECT_EQ(bytes_from_drawing({10, 20, 30, 0}), (Rgba8{10, 20, 30, 0}));
