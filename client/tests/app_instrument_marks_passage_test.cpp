@@ -17,6 +17,8 @@
 #include "client/src/app/score_playback_calls.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/theme/controls.hpp"
+#include "client/src/theme/draw.hpp"
+#include "client/src/ui/chrome/islands.hpp"
 #include "client/src/ui/toolbar/widgets.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/practice/score_playback.hpp"
@@ -790,6 +792,42 @@ TEST_F(AppPassageRowTest, TheRowsDoubtfulSwitchReplaysTheScoresPlaybackFromWhere
   ASSERT_TRUE(app->score_play->run.has_value()) << "still playing";
   EXPECT_NE(app->score_play->run->playback.bpm, 1) << "the playback was built again";
   score_playback::stop_all_playback(*app);
+}
+
+}  // namespace
+}  // namespace client::app::documents_test
+
+namespace client::app::documents_test {
+namespace {
+
+// The playback menu's "Play doubtful bars" and the audition row's "Doubtful" segment read one
+// setting: ticking it off in the menu shows in the row at once.
+TEST_F(AppPassageRowTest, ThePlaybackMenusDoubtfulBarsIsTheAuditionRowsDoubtfulSegment) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = open_two_bars(h);
+  h.run_frames_until_idle(*app, 3);
+  ui::toolbar::set_trace(true);
+  h.run_frame(*app);
+  const bool before = app->history->config.play_doubtful_bars;
+  ASSERT_NE(ui::toolbar::traced("Doubtful"), nullptr) << "the audition row shows";
+  EXPECT_EQ(ui::toolbar::traced("Doubtful")->selected, before);
+  const auto key = ui::chrome::rect_of(ImGui::GetCurrentContext(), "score_play_menu");
+  ASSERT_TRUE(key) << "a playable reading offers the playback menu";
+  h.click({key->center().x, key->center().y});
+  for (int i = 0; i < 4; ++i) h.run_frame(*app);  // the pop-up takes its size from the frames before
+  // The tick box: the pop-up's second row, below the 15-point title and its 4-point gap, inside
+  // the 10-point margin.
+  const ImGuiWindow* popup = ImGui::FindWindowByName("score_play_menu");
+  ASSERT_NE(popup, nullptr) << "the menu opened";
+  const float title_h = theme::measure_text("Playback", 15, theme::serif_font(15).family).y;
+  const float row_top = popup->Pos.y + 10 + title_h + ImGui::GetStyle().ItemSpacing.y + 4;
+  h.click({popup->Pos.x + 10 + 9, row_top + 9});
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_EQ(app->history->config.play_doubtful_bars, !before);
+  h.run_frame(*app);
+  ASSERT_NE(ui::toolbar::traced("Doubtful"), nullptr);
+  EXPECT_EQ(ui::toolbar::traced("Doubtful")->selected, !before) << "the row reads what the menu set";
+  ui::toolbar::set_trace(false);
 }
 
 }  // namespace

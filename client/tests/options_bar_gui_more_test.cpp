@@ -349,6 +349,17 @@ TEST(OptionsBarGui, BottomBarPagesAndRoomPill) {
     EXPECT_NEAR(glyphs_middle(share_key->min.x - local_w - 7, share_key->min.x), share_key->center().y, 2.5f)
         << "Local";
   }
+  // The "Local" pill, 6 points between its items: 4 points of space, the 14-point lock, "Local",
+  // the 30-point share key, then 2 points of space, inside the island's 4-point margins.
+  {
+    const auto pill = ui::chrome::rect_of(gui, "room_pill");
+    const auto share_key = ui::chrome::rect_of(gui, "share");
+    ASSERT_TRUE(pill && share_key);
+    const float local_w = theme::measure_text("Local", 12.5f).x;
+    EXPECT_NEAR(share_key->min.x - pill->min.x, 4 + 4 + 14 + 6 + local_w + 6, 1.0f);
+    EXPECT_NEAR(pill->max.x - share_key->max.x, 6 + 2 + 4, 1.0f);
+    EXPECT_NEAR(share_key->width(), 30, 0.5f);
+  }
   h.click({next->center().x, next->center().y}, body);
   h.click({view_key->center().x, view_key->center().y}, body);
   const auto share = ui::chrome::rect_of(gui, "share");

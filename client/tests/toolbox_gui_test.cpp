@@ -354,6 +354,29 @@ TEST(ToolboxGui, ThePlaybackMenuKeepsTheTempoInBoundsAndJumpsWithoutClosing) {
   EXPECT_FALSE(s.state.playback_menu_open);
 }
 
+// The tempo keys carry the signs themselves as glyphs (not painted icons), enabled inside 30..240.
+TEST(ToolboxGui, TheTempoKeysAreGlyphKeysEnabledInsideTheirRange) {
+  struct Case {
+    uint16_t bpm;
+    bool down, up;
+  };
+  for (const Case& c : {Case{30, false, true}, Case{35, true, true}, Case{235, true, true}, Case{240, true, false}}) {
+    const TempoKeys k = tempo_keys(c.bpm);
+    EXPECT_EQ(k.down.face.glyph, "\u2212") << c.bpm;
+    EXPECT_EQ(k.up.face.glyph, "+") << c.bpm;
+    EXPECT_EQ(k.down.face.icon, nullptr) << c.bpm;
+    EXPECT_EQ(k.up.face.icon, nullptr) << c.bpm;
+    EXPECT_EQ(k.down.name, "score_tempo_down");
+    EXPECT_EQ(k.up.name, "score_tempo_up");
+    EXPECT_EQ(k.down.title, "Slower");
+    EXPECT_EQ(k.up.title, "Faster");
+    EXPECT_FLOAT_EQ(k.down.size, 20);
+    EXPECT_FLOAT_EQ(k.up.size, 20);
+    EXPECT_EQ(k.down.enabled, c.down) << c.bpm;
+    EXPECT_EQ(k.up.enabled, c.up) << c.bpm;
+  }
+}
+
 // The jump row in each theme: at rest its icon in the accent colour and its text in the secondary
 // text colour over nothing; hovered, the rounded fill with its outline, and the text in the text
 // colour.

@@ -153,8 +153,9 @@ void render_bottom_bar(BottomBarHost& app, ImGuiContext* gui) {
     island(gui, "room_pill", Pivot::RightBottom, corner, ctx.scroll_dim, [&] {
       ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 2));
       const float reach_before = ImGui::GetCurrentWindow()->DC.CursorMaxPos.y;
-      ImGui::Dummy(ImVec2(4, 30));
-      ImGui::SameLine();
+      // 4 points of space before the lock, with no item spacing after them (a space is not an
+      // item); the 2 points after the share key follow its spacing.
+      ImGui::SetCursorPosX(ImGui::GetCursorPosX() + 4);
       const Vec2 p = vv(ImGui::GetCursorScreenPos());
       ImGui::Dummy(ImVec2(14, 30));
       theme::paint_icon(theme::icon_lock, Rect::from_size({p.x, p.y + 8}, {14, 14}), theme::tokens().text_muted);

@@ -124,15 +124,15 @@ JumpColours jump_colours(AppTheme th) {
   }
 }
 
-// A 20-point key of the tempo row, with its tooltip shown also while disabled; true when clicked.
-// The tempo row's "−" and "+": 20-point chrome keys with the painted sign the zoom keys carry as
-// their face and the tooltip as their title.
-bool tempo_key(ImGuiContext* gui, theme::IconPainter sign, const char* id, bool enabled, const char* tooltip) {
-  const chrome::Key k{{"", sign}, id, tooltip, "", "", 20, false, enabled};
-  return chrome::Key::show(k, gui).clicked && enabled;
-}
+// A key of the tempo row with its tooltip shown also while disabled; true when clicked.
+bool tempo_key(ImGuiContext* gui, const chrome::Key& k) { return chrome::Key::show(k, gui).clicked && k.enabled; }
 
 }  // namespace
+
+TempoKeys tempo_keys(uint16_t base_bpm) {
+  return {chrome::Key{{"\u2212", nullptr}, "score_tempo_down", "Slower", "", "", 20, false, base_bpm > 30},
+          chrome::Key{{"+", nullptr}, "score_tempo_up", "Faster", "", "", 20, false, base_bpm < 240}};
+}
 
 theme::Response jump_start_row(ImGuiContext* gui, Rect area) {
   const JumpColours c = jump_colours(theme::active_theme(gui));
@@ -211,12 +211,13 @@ PlayMenuResult show_score_play_menu(ImGuiContext* gui, Vec2 at, AppTheme th, boo
     theme::label({"Tempo", 13.5f, t.text, serif});
     const float minus_x = right - 20 - 4 - bpm_size.x - 4 - 20;
     ImGui::SetCursorScreenPos({minus_x, key_y});
-    if (tempo_key(gui, theme::icon_minus, "score_tempo_down", base_bpm > 30, "Slower"))
+    const TempoKeys keys = tempo_keys(base_bpm);
+    if (tempo_key(gui, keys.down))
       out.tempo = uint16_t(std::max(0, int(base_bpm) - 5));
     ImGui::SetCursorScreenPos({minus_x + 20 + 4, text_y});
     theme::label({bpm, 13.5f, t.text, serif});
     ImGui::SetCursorScreenPos({right - 20, key_y});
-    if (tempo_key(gui, theme::icon_plus, "score_tempo_up", base_bpm < 240, "Faster")) out.tempo = uint16_t(base_bpm + 5);
+    if (tempo_key(gui, keys.up)) out.tempo = uint16_t(base_bpm + 5);
     // The row's height as an item, so that the gap after it is added to the usual spacing.
     ImGui::SetCursorScreenPos({left, top.y});
     ImGui::Dummy(ImVec2(0, row_h));

@@ -46,6 +46,13 @@ struct PlayMenuFrame {
 };
 PlayMenuFrame score_play_menu(ImGuiContext* gui, StripState& s, const ToolboxCalls& calls, float space,
                               const std::function<void(chrome::Vec2)>& place_key, chrome::AppTheme theme);
+// The pop-up's tempo keys at the tempo `base_bpm`: "−" ("score_tempo_down", enabled above 30) and
+// "+" ("score_tempo_up", enabled below 240), 20-point keys with the sign as their glyph face and
+// "Slower" or "Faster" as their title.
+struct TempoKeys {
+  chrome::Key down, up;
+};
+TempoKeys tempo_keys(uint16_t base_bpm);
 // The pop-up's jump row over the full width of `area`, 26 points high, recorded as
 // "score_jump_start", in the colours of the context's theme; a click is the jump.
 theme::Response jump_start_row(ImGuiContext* gui, chrome::Rect area);
