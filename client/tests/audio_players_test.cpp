@@ -215,6 +215,28 @@ TEST(ScorePlayer, TakingUpANewTempoKeepsThePlayheadWhereTheListenerIs) {
   }
 }
 
+// A tempo asked before the passage's first sound exists (Play at a place, then a quick tempo
+// click) goes on from the place sought: nothing had played, so the playhead does not jump ahead
+// by the seek when the sound and then the new tempo go in.
+TEST(ScorePlayer, ATempoAskedBeforeTheFirstSoundGoesOnFromThePlaceSought) {
+  const std::uint64_t sought = 3 * 48000;
+  PcmCursor c;
+  c.pending_seek = sought;
+  // At 60 beats a minute, 3 s in; the new tempo of 55 puts that beat at 3 × 60 / 55 s.
+  const std::uint64_t at = sought * 60 / 55;
+  c.retime = Retime{55, 40.0f, at, c.position};
+  EXPECT_EQ(playhead(c), at) << "before any sound";
+  take_first_window(c, std::vector<float>(24000, 0.5f), sought);
+  c.base = sought;
+  EXPECT_EQ(c.position, sought);
+  EXPECT_EQ(playhead(c), at) << "the old tempo's sound in, the new tempo still waiting";
+  c.position += 40;  // a little of it plays
+  const Retime asked = *c.retime;
+  take_retime(c, asked, std::vector<float>(24000, 0.5f), at);
+  EXPECT_EQ(playhead(c), at + 40);
+  EXPECT_FALSE(c.retime);
+}
+
 // A melody over chords of `voices` notes held a bar each, at a beat a quarter.
 std::vector<ScoreNote> dense_passage(std::uint32_t beats, std::uint32_t voices) {
   std::vector<ScoreNote> notes;

@@ -65,9 +65,7 @@ void render_windows(std::shared_ptr<ScorePlayer::Cursor> cursor, ScorePlayer::Sh
   bool done = false;
   {
     auto c = cursor->lock_or_recover();
-    const std::optional<std::uint64_t> pending = std::exchange(c->pending_seek, std::nullopt);
-    c->position = pending ? std::max(t, *pending) : t;
-    c->samples = std::move(w);
+    take_first_window(*c, std::move(w), t);
     // Room for the whole bounded span at once: appending never reallocates under the lock the
     // output callback waits on.
     c->samples->reserve(static_cast<std::size_t>((kAheadSecs + kBehindSecs) * r) + 2 * w8);
@@ -257,6 +255,13 @@ void take_retime(PcmCursor& c, const Retime& taken, const std::vector<float>& fi
     const std::uint64_t since = before > c.retime->asked_at ? before - c.retime->asked_at : 0;
     c.retime->asked_at = c.position > since ? c.position - since : 0;
   }
+}
+
+void take_first_window(PcmCursor& c, std::vector<float> first, std::uint64_t t) {
+  const std::optional<std::uint64_t> pending = std::exchange(c.pending_seek, std::nullopt);
+  c.position = pending ? std::max(t, *pending) : t;
+  c.samples = std::move(first);
+  if (c.retime) c.retime->asked_at = c.position;
 }
 
 bool ScorePlayer::is_paused() { return cursor_->lock_or_recover()->paused; }

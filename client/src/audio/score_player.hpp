@@ -57,6 +57,11 @@ std::uint64_t playhead(const PcmCursor& c);
 // new sound, so the newer tempo too goes on from where the listener is.
 void take_retime(PcmCursor& c, const Retime& taken, const std::vector<float>& first, std::uint64_t t);
 
+// The passage's first sound, rendered from frame `t`, goes in: the playhead starts at a place
+// sought before it (or at `t`). Nothing has played yet, so a new tempo asked before the sound
+// existed goes on from that place and counts nothing as played since.
+void take_first_window(PcmCursor& c, std::vector<float> first, std::uint64_t t);
+
 class ScorePlayer {
  public:
   using Cursor = shared::safety::Mutex<PcmCursor>;
