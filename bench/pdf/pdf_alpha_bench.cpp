@@ -29,7 +29,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using bench::Clock;
 
 // Milliseconds to draw page `number` in the form asked and copy its pixels out; negative on failure.
@@ -70,12 +69,10 @@ double draw(fz_context* ctx, fz_document* doc, int number, float scale, bool alp
 
 int main(int argc, char** argv) {
   const int cpu = bench::pin_to_one_processor();
-  const int runs = argc > 1 ? std::max(5, std::atoi(argv[1])) : 31;
-  const std::string named = argc > 2 ? argv[2] : std::string();
-  const float scale = argc > 3 ? std::max(0.1f, std::strtof(argv[3], nullptr)) : 2.0f;
-  const fs::path dir = fs::temp_directory_path() / fmt::format("tessaline-alpha-{}", ::getpid());
-  fs::create_directories(dir);
-  const std::vector<uint8_t> bytes = bench_support::distinct_pages(named, 2 * runs + 1, dir, TESSALINE_SOURCE_DIR);
+  const bench_support::PageBenchArgs args = bench_support::page_bench_args(argc, argv, 31);
+  const int runs = args.runs;
+  const float scale = args.scale;
+  const std::vector<uint8_t> bytes = bench_support::page_bench_score(args, 2 * runs + 1, "alpha", TESSALINE_SOURCE_DIR);
   if (bytes.empty()) return 1;
   fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
   if (!ctx) return 1;
@@ -102,7 +99,6 @@ int main(int argc, char** argv) {
   fz_drop_document(ctx, doc);
   fz_drop_stream(ctx, stm);
   fz_drop_context(ctx);
-  fs::remove_all(dir);
   fmt::print("one page drawn and copied out, {} pages, scale {}, {} runs, processor {}\n", pages, scale, runs, cpu);
   fmt::print("  opaque RGB (ms)   {}\n", bench::show(bench::spread(paired.ours)));
   fmt::print("  RGBA (ms)         {}\n", bench::show(bench::spread(paired.ref)));

@@ -35,7 +35,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace client::pdf;
 using bench::Clock;
 
@@ -74,16 +73,13 @@ double refill(const base::SharedBytes& bytes, std::size_t pages, std::size_t pag
 
 int main(int argc, char** argv) {
   const int cpu = bench::pin_to_one_processor();
-  const int runs = argc > 1 ? std::max(5, std::atoi(argv[1])) : 21;
-  const std::string named = argc > 2 ? argv[2] : std::string();
-  const fs::path dir = fs::temp_directory_path() / fmt::format("tessaline-refill-{}", ::getpid());
-  fs::create_directories(dir);
-  std::vector<uint8_t> file = bench_support::distinct_pages(named, 2 * runs + 2, dir, TESSALINE_SOURCE_DIR);
+  const bench_support::PageBenchArgs args = bench_support::page_bench_args(argc, argv, 21);
+  const int runs = args.runs;
+  std::vector<uint8_t> file = bench_support::page_bench_score(args, 2 * runs + 2, "refill", TESSALINE_SOURCE_DIR);
   if (file.empty()) return 1;
   const auto pages = static_cast<std::size_t>(bench_support::page_total(file));
   const base::SharedBytes bytes(std::move(file));
-  // The board's scale: twice the zoom (2 at 100 %).
-  const float kScale = argc > 3 ? std::max(0.1f, std::strtof(argv[3], nullptr)) : 2.0f;
+  const float kScale = args.scale;
 
   // The document opened once, as the board opens it, and kept for the next job.
   if (refill(bytes, pages, 0, kScale) < 0) {
@@ -112,7 +108,6 @@ int main(int argc, char** argv) {
   }
   close_kept_document();
   wait_engine_quiet();
-  fs::remove_all(dir);
   fmt::print("refill of one page, {} pages, scale {}, {} runs, processor {}\n", pages, kScale, runs, cpu);
   fmt::print("  kept document (ms)    {}\n", bench::show(bench::spread(paired.ours)));
   fmt::print("  fresh document (ms)   {}\n", bench::show(bench::spread(paired.ref)));
