@@ -15,7 +15,7 @@
 //               its page is drawn) and the whole document (until the drain has every page; the
 //               reference until its last page is drawn), neither side's closing of the document
 //               counted but in the whole document's processor time; the first page also against the
-//               reference run on a lasting thread of its own, as our worker is (a secondary
+//               reference run on a thread of its own besides, as our worker is (a secondary
 //               line: memory a second thread frees goes to an allocator pool of its own, and
 //               reusing it costs that thread more than the first thread pays);
 //   fresh       the same two, each side as a new process of this program (start, work, exit);

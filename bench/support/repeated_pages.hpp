@@ -8,12 +8,17 @@
 
 #include "bench/support/measure.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <string>
 #include <memory>
+#include <string>
+#include <system_error>
 #include <vector>
+
+#include <unistd.h>
 
 namespace bench_support {
 
@@ -64,6 +69,34 @@ inline std::vector<uint8_t> distinct_pages(const std::string& named, int pages, 
     std::fprintf(stderr, "%s could not be read or holds fewer than %d distinct pages\n", source.c_str(), pages);
     return {};
   }
+  return bytes;
+}
+
+// What the page benches are given: [runs] [score.pdf] [scale]. Runs are at least 5; no score means
+// one of distinct pages made for the run; the scale is pixels per point (2, the board's at 100 %).
+struct PageBenchArgs {
+  int runs = 0;
+  std::string score;
+  float scale = 2;
+};
+inline PageBenchArgs page_bench_args(int argc, char** argv, int default_runs) {
+  PageBenchArgs a;
+  a.runs = argc > 1 ? std::max(5, std::atoi(argv[1])) : default_runs;
+  a.score = argc > 2 ? argv[2] : std::string();
+  a.scale = argc > 3 ? std::max(0.1f, std::strtof(argv[3], nullptr)) : 2.0f;
+  return a;
+}
+
+// The score of a page bench: the one named, or one of at least `pages` distinct pages made in a
+// folder of this process's own (removed once it is read); none when it cannot be had.
+inline std::vector<uint8_t> page_bench_score(const PageBenchArgs& a, int pages, const std::string& bench_name,
+                                             const std::filesystem::path& source_dir) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("tessaline-" + bench_name + "-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::vector<uint8_t> bytes = distinct_pages(a.score, pages, dir, source_dir);
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
   return bytes;
 }
 

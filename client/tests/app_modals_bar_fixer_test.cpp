@@ -1198,7 +1198,18 @@ TEST_F(AppDocumentsTest, TheCardNamesTheNoteBeingAddedByItsSharpName) {
   added.operation = shared::score_patch::InsertNote{70, {0, 1}, {1, 4}};
   bar_fixer(*app).session.in_hand = added;
   for (int i = 0; i < 2; ++i) h.run_frame(*app);
+  EXPECT_FALSE(shown.new_note_name.has_value()) << "no note is being added: the fix in hand is not named";
+  // A note being placed in the bar: now the fix in hand is that note, named by its sharp name.
+  decltype(bar_fixer(*app).session.drafts)::value_type placing;
+  placing.id = "new-note";
+  placing.page = target->page;
+  placing.measure = target->measure;
+  placing.staff = target->staff;
+  placing.bar_number = target->number;
+  bar_fixer(*app).session.drafts = {placing};
+  for (int i = 0; i < 2; ++i) h.run_frame(*app);
   EXPECT_EQ(shown.new_note_name, std::optional<std::string>("A#4"));
+  bar_fixer(*app).session.drafts.clear();
   bar_fixer(*app).session.in_hand.reset();
   set_current_tool(*app, tools::ToolType::None);
   h.run_frames_until_idle(*app, 2);

@@ -7,7 +7,11 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <chrono>
+#include <span>
+#include <thread>
 #include <regex>
 #include <fmt/format.h>
 
@@ -333,6 +337,31 @@ TEST_F(AppDocumentsTest, ASearchRunningAsEscapeClosesTheBarStillLightsItsMatches
   EXPECT_EQ(bar.search_current, 0u);
   EXPECT_FALSE(app->board->drawn.match_rects.empty()) << "painted with the bar closed";
   EXPECT_TRUE(app->board->drawn.current_match);
+}
+
+// Closing the program does not wait for a search still running: the search is told to stop and
+// ends at its next page, however long the whole document would take.
+TEST_F(AppDocumentsTest, ClosingTheProgramStopsASearchStillRunning) {
+  const fs::path etude = docs / "etude.pdf";
+  fs::copy_file(kEtude, etude);
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {etude.string()});
+  auto told = std::make_shared<std::atomic<bool>>(false);
+  // A search that only ends when it is told to (or after a minute, far beyond any test).
+  app->modals->search_work = [told](std::span<const uint8_t>, std::string_view,
+                                    const std::function<bool()>& stopped) -> mr::SearchOutcome {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!stopped() && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    *told = stopped();
+    return std::vector<pdf_search::SearchMatch>{};
+  };
+  ASSERT_TRUE(run_until_pages(h, *app));
+  search_typed(h, *app, "score");
+  ASSERT_EQ(mr::search_status(app->modals->windows.search).kind, mr::SearchStatusKind::Spinner)
+      << "the search runs on its worker";
+  holder.reset();  // the window closes
+  EXPECT_TRUE(told->load()) << "the running search was told to stop";
 }
 
 // One piece of masking tape across the middle of the first page, 0.6 to 0.7 of its height.

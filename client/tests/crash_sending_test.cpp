@@ -139,6 +139,25 @@ TEST(CrashSending, AReportedFailureGoesUnderTheNameItIsHandedEvenAnEmptyOne) {
   }
 }
 
+// A failure the application reports itself travels as the room's messages do: a network thread of
+// its own connects, sends the report as its first message and, its outgoing end dropped at once,
+// ends the connection with the room connection's closing handshake (a normal close, code 1000),
+// where the panic hook's own sender closes without a code.
+TEST(CrashSending, AReportedFailureGoesOverANetworkThreadOfItsOwn) {
+  ASSERT_TRUE(test_support::require_tool("/usr/bin/python3"));
+  Server server;
+  ::setenv("CRDT_SERVER_URL", server.url().c_str(), 1);
+  set_crash_sandboxed(false);
+  report_in_background("Export PDF Error: disk full", "bo");
+  const auto seen = server.finish();
+  set_crash_sandboxed(true);
+  ASSERT_TRUE(seen.is_object()) << server.result.out;
+  ASSERT_EQ(seen["frames"].size(), 1u) << seen.dump();
+  EXPECT_EQ(seen["frames"][0], hex(encode_crash_report("bo", "Export PDF Error: disk full")));
+  EXPECT_EQ(seen["close_code"], 1000) << seen.dump();
+  EXPECT_NE(seen["path"].get<std::string>().find("p=macos"), std::string::npos) << seen.dump();
+}
+
 TEST(CrashSending, ASilentServerIsLeftAtTheTimeBound) {
   ASSERT_TRUE(test_support::require_tool("/usr/bin/python3"));
   Server server(true, 4);

@@ -45,7 +45,7 @@ struct CountingWork {
   std::vector<std::string> queries;
   std::size_t hits = 3;
   SearchWork work() {
-    return [this](std::span<const uint8_t>, std::string_view q) -> SearchOutcome {
+    return [this](std::span<const uint8_t>, std::string_view q, const std::function<bool()>&) -> SearchOutcome {
       queries.emplace_back(q);
       return matches(hits);
     };
@@ -184,7 +184,7 @@ TEST(ModalRouterSearch, AFailedSearchShowsErrorAndKeepsTheOldMatches) {
   bar.search_current = 2;
   HeldWorkers held;
   bar.search_query = "q";
-  SearchWork failing = [](std::span<const uint8_t>, std::string_view) -> SearchOutcome {
+  SearchWork failing = [](std::span<const uint8_t>, std::string_view, const std::function<bool()>&) -> SearchOutcome {
     return base::err("PDF Load Error: broken");
   };
   ASSERT_TRUE(start_search(bar, kPdf, failing, held.starter()));

@@ -9,6 +9,9 @@
 #include <string>
 #include <thread>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include "base/src/file_bytes.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/pdf/loader.hpp"
@@ -478,6 +481,29 @@ TEST(PdfLoader, UnreadableInputGivesExactlyOneError) {
     EXPECT_TRUE(next.is_disconnected());
     EXPECT_EQ(repaints.load(), 1);
   }
+}
+
+// Each load runs on a thread started for that one load: loads one after the other, each started
+// once the last has ended and let the engine go, never share a thread (told apart by the kernel's
+// thread ids, which a process that lives this long does not hand out twice), nor run on the
+// starter's.
+TEST(PdfLoader, EachLoadRunsOnAThreadOfItsOwn) {
+  const long here = static_cast<long>(::syscall(SYS_gettid));
+  std::vector<long> ran_on;
+  for (int i = 0; i < 3; ++i) {
+    auto tid = std::make_shared<std::atomic<long>>(0);
+    auto rx = start_pdf_load(read_file(fixture("etude.pdf")), [tid] { *tid = static_cast<long>(::syscall(SYS_gettid)); },
+                             false, page_cell(0), 0.1f, LoadKind::ZoomRerender);
+    const auto msgs = drain_until_end(rx);
+    ASSERT_FALSE(msgs.empty());
+    ASSERT_TRUE(std::holds_alternative<Done>(msgs.back()));
+    ASSERT_TRUE(test_support::eventually([] { return !engine_lock_held(); }));
+    ran_on.push_back(tid->load());
+  }
+  for (long t : ran_on) EXPECT_NE(t, here);
+  EXPECT_NE(ran_on[0], ran_on[1]);
+  EXPECT_NE(ran_on[1], ran_on[2]);
+  EXPECT_NE(ran_on[0], ran_on[2]);
 }
 
 TEST(PdfLoader, SecondLoadWaitsForTheFirst) {

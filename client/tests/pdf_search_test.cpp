@@ -80,6 +80,22 @@ struct EnvGuard {
 
 }  // namespace
 
+// A search told to stop (the program is closing) ends before the next page it would read.
+TEST(PdfSearch, ASearchToldToStopEndsBeforeItsNextPage) {
+  const auto bytes = read_file(fixture("etude.pdf"));
+  auto stopped = perform_search(bytes, "score", [] { return true; });
+  ASSERT_TRUE(stopped) << stopped.error();
+  EXPECT_TRUE(stopped->empty()) << "no page was searched";
+  int asked = 0;
+  auto whole = perform_search(bytes, "score", [&] {
+    ++asked;
+    return false;
+  });
+  ASSERT_TRUE(whole) << whole.error();
+  EXPECT_EQ(whole->size(), 4u);
+  EXPECT_GE(asked, 2) << "asked before the document is read and before its page";
+}
+
 TEST(PdfSearch, FindsEveryCaseAndInsideWords) {
   auto hits = perform_search(read_file(fixture("etude.pdf")), "score");
   ASSERT_TRUE(hits) << hits.error();

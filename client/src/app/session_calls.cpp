@@ -205,7 +205,11 @@ void PdfViewerApp::report_crash(const std::string& text) {
     std::fprintf(stderr, "[crash-report suppressed] %s\n", text.c_str());
     return;
   }
-  if (board) ::client::board::report_crash(*board, text, history ? history->config.username : std::string());
+  platform::shell::RepaintHandle wake = repaint;
+  if (board)
+    ::client::board::report_crash(*board, text, history ? history->config.username : std::string(), [wake] {
+      if (wake) wake.request_repaint();
+    });
 }
 
 }  // namespace client::app

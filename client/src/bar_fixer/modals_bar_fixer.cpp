@@ -148,7 +148,8 @@ corrections::CardView card_view(BarFixerState& bf, const BarFixerCardInputs& in)
     }
   }
   // The note being added is named by its sharp name; the picked note above is spelled in the key.
-  if (s.in_hand)
+  // It is named only while notes are being added; before that the card names the bar's own note.
+  if (s.in_hand && v.adding)
     if (const auto* n = std::get_if<sp::InsertNote>(&s.in_hand->operation))
       v.new_note_name = shared::note_name::format_midi_pitch(n->midi, solfege, true);
   v.pitch_text = bf.text;

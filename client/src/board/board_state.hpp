@@ -128,8 +128,9 @@ void turn_to_page(BoardState& board, std::size_t page);
 // Until the chrome shows toasts and a crash reporter sends reports, the board keeps them, and
 // each is written to standard error.
 void show_toast(BoardState& board, std::string text);
-// `user`: the settings' user name now, the one the report goes under (may be empty).
-void report_crash(BoardState& board, std::string text, std::string user);
+// `user`: the settings' user name now, the one the report goes under (may be empty); `repaint`
+// is what the report's network thread may ask of the window.
+void report_crash(BoardState& board, std::string text, std::string user, std::function<void()> repaint = {});
 
 // The tool in hand starts afresh, as for a newly opened score.
 void reset_tools(BoardState& board);

@@ -76,10 +76,10 @@ void show_toast(BoardState& board, std::string text) {
   board.last_toast_at = board.frame_time;
 }
 
-void report_crash(BoardState& board, std::string text, std::string user) {
+void report_crash(BoardState& board, std::string text, std::string user, std::function<void()> repaint) {
   text = scrub(std::move(text));
   board.crash_reports.push_back(text);
-  crash::report_in_background(std::move(text), std::move(user));
+  crash::report_in_background(std::move(text), std::move(user), std::move(repaint));
 }
 
 namespace commands = ::client::frame::commands;

@@ -23,6 +23,7 @@
 
 #include "client/src/api/conventions.hpp"
 #include "client/src/sync/net_send_once.hpp"
+#include "client/src/sync/net_thread.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "shared/src/crash/crash.hpp"
 #include "shared/src/platform/platform.hpp"
@@ -204,16 +205,30 @@ std::vector<uint8_t> encode_crash_report(const std::string& user, const std::str
   return rm::encode_message(rm::CrashReport{user, std::string(shared::platform::kPlatform), report});
 }
 
-void report_in_background(std::string text, std::string user) {
+namespace {
+
+// The collaboration server's address, as the room connection takes it.
+std::string crash_server_url() {
+  return sync::crdt_server_url(
+      [](const char* k) -> std::optional<std::string> {
+        const char* v = std::getenv(k);
+        return v ? std::optional<std::string>(v) : std::nullopt;
+      },
+      api::no_default_servers());
+}
+
+}  // namespace
+
+void report_in_background(std::string text, std::string user, std::function<void()> repaint) {
   if (!crash_reports_leave_machine()) {
     std::fprintf(stderr, "[crash-report suppressed] %s\n", text.c_str());
     return;
   }
-  try {
-    std::thread([user = std::move(user), text = std::move(text)]() mutable {
-      send_crash_report_blocking(std::move(user), std::move(text));
-    }).detach();
-  } catch (...) {}
+  const std::string url = crash_server_url();
+  if (api::no_default_servers() && !api::is_test_safe_url(url)) return;
+  namespace rm = shared::room_messages;
+  sync::let_go(sync::spawn_network_thread(
+      url, rm::CrashReport{std::move(user), std::string(shared::platform::kPlatform), std::move(text)}, std::move(repaint)));
 }
 
 std::string compose_report(const std::exception_ptr& failure) {
@@ -227,12 +242,7 @@ std::string compose_report(const std::exception_ptr& failure) {
 
 void send_crash_report_blocking(std::string user, std::string report) {
   std::vector<uint8_t> bytes = encode_crash_report(user, report);
-  const std::string url = sync::crdt_server_url(
-      [](const char* k) -> std::optional<std::string> {
-        const char* v = std::getenv(k);
-        return v ? std::optional<std::string>(v) : std::nullopt;
-      },
-      api::no_default_servers());
+  const std::string url = crash_server_url();
   if (!crash_reports_leave_machine()) {
     std::fprintf(stderr, "[crash-report suppressed] %s\n", report.c_str());
     return;

@@ -7,6 +7,7 @@
 // program); there it goes to standard error alone.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,9 +39,11 @@ std::vector<uint8_t> encode_crash_report(const std::string& user, const std::str
 void send_crash_report_blocking(std::string user, std::string report);
 
 // A failure the application reports itself, under `user`, the settings' user name as it is now
-// (empty when none is set): sent by send_crash_report_blocking on a short-lived thread of its own,
-// so that the caller never waits; printed instead when reports stay here.
-void report_in_background(std::string text, std::string user);
+// (empty when none is set): a network thread of the collaboration connection's kind of its own
+// (not the room's) connects, sends the report as its first message and ends, and the caller lets
+// it go at once, so that it never waits; `repaint` is what that thread may ask of the window.
+// Printed instead when reports stay here.
+void report_in_background(std::string text, std::string user, std::function<void()> repaint = {});
 
 // The report of the failure being handled on this thread: message (redacted), location, thread,
 // version, platform and the stack trace, as the hook composes it.

@@ -19,8 +19,9 @@ bool start_search(SearchBar& bar, const PdfBytes& pdf, const SearchWork& work, c
   bar.search_receiver = ticket;
   bar.search_error.reset();
   std::string query = bar.search_query;
-  start([ticket, pdf, query = std::move(query), work]() {
-    SearchOutcome outcome = work(std::span<const uint8_t>(pdf->data(), pdf->size()), query);
+  start([ticket, pdf, query = std::move(query), work, stop = bar.stop]() {
+    SearchOutcome outcome =
+        work(std::span<const uint8_t>(pdf->data(), pdf->size()), query, [&stop] { return stop->load(); });
     std::lock_guard<std::mutex> lock(ticket->mu);
     ticket->outcome = std::move(outcome);
   });
@@ -78,8 +79,9 @@ SearchStatus search_status(const SearchBar& bar) {
   return {};
 }
 
-SearchOutcome search_document(std::span<const uint8_t> bytes, std::string_view query) {
-  return pdf_search::perform_search(bytes, query);
+SearchOutcome search_document(std::span<const uint8_t> bytes, std::string_view query,
+                              const std::function<bool()>& stopped) {
+  return pdf_search::perform_search(bytes, query, stopped);
 }
 
 namespace {

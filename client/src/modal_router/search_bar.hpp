@@ -3,6 +3,7 @@
 // and pick up answers. Every edit starts a search at once; a newer search drops the answer of the
 // one still running (that worker runs to its end, unheard). Closing the bar drops nothing: a
 // search still running brings its matches later, and they are painted on the pages.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,8 +20,9 @@
 namespace client::modal_router {
 
 using SearchOutcome = base::Result<std::vector<pdf_search::SearchMatch>>;
-// One search over the whole document.
-using SearchWork = std::function<SearchOutcome(std::span<const uint8_t> bytes, std::string_view query)>;
+// One search over the whole document; `stopped` tells it that the program is closing.
+using SearchWork = std::function<SearchOutcome(std::span<const uint8_t> bytes, std::string_view query,
+                                               const std::function<bool()>& stopped)>;
 // Starts a job off the UI thread (a detached thread in the program; at once in tests).
 using StartWorker = std::function<void(std::function<void()>)>;
 
@@ -39,6 +41,9 @@ struct SearchBar {
   std::optional<std::string> search_error;
   std::shared_ptr<SearchTicket> search_receiver;  // the search whose answer is awaited
   bool field_had_focus = false;            // the query field held the keyboard last frame
+  // Raised as the program closes (by the owner of the threads the searches run on): a search
+  // still running ends at its next page, so that closing waits for no search.
+  std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
 };
 
 // The document the bar searches, shared with the workers rather than copied for each: a search
@@ -66,8 +71,9 @@ struct SearchStatus {
 };
 SearchStatus search_status(const SearchBar& bar);
 
-// The real search: every page of the document through the PDF engine.
-SearchOutcome search_document(std::span<const uint8_t> bytes, std::string_view query);
+// The real search: every page of the document through the PDF engine, until `stopped`.
+SearchOutcome search_document(std::span<const uint8_t> bytes, std::string_view query,
+                              const std::function<bool()>& stopped = {});
 
 // Draws the bar and applies its input. Escape is checked while the bar is open, also when the
 // full-screen mode hides it. `free_top` is the top of the window's free content area (below the

@@ -109,7 +109,11 @@ struct ModalsState {
   std::uint64_t search_pdf_of = 0;
   // How a search runs and where its worker starts (tests run both at once).
   modal_router::SearchWork search_work = modal_router::search_document;
-  modal_router::StartWorker start_worker = [this](std::function<void()> job) { workers.spawn(std::move(job)); };
+  // Its jobs are given the search bar's stop flag, which the workers raise as the dialogs' state
+  // goes: a search still running then ends at its next page (the other jobs do not look at it).
+  modal_router::StartWorker start_worker = [this](std::function<void()> job) {
+    workers.spawn(std::move(job), windows.search.stop);
+  };
   // The lesson recap's windows. Always there (made with the dialogs' state).
   OwnedState<RecapWindows> recap;
   // Where the erase question drew its controls last (for pointer scripts).

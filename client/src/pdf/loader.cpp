@@ -476,12 +476,11 @@ base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender&
 
 namespace {
 
-// The threads that run load jobs. A thread whose job has ended waits for the next one instead of
-// exiting, so that a load (opening a document, a zoom re-render, a preview) does not pay for a
-// thread's start and a fresh stack before its first page; a job that finds no thread waiting gets
-// a new one at once, so jobs never queue behind one another here (the engine lock orders them).
-// Destroyed at the process's end: it tells the jobs still running to stop (a page being rendered
-// is given up through the render's stop check) and joins every thread.
+// The threads that run load jobs: each job on a thread started for it alone, which ends with its
+// job, so jobs never queue behind one another here (the engine lock orders them). A thread that
+// has ended is joined when the next one starts. Destroyed at the process's end: it tells the jobs
+// still running to stop (a page being rendered is given up through the render's stop check) and
+// joins every thread.
 class LoadThreads {
  public:
   LoadThreads() {
@@ -498,56 +497,30 @@ class LoadThreads {
       g_loads_closing = true;
       threads = std::move(threads_);
     }
-    wake_.notify_all();
     for (std::thread& t : threads) t.join();
   }
 
   void run(std::function<void()> job) {
-    std::unique_lock<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     if (closing_) return;
-    if (idle_ > jobs_.size()) {
-      jobs_.push_back(std::move(job));
-      // Woken with the lock still held, the thread would run only to wait for it.
-      lock.unlock();
-      wake_.notify_one();
-      return;
-    }
-    // Threads that left (more were idle than are kept) are joined as new ones start.
     std::erase_if(threads_, [&](std::thread& t) {
-      if (std::find(left_.begin(), left_.end(), t.get_id()) == left_.end()) return false;
+      if (std::find(ended_.begin(), ended_.end(), t.get_id()) == ended_.end()) return false;
       t.join();
       return true;
     });
-    left_.clear();
-    threads_.emplace_back([this, job = std::move(job)]() mutable { serve(std::move(job)); });
+    ended_.clear();
+    threads_.emplace_back([this, job = std::move(job)]() mutable {
+      job();
+      job = nullptr;  // what the job holds (its sender) goes before the thread is counted ended
+      std::lock_guard<std::mutex> ended(mutex_);
+      ended_.push_back(std::this_thread::get_id());
+    });
   }
 
  private:
-  void serve(std::function<void()> job) {
-    for (;;) {
-      job();
-      job = nullptr;  // what the job holds (its sender) goes now, not when the next job comes
-      std::unique_lock<std::mutex> lock(mutex_);
-      if (closing_ || idle_ >= kIdleLoadThreads) {
-        left_.push_back(std::this_thread::get_id());
-        return;
-      }
-      ++idle_;
-      wake_.wait(lock, [&] { return !jobs_.empty() || closing_; });
-      --idle_;
-      if (jobs_.empty()) return;  // closing
-      job = std::move(jobs_.front());
-      jobs_.erase(jobs_.begin());
-    }
-  }
-
-  static constexpr std::size_t kIdleLoadThreads = 2;
   std::mutex mutex_;
-  std::condition_variable wake_;
-  std::vector<std::function<void()>> jobs_;
   std::vector<std::thread> threads_;
-  std::vector<std::thread::id> left_;  // threads that returned and wait to be joined
-  std::size_t idle_ = 0;
+  std::vector<std::thread::id> ended_;  // threads whose job has ended, waiting to be joined
   bool closing_ = false;
 };
 

@@ -7,16 +7,19 @@
 
 namespace client::pdf_search {
 
-base::Result<std::vector<SearchMatch>> perform_search(std::span<const uint8_t> bytes, std::string_view query) {
+base::Result<std::vector<SearchMatch>> perform_search(std::span<const uint8_t> bytes, std::string_view query,
+                                                      const std::function<bool()>& stopped) {
+  const auto stop_now = [&] { return stopped && stopped(); };
   std::vector<SearchMatch> out;
   // Pasted queries carry no-break and ideographic spaces too: blank in Unicode's sense.
   if (base::is_blank(query)) return out;
   if (pdf::skip_pdfium()) return out;
   auto engine = pdf::bind_pdfium();
   if (!engine) return base::err(pdf::kBindErrorPrefix + engine.error());
+  if (stop_now()) return out;
   auto doc = (*engine)->open_document(bytes);
   if (!doc) return base::err(pdf::kSearchLoadErrorPrefix + doc.error());
-  for (std::size_t page = 0; page < (*doc)->page_count(); ++page) {
+  for (std::size_t page = 0; page < (*doc)->page_count() && !stop_now(); ++page) {
     auto size = (*doc)->page_size(page);
     if (!size || !(size->width > 0) || !(size->height > 0)) continue;
     const float w = size->width, h = size->height;

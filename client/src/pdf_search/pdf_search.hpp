@@ -2,6 +2,7 @@
 // Page search: every case-insensitive hit of a text on every page, as rectangles in fractions of
 // the page (top-left origin, y downwards) that the page view draws directly.
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -17,7 +18,10 @@ struct SearchMatch {
 };
 
 // Blocking; meant for a worker thread. A blank query or a set SKIP_PDFIUM gives no matches.
-// Errors: "Failed to bind to pdfium: …" and "PDF Load Error: …".
-base::Result<std::vector<SearchMatch>> perform_search(std::span<const uint8_t> bytes, std::string_view query);
+// Errors: "Failed to bind to pdfium: …" and "PDF Load Error: …". `stopped`, asked before the
+// document is opened and before each page, ends the search there (the program is closing): what
+// it found so far is the result, which nobody reads any more.
+base::Result<std::vector<SearchMatch>> perform_search(std::span<const uint8_t> bytes, std::string_view query,
+                                                      const std::function<bool()>& stopped = {});
 
 }  // namespace client::pdf_search

@@ -100,6 +100,12 @@ net_detail::Running::~Running() {
   thread_.join();
 }
 
+void let_go(NetThread thread) {
+  thread.tx = NetSender();
+  thread.rx = base::Receiver<Arrival>();
+  if (thread.running) thread.running->let_go();
+}
+
 NetSender::NetSender(base::Sender<MessagePayload> tx, std::shared_ptr<net_detail::Waker> waker)
     : tx_(std::move(tx)), waker_(std::move(waker)) {}
 NetSender::NetSender(const NetSender&) = default;

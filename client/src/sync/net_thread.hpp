@@ -69,6 +69,8 @@ class Running {
   Running(const Running&) = delete;
   Running& operator=(const Running&) = delete;
   ~Running();
+  // Lets the thread run on by itself: nobody joins it, and it ends when its run ends.
+  void let_go() { thread_.detach(); }
 
  private:
   std::thread thread_;
@@ -121,6 +123,11 @@ struct NetThread {
 // every change the UI must see.
 NetThread spawn_network_thread(std::string address, MessagePayload first, std::function<void()> repaint,
                                NetTiming timing = {});
+
+// The thread left to end by itself, as a crash report's is: the UI's ends go at once, so its
+// outgoing channel is closed and its exchange ends once the first message is out; with a first
+// message that does not reconnect it then ends. Nobody waits for it.
+void let_go(NetThread thread);
 
 // Whether a session token may travel to this address: wss://, or ws:// to a loopback host.
 bool may_carry_token(std::string_view address);
