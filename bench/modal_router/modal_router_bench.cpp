@@ -40,7 +40,7 @@ struct RouterFrame {
     render_playback_window({"Ana", 24000, 96000, 48000, false, false});
     render_search_window(
         search, false, pdf,
-        [](std::span<const uint8_t>, std::string_view) -> SearchOutcome {
+        [](std::span<const uint8_t>, std::string_view, const std::function<bool()>&) -> SearchOutcome {
           return std::vector<client::pdf_search::SearchMatch>{};
         },
         [](std::function<void()>) {});
