@@ -9,8 +9,8 @@
 //     the program quiet, then the strip's Play key clicked; the time counts from the click sent
 //     (xdotool's start included) to the first sound, which is what the user waits for;
 //   - aplay playing a tone from its own start (the time counts its process start).
-// Every side starts from a copy of one warm home (a start before the runs filled it) that names
-// the device in its .asoundrc.
+// Every side starts from a copy of one warm home that names the device in its .asoundrc and holds
+// a returning user's settings (a first run's question would stand over the Play key).
 // Usage: tessaline_bench_playback_start [runs] [program] [page counts, default 1,200] [score.pdf]
 #include <fcntl.h>
 #include <poll.h>
@@ -190,9 +190,10 @@ int main(int argc, char** argv) {
     std::ofstream(scores.back(), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                          std::streamsize(bytes.size()));
   }
-  // The warm home: one start of the shortest score fills it.
+  // The warm home: a returning user's settings and the device; one start of the shortest score
+  // before the runs.
   const fs::path warm = dir / "warm";
-  fs::create_directories(warm);
+  bench::returning_user_settings(warm / "config" / "brimwold");
   std::ofstream(warm / ".asoundrc") << asoundrc;
   if (auto first = ready_program(program, scores.front(), cpu, warm, dir / "home"))
     bench::end(first->pid);

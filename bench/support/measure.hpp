@@ -194,12 +194,23 @@ inline ProcessRun run_here(const std::vector<std::string>& argv) {
   return r;
 }
 
+// Settings of a returning user in `folder`: only the two keys a settings file must have, so
+// that every key it lacks takes the value of a user who answered the first run's question. On
+// settings of a first run that question comes up over the score opened at start and takes the
+// clicks and keys a bench sends to the window (Play, the next page).
+inline void returning_user_settings(const std::filesystem::path& folder) {
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "history.json") << "{\"username\": \"\", \"items\": []}";
+}
+
 // A home folder made afresh for one start of the program (its settings, caches and runtime
-// folder inside), and the environment that points the program at it.
+// folder inside; the settings a returning user's), and the environment that points the program
+// at it.
 inline std::vector<std::string> fresh_home(const std::filesystem::path& home) {
   std::filesystem::remove_all(home);
   std::filesystem::create_directories(home / "runtime");
   std::filesystem::permissions(home / "runtime", std::filesystem::perms::owner_all);
+  returning_user_settings(home / "settings");
   return {"HOME=" + home.string(),
           "XDG_CONFIG_HOME=" + (home / "config").string(),
           "XDG_DATA_HOME=" + (home / "data").string(),
@@ -266,15 +277,16 @@ inline std::optional<std::string> window_of(pid_t pid) {
   return std::nullopt;
 }
 
-// The environment of a program started in `home`, made afresh as a copy of `warm` (empty when
-// `warm` is), with a runtime folder of its own beside it: the warm home's copies do not take
-// its socket, so a window of the program running elsewhere (another bench, a user's) is not
-// handed the score in place of this start.
+// The environment of a program started in `home`, made afresh as a copy of `warm` (when `warm`
+// is empty, a home holding only a returning user's settings where the program looks for them),
+// with a runtime folder of its own beside it: the warm home's copies do not take its socket, so
+// a window of the program running elsewhere (another bench, a user's) is not handed the score in
+// place of this start.
 inline std::vector<std::string> fresh_home(const std::filesystem::path& warm, const std::filesystem::path& home) {
   namespace fs = std::filesystem;
   fs::remove_all(home);
   if (warm.empty())
-    fs::create_directories(home);
+    returning_user_settings(home / "config" / "brimwold");
   else
     fs::copy(warm, home, fs::copy_options::recursive);
   const fs::path runtime = home.string() + "-runtime";
