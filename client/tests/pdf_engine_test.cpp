@@ -583,7 +583,7 @@ TEST(PdfEngineBounds, NothingIsDrawnOutsideThePaintedBox) {
           outside_not_white += (p[0] & p[1] & p[2] & p[3]) != 255;
         }
       EXPECT_EQ(outside_not_white, 0u);
-      const auto within = client::geometry::detect_content_bounds_rgba(image->pixels, w, h, a);
+      const auto within = client::geometry::detect_content_bounds_pixels(image->pixels, w, h, 4, a);
       const auto whole = client::geometry::detect_content_bounds_rgba(image->pixels, w, h);
       ASSERT_EQ(within.has_value(), whole.has_value());
       if (whole) {

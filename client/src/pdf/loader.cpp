@@ -435,7 +435,7 @@ base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender&
     image->pixels.resize(std::size_t{image->width} * image->height * image->channels, 0);
     if (measure_now) {
       auto bounds = image->channels == 4
-                        ? geometry::detect_content_bounds_rgba(image->pixels, image->width, image->height, image->painted)
+                        ? geometry::detect_content_bounds_rgba(image->pixels, image->width, image->height)
                         : geometry::detect_content_bounds_pixels(image->pixels, image->width, image->height,
                                                                image->channels, image->painted);
       sender.send(ContentBounds{static_cast<uint16_t>(page), bounds});

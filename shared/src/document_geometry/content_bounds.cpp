@@ -17,11 +17,6 @@ namespace shared::document_geometry {
 
 namespace {
 
-// The content box over rows of ink bits that `row_ink(y, words)` fills one row at a time (bit x
-// of the row is bit x % 64 of word x / 64, 1 = ink, the bits past the width 0); it returns whether
-// the row has any ink. A run of at least m inked pixels, across or down, counts; the box of all
-// such runs is the box of all their m-long windows, which is what is looked for: across, the
-// first and last long run of each row; down, the columns inked in all of the last m rows.
 // The shortest run that counts, in pixels.
 uint32_t shortest_run(uint32_t width, uint32_t height) {
   return std::max<uint32_t>(2, std::max(width, height) / 16 / 25);
@@ -45,62 +40,6 @@ struct PixelBox {
         static_cast<float>(max_x) / static_cast<float>(width), static_cast<float>(max_y) / static_cast<float>(height)};
   }
 };
-
-// The box of the runs of an image's rows.
-template <class RowInk>
-std::optional<NormRect> ink_box(uint32_t width, uint32_t height, RowInk&& row_ink) {
-  const uint32_t m = shortest_run(width, height);
-  const std::size_t words = (std::size_t{width} + 63) / 64;
-  PixelBox box;
-  auto widen = [&](uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1) { box.widen(x0, x1, y0, y1); };
-  // The last m rows, row y in slot y % m, each with one zero word past the end so that a run
-  // always stops there.
-  std::vector<uint64_t> ring(std::size_t{m} * (words + 1), 0);
-  std::vector<uint64_t> down(words, 0);
-  int64_t last_blank = -1;  // the last row without ink (the row before the first counts as one)
-  // The first bit at or after x that equals `want`; width when there is none.
-  auto next_bit = [&](const uint64_t* row, uint32_t x, bool want) -> uint32_t {
-    std::size_t w = x / 64;
-    uint64_t v = (want ? row[w] : ~row[w]) & (~uint64_t{0} << (x % 64));
-    while (v == 0) {
-      if (++w >= words) return width;
-      v = want ? row[w] : ~row[w];
-    }
-    return std::min<uint32_t>(width, static_cast<uint32_t>(w * 64 + std::countr_zero(v)));
-  };
-  for (uint32_t y = 0; y < height; ++y) {
-    uint64_t* row = ring.data() + (y % m) * (words + 1);
-    if (!row_ink(y, row)) {
-      last_blank = y;
-      continue;
-    }
-    // Runs across: the first and the last long one are all that can widen the box.
-    uint32_t first = UINT32_MAX, last = 0;
-    for (uint32_t x = next_bit(row, 0, true); x < width;) {
-      const uint32_t end = next_bit(row, x, false);
-      if (end - x >= m) {
-        first = std::min(first, x);
-        last = end;
-      }
-      x = end < width ? next_bit(row, end, true) : width;
-    }
-    if (first != UINT32_MAX) widen(first, last, y, y + 1);
-    // Runs down: only when each of the last m rows has ink can a column be inked in all of them.
-    if (int64_t{y} - last_blank < int64_t{m}) continue;
-    std::copy(row, row + words, down.begin());
-    for (uint32_t k = 1; k < m; ++k) {
-      const uint64_t* older = ring.data() + ((y - k) % m) * (words + 1);
-      for (std::size_t w = 0; w < words; ++w) down[w] &= older[w];
-    }
-    std::size_t lo = 0, hi = words;
-    while (lo < words && down[lo] == 0) ++lo;
-    if (lo == words) continue;
-    while (down[hi - 1] == 0) --hi;
-    widen(static_cast<uint32_t>(lo * 64 + std::countr_zero(down[lo])),
-          static_cast<uint32_t>((hi - 1) * 64 + 64 - std::countl_zero(down[hi - 1])), y + 1 - m, y + 1);
-  }
-  return box.norm(width, height);
-}
 
 // Whether n RGBA pixels are all paper for certain: every colour byte at least 240 gives a grey of
 // at least 240 whatever the alpha, so only the top four bits of R, G and B are looked at. Written
@@ -279,23 +218,48 @@ __attribute__((target("ssse3"))) uint64_t ink_bits_rgb_wide(const uint8_t* p, ui
 
 std::optional<NormRect> detect_content_bounds(std::span<const uint8_t> grey, uint32_t width, uint32_t height) {
   if (width == 0 || height == 0 || grey.size() < std::size_t{width} * height) return std::nullopt;
-  return ink_box(width, height, [&](uint32_t y, uint64_t* bits) {
-    const uint8_t* row = grey.data() + std::size_t{y} * width;
-    uint64_t any = 0;
-    for (uint32_t x0 = 0; x0 < width; x0 += 64) {
-      const uint32_t n = std::min<uint32_t>(64, width - x0);
-      uint64_t v = 0;
-      for (uint32_t i = 0; i < n; ++i) v |= uint64_t{row[x0 + i] < kInkBelow} << i;
-      bits[x0 / 64] = v;
-      any |= v;
+  const uint32_t m = shortest_run(width, height);
+  const uint8_t* g = grey.data();
+  PixelBox box;
+  // Across: each run of at least m ink pixels of a row widens the box by its columns and the row.
+  for (uint32_t y = 0; y < height; ++y) {
+    const uint8_t* row = g + std::size_t{y} * width;
+    uint32_t run = 0;
+    for (uint32_t x = 0; x < width; ++x) {
+      if (row[x] < kInkBelow) {
+        ++run;
+        continue;
+      }
+      if (run >= m) box.widen(x - run, x, y, y + 1);
+      run = 0;
     }
-    return any != 0;
-  });
+    if (run >= m) box.widen(width - run, width, y, y + 1);
+  }
+  // Down: the same for each column, from the left.
+  for (uint32_t x = 0; x < width; ++x) {
+    uint32_t run = 0;
+    for (uint32_t y = 0; y < height; ++y) {
+      if (g[std::size_t{y} * width + x] < kInkBelow) {
+        ++run;
+        continue;
+      }
+      if (run >= m) box.widen(x, x + 1, y - run, y);
+      run = 0;
+    }
+    if (run >= m) box.widen(x, x + 1, height - run, height);
+  }
+  return box.norm(width, height);
 }
 
-std::optional<NormRect> detect_content_bounds_rgba(std::span<const uint8_t> rgba, uint32_t width, uint32_t height,
-                                                   std::optional<PixelArea> painted) {
-  return detect_content_bounds_pixels(rgba, width, height, 4, painted);
+std::optional<NormRect> detect_content_bounds_rgba(std::span<const uint8_t> rgba, uint32_t width, uint32_t height) {
+  const std::size_t n = std::size_t{width} * height;
+  if (rgba.size() < n * 4) return std::nullopt;
+  // One grey byte a pixel: a transparent pixel is paper, any other (77 R + 150 G + 29 B) / 256.
+  std::vector<uint8_t> grey(n);
+  const uint8_t* p = rgba.data();
+  for (std::size_t i = 0; i < n; ++i, p += 4)
+    grey[i] = p[3] == 0 ? uint8_t{255} : static_cast<uint8_t>((77u * p[0] + 150u * p[1] + 29u * p[2]) >> 8);
+  return detect_content_bounds(grey, width, height);
 }
 
 std::optional<NormRect> detect_content_bounds_pixels(std::span<const uint8_t> pixels, uint32_t width, uint32_t height,

@@ -29,13 +29,13 @@ inline constexpr uint8_t kInkBelow = 240;
 
 // The box of inked content of a grey image (one byte a pixel, rows top first): ink runs shorter
 // than max(2, ⌊max(w, h) / 400⌋) in both directions do not count. Nothing when no run counts or
-// the buffer is short.
+// the buffer is short. One pass along every row and one down every column.
 std::optional<NormRect> detect_content_bounds(std::span<const uint8_t> grey, uint32_t width, uint32_t height);
-// The same for RGBA pixels (transparent pixels are paper). When `painted` is given, every pixel
-// outside it must be paper, and only the pixels inside it are read.
-std::optional<NormRect> detect_content_bounds_rgba(std::span<const uint8_t> rgba, uint32_t width, uint32_t height,
-                                                   std::optional<PixelArea> painted = std::nullopt);
-// The same for pixels of 4 (RGBA) or 3 (opaque RGB) channels.
+// The same for RGBA pixels, turned grey first (transparent pixels are paper).
+std::optional<NormRect> detect_content_bounds_rgba(std::span<const uint8_t> rgba, uint32_t width, uint32_t height);
+// The same box for pixels of 4 (RGBA) or 3 (opaque RGB) channels, read where they lie from the
+// page's four sides inwards. When `painted` is given, every pixel outside it must be paper, and
+// only the pixels inside it are read.
 std::optional<NormRect> detect_content_bounds_pixels(std::span<const uint8_t> pixels, uint32_t width, uint32_t height,
                                                      uint8_t channels, std::optional<PixelArea> painted = std::nullopt);
 // The suggested crop of a document from the content bounds of its first pages.
