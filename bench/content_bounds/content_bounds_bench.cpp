@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,47 +81,43 @@ int main(int argc, char** argv) {
       auto rgba = p.doc->render_page(0, p.width, p.height, buffer, {});
       t_draw_rgba += bench::ms_since(t);
       if (!rgba) continue;
-      std::optional<client::geometry::NormRect> a, b;
-      bench::in_turn(
-          run,
-          [&] {
-            const auto s = bench::Clock::now();
-            a = client::geometry::detect_content_bounds_rgba(rgba->pixels, p.width, p.height);
-            t_grey_rgba += bench::ms_since(s);
-          },
-          [&] {
-            const auto s = bench::Clock::now();
-            b = client::geometry::detect_content_bounds_pixels(rgba->pixels, p.width, p.height, 4, rgba->painted);
-            t_inplace_rgba += bench::ms_since(s);
-          });
-      disagree += !(a.has_value() == b.has_value() && (!a || (a->left == b->left && a->top == b->top &&
-                                                              a->right == b->right && a->bottom == b->bottom)));
+      using Box = std::optional<client::geometry::NormRect>;
+      // Times both ways on the same pixels, in turn, and counts a box that differs.
+      auto both = [&](const std::function<Box()>& grey, const std::function<Box()>& in_place, double& t_grey,
+                      double& t_in_place) {
+        Box a, b;
+        auto timed = [](const std::function<Box()>& find, Box& box, double& total) {
+          const auto s = bench::Clock::now();
+          box = find();
+          total += bench::ms_since(s);
+        };
+        bench::in_turn(run, [&] { timed(grey, a, t_grey); }, [&] { timed(in_place, b, t_in_place); });
+        disagree += !(a.has_value() == b.has_value() && (!a || (a->left == b->left && a->top == b->top &&
+                                                                a->right == b->right && a->bottom == b->bottom)));
+      };
+      both([&] { return client::geometry::detect_content_bounds_rgba(rgba->pixels, p.width, p.height); },
+           [&] {
+             return client::geometry::detect_content_bounds_pixels(rgba->pixels, p.width, p.height, 4, rgba->painted);
+           },
+           t_grey_rgba, t_inplace_rgba);
       buffer = std::move(rgba->pixels);
       t = bench::Clock::now();
       auto rgb = p.doc->render_page_rgb(0, p.width, p.height, buffer, {}, true);
       t_draw_rgb += bench::ms_since(t);
       if (!rgb) continue;
-      bench::in_turn(
-          run,
+      both(
           [&] {
             // The RGB pixels turned grey the same way, then the same two passes.
-            const auto s = bench::Clock::now();
             const std::size_t n = std::size_t{p.width} * p.height;
             std::vector<uint8_t> grey(n);
             for (std::size_t i = 0; i < n; ++i) {
               const uint8_t* q = &rgb->pixels[i * 3];
               grey[i] = static_cast<uint8_t>((77u * q[0] + 150u * q[1] + 29u * q[2]) >> 8);
             }
-            a = client::geometry::detect_content_bounds(grey, p.width, p.height);
-            t_grey_rgb += bench::ms_since(s);
+            return client::geometry::detect_content_bounds(grey, p.width, p.height);
           },
-          [&] {
-            const auto s = bench::Clock::now();
-            b = client::geometry::detect_content_bounds_pixels(rgb->pixels, p.width, p.height, 3, rgb->painted);
-            t_inplace_rgb += bench::ms_since(s);
-          });
-      disagree += !(a.has_value() == b.has_value() && (!a || (a->left == b->left && a->top == b->top &&
-                                                              a->right == b->right && a->bottom == b->bottom)));
+          [&] { return client::geometry::detect_content_bounds_pixels(rgb->pixels, p.width, p.height, 3, rgb->painted); },
+          t_grey_rgb, t_inplace_rgb);
       buffer = std::move(rgb->pixels);
     }
     draw_rgba.push_back(t_draw_rgba);
