@@ -1,23 +1,18 @@
 // What finding the content box adds to drawing the first pages of a score, the work the loader's
-// worker does for each of the first 30 pages between opening a file and the crop dialog's
-// proposal. The pages are the first pages of 30 different engraved scores of the repository
-// (LilyPond, MuseScore and abcm2ps pieces), each drawn by the engine as RGBA and as the opaque RGB
-// the loader draws for the screen, at two pixels a point (the board's size at the default zoom)
-// or as asked, the longer side at most 4096 pixels as in the loader. Two ways of finding the box
-// of the same drawn pixels, in the same state, in turn run by run on one processor:
-//   grey: each pixel turned into one grey byte in a buffer of its own, then a pass along every row
-//         and one down every column;
-//   in place: the pixels read where they lie, from the four sides inwards, only inside what the
-//         page painted (the engine notes it while drawing).
-// Each run times, for the 30 pages, the drawing and each way of finding the box; printed are the
-// medians of the runs with their lowest and highest, per page and for the 30 pages, and how many
-// boxes differ between the two ways (none should).
+// worker does for each of the first 30 pages of a score it opens, once the pages wanted on the
+// screen are out, for the crop dialog's proposal. The pages are the first pages of 30 different
+// engraved scores of the repository (LilyPond, MuseScore and abcm2ps pieces), each drawn by the
+// engine as the opaque RGB the loader draws and as RGBA, at two pixels a point (the board's size
+// at the default zoom) or as asked, the longer side at most 4096 pixels as in the loader. The box
+// is found from a grey copy of the pixels, by one pass along every row and one down every column;
+// the reference is drawing the same page, the work the box is added to, in the same state, the two
+// in turn run by run on one processor. Printed: medians of the runs with their lowest and highest,
+// per page and for the 30 pages.
 //   tessaline_bench_content_bounds [runs] [pixels a point, 2 by default]
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -71,61 +66,32 @@ int main(int argc, char** argv) {
   }
   std::printf("%zu pages (first pages of distinct scores) at %.2f pixels a point, pinned to processor %d, %d runs\n",
               pages.size(), scale, cpu, runs);
-  std::vector<double> draw_rgba, draw_rgb, grey_rgba, inplace_rgba, grey_rgb, inplace_rgb;
-  std::size_t disagree = 0;
+  std::vector<double> draw_rgba, draw_rgb, box_rgba, box_rgb;
   std::vector<uint8_t> buffer;
+  std::size_t boxed = 0;
   for (int run = 0; run < runs; ++run) {
-    double t_draw_rgba = 0, t_draw_rgb = 0, t_grey_rgba = 0, t_inplace_rgba = 0, t_grey_rgb = 0, t_inplace_rgb = 0;
+    double t_draw_rgba = 0, t_draw_rgb = 0, t_box_rgba = 0, t_box_rgb = 0;
     for (auto& p : pages) {
-      auto t = bench::Clock::now();
-      auto rgba = p.doc->render_page(0, p.width, p.height, buffer, {});
-      t_draw_rgba += bench::ms_since(t);
-      if (!rgba) continue;
-      using Box = std::optional<client::geometry::NormRect>;
-      // Times both ways on the same pixels, in turn, and counts a box that differs.
-      auto both = [&](const std::function<Box()>& grey, const std::function<Box()>& in_place, double& t_grey,
-                      double& t_in_place) {
-        Box a, b;
-        auto timed = [](const std::function<Box()>& find, Box& box, double& total) {
-          const auto s = bench::Clock::now();
-          box = find();
-          total += bench::ms_since(s);
-        };
-        bench::in_turn(run, [&] { timed(grey, a, t_grey); }, [&] { timed(in_place, b, t_in_place); });
-        disagree += !(a.has_value() == b.has_value() && (!a || (a->left == b->left && a->top == b->top &&
-                                                                a->right == b->right && a->bottom == b->bottom)));
+      // Draws the page in the form asked and finds its box, timing each.
+      auto side = [&](bool rgb, double& t_draw, double& t_box) {
+        auto t = bench::Clock::now();
+        auto image = rgb ? p.doc->render_page_rgb(0, p.width, p.height, buffer, {})
+                         : p.doc->render_page(0, p.width, p.height, buffer, {});
+        t_draw += bench::ms_since(t);
+        if (!image) return;
+        t = bench::Clock::now();
+        const auto box =
+            client::geometry::detect_content_bounds_pixels(image->pixels, p.width, p.height, image->channels);
+        t_box += bench::ms_since(t);
+        boxed += box.has_value();
+        buffer = std::move(image->pixels);
       };
-      both([&] { return client::geometry::detect_content_bounds_rgba(rgba->pixels, p.width, p.height); },
-           [&] {
-             return client::geometry::detect_content_bounds_pixels(rgba->pixels, p.width, p.height, 4, rgba->painted);
-           },
-           t_grey_rgba, t_inplace_rgba);
-      buffer = std::move(rgba->pixels);
-      t = bench::Clock::now();
-      auto rgb = p.doc->render_page_rgb(0, p.width, p.height, buffer, {}, true);
-      t_draw_rgb += bench::ms_since(t);
-      if (!rgb) continue;
-      both(
-          [&] {
-            // The RGB pixels turned grey the same way, then the same two passes.
-            const std::size_t n = std::size_t{p.width} * p.height;
-            std::vector<uint8_t> grey(n);
-            for (std::size_t i = 0; i < n; ++i) {
-              const uint8_t* q = &rgb->pixels[i * 3];
-              grey[i] = static_cast<uint8_t>((77u * q[0] + 150u * q[1] + 29u * q[2]) >> 8);
-            }
-            return client::geometry::detect_content_bounds(grey, p.width, p.height);
-          },
-          [&] { return client::geometry::detect_content_bounds_pixels(rgb->pixels, p.width, p.height, 3, rgb->painted); },
-          t_grey_rgb, t_inplace_rgb);
-      buffer = std::move(rgb->pixels);
+      bench::in_turn(run, [&] { side(true, t_draw_rgb, t_box_rgb); }, [&] { side(false, t_draw_rgba, t_box_rgba); });
     }
     draw_rgba.push_back(t_draw_rgba);
     draw_rgb.push_back(t_draw_rgb);
-    grey_rgba.push_back(t_grey_rgba);
-    inplace_rgba.push_back(t_inplace_rgba);
-    grey_rgb.push_back(t_grey_rgb);
-    inplace_rgb.push_back(t_inplace_rgb);
+    box_rgba.push_back(t_box_rgba);
+    box_rgb.push_back(t_box_rgb);
   }
   const double n = static_cast<double>(pages.size());
   auto per_page = [n](std::vector<double> v) {
@@ -133,16 +99,14 @@ int main(int argc, char** argv) {
     return bench::show(bench::spread(std::move(v)), 3);
   };
   auto line = [&](const char* what, const std::vector<double>& v) {
-    std::printf("  %-28s %s ms a page, %s ms the %zu pages\n", what, per_page(v).c_str(),
+    std::printf("  %-14s %s ms a page, %s ms the %zu pages\n", what, per_page(v).c_str(),
                 bench::show(bench::spread(v), 1).c_str(), pages.size());
   };
   std::printf("wall time, median [lowest-highest] of %d runs\n", runs);
-  line("draw RGBA", draw_rgba);
-  line("box of RGBA, grey", grey_rgba);
-  line("box of RGBA, in place", inplace_rgba);
   line("draw RGB", draw_rgb);
-  line("box of RGB, grey", grey_rgb);
-  line("box of RGB, in place", inplace_rgb);
-  std::printf("boxes that differ between the ways: %zu\n", disagree);
-  return disagree == 0 ? 0 : 1;
+  line("box of RGB", box_rgb);
+  line("draw RGBA", draw_rgba);
+  line("box of RGBA", box_rgba);
+  std::printf("pages with a box, over the runs and both forms: %zu of %zu\n", boxed, pages.size() * runs * 2);
+  return 0;
 }

@@ -62,10 +62,9 @@ TEST(ContentBounds, InkThresholdColumnsAndScaleOfTheMinimum) {
   EXPECT_FLOAT_EQ(bb->right, 110.f / W);
 }
 
-// The scan of RGBA pixels where they lie, which tests four or eight pixels at a time, the RGB
-// scan, sixteen at a time, and the RGBA form through its grey copy, against the grey scan of the same pixels turned grey one at a time, on pages of scattered marks
-// with colours either side of the ink threshold and transparent ones, at widths that leave partial
-// words and partial groups.
+// The RGBA and RGB forms against the grey scan of the same pixels turned grey one at a time here,
+// on pages of scattered marks with colours either side of the ink threshold and transparent ones,
+// specks a pixel shorter than a run that counts, and sizes wide, tall and small.
 TEST(ContentBounds, RgbaAgreesWithGreyOnScatteredMarks) {
   uint32_t seed = 12345;
   auto next = [&] {
@@ -115,7 +114,7 @@ TEST(ContentBounds, RgbaAgreesWithGreyOnScatteredMarks) {
       auto b = detect_content_bounds(grey, w, h);
       ASSERT_EQ(a.has_value(), b.has_value()) << w << "x" << h << " page " << page;
       if (a) {
-        SCOPED_TRACE("rgba in place");
+        SCOPED_TRACE("four channels");
         expect_box(*a, b->left, b->top, b->right, b->bottom, 0);
       }
       auto g = detect_content_bounds_rgba(px, w, h);
