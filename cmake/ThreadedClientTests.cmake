@@ -16,7 +16,7 @@ set(tc ${TESSALINE_ROOT}/client)
 include(${TESSALINE_ROOT}/cmake/MuPdf.cmake)
 
 add_library(tessaline_threaded_pdf STATIC
-  ${tc}/src/pdf/blank_pdf.cpp ${tc}/src/pdf/drawn_area.cpp ${tc}/src/pdf/engine.cpp
+  ${tc}/src/pdf/blank_pdf.cpp ${tc}/src/pdf/engine.cpp
   ${tc}/src/pdf/loader.cpp ${tc}/src/pdf/mupdf_steps.cpp ${tc}/src/pdf/page_boxes.cpp
   ${tc}/src/pdf_search/pdf_search.cpp ${TESSALINE_ROOT}/shared/src/blank_pdf/blank_pdf.cpp
   ${TESSALINE_ROOT}/shared/src/image_to_pdf/image_to_pdf.cpp ${TESSALINE_ROOT}/shared/src/pdf_writer/pdf_writer.cpp

@@ -550,19 +550,18 @@ TEST(PdfEngineBounds, QuickRendersLeaveTheWatchOn) {
   }
 }
 
-// The box a render reports as painted holds everything the page drew: every pixel outside it is
-// still the white it started as, on the fixtures (one of them drawing, a page each, a tiled pattern,
-// a shading, an image, an image mask, a mitred stroke, stroked text, a dashed hairline and an
-// annotation) and on the engraved pages of the reader's corpus; and the content box found within
-// it is the one found by reading the whole image.
-TEST(PdfEngineBounds, NothingIsDrawnOutsideThePaintedBox) {
+// The content box of a page drawn as the opaque RGB the loader draws is the box of the same page
+// drawn as RGBA, on the fixtures (one of them drawing, a page each, a tiled pattern, a shading, an
+// image, an image mask, a mitred stroke, stroked text, a dashed hairline and an annotation) and on
+// the engraved pages of the reader's corpus.
+TEST(PdfEngineBounds, RgbAndRgbaPagesGiveOneContentBox) {
   namespace fs = std::filesystem;
   std::vector<fs::path> files;
   for (const char* dir : {"client/tests/fixtures/pdf", "score_reader/tests/corpus", "score_reader/tests/fixtures"})
     for (const auto& e : fs::recursive_directory_iterator(fs::path(TESSALINE_SOURCE_DIR) / dir))
       if (e.path().extension() == ".pdf") files.push_back(e.path());
   std::sort(files.begin(), files.end());
-  std::size_t pages = 0, smaller = 0;
+  std::size_t pages = 0, boxed = 0;
   for (const auto& file : files) {
     auto doc = open(read_file(file));
     if (!doc) continue;  // the truncated and encrypted fixtures
@@ -571,44 +570,26 @@ TEST(PdfEngineBounds, NothingIsDrawnOutsideThePaintedBox) {
       auto size = (*doc)->page_size(page);
       ASSERT_TRUE(size);
       const auto w = static_cast<uint32_t>(size->width * 1.5f), h = static_cast<uint32_t>(size->height * 1.5f);
-      auto image = (*doc)->render_page(page, w, h);
-      if (!image) continue;  // the hostile fixtures, given up
-      ASSERT_TRUE(image->painted);
-      const client::geometry::PixelArea a = *image->painted;
-      std::size_t outside_not_white = 0;
-      for (uint32_t y = 0; y < h; ++y)
-        for (uint32_t x = 0; x < w; ++x) {
-          if (x >= a.left && x < a.right && y >= a.top && y < a.bottom) continue;
-          const uint8_t* p = &image->pixels[(std::size_t{y} * w + x) * 4];
-          outside_not_white += (p[0] & p[1] & p[2] & p[3]) != 255;
-        }
-      EXPECT_EQ(outside_not_white, 0u);
-      const auto within = client::geometry::detect_content_bounds_rgba(image->pixels, w, h, a);
-      const auto whole = client::geometry::detect_content_bounds_rgba(image->pixels, w, h);
-      ASSERT_EQ(within.has_value(), whole.has_value());
-      if (whole) {
-        EXPECT_EQ(within->left, whole->left);
-        EXPECT_EQ(within->top, whole->top);
-        EXPECT_EQ(within->right, whole->right);
-        EXPECT_EQ(within->bottom, whole->bottom);
+      std::vector<uint8_t> buffer;
+      auto rgba = (*doc)->render_page(page, w, h);
+      auto rgb = (*doc)->render_page_rgb(page, w, h, buffer, {});
+      if (!rgba || !rgb) continue;  // the hostile fixtures, given up
+      ASSERT_EQ(rgb->channels, 3);
+      const auto a = client::geometry::detect_content_bounds_rgba(rgba->pixels, w, h);
+      const auto b = client::geometry::detect_content_bounds_pixels(rgb->pixels, w, h, 3);
+      ASSERT_EQ(a.has_value(), b.has_value());
+      if (a) {
+        EXPECT_EQ(a->left, b->left);
+        EXPECT_EQ(a->top, b->top);
+        EXPECT_EQ(a->right, b->right);
+        EXPECT_EQ(a->bottom, b->bottom);
+        ++boxed;
       }
       ++pages;
-      smaller += std::size_t{a.right - a.left} * (a.bottom - a.top) < std::size_t{w} * h;
     }
   }
   EXPECT_GT(pages, 60u);
-  EXPECT_GT(smaller, pages / 2) << "the box leaves out the margins of most pages";
-}
-
-// A shading without a box of its own covers the page, but it is painted through its clip: the
-// painted box is the clip's, and the bounds scan reads that much, not the page.
-TEST(PdfEngineBounds, ThePaintedBoxKeepsToTheClip) {
-  auto doc = open(read_file(fixture("drawn-kinds.pdf")));
-  ASSERT_TRUE(doc) << doc.error();
-  auto image = (*doc)->render_page(1, 306, 396);  // a linear shading clipped to a bar
-  ASSERT_TRUE(image && image->painted);
-  const client::geometry::PixelArea a = *image->painted;
-  EXPECT_LT(std::size_t{a.right - a.left} * (a.bottom - a.top), std::size_t{306} * 396 / 20);
+  EXPECT_GT(boxed, pages / 2) << "most pages have printed content";
 }
 
 // The pages drawn let go of what the engine parsed for them: a document whose pages are drawn one

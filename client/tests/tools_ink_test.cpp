@@ -348,18 +348,20 @@ TEST(InkMagicPen, InARoomADragFrameUnderAPreviewStillWritesTheStrokeLive) {
   ASSERT_TRUE(h.ink.smart && h.ink.smart->previewing);
   struct Step {
     Vec2 at;
-    uint64_t writes;  // live write transactions the frame makes
+    uint64_t writes;  // live write transactions the frame makes (each changes the stroke)
   };
   // 3 points on: taken (still within the engine's 8-point tolerance, so the shape stays); then the
   // same place again and 1.5 points on: under the 2-point spacing, nothing happens.
   for (const auto& c : std::vector<Step>{{{403, 97}, 1}, {{403, 97}, 0}, {{404.5f, 97}, 0}, {{406, 97}, 1}}) {
     SCOPED_TRACE(::testing::Message() << "pointer at " << c.at[0]);
-    const uint64_t before = h.doc.write_serial();
+    uint64_t writes = 0;
+    const uint64_t watch = h.doc.observe_after_transaction([&writes](const auto&, const auto&) { ++writes; });
     h.doc_changed = false;
     h.now += 0.02;
     g.frame(c.at);
+    h.doc.unobserve(watch);
     EXPECT_TRUE(h.ink.smart->previewing);
-    EXPECT_EQ(h.doc.write_serial() - before, c.writes);
+    EXPECT_EQ(writes, c.writes);
     EXPECT_EQ(h.doc_changed, c.writes > 0);
     const auto live = h.stored();
     ASSERT_EQ(live.size(), 1u);

@@ -62,10 +62,9 @@ TEST(ContentBounds, InkThresholdColumnsAndScaleOfTheMinimum) {
   EXPECT_FLOAT_EQ(bb->right, 110.f / W);
 }
 
-// The RGBA scan, which tests four or eight pixels at a time, and the RGB scan, sixteen at a time,
-// against the grey scan of the same pixels turned grey one at a time, on pages of scattered marks
-// with colours either side of the ink threshold and transparent ones, at widths that leave partial
-// words and partial groups.
+// The RGBA and RGB forms against the grey scan of the same pixels turned grey one at a time here,
+// on pages of scattered marks with colours either side of the ink threshold and transparent ones,
+// specks a pixel shorter than a run that counts, and sizes wide, tall and small.
 TEST(ContentBounds, RgbaAgreesWithGreyOnScatteredMarks) {
   uint32_t seed = 12345;
   auto next = [&] {
@@ -111,12 +110,18 @@ TEST(ContentBounds, RgbaAgreesWithGreyOnScatteredMarks) {
         const uint8_t* p = &px[i * 4];
         grey[i] = p[3] == 0 ? 255 : uint8_t((77u * p[0] + 150u * p[1] + 29u * p[2]) >> 8);
       }
-      auto a = detect_content_bounds_rgba(px, w, h);
+      auto a = detect_content_bounds_pixels(px, w, h, 4);
       auto b = detect_content_bounds(grey, w, h);
       ASSERT_EQ(a.has_value(), b.has_value()) << w << "x" << h << " page " << page;
       if (a) {
-        SCOPED_TRACE("rgba");
+        SCOPED_TRACE("four channels");
         expect_box(*a, b->left, b->top, b->right, b->bottom, 0);
+      }
+      auto g = detect_content_bounds_rgba(px, w, h);
+      ASSERT_EQ(g.has_value(), b.has_value()) << w << "x" << h << " page " << page;
+      if (g) {
+        SCOPED_TRACE("rgba");
+        expect_box(*g, b->left, b->top, b->right, b->bottom, 0);
       }
       // The same page as opaque RGB (a transparent pixel is paper there): the same box.
       std::vector<uint8_t> rgb(std::size_t{w} * h * 3);
@@ -154,6 +159,42 @@ TEST(ContentBounds, RgbaGreyAndTransparency) {
   ASSERT_TRUE(b);
   expect_box(*b, 0.4f, 0.6f, 0.6f, 0.7f, 0);
   EXPECT_FALSE(detect_content_bounds_rgba(std::span(px).first(px.size() - 1), w, h));
+}
+
+// A pixel's grey is (77 R + 150 G + 29 B) >> 8, 255 when it is transparent; below 240 is ink.
+// Each case is a two-pixel dash of one colour on white, read as RGBA through its grey copy and in
+// place: it counts exactly when its grey is ink, and then the box is the dash.
+TEST(ContentBounds, RgbaPixelsTurnGreyByTheirWeights) {
+  struct Case {
+    uint8_t r, g, b, a;
+    bool ink;
+  };
+  const Case cases[] = {
+      {255, 0, 0, 255, true},       // grey 76
+      {240, 240, 240, 255, false},  // 61440 >> 8 = 240: paper (one less of any weight: ink)
+      {240, 240, 239, 255, true},   // 61411 >> 8 = 239 (one more of any weight: paper)
+      {255, 240, 230, 255, false},  // 243 (the red and blue weights swapped: 238)
+      {225, 255, 255, 255, false},  // 245 (the red and green weights swapped: 237)
+      {0, 0, 0, 0, false},          // transparent black is paper
+      {0, 0, 0, 1, true},           // any alpha above 0 is seen
+      {239, 239, 239, 0, false},    // transparent ink is paper
+  };
+  const uint32_t w = 10, h = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.r) << "," << int(c.g) << "," << int(c.b) << "," << int(c.a));
+    std::vector<uint8_t> px(w * h * 4, 255);
+    for (uint32_t x : {3u, 4u}) {
+      uint8_t* p = &px[(7 * w + x) * 4];
+      p[0] = c.r;
+      p[1] = c.g;
+      p[2] = c.b;
+      p[3] = c.a;
+    }
+    for (const auto& got : {detect_content_bounds_rgba(px, w, h), detect_content_bounds_pixels(px, w, h, 4)}) {
+      ASSERT_EQ(got.has_value(), c.ink);
+      if (got) expect_box(*got, 0.3f, 0.7f, 0.5f, 0.8f, 0);
+    }
+  }
 }
 
 TEST(AutoCrop, UnionWithMarginsOfTheFirstThirtyPages) {

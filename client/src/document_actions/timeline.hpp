@@ -47,9 +47,6 @@ struct RehearsalTimeline {
   RehearsalTimelineIndex index;
   std::optional<std::string> doc_id;
   TimelineFingerprint built = kNoFingerprint;
-  // The document's write count when the fingerprint was last taken: with no write since, the
-  // fingerprint cannot have changed, and a large room's marks are not walked again each frame.
-  std::optional<std::uint64_t> fingerprinted_at;
   std::optional<tools::ToolType> put_away;
 };
 

@@ -58,12 +58,9 @@ void close_timeline(RehearsalTimeline& t) {
 }  // namespace
 
 void refresh_timeline_index(RehearsalTimeline& t, const platform::crdt::Doc& doc) {
-  const std::uint64_t serial = doc.write_serial();
-  if (t.fingerprinted_at == serial) return;
   auto txn = doc.transact();
   if (!txn) return;
   const TimelineFingerprint now = fingerprint(doc, *txn);
-  t.fingerprinted_at = serial;
   if (t.built == now) return;
   t.index = timeline_index(doc, *txn);
   t.built = now;
@@ -99,7 +96,6 @@ void toggle_rehearsal_timeline(RehearsalTimeline& t, platform::crdt::Doc& doc, b
   t.open = true;
   t.doc_id = doc_identity(doc);
   t.built = kNoFingerprint;
-  t.fingerprinted_at.reset();
   refresh_timeline_index(t, doc);
 }
 

@@ -3,8 +3,7 @@
 
 namespace client::geometry {
 
-// A page's size in PDF points and a box of whole pixels are the shared page geometry's.
+// A page's size in PDF points is the shared page geometry's.
 using shared::document_geometry::PageSize;
-using shared::document_geometry::PixelArea;
 
 }  // namespace client::geometry

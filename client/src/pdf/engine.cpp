@@ -31,7 +31,6 @@
 #include <fmt/format.h>
 
 #include "base/src/diag.hpp"
-#include "client/src/pdf/drawn_area.hpp"
 #include "client/src/pdf/mupdf_steps.hpp"
 #include "client/src/pdf/open_keeping.hpp"
 #include "client/src/pdf/page_boxes.hpp"
@@ -307,27 +306,11 @@ fz_buffer* object_stream(fz_context* ctx, fz_document* doc, int num, int* count,
   return buf;
 }
 
-// The pixels a drawn box in device space can reach: rounded out, and two pixels more on each side
-// for the smoothing of edges, within the image.
-geometry::PixelArea painted_pixels(fz_rect drawn, uint32_t width, uint32_t height) {
-  if (fz_is_empty_rect(drawn)) return {};
-  auto clamp = [](float v, uint32_t hi) {
-    if (!(v > 0)) return uint32_t{0};
-    return v >= float(hi) ? hi : static_cast<uint32_t>(v);
-  };
-  constexpr float kSmoothing = 2;
-  return {clamp(std::floor(drawn.x0) - kSmoothing, width), clamp(std::floor(drawn.y0) - kSmoothing, height),
-          clamp(std::ceil(drawn.x1) + kSmoothing, width), clamp(std::ceil(drawn.y1) + kSmoothing, height)};
-}
-
-// Draws the page into `dst` and widens `*drawn` (start it empty; null: not wanted) by the pixel
-// box of what it drew.
-int render(fz_context* ctx, fz_document* doc, int number, int w, int h, unsigned char* dst, fz_cookie* cookie,
-           fz_rect* drawn) {
+// Draws the page into `dst`.
+int render(fz_context* ctx, fz_document* doc, int number, int w, int h, unsigned char* dst, fz_cookie* cookie) {
   fz_page* volatile page = nullptr;
   fz_pixmap* volatile pix = nullptr;
   fz_device* volatile dev = nullptr;
-  fz_device* volatile gather = nullptr;
   int failed = 0;
   fz_try(ctx) {
     page = fz_load_page(ctx, doc, number);
@@ -340,13 +323,10 @@ int render(fz_context* ctx, fz_document* doc, int number, int w, int h, unsigned
     // painting an alpha channel only costs time (the caller widens the pixels to RGBA after).
     pix = fz_new_pixmap_with_data(ctx, fz_device_rgb(ctx), w, h, nullptr, 0, w * 3, dst);
     dev = fz_new_draw_device(ctx, fz_identity, pix);
-    if (drawn) gather = new_drawn_area_device(ctx, dev, drawn);
-    fz_run_page(ctx, page, gather ? gather : dev, ctm, cookie);  // contents, annotations and form fields
-    if (gather) fz_close_device(ctx, gather);
+    fz_run_page(ctx, page, dev, ctm, cookie);  // contents, annotations and form fields
     fz_close_device(ctx, dev);
   }
   fz_always(ctx) {
-    fz_drop_device(ctx, gather);
     fz_drop_device(ctx, dev);
     fz_drop_pixmap(ctx, pix);
     fz_drop_page(ctx, page);
@@ -738,16 +718,15 @@ class MuDocument final : public PdfDocument {
 
   base::Result<RgbaImage> render_page(std::size_t page, uint32_t width, uint32_t height, std::vector<uint8_t>& buffer,
                                       std::function<bool()> stop) override {
-    return draw(page, width, height, buffer, std::move(stop), 4, true);
+    return draw(page, width, height, buffer, std::move(stop), 4);
   }
   base::Result<RgbaImage> render_page_rgb(std::size_t page, uint32_t width, uint32_t height,
-                                          std::vector<uint8_t>& buffer, std::function<bool()> stop,
-                                          bool note_painted) override {
-    return draw(page, width, height, buffer, std::move(stop), 3, note_painted);
+                                          std::vector<uint8_t>& buffer, std::function<bool()> stop) override {
+    return draw(page, width, height, buffer, std::move(stop), 3);
   }
 
   base::Result<RgbaImage> draw(std::size_t page, uint32_t width, uint32_t height, std::vector<uint8_t>& buffer,
-                               std::function<bool()> stop, uint8_t channels, bool note_painted) {
+                               std::function<bool()> stop, uint8_t channels) {
     TESSALINE_TRY_VOID(check(page));
     if (width == 0 || height == 0 || width > 65535 || height > 65535)
       return base::err(fmt::format("A page cannot be rendered at {}x{} pixels.", width, height));
@@ -771,10 +750,9 @@ class MuDocument final : public PdfDocument {
     fill_white(img.pixels.data(), held);
     map_pages_for(page);
     fz_cookie cookie{};
-    fz_rect drawn = fz_empty_rect;
     watchdog().begin(&cookie, std::move(stop));
     const int failed = render(c_->ctx, doc_, static_cast<int>(page), static_cast<int>(width), static_cast<int>(height),
-                              img.pixels.data(), &cookie, note_painted ? &drawn : nullptr);
+                              img.pixels.data(), &cookie);
     // The engine ends a render it was asked to give up as if it had finished: the watchdog's
     // verdict tells.
     const Watchdog::Verdict verdict = watchdog().end();
@@ -787,7 +765,6 @@ class MuDocument final : public PdfDocument {
     }
     if (failed) return base::err(caught(c_->ctx));
     if (channels == 4) widen_rgb(img.pixels.data(), std::size_t{width} * height);
-    if (note_painted) img.painted = painted_pixels(drawn, width, height);
     return img;
   }
 

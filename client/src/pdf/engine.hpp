@@ -29,8 +29,6 @@ struct RgbaImage {
   uint32_t width = 0;
   uint32_t height = 0;
   std::vector<uint8_t> pixels;
-  // When known, the pixels outside this box are paper for certain: nothing the page drew reaches them.
-  std::optional<geometry::PixelArea> painted;
   uint8_t channels = 4;  // 4 RGBA, 3 RGB
 };
 
@@ -62,17 +60,10 @@ class PdfDocument {
   virtual base::Result<RgbaImage> render_page(std::size_t page, uint32_t width, uint32_t height,
                                               std::vector<uint8_t>& buffer, std::function<bool()> stop) = 0;
   // The same, as opaque RGB (three channels) where the engine can draw it so, for pages that go
-  // to the screen; an engine that cannot gives RGBA. The image says which pixels the page painted
-  // only when `note_painted` asks for it (it costs a little at every drawing call).
+  // to the screen; an engine that cannot gives RGBA.
   virtual base::Result<RgbaImage> render_page_rgb(std::size_t page, uint32_t width, uint32_t height,
-                                                  std::vector<uint8_t>& buffer, std::function<bool()> stop,
-                                                  bool note_painted) {
-    (void)note_painted;
+                                                  std::vector<uint8_t>& buffer, std::function<bool()> stop) {
     return render_page(page, width, height, buffer, std::move(stop));
-  }
-  base::Result<RgbaImage> render_page_rgb(std::size_t page, uint32_t width, uint32_t height,
-                                          std::vector<uint8_t>& buffer, std::function<bool()> stop) {
-    return render_page_rgb(page, width, height, buffer, std::move(stop), true);
   }
   // The plain text of the page in reading order, lines separated by line breaks.
   virtual base::Result<std::string> text(std::size_t page) = 0;

@@ -419,10 +419,10 @@ base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender&
     // A page nobody receives any more (the document was closed, or the zoom changed and a new
     // job took this one's place) is given up mid-render.
     // With wants, a page that goes to the screen goes first: its bounds are measured once the
-    // pages wanted are out, by drawing it again (only then is what the page painted noted).
+    // pages wanted are out, by drawing it again.
     const bool measure_now = page < kContentBoundsPages && (!wants || !image_wanted);
     std::vector<uint8_t> buffer = buffers().take(image_bytes);
-    auto image = doc->render_page_rgb(page, size->first, size->second, buffer, stop_check, measure_now);
+    auto image = doc->render_page_rgb(page, size->first, size->second, buffer, stop_check);
     if (page < measured.size() && (measure_now || !image)) measured[page] = 1;
     if (!image) {
       if (wants && image_wanted) wants->failed(page);
@@ -435,9 +435,9 @@ base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender&
     image->pixels.resize(std::size_t{image->width} * image->height * image->channels, 0);
     if (measure_now) {
       auto bounds = image->channels == 4
-                        ? geometry::detect_content_bounds_rgba(image->pixels, image->width, image->height, image->painted)
+                        ? geometry::detect_content_bounds_rgba(image->pixels, image->width, image->height)
                         : geometry::detect_content_bounds_pixels(image->pixels, image->width, image->height,
-                                                               image->channels, image->painted);
+                                                               image->channels);
       sender.send(ContentBounds{static_cast<uint16_t>(page), bounds});
     }
     if (!image_wanted) {  // drawn for its bounds alone

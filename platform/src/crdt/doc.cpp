@@ -199,7 +199,6 @@ Doc::Doc(Doc&&) noexcept = default;
 Doc& Doc::operator=(Doc&&) noexcept = default;
 
 uint64_t Doc::client_id() const { return s_->client_id; }
-uint64_t Doc::write_serial() const { return s_->txn_serial; }
 void Doc::set_client_id(uint64_t id) { s_->client_id = id & detail::kMaxClient; }
 const std::string& Doc::guid() const { return s_->guid; }
 

@@ -234,8 +234,6 @@ class Doc {
 
   // Structs and deletions that wait for updates that have not arrived.
   bool has_pending() const;
-  // Counts the write transactions begun on the document: while it stays, so does the state.
-  uint64_t write_serial() const;
 
   // Internal, for the undo manager.
   const std::shared_ptr<detail::Store>& store() const { return s_; }

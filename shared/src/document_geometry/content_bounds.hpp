@@ -18,26 +18,18 @@ struct PageSize {
   friend bool operator==(const PageSize&, const PageSize&) = default;
 };
 
-// A box of whole pixels of a page image, the right and bottom edges exclusive.
-struct PixelArea {
-  uint32_t left = 0, top = 0, right = 0, bottom = 0;
-  friend bool operator==(const PixelArea&, const PixelArea&) = default;
-};
-
 // Grey value below which a pixel is ink.
 inline constexpr uint8_t kInkBelow = 240;
 
 // The box of inked content of a grey image (one byte a pixel, rows top first): ink runs shorter
 // than max(2, ⌊max(w, h) / 400⌋) in both directions do not count. Nothing when no run counts or
-// the buffer is short.
+// the buffer is short. One pass along every row and one down every column.
 std::optional<NormRect> detect_content_bounds(std::span<const uint8_t> grey, uint32_t width, uint32_t height);
-// The same for RGBA pixels (transparent pixels are paper). When `painted` is given, every pixel
-// outside it must be paper, and only the pixels inside it are read.
-std::optional<NormRect> detect_content_bounds_rgba(std::span<const uint8_t> rgba, uint32_t width, uint32_t height,
-                                                   std::optional<PixelArea> painted = std::nullopt);
-// The same for pixels of 4 (RGBA) or 3 (opaque RGB) channels.
+// The same for RGBA pixels, turned grey first (transparent pixels are paper).
+std::optional<NormRect> detect_content_bounds_rgba(std::span<const uint8_t> rgba, uint32_t width, uint32_t height);
+// The same for pixels of 4 (RGBA) or 3 (opaque RGB) channels, turned grey the same way.
 std::optional<NormRect> detect_content_bounds_pixels(std::span<const uint8_t> pixels, uint32_t width, uint32_t height,
-                                                     uint8_t channels, std::optional<PixelArea> painted = std::nullopt);
+                                                     uint8_t channels);
 // The suggested crop of a document from the content bounds of its first pages.
 NormRect auto_crop_rect(std::span<const std::optional<NormRect>> bounds, std::span<const PageSize> page_sizes);
 
