@@ -147,8 +147,10 @@ void step(TicksState& t, const Deps& d, platform::shell::Frame& f) {
     return;
   }
 
-  // The score map: the open PDF's probe, the analysis, a split asked for before the probe answered.
-  // The probe reads the whole file: it waits for the first screen, which does not show it.
+  // The score map: the one the document holds (a room's host may have written another), then the
+  // open PDF's probe, the analysis, a split asked for before the probe answered. The probe reads
+  // the whole file: it waits for the first screen, which does not show it.
+  if (const platform::crdt::Doc* doc = d->annotations()) da::refresh_score_map(t.score_map, *doc);
   if (t.score_map_engine && *d.first_screen_up) {
     std::optional<std::chrono::milliseconds> again;
     d->with_session_no_records([&](da::DocumentSession& s, da::DocumentWorld& world) {
