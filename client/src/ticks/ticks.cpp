@@ -163,14 +163,14 @@ void step(TicksState& t, const Deps& d, platform::shell::Frame& f) {
   d->acoustic_turn_frame(f, true);
   if (d->tick_audition_verdicts()) f.request_repaint_after(std::chrono::milliseconds(100));
 
-  // The players the board owns: the room's auditions (their owner's), the staff tool's bar, then
-  // the chords row's chord (a last repaint when it ends turns its Stop back into Play).
+  // The players the board owns: the room's auditions (their owner's), the chords row's chord (a
+  // last repaint when it ends turns its Stop back into Play), then the staff tool's bar.
   if (d->room_audition_players()) f.request_repaint();
   {
     const instrument_steps::InstrumentPlayers players = d->advance_players();
-    if (players.staff_playing) f.request_repaint();
     if (players.chord_sounding) f.request_repaint_after(std::chrono::milliseconds(50));
     else if (players.chord_ended) f.request_repaint();
+    if (players.staff_playing) f.request_repaint();
   }
 
   if (d.chrome->current_tool == model::ToolType::PassageAudition) {
