@@ -58,6 +58,25 @@ TEST_F(FrameTimedPlayersTest, TheChordsRowsChordIsKeptWhileItSoundsAndForgottenA
   EXPECT_FALSE(chord_player(*app).label) << "the row's button reads Play again";
 }
 
+TEST_F(FrameTimedPlayersTest, APausedPassageAuditionAsksForNoFrameAndAPlayingOneForEachFrame) {
+  const auto error = hold_paused_passage_player(*app);
+  ASSERT_FALSE(error) << *error;
+  for (int i = 0; i < 4; ++i) h.run_frame(*app);
+  // Paused, nothing on the board moves: the program waits for the user.
+  const sh::FrameResult paused = h.run_frame(*app);
+  ASSERT_TRUE(passage_player(*app));
+  EXPECT_FALSE(paused.repaint_requested);
+
+  resume_passage_player(*app);
+  EXPECT_TRUE(h.run_frame(*app).repaint_requested) << "the playing passage's dial moves on";
+  // At its end the player is dropped with one more frame, which shows Play again.
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  sh::FrameResult last;
+  while (passage_player(*app) && std::chrono::steady_clock::now() < until) last = h.run_frame(*app);
+  EXPECT_FALSE(passage_player(*app));
+  EXPECT_TRUE(last.repaint_requested);
+}
+
 TEST_F(FrameTimedPlayersTest, ARecapReplayFindingNothingGivesUpAfterTenSecondsWithItsSentence) {
   ASSERT_TRUE(has_students(*app));
   ask_replay(*app, 1, 2);
