@@ -1,6 +1,9 @@
 // The count-in island of bar following, through the View menu and its steppers.
 #include <gtest/gtest.h>
 
+#include "imgui.h"
+#include "imgui_internal.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -120,6 +123,42 @@ TEST(ChromeInApp, CountInIslandInBarFollowing) {
   row();
   EXPECT_FALSE(o.app->history->config.acoustic_turn.highlight_bar);
   EXPECT_FALSE(o.rect("count_in"));
+}
+
+// The window of the island or pill `name`, begun in the last frame; null when it was not drawn.
+const ImGuiWindow* drawn_window(std::string_view name) {
+  for (const ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+    if (w->Active && std::string_view(w->Name).find(name) != std::string_view::npos) return w;
+  return nullptr;
+}
+
+// With bar following and the listening pill both on, the count-in island is drawn first and
+// stands one pill lower; the pill sits at the board's top right corner.
+TEST(ChromeInApp, TheCountInIslandComesBeforeTheListeningPillAndBelowIt) {
+  OpenScore o("chrome_count_in_pill_");
+  o.frames(3);
+  ViewRow r;
+  r.action = ViewAction::HighlightBar;
+  r.row.enabled = true;
+  o.app->menus->picked_view = r;
+  o.frames(2);
+  give_reading(*o.app, 4);
+  o.app->chrome->turning_enabled = true;
+  o.app->history->config.acoustic_turn.show_status = true;
+  const Rect board{{0, ui::toolbar::kStripHeight}, {800, 600}};
+  for (const bool hands_free : {false}) {
+    o.app->history->config.hands_free.enabled = hands_free;
+    o.frames(3);
+    const ImGuiWindow* count_in = drawn_window("count_in");
+    const ImGuiWindow* pill = drawn_window("acoustic_turn_pill");
+    ASSERT_NE(count_in, nullptr) << hands_free;
+    ASSERT_NE(pill, nullptr) << hands_free;
+    EXPECT_LT(count_in->BeginOrderWithinContext, pill->BeginOrderWithinContext) << hands_free;
+    ASSERT_TRUE(o.rect("count_in") && o.rect("acoustic_turn_pill"));
+    EXPECT_NEAR(o.rect("acoustic_turn_pill")->min.y, board.min.y + 12, 0.5f) << hands_free;
+    EXPECT_NEAR(o.rect("acoustic_turn_pill")->max.x, board.max.x - 12, 0.5f) << hands_free;
+    EXPECT_NEAR(o.rect("count_in")->min.y, board.min.y + 12 + 34, 0.5f) << hands_free;
+  }
 }
 
 // The chosen start bar holds for the reading it was chosen in: the same score read again after a
