@@ -40,19 +40,23 @@ namespace {
 // The opened score, its harness and the Command chord (chrome_app_support.hpp).
 using namespace app_testing;
 
+// The View menu's Bar Following row, picked as a click on it picks it; the two frames after carry
+// it out.
+void pick_bar_following(OpenScore& o) {
+  ViewRow r;
+  r.action = ViewAction::HighlightBar;
+  r.row.enabled = true;
+  o.app->menus->picked_view = r;
+  o.frames(2);
+}
+
 // Bar following: the View menu's switch shows the count-in island while the score has bars; its
 // steppers keep the start bar to the score's bars and the tempo to 30..240 (saved); the count-in
 // cannot start without a listening microphone; the switch turned off hides the island.
 TEST(ChromeInApp, CountInIslandInBarFollowing) {
   OpenScore o("chrome_count_in_");
   o.frames(3);
-  auto row = [&] {
-    ViewRow r;
-    r.action = ViewAction::HighlightBar;
-    r.row.enabled = true;
-    o.app->menus->picked_view = r;
-    o.frames(2);
-  };
+  auto row = [&] { pick_bar_following(o); };
   row();
   EXPECT_FALSE(o.rect("count_in")) << "the blank score has no bars to count in";
   EXPECT_NE(ui::menu::view_context(app::menus_calls::deps(*o.app), false).reading, ReadingState::Readable);
@@ -137,11 +141,7 @@ const ImGuiWindow* drawn_window(std::string_view name) {
 TEST(ChromeInApp, TheCountInIslandComesBeforeTheListeningPillAndBelowIt) {
   OpenScore o("chrome_count_in_pill_");
   o.frames(3);
-  ViewRow r;
-  r.action = ViewAction::HighlightBar;
-  r.row.enabled = true;
-  o.app->menus->picked_view = r;
-  o.frames(2);
+  pick_bar_following(o);
   give_reading(*o.app, 4);
   o.app->chrome->turning_enabled = true;
   o.app->history->config.acoustic_turn.show_status = true;
@@ -166,11 +166,7 @@ TEST(ChromeInApp, TheCountInIslandComesBeforeTheListeningPillAndBelowIt) {
 TEST(ChromeInApp, ANewReadingOfTheSameScoreStartsFromBarOneAgain) {
   OpenScore o("chrome_count_in_reading_");
   o.frames(3);
-  ViewRow r;
-  r.action = ViewAction::HighlightBar;
-  r.row.enabled = true;
-  o.app->menus->picked_view = r;
-  o.frames(2);
+  pick_bar_following(o);
   give_reading(*o.app, 4);
   o.frames(2);
   ASSERT_TRUE(o.rect("count_in"));
