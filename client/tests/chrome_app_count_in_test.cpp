@@ -137,7 +137,9 @@ const ImGuiWindow* drawn_window(std::string_view name) {
 }
 
 // With bar following and the listening pill both on, the count-in island is drawn first and
-// stands one pill lower; the pill sits at the board's top right corner.
+// stands one pill lower; the pill sits at the board's top right corner. With hands-free page
+// turning on, the options bar's hands-free pill takes that corner in a window: both move 34 points
+// down, below it.
 TEST(ChromeInApp, TheCountInIslandComesBeforeTheListeningPillAndBelowIt) {
   OpenScore o("chrome_count_in_pill_");
   o.frames(3);
@@ -146,18 +148,26 @@ TEST(ChromeInApp, TheCountInIslandComesBeforeTheListeningPillAndBelowIt) {
   o.app->chrome->turning_enabled = true;
   o.app->history->config.acoustic_turn.show_status = true;
   const Rect board{{0, ui::toolbar::kStripHeight}, {800, 600}};
-  for (const bool hands_free : {false}) {
+  for (const bool hands_free : {false, true}) {
     o.app->history->config.hands_free.enabled = hands_free;
     o.frames(3);
+    const float down = hands_free ? 34.0f : 0.0f;
     const ImGuiWindow* count_in = drawn_window("count_in");
     const ImGuiWindow* pill = drawn_window("acoustic_turn_pill");
     ASSERT_NE(count_in, nullptr) << hands_free;
     ASSERT_NE(pill, nullptr) << hands_free;
     EXPECT_LT(count_in->BeginOrderWithinContext, pill->BeginOrderWithinContext) << hands_free;
     ASSERT_TRUE(o.rect("count_in") && o.rect("acoustic_turn_pill"));
-    EXPECT_NEAR(o.rect("acoustic_turn_pill")->min.y, board.min.y + 12, 0.5f) << hands_free;
+    EXPECT_NEAR(o.rect("acoustic_turn_pill")->min.y, board.min.y + 12 + down, 0.5f) << hands_free;
     EXPECT_NEAR(o.rect("acoustic_turn_pill")->max.x, board.max.x - 12, 0.5f) << hands_free;
-    EXPECT_NEAR(o.rect("count_in")->min.y, board.min.y + 12 + 34, 0.5f) << hands_free;
+    EXPECT_NEAR(o.rect("count_in")->min.y, board.min.y + 12 + 34 + down, 0.5f) << hands_free;
+    // The corner the listening pill leaves: the options bar's hands-free pill, shown only while
+    // hands-free page turning is on.
+    const std::optional<Rect> hands_free_pill = o.rect("hands_free_pill");
+    ASSERT_EQ(hands_free_pill.has_value(), hands_free);
+    if (hands_free) {
+      EXPECT_NEAR(hands_free_pill->min.y, board.min.y + 12, 0.5f);
+    }
   }
 }
 
