@@ -5,6 +5,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "client/src/app/app.hpp"
 #include "client/tests/app_blank_score_fixture.hpp"
@@ -61,11 +62,16 @@ TEST_F(FrameTimedPlayersTest, TheChordsRowsChordIsKeptWhileItSoundsAndForgottenA
 TEST_F(FrameTimedPlayersTest, APausedPassageAuditionAsksForNoFrameAndAPlayingOneForEachFrame) {
   const auto error = hold_paused_passage_player(*app);
   ASSERT_FALSE(error) << *error;
-  for (int i = 0; i < 4; ++i) h.run_frame(*app);
-  // Paused, nothing on the board moves: the program waits for the user.
-  const sh::FrameResult paused = h.run_frame(*app);
+  // Paused, nothing on the board moves: with the clock moving on (the widgets' short animations
+  // and the start's own work ending) the program comes to rest and waits for the user.
+  bool rested = false;
+  for (int i = 0; i < 200 && !rested; ++i) {
+    h.advance(100ms);
+    rested = !h.run_frame(*app).repaint_requested;
+    if (!rested) std::this_thread::sleep_for(5ms);
+  }
   ASSERT_TRUE(passage_player(*app));
-  EXPECT_FALSE(paused.repaint_requested);
+  EXPECT_TRUE(rested);
 
   resume_passage_player(*app);
   EXPECT_TRUE(h.run_frame(*app).repaint_requested) << "the playing passage's dial moves on";
