@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -932,6 +934,34 @@ TEST_F(AppDocumentsTest, APreviewOfPagesOfDifferentSizesKeepsEveryPicture) {
   }
   h.tap_key(sh::Key::Escape);
   h.run_frames_until_idle(*app, 6);
+}
+
+// The Add Pages dialog asks for frames only while its previews are being made: once every page has
+// come it stays on the screen and the program waits for the user.
+TEST_F(AppDocumentsTest, TheAddPagesDialogRestsOnceItsPreviewsHaveCome) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  // Frames with the clock moving on until the board rests (the pages drawn, the widgets' short
+  // animations over); whether it came to rest.
+  const auto rests = [&] {
+    for (int i = 0; i < 200; ++i) {
+      h.advance(std::chrono::milliseconds(100));
+      if (!h.run_frame(*app).repaint_requested) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  };
+  ASSERT_TRUE(rests()) << "the board alone comes to rest";
+  ASSERT_TRUE(open_add_pages(h, *app, grey_source(docs.path())));
+  ASSERT_TRUE(run_until(h, *app, [&] { return previews_done(*app); }));
+  EXPECT_TRUE(rests()) << "and so does the dialog once its pages have come";
+  ASSERT_TRUE(app->adding_pages->merge.has_value());
+  EXPECT_GT(app->adding_pages->merge_add_button.width(), 0) << "the dialog is still drawn";
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_FALSE(app->adding_pages->merge.has_value());
 }
 
 TEST_F(AppDocumentsTest, AddPagesDialogAnswersRealClicksAndEscapeAndShowsThePagesOfTheChosenFile) {

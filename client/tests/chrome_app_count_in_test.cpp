@@ -1,6 +1,9 @@
 // The count-in island of bar following, through the View menu and its steppers.
 #include <gtest/gtest.h>
 
+#include "imgui.h"
+#include "imgui_internal.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -37,19 +40,23 @@ namespace {
 // The opened score, its harness and the Command chord (chrome_app_support.hpp).
 using namespace app_testing;
 
+// The View menu's Bar Following row, picked as a click on it picks it; the two frames after carry
+// it out.
+void pick_bar_following(OpenScore& o) {
+  ViewRow r;
+  r.action = ViewAction::HighlightBar;
+  r.row.enabled = true;
+  o.app->menus->picked_view = r;
+  o.frames(2);
+}
+
 // Bar following: the View menu's switch shows the count-in island while the score has bars; its
 // steppers keep the start bar to the score's bars and the tempo to 30..240 (saved); the count-in
 // cannot start without a listening microphone; the switch turned off hides the island.
 TEST(ChromeInApp, CountInIslandInBarFollowing) {
   OpenScore o("chrome_count_in_");
   o.frames(3);
-  auto row = [&] {
-    ViewRow r;
-    r.action = ViewAction::HighlightBar;
-    r.row.enabled = true;
-    o.app->menus->picked_view = r;
-    o.frames(2);
-  };
+  auto row = [&] { pick_bar_following(o); };
   row();
   EXPECT_FALSE(o.rect("count_in")) << "the blank score has no bars to count in";
   EXPECT_NE(ui::menu::view_context(app::menus_calls::deps(*o.app), false).reading, ReadingState::Readable);
@@ -122,16 +129,54 @@ TEST(ChromeInApp, CountInIslandInBarFollowing) {
   EXPECT_FALSE(o.rect("count_in"));
 }
 
+// The window of the island or pill `name`, begun in the last frame; null when it was not drawn.
+const ImGuiWindow* drawn_window(std::string_view name) {
+  for (const ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+    if (w->Active && std::string_view(w->Name).find(name) != std::string_view::npos) return w;
+  return nullptr;
+}
+
+// With bar following and the listening pill both on, the count-in island is drawn first and
+// stands one pill lower; the pill sits at the board's top right corner. With hands-free page
+// turning on, the options bar's hands-free pill takes that corner in a window: both move 34 points
+// down, below it.
+TEST(ChromeInApp, TheCountInIslandComesBeforeTheListeningPillAndBelowIt) {
+  OpenScore o("chrome_count_in_pill_");
+  o.frames(3);
+  pick_bar_following(o);
+  give_reading(*o.app, 4);
+  o.app->chrome->turning_enabled = true;
+  o.app->history->config.acoustic_turn.show_status = true;
+  const Rect board{{0, ui::toolbar::kStripHeight}, {800, 600}};
+  for (const bool hands_free : {false, true}) {
+    o.app->history->config.hands_free.enabled = hands_free;
+    o.frames(3);
+    const float down = hands_free ? 34.0f : 0.0f;
+    const ImGuiWindow* count_in = drawn_window("count_in");
+    const ImGuiWindow* pill = drawn_window("acoustic_turn_pill");
+    ASSERT_NE(count_in, nullptr) << hands_free;
+    ASSERT_NE(pill, nullptr) << hands_free;
+    EXPECT_LT(count_in->BeginOrderWithinContext, pill->BeginOrderWithinContext) << hands_free;
+    ASSERT_TRUE(o.rect("count_in") && o.rect("acoustic_turn_pill"));
+    EXPECT_NEAR(o.rect("acoustic_turn_pill")->min.y, board.min.y + 12 + down, 0.5f) << hands_free;
+    EXPECT_NEAR(o.rect("acoustic_turn_pill")->max.x, board.max.x - 12, 0.5f) << hands_free;
+    EXPECT_NEAR(o.rect("count_in")->min.y, board.min.y + 12 + 34 + down, 0.5f) << hands_free;
+    // The corner the listening pill leaves: the options bar's hands-free pill, shown only while
+    // hands-free page turning is on.
+    const std::optional<Rect> hands_free_pill = o.rect("hands_free_pill");
+    ASSERT_EQ(hands_free_pill.has_value(), hands_free);
+    if (hands_free) {
+      EXPECT_NEAR(hands_free_pill->min.y, board.min.y + 12, 0.5f);
+    }
+  }
+}
+
 // The chosen start bar holds for the reading it was chosen in: the same score read again after a
 // change of its symbol overrides shows bar 1 again, and the count-in starts from it.
 TEST(ChromeInApp, ANewReadingOfTheSameScoreStartsFromBarOneAgain) {
   OpenScore o("chrome_count_in_reading_");
   o.frames(3);
-  ViewRow r;
-  r.action = ViewAction::HighlightBar;
-  r.row.enabled = true;
-  o.app->menus->picked_view = r;
-  o.frames(2);
+  pick_bar_following(o);
   give_reading(*o.app, 4);
   o.frames(2);
   ASSERT_TRUE(o.rect("count_in"));

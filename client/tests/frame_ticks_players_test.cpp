@@ -5,6 +5,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "client/src/app/app.hpp"
 #include "client/tests/app_blank_score_fixture.hpp"
@@ -56,6 +57,30 @@ TEST_F(FrameTimedPlayersTest, TheChordsRowsChordIsKeptWhileItSoundsAndForgottenA
   while (chord_player(*app).player && std::chrono::steady_clock::now() < until) h.run_frame(*app);
   EXPECT_FALSE(chord_player(*app).player);
   EXPECT_FALSE(chord_player(*app).label) << "the row's button reads Play again";
+}
+
+TEST_F(FrameTimedPlayersTest, APausedPassageAuditionAsksForNoFrameAndAPlayingOneForEachFrame) {
+  const auto error = hold_paused_passage_player(*app);
+  ASSERT_FALSE(error) << *error;
+  // Paused, nothing on the board moves: with the clock moving on (the widgets' short animations
+  // and the start's own work ending) the program comes to rest and waits for the user.
+  bool rested = false;
+  for (int i = 0; i < 200 && !rested; ++i) {
+    h.advance(100ms);
+    rested = !h.run_frame(*app).repaint_requested;
+    if (!rested) std::this_thread::sleep_for(5ms);
+  }
+  ASSERT_TRUE(passage_player(*app));
+  EXPECT_TRUE(rested);
+
+  resume_passage_player(*app);
+  EXPECT_TRUE(h.run_frame(*app).repaint_requested) << "the playing passage's dial moves on";
+  // At its end the player is dropped with one more frame, which shows Play again.
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  sh::FrameResult last;
+  while (passage_player(*app) && std::chrono::steady_clock::now() < until) last = h.run_frame(*app);
+  EXPECT_FALSE(passage_player(*app));
+  EXPECT_TRUE(last.repaint_requested);
 }
 
 TEST_F(FrameTimedPlayersTest, ARecapReplayFindingNothingGivesUpAfterTenSecondsWithItsSentence) {

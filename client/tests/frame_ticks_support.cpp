@@ -5,6 +5,8 @@
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/app/board_calls.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
+#include "client/src/instrument_frame/passage_audition_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/app/rooms_calls.hpp"
 #include "client/src/audio/score_player.hpp"
 #include "client/src/rooms/student_controller.hpp"
@@ -37,6 +39,15 @@ std::optional<std::string> hold_paused_chord_player(PdfViewerApp& app, const std
   it.chords.sounding = chord;
   return std::nullopt;
 }
+
+std::optional<std::string> hold_paused_passage_player(PdfViewerApp& app) {
+  app.chrome->current_tool = tools::ToolType::PassageAudition;
+  return paused_note(app.board->tools->instruments->audition_passage->player);
+}
+
+void resume_passage_player(PdfViewerApp& app) { app.board->tools->instruments->audition_passage->player->resume(); }
+
+bool passage_player(const PdfViewerApp& app) { return app.board->tools->instruments->audition_passage->player != nullptr; }
 
 void resume_staff_player(PdfViewerApp& app) { app.board->tools->instruments->staff.player->resume(); }
 void resume_chord_player(PdfViewerApp& app) { app.board->tools->instruments->chords.player->resume(); }

@@ -29,6 +29,11 @@ std::optional<std::string> hold_paused_chord_player(PdfViewerApp& app, const std
 // The kept player plays on.
 void resume_staff_player(PdfViewerApp& app);
 void resume_chord_player(PdfViewerApp& app);
+// The passage audition's player, a short note started and paused at once, with the passage tool in
+// hand.
+std::optional<std::string> hold_paused_passage_player(PdfViewerApp& app);
+void resume_passage_player(PdfViewerApp& app);
+bool passage_player(const PdfViewerApp& app);
 HeldPlayer staff_player(const PdfViewerApp& app);
 HeldPlayer chord_player(const PdfViewerApp& app);
 

@@ -12,6 +12,9 @@
 #include "client/src/hands_free/hands_free.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/modals/modals_state.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sync/annotation_document.hpp"
+#include "shared/src/score_map/schema.hpp"
 #include "client/src/ticks/ticks.hpp"
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/ui/chrome/chrome_state.hpp"
@@ -170,6 +173,40 @@ TEST_F(FrameTicksTest, ThePauseAndPreferencesKeysAreTakenAndActOnlyWithoutADialo
   h.tap_key(sh::Key::Comma, ctrl());
   one_frame();
   EXPECT_TRUE(app->ticks->preferences_open) << "and opened once the dialog is gone";
+}
+
+TEST_F(FrameTicksTest, AScoreMapWrittenIntoTheDocumentIsTakenByTheTimedFeaturesBeforeAnyPanelDraws) {
+  // A map that reached the document from elsewhere (a room's host wrote it): no save of this
+  // client's read it in.
+  namespace sm = shared::score_map;
+  sm::ScoreMap map;
+  map.page_count = 2;
+  sm::SystemMap sys;
+  sys.bounds = {0.1f, 0.1f, 0.9f, 0.4f};
+  for (const std::uint16_t id : {3, 5}) {
+    map.instruments.push_back({id, "Part " + std::to_string(id), "", 1});
+    sys.bands.push_back({id, 0.1f + 0.05f * id, 0.15f + 0.05f * id});
+  }
+  map.pages = {sm::PageMap{0, {sys}}, sm::PageMap{1, {}}};
+  one_frame();
+  ASSERT_FALSE(app->ticks->score_map.map);
+  platform::crdt::Doc& doc = *app->annotations->doc;
+  {
+    auto root = sidecar::score_map::root(doc);
+    auto txn = doc.transact_mut();
+    ASSERT_TRUE(txn);
+    sidecar::score_map::write(root, *txn, map);
+    txn->commit();
+  }
+  // The timed features alone, as the board frame runs them before its panels.
+  const tk::Deps d = ticks::deps(*app);
+  h.run_ui([&](sh::Frame& f) {
+    app->board->frame = board::FrameCtx{};
+    tk::step(*app->ticks, d, f);
+    app->board->frame.reset();
+  });
+  ASSERT_TRUE(app->ticks->score_map.map);
+  EXPECT_EQ(app->ticks->score_map.map->to_json(), map.to_json());
 }
 
 }  // namespace

@@ -380,7 +380,9 @@ void insert_blank_pages(PagesState&, const Deps& d, const ui::chrome::BlankInser
 void merge_dialog_step(PagesState& p, const Deps& d, platform::shell::Frame& f) {
   if (!p.merge) return;
   draw_merge(p, d);
-  f.request_repaint();
+  // While the source's pages are being drawn the strip's spinner turns and their pictures come;
+  // once they are all there the dialog waits for the user like any other.
+  if (p.previews) f.request_repaint();
 }
 
 void install(PagesState& p, const Deps& deps, frame::Registry& slots) {

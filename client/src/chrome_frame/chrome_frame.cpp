@@ -93,11 +93,12 @@ void board_overlays_step(ChromeState& s, const Deps& d, platform::shell::Frame& 
   if (!std::holds_alternative<model::mode::Dashboard>(*d.mode) && d->history()) d->render_hands_free_overlays(f);
 }
 
-// After the board's overlays: the listening page turn's status pill, then its count-in island.
+// After the board's overlays: the listening page turn's count-in island, then its status pill
+// (the island's place makes room for the pill without reading where it was drawn).
 void page_turn_overlays_step(const Deps& d, platform::shell::Frame& f) {
   if (std::holds_alternative<model::mode::Dashboard>(*d.mode) || !d->history()) return;
-  d->render_acoustic_turn_overlays(f);
   d->render_count_in(f);
+  d->render_acoustic_turn_overlays(f);
 }
 
 namespace {

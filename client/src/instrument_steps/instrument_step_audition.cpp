@@ -372,10 +372,11 @@ bool frame(const Deps& d) {
       // Another frame at once: the Play button shows it stopped without waiting for an event.
       stop_passage_player(d);
       repaint = true;
-    } else {
+    } else if (!a.player->is_paused()) {
+      // Playing: the dial moves on. A paused passage draws nothing new and asks for no frame.
       repaint = true;
       // The page of the notes sounding stays in view.
-      if (a.passage && !a.player->is_paused() && sa::active_playback_bounds(*a.passage, a.player->elapsed_secs()) &&
+      if (a.passage && sa::active_playback_bounds(*a.passage, a.player->elapsed_secs()) &&
           d->board()->canvas.current_page != a.passage->page && d->queue()) {
         frame::commands::ask_page(*d->queue(), {a.passage->page, frame::commands::PageMove::Turn});
       }

@@ -71,10 +71,11 @@ bool advance_chord_player(InstrumentTools& it) {
 InstrumentPlayers advance_instrument_players(const Deps& d) {
   InstrumentTools& it = *d->board()->tools->instruments;
   InstrumentPlayers p;
-  p.staff_playing = advance_staff_player(d, it.staff);
+  // The chords row's chord first, then the staff tool's bar.
   const bool was_sounding = it.chords.player != nullptr;
   p.chord_sounding = advance_chord_player(it);
   p.chord_ended = was_sounding && !p.chord_sounding;
+  p.staff_playing = advance_staff_player(d, it.staff);
   return p;
 }
 

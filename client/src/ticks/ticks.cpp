@@ -147,8 +147,10 @@ void step(TicksState& t, const Deps& d, platform::shell::Frame& f) {
     return;
   }
 
-  // The score map: the open PDF's probe, the analysis, a split asked for before the probe answered.
-  // The probe reads the whole file: it waits for the first screen, which does not show it.
+  // The score map: the one the document holds (a room's host may have written another), then the
+  // open PDF's probe, the analysis, a split asked for before the probe answered. The probe reads
+  // the whole file: it waits for the first screen, which does not show it.
+  if (const platform::crdt::Doc* doc = d->annotations()) da::refresh_score_map(t.score_map, *doc);
   if (t.score_map_engine && *d.first_screen_up) {
     std::optional<std::chrono::milliseconds> again;
     d->with_session_no_records([&](da::DocumentSession& s, da::DocumentWorld& world) {
@@ -161,14 +163,14 @@ void step(TicksState& t, const Deps& d, platform::shell::Frame& f) {
   d->acoustic_turn_frame(f, true);
   if (d->tick_audition_verdicts()) f.request_repaint_after(std::chrono::milliseconds(100));
 
-  // The players the board owns: the room's auditions (their owner's), the staff tool's bar, then
-  // the chords row's chord (a last repaint when it ends turns its Stop back into Play).
+  // The players the board owns: the room's auditions (their owner's), the chords row's chord (a
+  // last repaint when it ends turns its Stop back into Play), then the staff tool's bar.
   if (d->room_audition_players()) f.request_repaint();
   {
     const instrument_steps::InstrumentPlayers players = d->advance_players();
-    if (players.staff_playing) f.request_repaint();
     if (players.chord_sounding) f.request_repaint_after(std::chrono::milliseconds(50));
     else if (players.chord_ended) f.request_repaint();
+    if (players.staff_playing) f.request_repaint();
   }
 
   if (d.chrome->current_tool == model::ToolType::PassageAudition) {
