@@ -423,9 +423,9 @@ TEST_F(AppTest, DroppedAndHandedFilesReachTheLibraryImportFirst) {
   EXPECT_EQ(imported.size(), 2u);
 }
 
-TEST_F(AppTest, ALargeDroppedFileIsReadOffTheFrame) {
-  // A PDF of 40 MB: reading it is the work a frame must not wait for. A blank score padded with
-  // blanks after its end, closed by a second pointer to its cross-reference table.
+TEST_F(AppTest, ALargeDroppedFileOpensInTheFrameThatTakesTheDrop) {
+  // A PDF of 40 MB opens as a small one does, in the frame that takes the drop. A blank score
+  // padded with blanks after its end, closed by a second pointer to its cross-reference table.
   const fs::path big = docs / "big.pdf";
   std::string bytes = blank_score();
   const std::size_t xref_at = bytes.rfind("startxref");
@@ -443,12 +443,6 @@ TEST_F(AppTest, ALargeDroppedFileIsReadOffTheFrame) {
   h.drop_file(docs / "picture.png");
   h.drop_file(big);
   h.run_frame(*app);
-  // The frame that took the drop did not read the files: nothing is open yet.
-  EXPECT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));
-  for (int i = 0; i < 5000 && !std::holds_alternative<mode::LocalDocument>(app->mode); ++i) {
-    h.run_frame(*app);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
   const std::string said = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
   EXPECT_EQ(std::get<mode::LocalDocument>(app->mode).path, big);
