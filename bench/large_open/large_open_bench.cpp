@@ -31,7 +31,8 @@
 #include <fmt/format.h>
 
 #include "bench/support/measure.hpp"
-#include "client/src/canvas/canvas_state.hpp"
+#include "base/src/file_bytes.hpp"
+#include "base/src/shared_bytes.hpp"
 #include "client/src/pdf/engine.hpp"
 
 namespace {
@@ -93,8 +94,8 @@ void drop_from_cache(const fs::path& path) {
 
 // The read and check a large file gets before it opens; whether it passed.
 bool read_and_check(const fs::path& path) {
-  auto file = client::canvas::read_pdf_file(path);
-  return file && client::pdf::check_opens(file->bytes);
+  auto bytes = base::read_file_bytes(path);
+  return bytes && client::pdf::check_opens_document(base::SharedBytes(std::move(*bytes)));
 }
 
 double on_the_window(const fs::path& path) {

@@ -38,7 +38,6 @@ using shared::document_geometry::DocumentCrop;
 }  // namespace client::geometry
 namespace client::canvas {
 struct DocumentState;
-struct OpenedFile;
 struct PageLoad;
 }  // namespace client::canvas
 namespace client::document_actions {
