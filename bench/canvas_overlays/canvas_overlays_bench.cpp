@@ -1,9 +1,11 @@
 // Thread CPU time of one board frame of a page with its overlays: an open comment window, 40
 // masking tapes (one hovered), 20 audio pins carrying 2 s recordings with three 2 s takes each
 // (their badges painted) and 8 live arrival beacons, painted as shapes with the comment window
-// drawn in a headless toolkit context. The reference runs the same frame but reads the pins as a
-// painter without the pin cache would: every pin's record decoded whole, recording included,
-// twice (once for the take authors, once to paint), and every take decoded whole with its note.
+// drawn in a headless toolkit context. Ours reads the pins afresh in the page's painting, through
+// its open transaction, each pin's head without its recording. The reference runs the same frame
+// but reads the pins from their whole records: every pin's record decoded whole, recording
+// included, twice (once for the take authors, once to paint), and every take decoded whole with
+// its note.
 // The two alternate run by run, each side first in turn; medians with their spread.
 // The take badge measures its own text as the pin is painted, on both sides alike, where the
 // layers' inputs once carried the measured size.
@@ -34,23 +36,10 @@ std::size_t frame(Scene& s, bench::HeadlessGui& gui, bool whole_pins) {
       f.own = true;
       overlays::show_comment_window(at, f);
     };
-    std::vector<overlays::PinPlace> decoded;
     overlays::PageLayers layers;
     layers.comments = &s.comments;
     const overlays::TakeViewer viewer{"ana", shared::audio_echo::TakeRole::Guest};
-    if (!whole_pins) {
-      auto txn = s.doc.transact();
-      s.pins.refresh(s.doc, *txn, viewer);
-      layers.pins = &s.pins;
-      layers.takes = [&s](const std::string& pin) {
-        overlays::PinTakes t;
-        const auto it = s.pins.take_counts().find(pin);
-        if (it == s.pins.take_counts().end()) return t;
-        t.count = it->second;
-        t.new_take = s.pins.has_new_takes(pin);
-        return t;
-      };
-    }
+    if (!whole_pins) layers.pins = viewer;
     layers.tapes = [&](std::uint16_t) {
       overlays::TapeLayerInput t;
       t.tapes = s.tapes;

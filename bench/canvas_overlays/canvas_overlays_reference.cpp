@@ -1,4 +1,4 @@
-// The overlays bench's reference: the audio pins read without the pin cache (see
+// The overlays bench's reference: the audio pins read from their whole records (see
 // canvas_overlays_bench.cpp).
 #include <map>
 #include <optional>

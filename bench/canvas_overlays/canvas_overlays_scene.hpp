@@ -14,7 +14,6 @@ namespace crdt = platform::crdt;
 struct Scene {
   crdt::Doc doc;
   overlays::CommentLayerState comments;
-  overlays::PinCache pins;
   std::vector<overlays::TapeOnPage> tapes;
   overlays::PresenterFlashes flashes;
   std::vector<sync::markup_flash::ActiveBeacon> beacons;
@@ -31,7 +30,7 @@ struct Scene {
 void fill(Scene& s);
 // The page's placement and the scene's document, as the board hands them to the painting.
 paint::MarkupInput page(const Scene& s);
-// The audio pins' layer as a painter without the pin cache reads it: every pin's record decoded
+// The audio pins' layer as a painter decoding whole records reads it: every pin's record decoded
 // whole, recording included, twice (once for the take authors, once to paint), and every take
 // decoded whole with its note. `viewer` must outlive the painting.
 void install_whole_pins_reference(paint::MarkupInput& in, const overlays::TakeViewer& viewer);

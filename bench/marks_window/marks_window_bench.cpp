@@ -40,6 +40,7 @@
 #include <fmt/format.h>
 
 #include "bench/support/measure.hpp"
+#include "bench/support/room_strokes.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 
 namespace {
@@ -95,29 +96,6 @@ std::optional<Side> one_run(const std::string& program, const fs::path& score, i
   return side;
 }
 
-// `n` pen strokes on the first page, as peers in a room write them.
-client::sidecar::SidecarState marks(std::size_t n, std::size_t highlighters) {
-  client::sidecar::SidecarState s;
-  for (std::size_t i = 0; i < n; ++i) {
-    client::model::StrokeData st;
-    st.id = fmt::format("peer{:02}-{:06}", i % 20, i);
-    st.author = fmt::format("peer{:02}", i % 20);
-    st.page_index = 0;
-    const float x = 0.05f + 0.6f * float((i * 37) % 1000) / 1000.0f;
-    const float y = 0.03f + 0.94f * float((i * 113) % 10007) / 10007.0f;
-    for (int k = 0; k < 12; ++k)
-      st.points.push_back({x + 0.025f * float(k), y + 0.004f * float((k * 7 + i) % 5) - 0.008f});
-    st.color = {std::uint8_t(30 * (i % 8)), std::uint8_t(40 + i % 180), std::uint8_t(200 - i % 150), 255};
-    st.thickness = 1.5f + float(i % 3);
-    if (highlighters && i % highlighters == 0) {
-      st.thickness = 10;
-      st.color = {255, std::uint8_t(180 + i % 70), 0, 255};
-    }
-    s.strokes[st.id] = st;
-  }
-  return s;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -134,7 +112,7 @@ int main(int argc, char** argv) {
   const fs::path marked = dir / "marked.pdf", half = dir / "half.pdf", empty = dir / "empty.pdf";
   for (const fs::path& p : {marked, half, empty}) fs::copy_file(TESSALINE_MARKS_SCORE, p);
   for (const auto& [pdf, n] : {std::pair{marked, count}, std::pair{half, count / 2}}) {
-    client::sidecar::SidecarState state = marks(n, highlighters);
+    client::sidecar::SidecarState state = bench::room_strokes(n, highlighters);
     if (const auto saved = client::sidecar::save_to_disk(state, pdf); !saved) {
       std::fprintf(stderr, "the marks could not be written beside the score\n");
       return 1;

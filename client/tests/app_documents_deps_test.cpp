@@ -65,7 +65,7 @@ TEST(AppDocumentsDeps, EachViewTheDocumentCommandsReadComesFromTheApplication) {
       {"not read-only outside a room", {}, [](const auto& d, auto&) { return !d->room_read_only(); }},
       {"no session token signed out", {}, [](const auto& d, auto&) { return !d->session_token(); }},
       {"the paths handed over, drained",
-       [&](PdfViewerApp& app) { app.services.open_queue->push(handed_file.string()); },
+       [&](PdfViewerApp&) { os_open::push(handed_file.string()); },
        [&](const auto& d, auto&) {
          const std::vector<std::string> handed = d->handed_over();
          return handed.size() == 1 && handed[0] == handed_file.string() && d->handed_over().empty();

@@ -130,8 +130,8 @@ TEST_F(AppDocumentsTest, EveryOpenerMakesTheOlderSidecarOfASmallOrLargeScoreSelf
        }},
       {"a drop", [](sh::Harness& h, PdfViewerApp&, AppServices&, const fs::path& p) { h.drop_file(p); }},
       {"a hand-over",
-       [](sh::Harness&, PdfViewerApp&, AppServices& services, const fs::path& p) {
-         services.open_queue->push(p.string());
+       [](sh::Harness&, PdfViewerApp&, AppServices&, const fs::path& p) {
+         os_open::push(p.string());
        }},
       {"the library",
        [](sh::Harness&, PdfViewerApp& app, AppServices&, const fs::path& p) {

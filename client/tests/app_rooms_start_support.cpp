@@ -80,8 +80,7 @@ std::vector<history::HistoryItem>& Window::history_items() { return documents_te
 std::vector<std::string> Window::history_ids() const { return documents_test::recent_item_ids(*app); }
 std::size_t Window::saved_history_size() const { return documents_test::saved_history_size(*app); }
 float& Window::zoom_factor() { return documents_test::zoom_factor(*app); }
-bool Window::has_open_queue() const { return static_cast<bool>(app->services.open_queue); }
-bool Window::push_join_link(const std::string& link) { return app->services.open_queue->push_join_link(link); }
+bool Window::push_join_link(const std::string& link) { return os_open::push_join_link(link); }
 void Window::set_username(const std::string& name) { documents_test::set_username(*app, name); }
 std::vector<std::string> Window::blocked_users() const { return documents_test::blocked_users(*app); }
 const std::vector<std::string>& Window::toasts() const { return documents_test::toasts(*app); }

@@ -105,7 +105,6 @@ struct Window {
   // The open document's zoom.
   float& zoom_factor();
   // A join link handed over by the desktop, as the open queue takes it (false without a queue).
-  bool has_open_queue() const;
   bool push_join_link(const std::string& link);
   void set_username(const std::string& name);
   std::vector<std::string> blocked_users() const;

@@ -306,7 +306,6 @@ TEST(AppRoomsStart, TheActivityPageGathersAPersonsRooms) {
 // waits for the account service, which a scripted run never reaches.
 TEST(AppRoomsStart, AJoinLinkHandedOverJoinsItsRoom) {
   Window w;
-  ASSERT_TRUE(w.has_open_queue());
   EXPECT_FALSE(w.push_join_link("not a link at all"));
   w.app->modals->windows.show_about_window = true;
   w.frames(2);
@@ -324,7 +323,6 @@ TEST(AppRoomsStart, AJoinLinkHandedOverJoinsItsRoom) {
 // join link), the window is asked to come to the front in the next frame, once.
 TEST(AppRoomsStart, EveryHandOverBringsTheWindowToTheFrontWhateverItHolds) {
   Window w;
-  ASSERT_TRUE(w.has_open_queue());
   const rooms_start_support::BlankScore score("Handed");
   const std::filesystem::path folder = score.dir / "a folder";
   std::filesystem::create_directories(folder);
@@ -332,7 +330,7 @@ TEST(AppRoomsStart, EveryHandOverBringsTheWindowToTheFrontWhateverItHolds) {
   ASSERT_NE(::mkdtemp(run.data()), nullptr);
   const std::filesystem::path socket = std::filesystem::path(run) / "rt" / "open.sock";
   {
-    auto listener = os_open::macos::install(socket, w.app->services.open_queue);
+    auto listener = os_open::macos::install(socket);
     ASSERT_TRUE(listener) << listener.error();
     w.frames(2);
     EXPECT_FALSE(w.h.run_frame(*w.app).focus_requested) << "nothing handed over yet";
@@ -361,10 +359,9 @@ TEST(AppRoomsStart, EveryHandOverBringsTheWindowToTheFrontWhateverItHolds) {
 // A score handed over by the desktop brings the window to the front in the frame that opens it.
 TEST(AppRoomsStart, AScoreHandedOverBringsTheWindowToTheFront) {
   Window w;
-  ASSERT_TRUE(w.has_open_queue());
   const rooms_start_support::BlankScore score("Handed");
   w.frames(2);
-  w.app->services.open_queue->push(score.pdf.string());
+  os_open::push(score.pdf.string());
   EXPECT_TRUE(w.h.run_frame(*w.app).focus_requested);
 }
 

@@ -178,23 +178,22 @@ TEST_F(AppTest, RelativePathsAreRecordedAbsolute) {
 TEST_F(AppTest, QueuedDocumentComesBeforeTheCommandLine) {
   const std::string queued = pdf("queued.pdf");
   const std::string arg = pdf("arg.pdf");
-  services.open_queue->push(queued);
+  os_open::push(queued);
   PdfViewerApp* app = start_bare({arg});
   ASSERT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
   EXPECT_EQ(std::get<mode::LocalDocument>(app->mode).path, fs::path(queued));
   EXPECT_EQ(app->history->config.items.size(), 1u);
 }
 
-TEST_F(AppTest, EachObjectTakesOnlyFromTheQueueItWasHanded) {
-  const std::string mine = pdf("mine.pdf");
-  const std::string theirs = pdf("theirs.pdf");
-  AppServices other = AppServices::offline();
-  other.open_queue->push(theirs);
-  services.open_queue->push(mine);
+// The queue is the process's: a document handed to it from another thread before the object
+// exists is opened by the object's start, and taken from the queue.
+TEST_F(AppTest, TheProcessQueueFromAnyThreadReachesTheObject) {
+  const std::string handed = pdf("handed.pdf");
+  std::thread([&] { os_open::push(handed); }).join();
   PdfViewerApp* app = start_bare({});
-  EXPECT_EQ(std::get<mode::LocalDocument>(app->mode).path, fs::path(mine));
-  EXPECT_EQ(other.open_queue->drain(), std::vector<std::string>{theirs});  // left for its own object
-  EXPECT_TRUE(services.open_queue->drain().empty());
+  ASSERT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
+  EXPECT_EQ(std::get<mode::LocalDocument>(app->mode).path, fs::path(handed));
+  EXPECT_TRUE(os_open::drain().empty());
 }
 
 TEST_F(AppTest, NotAPdfIsPassedOver) {
@@ -216,7 +215,7 @@ TEST_F(AppTest, ALibraryArchiveOnTheCommandLineIsPassedOver) {
   EXPECT_EQ(std::get<mode::LocalDocument>(app->mode).path, fs::path(score));
   h.run_frames_until_idle(*app);
   EXPECT_FALSE(app->library->runtime.tspak_import.has_value()) << "no import was started";
-  EXPECT_TRUE(services.open_queue->drain().empty()) << "nothing was queued";
+  EXPECT_TRUE(os_open::drain().empty()) << "nothing was queued";
 }
 
 // A settings file that says listening was on starts the run with both page turners off, and the
@@ -329,8 +328,8 @@ TEST_F(AppTest, DocumentsArrivingDuringAFrame) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {});
   app->mode = mode::Room{"ROOM42", std::nullopt, false};
-  services.open_queue->push(a);
-  services.open_queue->push(b);
+  os_open::push(a);
+  os_open::push(b);
   auto r = h.run_frame(*app);
   EXPECT_EQ(r.title, std::optional<std::string>("Room ROOM42 - Tessaline"));
   EXPECT_EQ(app->os_open->pending_os_open, std::optional<std::string>(b));  // the later one replaces
@@ -344,7 +343,7 @@ TEST_F(AppTest, DocumentsArrivingDuringAFrame) {
     app->annotations->doc->get_or_insert_map("strokes_map").insert(*txn, "s1", platform::crdt::Value(std::string("x")));
   }
   ASSERT_TRUE(app->annotations->undo->can_undo());
-  services.open_queue->push(a);
+  os_open::push(a);
   auto opened = h.run_frame(*app);
   EXPECT_EQ(std::get<mode::LocalDocument>(app->mode).path, fs::path(a));
   EXPECT_FALSE(app->annotations->undo->can_undo());  // an opened document starts with no undo
@@ -412,7 +411,7 @@ TEST_F(AppTest, DroppedAndHandedFilesReachTheLibraryImportFirst) {
   h.run_frames_until_idle(*app);
   EXPECT_EQ(imported, std::vector<std::string>{archive});
   EXPECT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));  // taken, not opened
-  services.open_queue->push(archive);
+  os_open::push(archive);
   h.run_frames_until_idle(*app);
   EXPECT_EQ(imported.size(), 2u);
   EXPECT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));
@@ -424,9 +423,9 @@ TEST_F(AppTest, DroppedAndHandedFilesReachTheLibraryImportFirst) {
   EXPECT_EQ(imported.size(), 2u);
 }
 
-TEST_F(AppTest, ALargeDroppedFileIsReadOffTheFrame) {
-  // A PDF of 40 MB: reading it is the work a frame must not wait for. A blank score padded with
-  // blanks after its end, closed by a second pointer to its cross-reference table.
+TEST_F(AppTest, ALargeDroppedFileOpensInTheFrameThatTakesTheDrop) {
+  // A PDF of 40 MB opens as a small one does, in the frame that takes the drop. A blank score
+  // padded with blanks after its end, closed by a second pointer to its cross-reference table.
   const fs::path big = docs / "big.pdf";
   std::string bytes = blank_score();
   const std::size_t xref_at = bytes.rfind("startxref");
@@ -444,12 +443,6 @@ TEST_F(AppTest, ALargeDroppedFileIsReadOffTheFrame) {
   h.drop_file(docs / "picture.png");
   h.drop_file(big);
   h.run_frame(*app);
-  // The frame that took the drop did not read the files: nothing is open yet.
-  EXPECT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));
-  for (int i = 0; i < 5000 && !std::holds_alternative<mode::LocalDocument>(app->mode); ++i) {
-    h.run_frame(*app);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
   const std::string said = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
   EXPECT_EQ(std::get<mode::LocalDocument>(app->mode).path, big);

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <map>
 #include <string>
 
 #include "base/src/codec.hpp"
@@ -161,38 +163,46 @@ TEST(CanvasOverlaysPins, PlaceReadWithoutTheRecordingAgreesWithTheRecord) {
   EXPECT_FALSE(read_pin_place(cases[2].second));
 }
 
-// The pins are read once per change of the document, however many pages and frames paint them.
-TEST(CanvasOverlaysPins, CacheReadsOncePerChange) {
+bool shows_all(std::string_view, std::string_view) { return true; }
+
+std::vector<std::string> keys(const std::vector<PinOnPage>& pins) {
+  std::vector<std::string> out;
+  for (const PinOnPage& p : pins) out.push_back(p.place.key);
+  return out;
+}
+
+// A page's pins are read in that page's painting, through its transaction: a pin written since
+// shows at once; pins of other pages, pins the view hides and entries that are no whole pin do not.
+TEST(CanvasOverlaysPins, APagesPinsAreReadInItsPainting) {
   platform::crdt::Doc doc;
   auto m = doc.get_or_insert_map("audios_map");
   {
     auto txn = doc.transact_mut();
     m.insert(*txn, "a", platform::crdt::Value::bytes(base::encode_record(model::AudioData{"a", "ana", 0, {0.1f, 0.2f}, {1}})));
+    m.insert(*txn, "hidden", platform::crdt::Value::bytes(base::encode_record(model::AudioData{"hidden", "eve", 0, {}, {}})));
+    m.insert(*txn, "cut", platform::crdt::Value::bytes(std::vector<std::uint8_t>{4, 0, 0}));
+    m.insert(*txn, "number", platform::crdt::Value(7));
   }
-  PinCache cache;
-  for (int frame = 0; frame < 5; ++frame) {
+  const auto shows = [](std::string_view, std::string_view author) { return author != "eve"; };
+  {
     auto txn = doc.transact();
     ASSERT_TRUE(txn);
-    EXPECT_EQ(cache.refresh(doc, *txn), frame == 0);
+    EXPECT_EQ(keys(pins_on_page(doc, *txn, 0, {}, shows)), std::vector<std::string>{"a"});
   }
-  EXPECT_EQ(cache.reads(), 1u);
   {
     auto txn = doc.transact_mut();
-    m.insert(*txn, "b", platform::crdt::Value::bytes(base::encode_record(model::AudioData{"b", "ben", 1, {}, {}})));
+    m.insert(*txn, "b", platform::crdt::Value::bytes(base::encode_record(model::AudioData{"b", "ben", 1, {0.5f, 0.5f}, {}})));
   }
   auto txn = doc.transact();
   ASSERT_TRUE(txn);
-  EXPECT_TRUE(cache.refresh(doc, *txn));
-  EXPECT_EQ(cache.reads(), 2u);
-  EXPECT_EQ(cache.authors(), (std::map<std::string, std::string>{{"a", "ana"}, {"b", "ben"}}));
-  ASSERT_EQ(cache.pins().size(), 2u);
-  const auto b = std::find_if(cache.pins().begin(), cache.pins().end(), [](const PinPlace& p) { return p.key == "b"; });
-  ASSERT_NE(b, cache.pins().end());
-  EXPECT_EQ(b->page, 1u);
+  EXPECT_EQ(keys(pins_on_page(doc, *txn, 0, {}, shows)), std::vector<std::string>{"a"});
+  const auto second = pins_on_page(doc, *txn, 1, {}, shows);
+  ASSERT_EQ(keys(second), std::vector<std::string>{"b"});
+  EXPECT_EQ(second[0].place.author, "ben");
+  EXPECT_EQ(second[0].place.pos, (std::array<float, 2>{0.5f, 0.5f}));
 }
 
-// The pins are painted in the order the map gives them, not sorted: a later one lies on top.
-TEST(CanvasOverlaysPins, CacheKeepsTheMapsOrder) {
+TEST(CanvasOverlaysPins, PinsKeepTheMapsOrder) {
   platform::crdt::Doc doc;
   auto m = doc.get_or_insert_map("audios_map");
   {
@@ -205,17 +215,12 @@ TEST(CanvasOverlaysPins, CacheKeepsTheMapsOrder) {
   std::vector<std::string> in_map;
   m.for_each(*txn, [&](std::string_view key, const platform::crdt::Value&) { in_map.emplace_back(key); });
   ASSERT_FALSE(std::is_sorted(in_map.begin(), in_map.end())) << "the map's order is not the ids' order";
-  PinCache cache;
-  ASSERT_TRUE(cache.refresh(doc, *txn));
-  std::vector<std::string> painted;
-  for (const PinPlace& p : cache.pins()) painted.push_back(p.key);
-  EXPECT_EQ(painted, in_map);
+  EXPECT_EQ(keys(pins_on_page(doc, *txn, 0, {}, shows_all)), in_map);
 }
 
 // The takes on the pins: counted by the pin each leads with, and marked new for the viewer they
-// wait for (the host, or the pin's author, until a note says reviewed); a change of viewer reads
-// them again without a change of the document.
-TEST(CanvasOverlaysPins, CacheCountsTakesAndTheNewOnesForTheViewer) {
+// wait for (the host, or the pin's author, until a note says reviewed), read anew for each viewer.
+TEST(CanvasOverlaysPins, TakesAreCountedAndTheNewOnesMarkedForTheViewer) {
   namespace echo = shared::audio_echo;
   platform::crdt::Doc doc;
   auto pins = doc.get_or_insert_map("audios_map");
@@ -250,27 +255,25 @@ TEST(CanvasOverlaysPins, CacheCountsTakesAndTheNewOnesForTheViewer) {
       {{"cy", echo::TakeRole::Host}, true, false},
       {{"  ", echo::TakeRole::Guest}, false, false},
   };
-  PinCache cache;
+  // The takes of each pin of the page, as (count, new).
+  auto takes_of = [&](const TakeViewer& viewer) {
+    auto txn = doc.transact();
+    std::map<std::string, std::pair<std::size_t, bool>> out;
+    for (const PinOnPage& p : pins_on_page(doc, *txn, 0, viewer, shows_all))
+      out[p.place.id] = {p.takes.count, p.takes.new_take};
+    return out;
+  };
+  using Takes = std::map<std::string, std::pair<std::size_t, bool>>;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.viewer.user);
-    auto txn = doc.transact();
-    ASSERT_TRUE(txn);
-    EXPECT_TRUE(cache.refresh(doc, *txn, c.viewer)) << "a new viewer reads again";
-    EXPECT_FALSE(cache.refresh(doc, *txn, c.viewer));
-    EXPECT_EQ(cache.take_counts(), (std::map<std::string, std::size_t>{{"a", 2}, {"b", 2}, {"gone", 1}}));
-    EXPECT_EQ(cache.has_new_takes("a"), c.a_new);
-    EXPECT_EQ(cache.has_new_takes("b"), c.b_new);
-    EXPECT_FALSE(cache.has_new_takes("gone"));
+    EXPECT_EQ(takes_of(c.viewer), (Takes{{"a", {2, c.a_new}}, {"b", {2, c.b_new}}}));
   }
-  // Reviewing the last open take of "a" clears its dot for its author.
+  // Reviewing the last open take of "a" clears its dot for its author at once.
   {
     auto txn = doc.transact_mut();
     notes.insert(*txn, "t2", platform::crdt::Value::bytes(echo::TakeNote{true, "fine"}.encode()));
   }
-  auto txn = doc.transact();
-  ASSERT_TRUE(cache.refresh(doc, *txn, {"ana", echo::TakeRole::Guest}));
-  EXPECT_FALSE(cache.has_new_takes("a"));
-  EXPECT_EQ(cache.take_counts().at("a"), 2u);
+  EXPECT_EQ(takes_of({"ana", echo::TakeRole::Guest}), (Takes{{"a", {2, false}}, {"b", {2, false}}}));
 }
 
 TEST(CanvasOverlaysPins, SelectedPin) {

@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "base/src/codec.hpp"
+#include "base/src/codec_templates.hpp"
 #include "client/src/canvas/overlays/page_layers.hpp"
+#include "client/src/model/stamps.hpp"
 #include "client/tests/canvas_overlays_page_layers_support.hpp"
 #include "client/src/tools/view_frame.hpp"
 #include "client/src/canvas/paint/small_painters.hpp"
@@ -108,6 +111,37 @@ TEST(CanvasOverlaysPageLayers, OwnPrivateCommentsAndTheOtherLayers) {
     return t && t->text == "ben";
   });
   EXPECT_EQ(texts, 1);
+}
+
+// The audio pins' layer reads the page's pins in each painting of the page: one red disc a pin of
+// the page, at its point turned with the view, a pin written between two frames painted in the
+// second, and none without a viewer for the takes.
+TEST(CanvasOverlaysPageLayers, AudioPinsAreReadInEachPagesPainting) {
+  crdt::Doc doc;
+  auto pins = doc.get_or_insert_map("audios_map");
+  auto write = [&](const model::AudioData& pin) {
+    auto txn = doc.transact_mut();
+    pins.insert(*txn, pin.id, crdt::Value::bytes(base::encode_record(pin)));
+  };
+  write({"p1", "ana", 0, {0.25f, 0.5f}, std::vector<std::uint8_t>(4000, 7)});
+  write({"p2", "ana", 1, {0.5f, 0.5f}, {}});
+  const theme::Color32 red = theme::rgb(0xE1, 0x2A, 0x3A);
+  auto discs = [&](const PageLayers& layers, geometry::Rotation turn) {
+    paint::MarkupInput in = page_input(doc, 0, turn);
+    install_page_layers(in, layers);
+    std::vector<Vec2> out;
+    for (const auto& s : paint::paint_page_markups(in).shapes)
+      if (const auto* c = std::get_if<theme::CircleShape>(&s); c && c->fill == red) out.push_back(c->center);
+    return out;
+  };
+  PageLayers layers;
+  EXPECT_TRUE(discs(layers, geometry::Rotation{0}).empty()) << "no viewer: the layer is empty";
+  layers.pins = TakeViewer{"ana", shared::audio_echo::TakeRole::Solo};
+  EXPECT_EQ(discs(layers, geometry::Rotation{0}), (std::vector<Vec2>{Vec2{100, 300}}));
+  write({"p3", "ben", 0, {0.75f, 0.25f}, {}});
+  EXPECT_EQ(discs(layers, geometry::Rotation{0}), (std::vector<Vec2>{Vec2{100, 300}, Vec2{300, 150}}));
+  // A quarter turn: (x, y) of the page is shown at (1 - y, x).
+  EXPECT_EQ(discs(layers, geometry::Rotation{1}), (std::vector<Vec2>{Vec2{200, 150}, Vec2{300, 450}}));
 }
 
 // A tape flashed for 2 s on one side vanishes on the other for 2 s, then fades back in.

@@ -34,51 +34,61 @@ struct CountingSignal {
       std::make_shared<sh::RepaintSignal>([] { return sh::Clock::now(); }, [this] { ++wakes; });
 };
 
-// The context of one queue, set once. Returns 0 when every step behaved, else the number of the
-// first step that did not.
+// The process's queues emptied, and the window's ask to come forward taken, where a test starts.
+void empty_queues() {
+  (void)drain();
+  (void)drain_join_links();
+  (void)take_front_ask();
+}
+
+// The context of the process's queues, set once. Returns 0 when every step behaved, else the
+// number of the first step that did not. Run in a process of its own: nothing else set it.
 int context_lifecycle() {
-  OpenQueue q;
+  empty_queues();
   TempDir dir;
   spit(dir / "a.pdf", "%PDF-1.4");
   spit(dir / "b.pdf", "%PDF-1.4");
   CountingSignal first, second;
-  q.push((dir / "a.pdf").string());  // before the context: waits, no repaint
+  push((dir / "a.pdf").string());  // before the context: waits, no repaint
   if (first.wakes != 0) return 1;
-  if (q.drain() != std::vector<std::string>{(dir / "a.pdf").string()}) return 2;
-  q.set_context(sh::RepaintHandle(first.signal));
-  q.set_context(sh::RepaintHandle(second.signal));  // the first one stays
-  q.push((dir / "b.pdf").string());
+  if (drain() != std::vector<std::string>{(dir / "a.pdf").string()}) return 2;
+  set_context(sh::RepaintHandle(first.signal));
+  set_context(sh::RepaintHandle(second.signal));  // the first one stays
+  push((dir / "b.pdf").string());
   if (first.wakes != 1 || second.wakes != 0) return 3;
   if (!first.signal->peek().now) return 4;
-  if (!q.push_join_link("tessaline://join/ABC123") || first.wakes != 2) return 5;
+  if (!push_join_link("tessaline://join/ABC123") || first.wakes != 2) return 5;
   return 0;
 }
 
-TEST(OsOpen, ContextLifecycle) { EXPECT_EQ(context_lifecycle(), 0); }
+TEST(OsOpen, ContextLifecycle) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: the context is the process's
+  EXPECT_EXIT(std::_Exit(context_lifecycle()), ::testing::ExitedWithCode(0), "");
+}
 
 TEST(OsOpen, QueuesKeepOrderAndTakeOnlyRegularFiles) {
-  OpenQueue q;
+  empty_queues();
   TempDir dir;
   spit(dir / "one.pdf", "x");
   spit(dir / "two.pdf", "x");
-  q.push((dir / "one.pdf").string());
-  q.push(dir.path().string());             // a folder
-  q.push((dir / "missing.pdf").string());  // not there
-  q.push((dir / "two.pdf").string());
-  EXPECT_EQ(q.drain(), (std::vector<std::string>{(dir / "one.pdf").string(), (dir / "two.pdf").string()}));
-  EXPECT_TRUE(q.drain().empty());
+  push((dir / "one.pdf").string());
+  push(dir.path().string());             // a folder
+  push((dir / "missing.pdf").string());  // not there
+  push((dir / "two.pdf").string());
+  EXPECT_EQ(drain(), (std::vector<std::string>{(dir / "one.pdf").string(), (dir / "two.pdf").string()}));
+  EXPECT_TRUE(drain().empty());
 }
 
 TEST(OsOpen, JoinLinks) {
-  OpenQueue q;
-  EXPECT_TRUE(q.push_join_link("  https://tessaline.app/join/anna-lee-4k2  "));
-  EXPECT_FALSE(q.push_join_link("https://example.com/page"));
-  EXPECT_FALSE(q.push_join_link("hello world"));
-  EXPECT_FALSE(q.push_join_link("tessaline://join/abc%41123"));        // not decoded: "%" is no code letter
-  EXPECT_TRUE(q.push_join_link("tessaline://join/abc123?via=a%20b"));  // escapes stay as they are
+  empty_queues();
+  EXPECT_TRUE(push_join_link("  https://tessaline.app/join/anna-lee-4k2  "));
+  EXPECT_FALSE(push_join_link("https://example.com/page"));
+  EXPECT_FALSE(push_join_link("hello world"));
+  EXPECT_FALSE(push_join_link("tessaline://join/abc%41123"));        // not decoded: "%" is no code letter
+  EXPECT_TRUE(push_join_link("tessaline://join/abc123?via=a%20b"));  // escapes stay as they are
   // Unicode white space at the ends (a no-break space, an ideographic space) goes as well.
-  EXPECT_TRUE(q.push_join_link("\u00A0tessaline://join/ROOM42\u3000"));
-  EXPECT_EQ(q.drain_join_links(),
+  EXPECT_TRUE(push_join_link("\u00A0tessaline://join/ROOM42\u3000"));
+  EXPECT_EQ(drain_join_links(),
             (std::vector<std::string>{"https://tessaline.app/join/anna-lee-4k2", "tessaline://join/abc123?via=a%20b",
                                       "tessaline://join/ROOM42"}));
 }
@@ -191,14 +201,14 @@ TEST(OsOpenHandover, EncodingRoundTrips) {
 }
 
 TEST(OsOpenHandover, SecondStartReachesTheQueues) {
-  auto q = std::make_shared<OpenQueue>();
+  empty_queues();
   TempDir dir;
   spit(dir / "score.pdf", "%PDF-1.4");
   const auto socket = dir.path() / "rt" / "open.sock";
   EXPECT_EQ(macos::hand_over(socket, {}).value_or(true), false);  // nobody listens yet
-  auto listener = macos::install(socket, q);
+  auto listener = macos::install(socket);
   ASSERT_TRUE(listener) << listener.error();
-  EXPECT_FALSE(macos::install(socket, q));  // one window per socket
+  EXPECT_FALSE(macos::install(socket));  // one window per socket
   ::testing::internal::CaptureStderr();
   auto sent = macos::hand_over(socket, handing({(dir / "score.pdf").string(), (dir / "gone.pdf").string()},
                                                 {"tessaline://join/ROOM42", "https://example.com/"}));
@@ -209,8 +219,8 @@ TEST(OsOpenHandover, SecondStartReachesTheQueues) {
                                                            << said;
   EXPECT_TRUE(*sent);
   // hand_over returns once the window has queued everything.
-  EXPECT_EQ(q->drain(), std::vector<std::string>{(dir / "score.pdf").string()});
-  EXPECT_EQ(q->drain_join_links(), std::vector<std::string>{"tessaline://join/ROOM42"});
+  EXPECT_EQ(drain(), std::vector<std::string>{(dir / "score.pdf").string()});
+  EXPECT_EQ(drain_join_links(), std::vector<std::string>{"tessaline://join/ROOM42"});
   struct stat st {};
   ASSERT_EQ(::stat(socket.parent_path().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 077, 0u);  // the socket's folder is private
@@ -220,47 +230,47 @@ TEST(OsOpenHandover, SecondStartReachesTheQueues) {
 // everything in it is queued; a handed file is named as asked for, even when it is then dropped as
 // no file.
 TEST(OsOpenHandover, EachHandoverBringsTheWindowToTheFront) {
-  auto q = std::make_shared<OpenQueue>();
+  empty_queues();
   TempDir dir;
   spit(dir / "score.pdf", "%PDF-1.4");
   std::filesystem::create_directories(dir / "folder.pdf");
   const auto socket = dir.path() / "rt" / "open.sock";
-  auto listener = macos::install(socket, q);
+  auto listener = macos::install(socket);
   ASSERT_TRUE(listener) << listener.error();
-  EXPECT_FALSE(q->take_front_ask()) << "nothing handed over yet";
+  EXPECT_FALSE(take_front_ask()) << "nothing handed over yet";
   ::testing::internal::CaptureStderr();
   auto first = macos::hand_over(socket, handing({(dir / "score.pdf").string(), (dir / "folder.pdf").string()}, {}));
   const std::string said = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(first) << first.error();
   // hand_over returns once the window has queued everything and asked to come forward.
-  EXPECT_TRUE(q->take_front_ask());
-  EXPECT_FALSE(q->take_front_ask()) << "taken once";
-  EXPECT_EQ(q->drain(), std::vector<std::string>{(dir / "score.pdf").string()}) << "the folder is not queued";
+  EXPECT_TRUE(take_front_ask());
+  EXPECT_FALSE(take_front_ask()) << "taken once";
+  EXPECT_EQ(drain(), std::vector<std::string>{(dir / "score.pdf").string()}) << "the folder is not queued";
   EXPECT_NE(said.find("[os_open] Finder asked to open " + (dir / "score.pdf").string() + "\n"), std::string::npos)
       << said;
   EXPECT_NE(said.find("[os_open] Finder asked to open " + (dir / "folder.pdf").string() + "\n"), std::string::npos)
       << said;
   auto empty = macos::hand_over(socket, {});
   ASSERT_TRUE(empty) << empty.error();
-  EXPECT_TRUE(q->take_front_ask()) << "an empty hand-over asks too";
+  EXPECT_TRUE(take_front_ask()) << "an empty hand-over asks too";
 }
 
 // A window that listens before its start is over and serves only later: a second start in
 // between finds it listening, waits in the backlog, and is served whole once serving begins.
 TEST(OsOpenHandover, AHandoverSentBeforeServingWaitsAndArrives) {
-  auto q = std::make_shared<OpenQueue>();
+  empty_queues();
   TempDir dir;
   spit(dir / "score.pdf", "%PDF-1.4");
   const auto socket = dir.path() / "rt" / "open.sock";
   macos::ListenOptions later;
   later.serve_at_once = false;
-  auto listener = macos::install(socket, q, later);
+  auto listener = macos::install(socket, later);
   ASSERT_TRUE(listener) << listener.error();
   std::promise<base::Result<bool>> result;
   auto sent = result.get_future();
   std::thread second([&] { result.set_value(macos::hand_over(socket, handing({(dir / "score.pdf").string()}, {}))); });
   EXPECT_EQ((*listener)->received(), 0);  // nothing serves it yet
-  EXPECT_TRUE(q->drain().empty());
+  EXPECT_TRUE(drain().empty());
   (*listener)->serve();
   (*listener)->serve();  // a second call changes nothing
   const auto got = sent.get();
@@ -268,20 +278,20 @@ TEST(OsOpenHandover, AHandoverSentBeforeServingWaitsAndArrives) {
   ASSERT_TRUE(got) << got.error();
   EXPECT_TRUE(*got);
   EXPECT_EQ((*listener)->received(), 1);
-  EXPECT_EQ(q->drain(), std::vector<std::string>{(dir / "score.pdf").string()});
+  EXPECT_EQ(drain(), std::vector<std::string>{(dir / "score.pdf").string()});
 }
 
 TEST(OsOpenHandover, StaleSocketIsReplaced) {
   TempDir dir;
   const auto socket = dir.path() / "rt" / "open.sock";
   {
-    auto first = macos::install(socket, std::make_shared<OpenQueue>());
+    auto first = macos::install(socket);
     ASSERT_TRUE(first);
   }
   // A socket file left behind by a window that ended.
   ::mkdir((dir.path() / "rt").c_str(), 0700);
   spit(socket, "");
-  auto second = macos::install(socket, std::make_shared<OpenQueue>());
+  auto second = macos::install(socket);
   ASSERT_TRUE(second) << second.error();
   auto sent = macos::hand_over(socket, {});
   ASSERT_TRUE(sent);
@@ -310,26 +320,26 @@ TEST(OsOpenHandover, NothingIsHandedToASocketInAFolderThatIsNotPrivate) {
   for (const auto& c : cases) {
     const fs::path folder = dir.path() / (std::string("rt-") + c.what);
     const fs::path socket = folder / "open.sock";
-    auto q = std::make_shared<OpenQueue>();
-    auto listener = macos::install(socket, q);
+    empty_queues();
+    auto listener = macos::install(socket);
     ASSERT_TRUE(listener) << listener.error();
     c.make(folder);
     auto sent = macos::hand_over(socket, handing({(dir / "score.pdf").string()}, {}));
     ASSERT_FALSE(sent) << c.what;
     EXPECT_NE(sent.error().find("is not"), std::string::npos) << sent.error();
     EXPECT_EQ((*listener)->received(), 0) << c.what;
-    EXPECT_TRUE(q->drain().empty()) << c.what;
-    auto second = macos::install(folder / "other.sock", q);
+    EXPECT_TRUE(drain().empty()) << c.what;
+    auto second = macos::install(folder / "other.sock");
     EXPECT_EQ(!second, c.listening_refused) << c.what;
   }
 }
 
 TEST(OsOpenHandover, ASlowClientIsCutOffAndTheNextStartGetsThrough) {
-  auto q = std::make_shared<OpenQueue>();
+  empty_queues();
   TempDir dir;
   spit(dir / "score.pdf", "%PDF-1.4");
   const auto socket = dir.path() / "rt" / "open.sock";
-  auto listener = macos::install(socket, q, {.read_deadline = std::chrono::milliseconds(300)});
+  auto listener = macos::install(socket, {.read_deadline = std::chrono::milliseconds(300)});
   ASSERT_TRUE(listener) << listener.error();
   // A client that connects and trickles a byte now and then, for far longer than a hand-over may take.
   std::atomic<bool> connected{false}, cut_off{false};
@@ -359,18 +369,18 @@ TEST(OsOpenHandover, ASlowClientIsCutOffAndTheNextStartGetsThrough) {
   ASSERT_TRUE(sent) << sent.error();
   EXPECT_TRUE(*sent);
   EXPECT_TRUE(cut_off);  // the window closed the slow connection
-  EXPECT_EQ(q->drain(), std::vector<std::string>{(dir / "score.pdf").string()});
+  EXPECT_EQ(drain(), std::vector<std::string>{(dir / "score.pdf").string()});
 }
 
 // The queues have no length limit: a batch of thousands of files and links is taken whole, in
 // its order, and so is a small one after it.
 TEST(OsOpenHandover, AHandoverOfManyFilesAndLinksIsTakenWhole) {
-  auto q = std::make_shared<OpenQueue>();
+  empty_queues();
   TempDir dir;
   spit(dir / "score.pdf", "%PDF-1.4");
   spit(dir / "last.pdf", "%PDF-1.4");
   const auto socket = dir.path() / "rt" / "open.sock";
-  auto listener = macos::install(socket, q);
+  auto listener = macos::install(socket);
   ASSERT_TRUE(listener) << listener.error();
   std::vector<std::string> sent_files(5000, (dir / "score.pdf").string());
   sent_files.push_back((dir / "last.pdf").string());
@@ -380,27 +390,27 @@ TEST(OsOpenHandover, AHandoverOfManyFilesAndLinksIsTakenWhole) {
   auto sent = macos::hand_over(socket, many);
   ASSERT_TRUE(sent) << sent.error();
   EXPECT_TRUE(*sent);
-  const std::vector<std::string> files = q->drain();
+  const std::vector<std::string> files = drain();
   ASSERT_EQ(files.size(), 5001u);
   EXPECT_EQ(files.back(), (dir / "last.pdf").string());
-  const std::vector<std::string> links = q->drain_join_links();
+  const std::vector<std::string> links = drain_join_links();
   ASSERT_EQ(links.size(), 5001u);
   EXPECT_EQ(links.back(), "tessaline://join/LAST42");
   sent = macos::hand_over(socket, handing({(dir / "score.pdf").string()}, {"tessaline://join/ROOM42"}));
   ASSERT_TRUE(sent);
-  EXPECT_EQ(q->drain().size(), 1u);
-  EXPECT_EQ(q->drain_join_links().size(), 1u);
+  EXPECT_EQ(drain().size(), 1u);
+  EXPECT_EQ(drain_join_links().size(), 1u);
 }
 
 // A second start given links and files mixed: the window names each and queues it in the order of
 // the arguments, a link before the file after it.
 TEST(OsOpenHandover, FilesAndLinksAreTakenInTheOrderOfTheArguments) {
-  auto q = std::make_shared<OpenQueue>();
+  empty_queues();
   TempDir dir;
   spit(dir / "a.pdf", "%PDF-1.4");
   spit(dir / "b.pdf", "%PDF-1.4");
   const auto socket = dir.path() / "rt" / "open.sock";
-  auto listener = macos::install(socket, q);
+  auto listener = macos::install(socket);
   ASSERT_TRUE(listener) << listener.error();
   const macos::Handover handover{
       handed_args({"tessaline://join/ROOM42", (dir / "a.pdf").string(), "tessaline://join/LAST42",
@@ -419,27 +429,27 @@ TEST(OsOpenHandover, FilesAndLinksAreTakenInTheOrderOfTheArguments) {
     ASSERT_NE(found, std::string::npos) << line << "in order, in\n" << said;
     at = found + line.size();
   }
-  EXPECT_EQ(q->drain(), (std::vector<std::string>{(dir / "a.pdf").string(), (dir / "b.pdf").string()}));
-  EXPECT_EQ(q->drain_join_links(), (std::vector<std::string>{"tessaline://join/ROOM42", "tessaline://join/LAST42"}));
+  EXPECT_EQ(drain(), (std::vector<std::string>{(dir / "a.pdf").string(), (dir / "b.pdf").string()}));
+  EXPECT_EQ(drain_join_links(), (std::vector<std::string>{"tessaline://join/ROOM42", "tessaline://join/LAST42"}));
 }
 
 // A hand-over's names reach the log with their control characters escaped: a name cannot end
 // its line and forge another, nor send the terminal a command.
 TEST(OsOpenHandover, HandedNamesAreEscapedInTheLog) {
-  auto q = std::make_shared<OpenQueue>();
+  empty_queues();
   TempDir dir;
   const std::string forged = (dir / "x.pdf\n[os_open] asked to open evil.pdf").string();
   const std::string titled = (dir / "\x1b]0;owned\x07.pdf").string();
   spit(forged, "%PDF-1.4");
   spit(titled, "%PDF-1.4");
   const auto socket = dir.path() / "rt" / "open.sock";
-  auto listener = macos::install(socket, q);
+  auto listener = macos::install(socket);
   ASSERT_TRUE(listener) << listener.error();
   ::testing::internal::CaptureStderr();
   auto sent = macos::hand_over(socket, handing({forged, titled}, {"tessaline://join/\x1b[2J"}));
   const std::string said = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(sent) << sent.error();
-  EXPECT_EQ(q->drain(), (std::vector<std::string>{forged, titled}));  // the names themselves are kept
+  EXPECT_EQ(drain(), (std::vector<std::string>{forged, titled}));  // the names themselves are kept
   EXPECT_NE(
       said.find("[os_open] Finder asked to open " + (dir / "x.pdf\\x0a[os_open] asked to open evil.pdf").string() + "\n"),
       std::string::npos)

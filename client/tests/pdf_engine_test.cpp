@@ -281,8 +281,8 @@ TEST(PdfEngine, AFileNotYetReadIsRefusedAsItsBytesWouldBe) {
   ASSERT_FALSE(z);
   EXPECT_EQ(z.error(), "The file is not a PDF (it has no PDF header).");
   engine->reset();
-  EXPECT_EQ(check_opens(late("no-pages.pdf", read_file(fixture("no-pages.pdf")))).error(), kDamagedPdf);
-  EXPECT_TRUE(check_opens(late("etude.pdf", read_file(fixture("etude.pdf")))));
+  EXPECT_EQ(check_opens_document(late("no-pages.pdf", read_file(fixture("no-pages.pdf")))).error(), kDamagedPdf);
+  EXPECT_TRUE(check_opens_document(late("etude.pdf", read_file(fixture("etude.pdf")))));
 }
 
 TEST(PdfEngine, OneInstanceAtATimeAcrossThreads) {
@@ -334,8 +334,9 @@ TEST(PdfEngine, EachCallerWordsAFailedBindWithItsOwnPrefix) {
     std::string prefix;
   };
   auto searched = client::pdf_search::perform_search(pdf, "score");
+  auto opened = check_opens_document(base::SharedBytes(std::vector<uint8_t>(pdf)));
   const Case cases[] = {
-      {"opening a score", check_opens(pdf), "Pdfium Error: "},
+      {"opening a score", opened ? base::Result<void>() : base::err(opened.error()), "Pdfium Error: "},
       {"the search", searched ? base::Result<void>() : base::err(searched.error()), "Failed to bind to pdfium: "},
   };
   for (const Case& c : cases) {

@@ -228,7 +228,10 @@ TEST(AppRoomsLesson, AGuestLessonFromAStudentsLinkToTheRecap) {
   EXPECT_EQ(added[0].header("Authorization"), std::optional<std::string>("Bearer tok-ann-lesson"));
 
   // The student opens the link as the desktop hands it over: a guest lesson in the teacher's room.
+  // The desktop hands it to the student's process; here both windows share one, so the student's
+  // frame runs first and takes it.
   ASSERT_TRUE(sam.push_join_link(link));
+  sam.frame();
   ASSERT_TRUE(frames_until({&ann, &sam}, [&] {
     return sam.in_guest_lesson() && sam.score_bytes().has_value() && sam.holds("a-shared-before");
   }));

@@ -55,7 +55,8 @@ std::optional<std::filesystem::path> Participant::document_path() const { return
 
 std::string Participant::participant_name() const { return app->local_participant_name(); }
 
-bool Participant::push_join_link(const std::string& link) { return app->services.open_queue->push_join_link(link); }
+// The queue is the process's: the next window's frame to run takes the link.
+bool Participant::push_join_link(const std::string& link) { return client::os_open::push_join_link(link); }
 
 // As a student's link resolved to a guest lesson arrives: the student controller's answer, taken
 // by the next frame.

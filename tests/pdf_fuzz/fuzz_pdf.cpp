@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 #elif defined(FUZZ_PICTURE)
   auto converted = shared::image_to_pdf::image_to_pdf(bytes);
   if (const auto* made = std::get_if<std::vector<uint8_t>>(&converted)) {
-    if (!pdf::check_opens(*made)) std::abort();
+    if (!pdf::check_opens_document(base::SharedBytes(*made))) std::abort();
   }
 #endif
   return 0;

@@ -94,14 +94,13 @@ std::unique_ptr<PdfViewerApp> PdfViewerApp::new_(platform::shell::CreationContex
   // (a scripted run's object, built from its session, seeds none).
   library_calls::enable_seeding(*app);
 
-  os_open::OpenQueue& queue = *app->services.open_queue;
-  queue.set_context(ctx.repaint);
-  std::vector<std::string> paths = queue.drain();
+  os_open::set_context(ctx.repaint);
+  std::vector<std::string> paths = os_open::drain();
   for (auto& p : os_open::file_args(args)) paths.push_back(std::move(p));
   // Links given on the command line (the desktop's link handler starts the program with one).
   // A link that is no join link is dropped without a word.
   for (const auto& link : os_open::link_args(args))
-    if (queue.push_join_link(link)) base::diag_err("os_open", "asked to open join link " + base::log_escaped(link));
+    if (os_open::push_join_link(link)) base::diag_err("os_open", "asked to open join link " + base::log_escaped(link));
 
   bool opened = false;
   // Each is opened as the board's document; one that does not open (an archive among them) is

@@ -69,7 +69,7 @@ class AppDocuments final : public docs::Host {
   da::autosave::MarksTests marks_tests() const override { return app::autosave::marks_tests(); }
   std::optional<std::string> session_token() const override { return account::session_token(app_); }
   std::vector<std::string> handed_over() const override {
-    return app_.services.open_queue ? app_.services.open_queue->drain() : std::vector<std::string>{};
+    return os_open::drain();
   }
   void open_library() const override {
     if (app_.library) library_calls::manager(app_);

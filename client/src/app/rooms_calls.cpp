@@ -212,7 +212,7 @@ class AppRooms final : public rf::Host {
   ::client::rooms::PresenterRoom presenter_room() const override { return rooms::presenter_room(app_); }
   ::client::rooms::moderation::Account account() const override { return moderation_account(app_); }
   std::vector<std::string> join_links() const override {
-    return app_.services.open_queue ? app_.services.open_queue->drain_join_links() : std::vector<std::string>{};
+    return os_open::drain_join_links();
   }
   rf::ShareWindowInputs share_inputs() const override { return room_share::window_inputs(app_); }
   platform::shell::RepaintHandle repaint() const override { return app_.repaint; }

@@ -86,7 +86,7 @@ base::Result<int> run_native_app(const std::vector<std::string>& args) {
   // (the windowing system's start reads its input method's tables a character at a time).
   os_open::macos::ListenOptions listening;
   listening.serve_at_once = false;
-  auto listener = os_open::macos::install(socket, services.open_queue, listening);
+  auto listener = os_open::macos::install(socket, listening);
   if (!listener)
     std::fprintf(stderr, "[os_open] other starts cannot reach this window: %s\n", listener.error().c_str());
 

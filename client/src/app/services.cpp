@@ -29,7 +29,6 @@ AppServices::AppServices() : workers(std::make_shared<base::Workers>()) {}
 
 AppServices AppServices::desktop() {
   AppServices s;
-  s.open_queue = std::make_shared<os_open::OpenQueue>();
   s.activation = platform::os::desktop_activation();
   s.notifier =
       std::make_shared<platform::os::Notifier>(platform::os::desktop_notifications(), platform::os::executable_path());
@@ -41,7 +40,6 @@ AppServices AppServices::desktop() {
 
 AppServices AppServices::offline() {
   AppServices s;
-  s.open_queue = std::make_shared<os_open::OpenQueue>();
   s.activation = std::make_shared<NoActivation>();
   s.notifier = std::make_shared<platform::os::Notifier>(std::make_shared<NoNotifications>(), std::nullopt);
   s.clock = [] { return platform::shell::Clock::now(); };

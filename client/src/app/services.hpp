@@ -17,10 +17,6 @@ namespace platform::shell {
 class FirstFrameGate;
 }
 
-namespace client::os_open {
-class OpenQueue;
-}
-
 namespace client::app {
 
 struct AppServices {
@@ -28,7 +24,6 @@ struct AppServices {
   AppServices();
 
   // Documents and join links from outside (the command line, other starts, the link handler).
-  std::shared_ptr<os_open::OpenQueue> open_queue;
   // Bringing the window to the front.
   std::shared_ptr<platform::os::Activation> activation;
   // Desktop notifications.

@@ -54,7 +54,7 @@ class AppWindow final : public Host {
   explicit AppWindow(PdfViewerApp& app) : app_(app) {}
   std::string title() const override { return app_.current_window_title(); }
   void activate() const override { app_.services.activation->activate(); }
-  bool front_asked() const override { return app_.services.open_queue && app_.services.open_queue->take_front_ask(); }
+  bool front_asked() const override { return os_open::take_front_ask(); }
 
  private:
   PdfViewerApp& app_;

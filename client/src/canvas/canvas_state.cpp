@@ -34,14 +34,6 @@ base::Result<void> pdf_magic(const std::filesystem::path& path, std::span<const 
 
 }  // namespace
 
-base::Result<OpenedFile> read_pdf_file(const std::filesystem::path& given) {
-  std::filesystem::path path = absolute_path(given);
-  auto bytes = base::read_file_bytes(path);
-  if (!bytes) return base::err(fmt::format("Could not read {}.", path.string()));
-  if (auto magic = pdf_magic(path, *bytes); !magic) return base::err(magic.error());
-  return OpenedFile{std::move(path), std::move(*bytes)};
-}
-
 base::Result<void> check_pdf_file(const std::filesystem::path& given) {
   const std::filesystem::path path = absolute_path(given);
   std::error_code ec;

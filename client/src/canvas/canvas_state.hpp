@@ -35,16 +35,9 @@ struct PresenceState {
   std::map<std::string, platform::shell::Instant> participant_last_seen;
 };
 
-// A PDF file read for opening: its absolute, normalised path (what the history records, so it
-// still names the file when the program starts elsewhere) and its bytes, which must begin with
-// "%PDF-".
-struct OpenedFile {
-  std::filesystem::path path;
-  std::vector<std::uint8_t> bytes;
-};
-base::Result<OpenedFile> read_pdf_file(const std::filesystem::path& given);
-// The same checks as `read_pdf_file` and the same errors, reading only the first bytes: for an
-// opener that reads the file itself afterwards.
+// Whether the file (its absolute, normalised path: what the history records, so that it still
+// names the file when the program starts elsewhere) can be read and begins with "%PDF-", reading
+// only its first bytes: for an opener that reads the file itself afterwards.
 base::Result<void> check_pdf_file(const std::filesystem::path& given);
 
 // Fills the "remote viewports" slot (viewports not updated for 15 s are dropped) and the

@@ -233,17 +233,15 @@ void use_native_dialogs(DocumentsState& st) { st.dialogs = std::make_unique<da::
 namespace {
 
 // The one road of every opener: the file dialog, a drop, a file handed over by the desktop or a
-// second start, the library, the recent scores, the start-up reopening. `read` holds the PDF's
-// bytes when a worker read them already (a large file), so that the frame does not read it again.
-base::Result<void> open_on_the_road(DocumentsState& st, const Deps& d, const fs::path& given, bool remember,
-                                    std::optional<da::Bytes> read) {
+// second start, the library, the recent scores, the start-up reopening.
+base::Result<void> open_on_the_road(DocumentsState& st, const Deps& d, const fs::path& given, bool remember) {
   const fs::path path = normalised(given);
   // The score reopened at start is read as the PDF it was: it converts nothing and searches for
   // no PDF of a sidecar.
   const da::FileKind kind = remember ? da::file_kind(path) : da::FileKind::Pdf;
   // A PDF is checked before anything is left behind: a file that is not one opens nothing. The
   // document being left is saved all the same, as every open but a picture's begins by doing.
-  if (kind == da::FileKind::Pdf && !read)
+  if (kind == da::FileKind::Pdf)
     if (auto checked = canvas::check_pdf_file(path); !checked) {
       d->autosave();
       // A PDF that is not there (or cannot be read) is the sheet music not found, named by the
@@ -280,7 +278,7 @@ base::Result<void> open_on_the_road(DocumentsState& st, const Deps& d, const fs:
       lend.world.history_track = nullptr;
       lend.world.reopening = true;
     }
-    outcome = da::open_file_path(lend.session(), lend.world, path, std::move(read), std::move(found));
+    outcome = da::open_file_path(lend.session(), lend.world, path, std::nullopt, std::move(found));
     const bool failed = outcome == da::OpenOutcome::NotFound || outcome == da::OpenOutcome::Unreadable;
     if (failed && lend.session().toast) refused = lend.session().toast->text;
   }
@@ -292,11 +290,7 @@ base::Result<void> open_on_the_road(DocumentsState& st, const Deps& d, const fs:
 }  // namespace
 
 base::Result<void> open(DocumentsState& st, const Deps& d, const fs::path& given, bool remember) {
-  return open_on_the_road(st, d, given, remember, std::nullopt);
-}
-
-base::Result<void> open_read(DocumentsState& st, const Deps& d, canvas::OpenedFile file) {
-  return open_on_the_road(st, d, file.path, true, std::move(file.bytes));
+  return open_on_the_road(st, d, given, remember);
 }
 
 std::optional<fs::path> pick_file_to_open(DocumentsState& st, da::LibraryRuntime* library, const std::string& title,

@@ -38,7 +38,6 @@ using shared::document_geometry::DocumentCrop;
 }  // namespace client::geometry
 namespace client::canvas {
 struct DocumentState;
-struct OpenedFile;
 struct PageLoad;
 }  // namespace client::canvas
 namespace client::document_actions {
@@ -189,9 +188,6 @@ void use_native_dialogs(DocumentsState& st);
 // `remember` false is the start-up reopening of the last one: it is recorded neither in the
 // history nor in the library, its sidecar is not rewritten and the zoom stays unless remembered.
 base::Result<void> open(DocumentsState& st, const Deps& d, const std::filesystem::path& path, bool remember = true);
-// Opens a PDF a worker has read and found to open already (a large file is not read on the
-// frame), on the same road as `open`: its marks, the sidecar's upgrade, the library and history.
-base::Result<void> open_read(DocumentsState& st, const Deps& d, canvas::OpenedFile file);
 
 // The file the user picks to open: the one a scripted run queued in the library runtime, else the
 // file dialog's answer (nothing when it was cancelled).
@@ -264,9 +260,8 @@ void with_session_no_records(DocumentsState& st, const Deps& d, const SessionCal
 void adopt_room_score(const Deps& d, const std::vector<std::uint8_t>& pdf);
 
 // Opens what was dropped on the window in this frame: what carries no path and what is not a
-// regular file are passed over, the library's own files go to the library, any other file opens
-// (a large PDF read on a worker first); once a local document is open its undo is cleared and the
-// rest of the drop is ignored.
+// regular file are passed over, the library's own files go to the library, any other file opens;
+// once a local document is open its undo is cleared and the rest of the drop is ignored.
 void take_dropped_files(DocumentsState& st, os_open::OsOpenState& o, const Deps& d, platform::shell::Frame& f);
 
 // Frame step: the picture conversion and the QR export answers, and the commands' toasts.
@@ -277,8 +272,8 @@ void poll_audio_qr(DocumentsState& st, const Deps& d, platform::shell::Frame& f)
 void show_converting_screen(DocumentsState& st, platform::shell::Frame& f);
 
 // Fills the slots of the documents from outside ("handed-over documents": those other starts
-// and the link handler queued, "dropped files": those dropped on the window; a large PDF is read
-// on a worker and opened by a later frame) and of the commands' jobs ("document jobs": the
+// and the link handler queued, "dropped files": those dropped on the window, opened by the frame
+// that takes them) and of the commands' jobs ("document jobs": the
 // dialogs' answers, the picture conversion and the QR export; "unsaved marks": the question).
 // Every one of them opens on the one road, `open`. Carries out the file's commands (OpenFile,
 // Save, SaveAs, Quit) with their keys, and at once the library's OpenLibraryScore.

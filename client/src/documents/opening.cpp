@@ -1,10 +1,5 @@
 // Documents from outside reaching the open document: those handed over by other starts and the
-// link handler, and those dropped on the window. A large file is read on a worker, so that the
-// window keeps drawing, and opened by a later frame on the road of every other file.
-#include <sys/stat.h>
-
-#include <chrono>
-#include <future>
+// link handler, and those dropped on the window, opened by the frame that takes them.
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,83 +10,16 @@
 #include "client/src/documents/documents.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/frame/commands.hpp"
-#include "client/src/pdf/engine.hpp"
 #include "client/src/os_open/os_open.hpp"
 #include "client/src/os_open/os_open_state.hpp"
 
-namespace client::os_open {
-// Reads under way on workers, in the order they were started.
-struct OpenJobs {
-  struct Read {
-    std::future<std::optional<canvas::OpenedFile>> file;
-    // Handed over by the desktop: in a room it waits for the user's answer; a drop on the window
-    // opens as every other dropped file does.
-    bool handed_over = false;
-  };
-  std::vector<Read> reads;
-};
-}  // namespace client::os_open
-
 namespace client::documents {
 
-using os_open::OpenJobs;
 using os_open::OsOpenState;
 
 namespace {
 
-// PDFs from this size on are read on a worker; what it read then opens on the road of every
-// other file. Pictures and sidecars take that road at once (a picture converts on its own worker).
-constexpr std::uintmax_t kReadOnWorkerBytes = 16u << 20;
-
-bool large(const std::string& path) {
-  if (document_actions::file_kind(path) != document_actions::FileKind::Pdf) return false;
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && static_cast<std::uintmax_t>(st.st_size) >= kReadOnWorkerBytes;
-}
-
-// The first file of `paths` that reads as a PDF; the others before it are skipped.
-std::optional<canvas::OpenedFile> read_first_pdf(const std::vector<std::string>& paths) {
-  for (const auto& p : paths) {
-    auto file = canvas::read_pdf_file(p);
-    if (file && pdf::check_opens(file->bytes)) return std::move(*file);
-  }
-  return std::nullopt;
-}
-
-void read_on_worker(OsOpenState& o, const Deps& d, std::vector<std::string> paths, bool handed_over) {
-  if (!o.jobs) o.jobs = std::make_shared<OpenJobs>();
-  platform::shell::RepaintHandle repaint = d->wake();
-  o.jobs->reads.push_back({std::async(std::launch::async,
-                                      [paths = std::move(paths), repaint] {
-                                        auto file = read_first_pdf(paths);
-                                        if (repaint) repaint.request_repaint();
-                                        return file;
-                                      }),
-                           handed_over});
-}
-
-// Opens what the workers have read, oldest first, as the frame would have opened it at once.
-void take_finished_reads(DocumentsState& st, OsOpenState& o, const Deps& d, platform::shell::Frame& f) {
-  if (!o.jobs) return;
-  auto& reads = o.jobs->reads;
-  while (!reads.empty() && reads.front().file.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
-    std::optional<canvas::OpenedFile> file = reads.front().file.get();
-    const bool handed_over = reads.front().handed_over;
-    reads.erase(reads.begin());
-    if (!file) continue;
-    f.request_repaint();
-    if (handed_over && std::holds_alternative<mode::Room>(*d.mode)) {
-      o.pending_os_open = file->path.string();  // waits for the user's confirmation
-      continue;
-    }
-    // Opened as every other file is, its marks read from beside it, without reading it again; one
-    // that does not open is skipped.
-    (void)open_read(st, d, std::move(*file));
-  }
-}
-
 void take_handed_over(DocumentsState& st, OsOpenState& o, const Deps& d, platform::shell::Frame& f) {
-  take_finished_reads(st, o, d, f);
   // The title was settled before the document changed: ask for one more frame so that it
   // follows at once, even when nothing else would wake the window.
   const std::vector<std::string> handed_over = d->handed_over();
@@ -105,8 +33,6 @@ void take_handed_over(DocumentsState& st, OsOpenState& o, const Deps& d, platfor
     if (os_open::route_library_file(o, path)) continue;
     if (std::holds_alternative<mode::Room>(*d.mode)) {
       o.pending_os_open = path;  // waits for the user's confirmation
-    } else if (large(path)) {
-      read_on_worker(o, d, {path}, true);
     } else {
       (void)open(st, d, path);  // one that does not open is skipped
       if (std::holds_alternative<mode::LocalDocument>(*d.mode)) d->clear_undo();
@@ -117,7 +43,6 @@ void take_handed_over(DocumentsState& st, OsOpenState& o, const Deps& d, platfor
 }  // namespace
 
 void take_dropped_files(DocumentsState& st, OsOpenState& o, const Deps& d, platform::shell::Frame& f) {
-  take_finished_reads(st, o, d, f);
   const auto& drop = f.dropped_files();
   for (std::size_t i = 0; i < drop.size(); ++i) {
     const auto& dropped = drop[i];
@@ -129,16 +54,6 @@ void take_dropped_files(DocumentsState& st, OsOpenState& o, const Deps& d, platf
     }
     // Any other file opens, over a room too: the opening leaves the room (only a document the
     // desktop hands over waits for the user's answer there).
-    if (large(dropped.path->string())) {
-      // Read on a worker, with the rest of the drop after it: the first PDF of them opens.
-      std::vector<std::string> rest;
-      for (std::size_t k = i; k < drop.size(); ++k)
-        if (drop[k].path && os_open::is_regular_file(drop[k].path->string()) &&
-            document_actions::file_kind(*drop[k].path) == document_actions::FileKind::Pdf)
-          rest.push_back(drop[k].path->string());
-      read_on_worker(o, d, std::move(rest), false);
-      break;
-    }
     (void)open(st, d, *dropped.path);  // one that does not open is skipped
     f.request_repaint();  // the title was settled before the drop was taken
     if (std::holds_alternative<mode::LocalDocument>(*d.mode)) {

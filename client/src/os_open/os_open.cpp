@@ -2,7 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <deque>
 #include <filesystem>
+#include <iterator>
+#include <mutex>
 #include <optional>
 
 #include "base/src/percent.hpp"
@@ -12,16 +16,70 @@
 
 namespace client::os_open {
 
-void OpenQueue::set_context(platform::shell::RepaintHandle repaint) {
-  std::call_once(context_once_, [&] {
-    repaint_ = std::move(repaint);
-    ready_.store(true, std::memory_order_release);
-  });
+namespace {
+
+// A value of the process, made on first use and never freed: it outlives every thread that may
+// still push into it while the process ends.
+template <class T>
+class Lazy {
+ public:
+  constexpr Lazy() = default;
+  T& get() {
+    std::call_once(once_, [this] { value_ = new T(); });
+    return *value_;
+  }
+
+ private:
+  std::once_flag once_;
+  T* value_ = nullptr;
+};
+
+struct Queue {
+  std::mutex mutex;
+  std::deque<std::string> items;
+};
+
+// The context used only to ask for a frame: set once, read afterwards.
+struct Context {
+  std::once_flag once;
+  std::optional<platform::shell::RepaintHandle> repaint;
+  std::atomic<bool> ready{false};  // set once `repaint` holds its value
+};
+
+Lazy<Queue> PENDING;
+Lazy<Queue> JOIN_LINKS;
+Lazy<Context> CTX;
+std::atomic<bool> front_asked{false};
+
+void wake() {
+  // Before the context is set, queued items wait for the first drain.
+  Context& ctx = CTX.get();
+  if (ctx.ready.load(std::memory_order_acquire)) ctx.repaint->request_repaint();
 }
 
-void OpenQueue::wake() {
-  // Set once and only read afterwards; before that, queued items wait for the first drain.
-  if (ready_.load(std::memory_order_acquire)) repaint_->request_repaint();
+void append(Queue& q, std::string item) {
+  {
+    std::lock_guard<std::mutex> lock(q.mutex);
+    q.items.push_back(std::move(item));
+  }
+  wake();  // after the lock is released
+}
+
+std::vector<std::string> take_all(Queue& q) {
+  std::lock_guard<std::mutex> lock(q.mutex);
+  std::vector<std::string> out(std::make_move_iterator(q.items.begin()), std::make_move_iterator(q.items.end()));
+  q.items.clear();
+  return out;
+}
+
+}  // namespace
+
+void set_context(platform::shell::RepaintHandle repaint) {
+  Context& ctx = CTX.get();
+  std::call_once(ctx.once, [&] {
+    ctx.repaint = std::move(repaint);
+    ctx.ready.store(true, std::memory_order_release);
+  });
 }
 
 bool is_regular_file(const std::string& path) {
@@ -29,48 +87,28 @@ bool is_regular_file(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-void OpenQueue::push(const std::string& path) {
-  if (!is_regular_file(path)) return;
-  {
-    std::lock_guard<std::mutex> lock(pending_mutex_);
-    pending_.push_back(path);
-  }
-  wake();
+void push(const std::string& path) {
+  if (is_regular_file(path)) append(PENDING.get(), path);
 }
 
-std::vector<std::string> OpenQueue::drain() {
-  std::lock_guard<std::mutex> lock(pending_mutex_);
-  std::vector<std::string> out(pending_.begin(), pending_.end());
-  pending_.clear();
-  return out;
-}
+std::vector<std::string> drain() { return take_all(PENDING.get()); }
 
-bool OpenQueue::push_join_link(std::string_view link) {
+bool push_join_link(std::string_view link) {
   if (!shared::student_link::parse_join_slug(link)) return false;
   // White space as the join-link test reads it: a no-break or ideographic space pasted at an end
   // goes too.
-  const std::string_view trimmed = base::trim_unicode_space(link);
-  {
-    std::lock_guard<std::mutex> lock(links_mutex_);
-    join_links_.emplace_back(trimmed);
-  }
-  wake();
+  append(JOIN_LINKS.get(), std::string(base::trim_unicode_space(link)));
   return true;
 }
 
-std::vector<std::string> OpenQueue::drain_join_links() {
-  std::lock_guard<std::mutex> lock(links_mutex_);
-  std::vector<std::string> out(join_links_.begin(), join_links_.end());
-  join_links_.clear();
-  return out;
-}
+std::vector<std::string> drain_join_links() { return take_all(JOIN_LINKS.get()); }
 
-void OpenQueue::ask_front() {
-  front_asked_.store(true, std::memory_order_release);
+void ask_front() {
+  front_asked.store(true, std::memory_order_release);
   wake();
 }
 
-bool OpenQueue::take_front_ask() { return front_asked_.exchange(false, std::memory_order_acq_rel); }
+bool take_front_ask() { return front_asked.exchange(false, std::memory_order_acq_rel); }
 
 std::string percent_decode(std::string_view text) { return base::percent_decode(text); }
 

@@ -1,12 +1,8 @@
 #pragma once
 // Documents and join links that reach the application from outside: the command line, links
 // opened through the desktop's "tessaline" scheme handler, and files and links a second start of
-// the program hands to the running window. Two queues, drained by the frame loop.
+// the program hands to the running window. Two queues of the process, drained by the frame loop.
 // Diagnostics are lines on standard error beginning with "[os_open]".
-#include <atomic>
-#include <deque>
-#include <mutex>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,42 +11,29 @@
 
 namespace client::os_open {
 
-// The documents and join links waiting for the frame loop. One queue is made at start and handed
-// to the application and to the hand-over listener; every member is safe to call from any thread.
-class OpenQueue {
- public:
-  // Stores the handle used to ask the window for a frame when something arrives. The first call
-  // wins; later calls change nothing.
-  void set_context(platform::shell::RepaintHandle repaint);
+// The documents and join links waiting for the frame loop: two first-in-first-out queues of the
+// process, made on first use and never freed, each guarded by its own lock, held only while the
+// queue changes. Every function is safe to call from any thread; items that arrive before the
+// application object exists wait for its first drain.
 
-  // Queues a path when it names an existing regular file (symbolic links followed).
-  void push(const std::string& path);
-  // Every queued path, oldest first; the queue is left empty.
-  std::vector<std::string> drain();
+// Stores the handle used to ask the window for a frame when something arrives. The first call
+// wins; later calls change nothing.
+void set_context(platform::shell::RepaintHandle repaint);
 
-  // Queues the link, trimmed, when it is a join link; returns whether it was queued.
-  bool push_join_link(std::string_view link);
-  std::vector<std::string> drain_join_links();
+// Queues a path when it names an existing regular file (symbolic links followed).
+void push(const std::string& path);
+// Every queued path, oldest first; the queue is left empty.
+std::vector<std::string> drain();
 
-  // Asks for the window to come to the front (after a batch handed over from outside, an empty
-  // one too) and for a frame that does it.
-  void ask_front();
-  // Whether the window was asked to come to the front since the last call; the ask is taken.
-  bool take_front_ask();
+// Queues the link, trimmed, when it is a join link; returns whether it was queued.
+bool push_join_link(std::string_view link);
+std::vector<std::string> drain_join_links();
 
- private:
-  void wake();
-
-  // Each queue has its own lock, held only while the queue changes.
-  std::mutex pending_mutex_;
-  std::deque<std::string> pending_;
-  std::mutex links_mutex_;
-  std::deque<std::string> join_links_;
-  std::atomic<bool> front_asked_{false};
-  std::once_flag context_once_;
-  std::optional<platform::shell::RepaintHandle> repaint_;
-  std::atomic<bool> ready_{false};  // set once `repaint_` holds its value
-};
+// Asks for the window to come to the front (after a batch handed over from outside, an empty
+// one too) and for a frame that does it.
+void ask_front();
+// Whether the window was asked to come to the front since the last call; the ask is taken.
+bool take_front_ask();
 
 // The command-line arguments (without the program's name) that name files to open: "-psn_"
 // arguments are skipped, "file://" URLs are decoded, and only existing regular files are kept.

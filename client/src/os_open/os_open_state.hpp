@@ -1,13 +1,11 @@
 #pragma once
 // Documents from outside as the application keeps them: one handed over during a room waits for
-// the user's confirmation, a large one is read on a worker.
+// the user's confirmation.
 #include <memory>
 #include <optional>
 #include <string>
 
 namespace client::os_open {
-
-struct OpenJobs;
 
 // The library import: takes a file it imports (library archives and forScore files) and says so.
 class LibraryImport {
@@ -18,8 +16,6 @@ class LibraryImport {
 
 struct OsOpenState {
   std::optional<std::string> pending_os_open;
-  // Large files being read on workers (opened by a later frame).
-  std::shared_ptr<OpenJobs> jobs;
   // The library import, once the library exists. None: every file is opened as a document.
   std::shared_ptr<const LibraryImport> library_import;
 };

@@ -105,10 +105,6 @@ void gather(OverlaysState& o, const OverlaysLayersInputs& in, const OverlaysLaye
   if (!o.rushes.empty()) f.request_repaint_after(std::chrono::milliseconds(16));
   o.comments.own_private = o.own_private;
   o.comments.open_window = [&calls](const model::CommentData& c, theme::Vec2 at) { calls.open_window(c, at); };
-  if (room.doc) {
-    // Takes wait for the room's host, or for the pin's author (outside a room: the user).
-    if (auto txn = room.doc->transact()) o.pins.refresh(*room.doc, *txn, in.viewer);
-  }
   o.cursors.clear();
   const std::string& me = room.me;
   for (const auto& [name, c] : o.room_view.cursors)
@@ -117,16 +113,8 @@ void gather(OverlaysState& o, const OverlaysLayersInputs& in, const OverlaysLaye
   ov::PageLayers& l = o.layers;
   l = {};
   l.comments = &o.comments;
-  l.pins = &o.pins;
-  if (!o.pins.take_counts().empty())
-    l.takes = [&o](const std::string& pin) {
-      ov::PinTakes t;
-      const auto it = o.pins.take_counts().find(pin);
-      if (it == o.pins.take_counts().end()) return t;
-      t.count = it->second;
-      t.new_take = o.pins.has_new_takes(pin);
-      return t;
-    };
+  // Takes wait for the room's host, or for the pin's author (outside a room: the user).
+  l.pins = in.viewer;
   l.cursors = o.cursors;
   l.flashes = &o.flashes;
   l.flash_now = o.now_ms;

@@ -41,7 +41,6 @@ struct OverlaysState : OverlaysFrameState {
   canvas::overlays::CommentLayerState comments;
   // Pages turned too early past a comment with a dwell sign: its badge pulses for a moment.
   std::vector<canvas::overlays::Rush> rushes;
-  canvas::overlays::PinCache pins;
   canvas::overlays::PresenterFlashes flashes;
   std::vector<canvas::overlays::RemoteCursor> cursors;
   std::vector<model::CommentData> own_private;

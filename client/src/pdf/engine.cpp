@@ -1089,17 +1089,6 @@ base::Result<std::unique_ptr<PdfEngine>> bind_pdfium() {
   return std::unique_ptr<PdfEngine>(std::make_unique<MuEngine>(std::move(c)));
 }
 
-base::Result<void> check_opens(const std::vector<uint8_t>& bytes) {
-  // The document is dropped before this returns, so it reads the caller's bytes where they are:
-  // a copy of a long scanned score would cost the opening tens of milliseconds.
-  return check_opens(base::SharedBytes(std::shared_ptr<const std::vector<uint8_t>>(&bytes, [](const auto*) {})));
-}
-
-base::Result<void> check_opens(const base::SharedBytes& bytes) {
-  TESSALINE_TRY_VOID(check_opens_document(bytes));
-  return base::ok();
-}
-
 base::Result<std::unique_ptr<PdfDocument>> check_opens_document(const base::SharedBytes& bytes) {
   auto engine = bind_pdfium();
   // The check is the first step of loading the score, and words a failed bind as the load does.

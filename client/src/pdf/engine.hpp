@@ -133,10 +133,7 @@ inline constexpr const char* kRecoveredPdf =
 // them: a damaged or cut-off file fails with a sentence for the user (the engine's own words go to
 // the log).
 inline constexpr const char* kDamagedPdf = "The file is damaged or incomplete: none of its pages can be shown.";
-base::Result<void> check_opens(const std::vector<uint8_t>& bytes);
-// The same for a document's shared bytes; a file not yet read is opened from the file, not read.
-base::Result<void> check_opens(const base::SharedBytes& bytes);
-// The same, handing back the document opened (the same sentence when it does not open).
+// A file not yet read is opened from the file, not read. The document opened is handed back.
 base::Result<std::unique_ptr<PdfDocument>> check_opens_document(const base::SharedBytes& bytes);
 
 // Whether SKIP_PDFIUM asks the search and thumbnail-like callers to skip the engine: set to any

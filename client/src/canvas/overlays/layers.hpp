@@ -82,35 +82,24 @@ struct TakeViewer {
   bool operator==(const TakeViewer&) const = default;
 };
 
-// The pins of "audios_map" and the takes of "audio_takes_map" read once per change of the
-// document (or of the viewer), not per page and frame: the recordings they carry are never copied.
-class PinCache {
- public:
-  // Reads again only when the document's state vector or the viewer changed; true when it did.
-  bool refresh(const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn, const TakeViewer& viewer = {});
-  const std::vector<PinPlace>& pins() const { return pins_; }
-  // Pin id → author, for the take badges.
-  const std::map<std::string, std::string>& authors() const { return authors_; }
-  // Pin id → the number of takes recorded on it (pins without takes are absent).
-  const std::map<std::string, std::size_t>& take_counts() const { return take_counts_; }
-  // Whether a take on the pin waits for the viewer (sorted ids of such pins).
-  bool has_new_takes(std::string_view pin_id) const;
-  std::size_t reads() const { return reads_; }
-
- private:
-  std::optional<std::vector<std::uint8_t>> seen_;
-  TakeViewer viewer_;
-  std::vector<PinPlace> pins_;
-  std::map<std::string, std::string> authors_;
-  std::map<std::string, std::size_t> take_counts_;
-  std::vector<std::string> new_takes_;
-  std::size_t reads_ = 0;
-};
-
 struct PinTakes {
   std::size_t count = 0;
   bool new_take = false;
 };
+// An audio pin of one page as its layer paints it: its head (the canonical frame) and its takes.
+struct PinOnPage {
+  PinPlace place;
+  PinTakes takes;
+};
+// The pins of "audios_map" on `page` that `shows` lets through, in the map's order (a later one
+// is painted over an earlier one), read through the page painting's open transaction: the takes
+// of "audio_takes_map" counted by the pin each leads with, and marked new when one waits for
+// `viewer`. Each pin's head is read without copying its recording; an entry that is no whole pin
+// is skipped.
+std::vector<PinOnPage> pins_on_page(const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn,
+                                    std::uint16_t page, const TakeViewer& viewer,
+                                    const std::function<bool(std::string_view id, std::string_view author)>& shows);
+
 inline constexpr float kPinRadius = 15.0f;
 void paint_audio_pin(Shapes& out, Vec2 at, bool selected, const PinTakes& takes);
 

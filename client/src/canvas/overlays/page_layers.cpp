@@ -44,13 +44,13 @@ void paint_comments(paint::LayerContext& ctx, const CommentLayerState& st) {
   for (const model::CommentData& c : st.own_private) paint_one(c);
 }
 
-void paint_audios(paint::LayerContext& ctx, const PageLayers& l) {
-  for (const PinPlace& p : l.pins->pins()) {
-    if (p.page != ctx.frame.placement.page_index) continue;
-    if (!ctx.seams.shows_markup(p.id, p.author)) continue;
-    const Vec2 n = view_point(p.pos, ctx.turn);
-    paint_audio_pin(ctx.out.shapes, ctx.frame.norm({n.x, n.y}), ctx.seams.is_selected("audios_map", p.id),
-                    l.takes ? l.takes(p.id) : PinTakes{});
+void paint_audios(paint::LayerContext& ctx, const TakeViewer& viewer) {
+  if (ctx.doc == nullptr || ctx.txn == nullptr) return;
+  for (const PinOnPage& p :
+       pins_on_page(*ctx.doc, *ctx.txn, ctx.frame.placement.page_index, viewer, ctx.seams.shows_markup)) {
+    const Vec2 n = view_point(p.place.pos, ctx.turn);
+    paint_audio_pin(ctx.out.shapes, ctx.frame.norm({n.x, n.y}), ctx.seams.is_selected("audios_map", p.place.id),
+                    p.takes);
   }
 }
 
@@ -90,7 +90,7 @@ std::vector<TapeOnPage> tapes_on_page(const platform::crdt::Doc& doc, std::uint1
 void install_page_layers(paint::MarkupInput& in, const PageLayers& l) {
   if (l.comments != nullptr)
     in.hooks[kCommentLayer] = [&l](paint::LayerContext& ctx) { paint_comments(ctx, *l.comments); };
-  if (l.pins != nullptr) in.hooks[kAudioLayer] = [&l](paint::LayerContext& ctx) { paint_audios(ctx, l); };
+  if (l.pins) in.hooks[kAudioLayer] = [&l](paint::LayerContext& ctx) { paint_audios(ctx, *l.pins); };
   if (l.tapes)
     in.hooks[kTapeLayer] = [&l](paint::LayerContext& ctx) {
       paint_masking_tapes(ctx.out.shapes, ctx.frame, l.tapes(ctx.frame.placement.page_index));

@@ -221,8 +221,8 @@ class BarFixerLayers {
 
 struct PageLayers {
   const CommentLayerState* comments = nullptr;
-  const PinCache* pins = nullptr;
-  std::function<PinTakes(const std::string& pin_id)> takes;
+  // Whose takes of the audio pins this viewer hears; none: layer 30 empty.
+  std::optional<TakeViewer> pins;
   // The page's tapes with their animation values, the hover point and the playing tape.
   std::function<TapeLayerInput(std::uint16_t page)> tapes;
   std::span<const RemoteCursor> cursors;

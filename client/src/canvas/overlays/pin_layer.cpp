@@ -1,6 +1,7 @@
 // The audio pins' layer: the pins read from the shared document and painted with their takes.
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 #include "client/src/canvas/overlays/layers.hpp"
 #include "client/src/canvas/paint/string_painters.hpp"
@@ -53,37 +54,38 @@ std::optional<PinPlace> read_pin_place(std::span<const std::uint8_t> b) {
   return p;
 }
 
-bool PinCache::refresh(const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn, const TakeViewer& viewer) {
-  std::vector<std::uint8_t> sv = doc.encode_state_vector();
-  if (seen_ && *seen_ == sv && viewer_ == viewer) return false;
-  seen_ = std::move(sv);
-  viewer_ = viewer;
-  ++reads_;
-  pins_.clear();
-  authors_.clear();
-  take_counts_.clear();
-  new_takes_.clear();
-  if (const auto map = doc.get_map("audios_map")) {
+std::vector<PinOnPage> pins_on_page(const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn,
+                                    std::uint16_t page, const TakeViewer& viewer,
+                                    const std::function<bool(std::string_view id, std::string_view author)>& shows) {
+  std::vector<PinOnPage> out;
+  const auto map = doc.get_map("audios_map");
+  if (!map) return out;
+  auto each_pin = [&](auto&& f) {
     map->for_each(txn, [&](std::string_view key, const platform::crdt::Value& value) {
       if (!value.is_bytes()) return;
-      auto p = read_pin_place(value.as_bytes());
-      if (!p) return;
-      p->key = std::string(key);
-      authors_.emplace(p->key, p->author);
-      pins_.push_back(std::move(*p));
+      if (auto p = read_pin_place(value.as_bytes())) {
+        p->key = std::string(key);
+        f(std::move(*p));
+      }
     });
-    // Kept in the map's own order: a pin the map gives later is painted over an earlier one.
-  }
+  };
   // The takes: counted by the pin id each one leads with; takes of pins not on the board are
   // counted but never new.
-  take_counts_ = tools::echo_takes::counts_by_pin(doc, txn);
-  if (!take_counts_.empty())
-    new_takes_ = tools::echo_takes::pins_with_new_takes(doc, txn, viewer_.user, viewer_.role, authors_);
-  return true;
-}
-
-bool PinCache::has_new_takes(std::string_view pin_id) const {
-  return std::binary_search(new_takes_.begin(), new_takes_.end(), pin_id);
+  const std::map<std::string, std::size_t> counts = tools::echo_takes::counts_by_pin(doc, txn);
+  std::vector<std::string> fresh;
+  if (!counts.empty()) {
+    std::map<std::string, std::string> authors;
+    each_pin([&](PinPlace p) { authors.emplace(p.key, p.author); });
+    fresh = tools::echo_takes::pins_with_new_takes(doc, txn, viewer.user, viewer.role, authors);
+  }
+  each_pin([&](PinPlace p) {
+    if (p.page != page || !shows(p.id, p.author)) return;
+    PinTakes t;
+    if (const auto c = counts.find(p.id); c != counts.end()) t.count = c->second;
+    t.new_take = std::binary_search(fresh.begin(), fresh.end(), p.id);
+    out.push_back({std::move(p), t});
+  });
+  return out;
 }
 
 void paint_audio_pin(Shapes& out, Vec2 c, bool selected, const PinTakes& takes) {

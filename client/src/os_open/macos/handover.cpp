@@ -81,7 +81,6 @@ struct Listener::State {
   int fd = -1;
   int wake_pipe[2] = {-1, -1};
   std::atomic<int> received{0};
-  std::shared_ptr<OpenQueue> queue;
   ListenOptions options;
   ~State() {
     for (int f : {fd, wake_pipe[0], wake_pipe[1]})
@@ -210,14 +209,14 @@ void serve(const std::shared_ptr<Listener::State>& state) {
     for (const HandedArg& a : h.asked) {
       if (a.kind == HandedArg::Kind::File) {
         base::diag_err("os_open", "Finder asked to open " + base::log_escaped(a.text));
-        state->queue->push(a.text);
-      } else if (state->queue->push_join_link(a.text)) {
+        push(a.text);
+      } else if (push_join_link(a.text)) {
         // A link that is no join link is dropped without a word.
         base::diag_err("os_open", "asked to open join link " + base::log_escaped(a.text));
       }
     }
     // Whatever the batch held, a folder or nothing at all included: the window comes forward.
-    state->queue->ask_front();
+    ask_front();
     state->received.fetch_add(1);
     // Closed only now, so that the other start ends once everything is queued.
     ::close(conn);
@@ -226,8 +225,7 @@ void serve(const std::shared_ptr<Listener::State>& state) {
 
 }  // namespace
 
-base::Result<std::unique_ptr<Listener>> install(const fs::path& socket, std::shared_ptr<OpenQueue> queue,
-                                               ListenOptions options) {
+base::Result<std::unique_ptr<Listener>> install(const fs::path& socket, ListenOptions options) {
   TESSALINE_TRY_VOID(private_folder(socket.parent_path()));
   auto addr = TESSALINE_TRY(address_of(socket));
   // A socket file that nobody answers on is left from a run that ended; replace it.
@@ -238,7 +236,6 @@ base::Result<std::unique_ptr<Listener>> install(const fs::path& socket, std::sha
     ::unlink(socket.c_str());
   }
   auto state = std::make_shared<Listener::State>();
-  state->queue = std::move(queue);
   state->options = options;
   state->fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (state->fd < 0) return base::err(fmt::format("Could not create a socket: {}.", std::strerror(errno)));

@@ -62,7 +62,7 @@ class Listener {
 
  private:
   friend base::Result<std::unique_ptr<Listener>> install(const std::filesystem::path& socket,
-                                                        std::shared_ptr<OpenQueue> queue, ListenOptions options);
+                                                        ListenOptions options);
   explicit Listener(std::shared_ptr<State> state, std::filesystem::path path, std::thread thread)
       : state_(std::move(state)), path_(std::move(path)), thread_(std::move(thread)) {}
   std::shared_ptr<State> state_;
@@ -71,8 +71,7 @@ class Listener {
 };
 
 // Creates the socket's folder (private to the user), replaces a stale socket and listens.
-base::Result<std::unique_ptr<Listener>> install(const std::filesystem::path& socket, std::shared_ptr<OpenQueue> queue,
-                                               ListenOptions options = {});
+base::Result<std::unique_ptr<Listener>> install(const std::filesystem::path& socket, ListenOptions options = {});
 
 // Encoding of one hand-over on the wire: "F<path>\0" per file, "L<link>\0" per link, in its order.
 std::string encode(const Handover& handover);
