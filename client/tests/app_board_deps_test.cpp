@@ -218,11 +218,9 @@ TEST(AppBoardDeps, AStepForwardThatStaysAsksForTheSetlistsNextStop) {
     const frame::Handler* handler = app->frame_slots.handler(key);
     EXPECT_NE(handler, nullptr);
     if (!handler) return false;
-    app->commands->queued.clear();
+    app->library->runtime.advance_requested = false;
     (*handler)(cmd::Queued{key}, *one.frame);
-    const auto& q = app->commands->queued;
-    return std::any_of(q.begin(), q.end(),
-                       [](const cmd::Queued& c) { return c.command == cmd::Command::NextSetlistStop; });
+    return app->library->runtime.advance_requested;
   };
   EXPECT_FALSE(asked_next_stop(cmd::Command::NextPage)) << "no setlist plays";
   const shared::library::SetlistStop first{"One", "/scores/one.pdf", 0}, second{"Two", "/scores/two.pdf", 0};
@@ -230,7 +228,7 @@ TEST(AppBoardDeps, AStepForwardThatStaysAsksForTheSetlistsNextStop) {
   EXPECT_TRUE(asked_next_stop(cmd::Command::NextPage)) << "no pages: the step stays";
   EXPECT_FALSE(asked_next_stop(cmd::Command::PreviousPage));
   app->library->runtime.playback.reset();
-  app->commands->queued.clear();
+  app->library->runtime.advance_requested = false;
 }
 
 // The application's page-view members: alone the user's own choice decides and is saved; the

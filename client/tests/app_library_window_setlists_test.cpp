@@ -171,6 +171,46 @@ TEST_F(AppLibraryWindowTest, AStepPastTheLastPageOfASetlistsScoreOpensTheNextSco
   }
 }
 
+// A request for the setlist's next stop lasts one frame: taken with a next stop it opens that score;
+// at the last stop, or with no setlist playing, it is dropped and does not wait for a later one.
+TEST_F(AppLibraryWindowTest, ARequestForTheSetlistsNextStopLastsOneFrame) {
+  const std::string list = recital_of_two();
+  const fs::path opens_first = manifest().scores[0].file_path, opens_second = manifest().scores[1].file_path;
+  library_window::show(*app->library);
+  frames();
+  play_setlist(list);
+  ASSERT_TRUE(frames_until([&] { return app->document_path() == opens_first; }));
+  auto& runtime = app->library->runtime;
+  runtime.advance_requested = true;
+  frames(1);
+  EXPECT_FALSE(runtime.advance_requested);
+  ASSERT_TRUE(runtime.playback.has_value());
+  EXPECT_EQ(runtime.playback->index, 1u);
+  ASSERT_TRUE(frames_until([&] { return app->document_path() == opens_second; }));
+
+  runtime.advance_requested = true;
+  frames(1);
+  EXPECT_FALSE(runtime.advance_requested) << "the last stop has no next";
+  ASSERT_TRUE(runtime.playback.has_value());
+  EXPECT_EQ(runtime.playback->index, 1u);
+
+  runtime.playback.reset();
+  runtime.advance_requested = true;
+  frames(1);
+  EXPECT_FALSE(runtime.advance_requested) << "no setlist plays";
+  app->close_to_dashboard();
+  frames();
+  library_window::show(*app->library);
+  frames();
+  play_setlist(list);
+  ASSERT_TRUE(frames_until([&] { return app->document_path() == opens_first; }));
+  frames(4);
+  EXPECT_EQ(app->document_path(), opens_first) << "a dropped request does not move a setlist started later";
+  EXPECT_EQ(runtime.playback->index, 0u);
+  app->close_to_dashboard();
+  frames();
+}
+
 TEST_F(AppLibraryWindowTest, APlayedSetlistsControlsOnTheBoardStepThroughItsScoresAndEndIt) {
   const std::string list = recital_of_two();
   ASSERT_EQ(manifest().scores.size(), 2u);

@@ -520,7 +520,12 @@ TEST(ChromeInApp, TheParticipantToastStandsAboveTheRoomPill) {
   o.frames(2);
   EXPECT_TRUE(room_participants(*o.app, {"Me", "Ana"}, 0.0));
   ASSERT_TRUE(o.app->chrome->participant);
-  o.h.advance(std::chrono::milliseconds(500));  // risen into place
+  // The toast is stamped on the toolkit's input clock, the room key's pulse on the frame's.
+  ASSERT_GT(ImGui::GetTime(), 0.0);
+  EXPECT_DOUBLE_EQ(o.app->chrome->participant->shown_at, ImGui::GetTime());
+  EXPECT_EQ(o.app->chrome->room_pulse_start, 0.0);
+  // Risen into place: half a second on the toolkit's input clock, which the toast is timed on.
+  o.app->chrome->participant->shown_at = ImGui::GetTime() - 0.5;
   o.frames(2);
   const auto pill = o.rect("room_pill");
   const auto toast = o.rect("participant_toast");

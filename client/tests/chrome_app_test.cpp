@@ -1116,10 +1116,9 @@ TEST(ChromeInApp, AFlyoutClosesOnAnyButtonPressedOutsideIt) {
   }
 }
 
-// A rail key's hover card is drawn below the key and reaches across the flyout beside the rail:
-// while a flyout is open the rail's keys keep their cards back, so none covers its rows. Closed,
-// the same rest on the same key shows the card.
-TEST(ChromeInApp, TheRailsHoverCardsNeverCoverAnOpenFlyout) {
+// A hub key's hover card shows once the pointer rests on the key, whether or not a flyout is open
+// beside the rail; resting there leaves an open flyout open.
+TEST(ChromeInApp, TheRailsHoverCardsShowWithAFlyoutOpenOrClosed) {
   for (const bool open : {false, true}) {
     SCOPED_TRACE(open ? "flyout open" : "flyout closed");
     OpenScore o(std::string("chrome_flyout_card_") + (open ? "open_" : "closed_"));
@@ -1135,20 +1134,11 @@ TEST(ChromeInApp, TheRailsHoverCardsNeverCoverAnOpenFlyout) {
     // On the hub's key, clear of its corner, and resting there past the tooltip delay.
     o.h.move_pointer({hub->min.x + 8, hub->min.y + 8});
     o.frames(60);
-    std::vector<Rect> tips;
+    std::size_t tips = 0;
     for (const ImGuiWindow* w : o.h.imgui()->Windows)
-      if (w->Active && !w->Hidden && (w->Flags & ImGuiWindowFlags_Tooltip))
-        tips.push_back({{w->Pos.x, w->Pos.y}, {w->Pos.x + w->Size.x, w->Pos.y + w->Size.y}});
-    if (!open) {
-      EXPECT_FALSE(tips.empty()) << "the key's hover card shows";
-      continue;
-    }
-    const auto flyout = o.rect("rail_flyout");
-    ASSERT_TRUE(flyout) << "resting the pointer leaves the flyout open";
-    for (const Rect& t : tips)
-      EXPECT_FALSE(t.min.x < flyout->max.x && flyout->min.x < t.max.x && t.min.y < flyout->max.y &&
-                   flyout->min.y < t.max.y)
-          << "a card over the flyout at " << t.min.x << ", " << t.min.y;
+      if (w->Active && !w->Hidden && (w->Flags & ImGuiWindowFlags_Tooltip)) ++tips;
+    EXPECT_GT(tips, 0u) << "the key's hover card shows";
+    EXPECT_EQ(o.rect("rail_flyout").has_value(), open);
   }
 }
 

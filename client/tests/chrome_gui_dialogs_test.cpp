@@ -672,16 +672,19 @@ namespace {
 // its alpha like the card, not at a quarter. And it stands where it is placed: one that reaches
 // past the screen's right edge is not moved back inside.
 TEST(ChromeGui, ParticipantToastFadesItsDotWithTheCardAndIsNotKeptOnScreen) {
-  Harness h;
+  Harness h(AppTheme::IvoryWhite);
   ImGuiContext* gui = ImGui::GetCurrentContext();
-  std::optional<ParticipantToast> toast = ParticipantToast{"Ana joined the stand", std::nullopt, 10.0};
-  double now = 10.1;
+  std::optional<ParticipantToast> toast = ParticipantToast{"Ana joined the stand", std::nullopt, 0.0};
+  // The toast's age on the toolkit's input clock, which the toast reads as it is drawn.
+  double age = 0.1;
   Vec2 anchor{1268, 732};
   auto body = [&] {
     begin_frame(gui);
+    if (toast) toast->shown_at = ImGui::GetTime() - age;
     const Rect pill{{anchor.x - 200, anchor.y + 8}, {anchor.x, anchor.y + 56}};
-    const ParticipantFrame f = participant_toast_frame(toast, true, false, now, pill, Rect{{0, 20}, {1280, 800}});
-    if (toast) toast::show(gui, *toast, f, AppTheme::IvoryWhite);
+    const ParticipantFrame f =
+        participant_toast_frame(toast, true, false, ImGui::GetTime(), pill, Rect{{0, 20}, {1280, 800}});
+    if (toast && f.draw) toast::show(gui, *toast, f.anchor.x, f.anchor.y);
   };
   for (int i = 0; i < 3; ++i) h.frame(body);
   platform::shell::apply_fades(*ImGui::GetDrawData());
@@ -707,7 +710,7 @@ TEST(ChromeGui, ParticipantToastFadesItsDotWithTheCardAndIsNotKeptOnScreen) {
   EXPECT_GT(at_alpha(126, 129), 0);
   EXPECT_EQ(at_alpha(60, 68), 0);
 
-  now = 11.0;
+  age = 1.0;
   anchor = {1400, 500};
   for (int i = 0; i < 3; ++i) h.frame(body);
   const auto card = rect_of(gui, "participant_toast");
@@ -717,24 +720,25 @@ TEST(ChromeGui, ParticipantToastFadesItsDotWithTheCardAndIsNotKeptOnScreen) {
 }
 
 TEST(ChromeGui, ParticipantToastSitsAboveTheRoomPillAndRises) {
-  Harness h;
+  Harness h(AppTheme::IvoryWhite);
   ImGuiContext* gui = ImGui::GetCurrentContext();
-  std::optional<ParticipantToast> toast = ParticipantToast{"Ana joined the stand", std::string("3 on the stand"), 10.0};
+  std::optional<ParticipantToast> toast = ParticipantToast{"Ana joined the stand", std::string("3 on the stand"), 0.0};
   const Rect pill{{1000, 740}, {1268, 788}};
-  double now = 10.1;
+  double age = 0.1;
   auto body = [&] {
     begin_frame(gui);
+    if (toast) toast->shown_at = ImGui::GetTime() - age;
     note_rect(gui, "room_pill", pill);
-    const ParticipantFrame f =
-        participant_toast_frame(toast, true, false, now, rect_of(gui, "room_pill"), Rect{{0, 20}, {1280, 800}});
-    if (toast) toast::show(gui, *toast, f, AppTheme::IvoryWhite);
+    const ParticipantFrame f = participant_toast_frame(toast, true, false, ImGui::GetTime(), rect_of(gui, "room_pill"),
+                                                       Rect{{0, 20}, {1280, 800}});
+    if (toast && f.draw) toast::show(gui, *toast, f.anchor.x, f.anchor.y);
   };
   for (int i = 0; i < 3; ++i) h.frame(body);
   auto card = rect_of(gui, "participant_toast");
   ASSERT_TRUE(card);
   EXPECT_NEAR(card->max.x, 1268, 0.5);
   EXPECT_NEAR(card->max.y, 732 + 3, 0.5);  // 3 points low at a tenth of a second
-  now = 11.0;
+  age = 1.0;
   for (int i = 0; i < 2; ++i) h.frame(body);
   card = rect_of(gui, "participant_toast");
   ASSERT_TRUE(card);
@@ -764,7 +768,7 @@ TEST(ChromeGui, ParticipantToastSitsAboveTheRoomPillAndRises) {
   const Islands* shown = theme::temp_peek<Islands>(gui, kIslandsId);
   ASSERT_NE(shown, nullptr);
   EXPECT_TRUE(std::none_of(shown->begin(), shown->end(), [&](const Rect& r) { return r == *card; }));
-  now = 13.7;
+  age = 3.7;
   h.frame(body);
   EXPECT_FALSE(rect_of(gui, "participant_toast"));
   EXPECT_FALSE(toast);

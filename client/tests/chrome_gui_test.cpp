@@ -290,7 +290,7 @@ TEST(ChromeGui, TheToastIsOneLineFromTheCentre) {
   for (float width : {400.0f, 800.0f, 1600.0f}) {
     SCOPED_TRACE(width);
     Harness h(AppTheme::SonataGold, {width, 700});
-    for (int i = 0; i < 3; ++i) h.frame([&] { toast::show(sentence, {width, 700}, AppTheme::SonataGold); });
+    for (int i = 0; i < 3; ++i) h.frame([&] { toast::show(ImGui::GetCurrentContext(), sentence); });
     ImGuiWindow* w = ImGui::FindWindowByName("##generic_toast");
     ASSERT_NE(w, nullptr);
     EXPECT_FLOAT_EQ(w->Pos.x, width / 2);

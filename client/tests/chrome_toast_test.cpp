@@ -29,7 +29,7 @@ TEST(ParticipantToast, OpacityRiseAndRepaint) {
     std::optional<ParticipantToast> t = ParticipantToast{"A joined the stand", {}, 0.0};
     const auto f = participant_toast_frame(t, true, false, c.age, std::nullopt, Rect{{0, 30}, {1200, 800}});
     EXPECT_EQ(f.draw, c.age < 3.6) << c.age;
-    EXPECT_NEAR(f.rise, c.rise, 1e-5) << c.age;
+    EXPECT_NEAR(participant_rise(c.age), c.rise, 1e-5) << c.age;
     const auto r = ParticipantToast{"A joined the stand", {}, 0.0}.next_repaint(c.age);
     ASSERT_EQ(r.has_value(), c.repaint.has_value()) << c.age;
     if (r) {
@@ -47,7 +47,7 @@ TEST(ParticipantToast, ClickShortensAnchorFollowsTheRoomPill) {
   EXPECT_EQ(f.anchor, (Vec2{1188, 732}));
   EXPECT_DOUBLE_EQ(t->shown_at, 11.0 - 3.2);
   f = participant_toast_frame(t, true, false, 11.2, std::nullopt, free_area);
-  EXPECT_NEAR(f.opacity, 0.5f, 1e-5);
+  EXPECT_NEAR(participant_opacity(11.2 - t->shown_at), 0.5f, 1e-5);
   EXPECT_EQ(f.anchor, (Vec2{1188, 788}));  // no room pill: 12 in from the free area's corner
   f = participant_toast_frame(t, true, false, 11.4, std::nullopt, free_area);
   EXPECT_FALSE(f.draw);
@@ -57,7 +57,7 @@ TEST(ParticipantToast, ClickShortensAnchorFollowsTheRoomPill) {
   t = ParticipantToast{"Ana left the stand", std::string("2 on the stand"), 0.0};
   f = participant_toast_frame(t, true, true, 3.3, std::nullopt, free_area);
   EXPECT_DOUBLE_EQ(t->shown_at, 0.0);
-  EXPECT_NEAR(f.opacity, 0.75f, 1e-5);
+  EXPECT_NEAR(participant_opacity(3.3 - t->shown_at), 0.75f, 1e-5);
 
   // Leaving the room drops it.
   f = participant_toast_frame(t, false, false, 3.31, std::nullopt, free_area);

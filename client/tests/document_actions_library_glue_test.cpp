@@ -52,10 +52,12 @@ TEST(LibraryRuntimeUser, ASwitchResetsTheScreensAndOwesARescan) {
   Fixture f;
   f.r.seeding_enabled = true;
   f.r.playback = lib::SetlistPlayback{"x", {lib::SetlistStop{"a", "/a.pdf", 0}}, 0};
+  f.r.advance_requested = true;
   f.r.rescan_pending = false;
   f.r.ui.confirm_reset = true;
   EXPECT_TRUE(switch_library_user(f.r, f.library, "Ana@X.org", f.w));
   EXPECT_FALSE(f.r.playback);
+  EXPECT_FALSE(f.r.advance_requested) << "the next stop of a setlist that ended is not asked for";
   EXPECT_FALSE(f.r.ui.confirm_reset);
   EXPECT_TRUE(f.r.rescan_pending);
   EXPECT_FALSE(switch_library_user(f.r, f.library, "ana@x.org", f.w));

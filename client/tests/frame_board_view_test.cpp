@@ -1355,16 +1355,13 @@ TEST_F(BoardFrameTest, APageStepTurnsInTheLayoutInForceAndAsksForANextStopOnlyWh
     SCOPED_TRACE(row.what);
     app->library->runtime.playback = row.playback;
     b.canvas.current_page = 2;
-    app->commands->queued.clear();
+    app->library->runtime.advance_requested = false;
     app->step_page(true);
     EXPECT_EQ(b.canvas.current_page, 2u);
-    const auto& q = app->commands->queued;
-    EXPECT_EQ(std::any_of(q.begin(), q.end(),
-                          [](const commands::Queued& c) { return c.command == commands::Command::NextSetlistStop; }),
-              row.asks);
-    app->commands->queued.clear();
+    EXPECT_EQ(app->library->runtime.advance_requested, row.asks);
   }
   app->library->runtime.playback.reset();
+  app->library->runtime.advance_requested = false;
 }
 
 // The pedal's page forward is the page keys' own step: from the last page it asks for a setlist's
@@ -1409,16 +1406,15 @@ TEST_F(BoardFrameTest, ThePedalsPageForwardIsThePageKeysOwnStep) {
     press.pressed = true;
     b.keys.push_back(press);
     app->commands->queued.clear();
+    app->library->runtime.advance_requested = false;
     sh::Frame frame(h.imgui(), signal, sh::Clock::now(), sh::Clock::now(), {}, requests);
     app->frame_schedule.steps[static_cast<std::size_t>(at - names.begin())](frame);
     EXPECT_EQ(b.canvas.current_page, row.to);
-    const auto& q = app->commands->queued;
-    EXPECT_EQ(std::any_of(q.begin(), q.end(),
-                          [](const commands::Queued& c) { return c.command == commands::Command::NextSetlistStop; }),
-              row.asks);
+    EXPECT_EQ(app->library->runtime.advance_requested, row.asks);
   }
   app->commands->queued.clear();
   app->library->runtime.playback.reset();
+  app->library->runtime.advance_requested = false;
   b.keys.clear();
 }
 

@@ -60,7 +60,7 @@ void PdfViewerApp::step_page(bool forward) {
   if (board::step_page(*board, forward, canvas::BoardView{shown.mode, shown.cover}) || !forward) return;
   // Past the last page, a setlist playing goes on to its next stop, when it has one.
   const auto* playback = library && library->runtime.playback ? &*library->runtime.playback : nullptr;
-  if (playback && playback->index + 1 < playback->stops.size()) commands->push(commands::Command::NextSetlistStop);
+  if (playback && playback->index + 1 < playback->stops.size()) library->runtime.advance_requested = true;
 }
 
 }  // namespace client::app

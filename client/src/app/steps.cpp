@@ -809,6 +809,8 @@ void PdfViewerApp::update(platform::shell::Frame& f) {
   // What a step after the commands step asked for is carried out in the next frame, and so is
   // showing a toast a step after the chrome posted.
   if (commands && !commands->queued.empty()) f.request_repaint();
+  // A setlist's next stop asked for after the library's step is taken by the next frame.
+  if (library && library->runtime.advance_requested) f.request_repaint();
   if (board && board->toasts.size() != toasts_before) f.request_repaint();
   // The widgets' own wishes: an animation still moving, a caret's next blink, hover help due once
   // the pointer has rested.

@@ -85,8 +85,7 @@ void board_overlays_step(ChromeState& s, const Deps& d, platform::shell::Frame& 
     s.board_toasts_seen = posted.size();
   }
   if (auto message = generic_toast_frame(s.toast, now)) {
-    const ImVec2 size = ImGui::GetIO().DisplaySize;
-    toast::show(*message, {size.x, size.y}, theme::active_theme());
+    toast::show(ImGui::GetCurrentContext(), *message);
     theme::request_repaint();
   }
   d->render_markup_loading_pill(f);

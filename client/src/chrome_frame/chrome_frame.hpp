@@ -213,9 +213,10 @@ void middle_click_on_page(ChromeState& s, const Deps& d);
 // ToggleFullScreen, OpenStory) with their keys.
 void install(ChromeState& s, const Deps& d, frame::Registry& slots);
 
-// The room's list of participants arrived (the whole list, at input time `now`), in the room
-// `room` where this user goes by `local_name`: when it changed who is there, the participant
-// toast says so and the room key pulses. True when it did.
+// The room's list of participants arrived (the whole list, in the frame of time `now`), in the
+// room `room` where this user goes by `local_name`: when it changed who is there, the participant
+// toast says so (stamped on the toolkit's input clock) and the room key pulses from `now`. True
+// when it did.
 bool room_participants(ChromeState& s, const model::mode::Room& room, std::string_view local_name,
                        const std::vector<std::string>& names, double now);
 // What one room showed of its participants goes with that room: the list last taken (a room

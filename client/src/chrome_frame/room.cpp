@@ -30,7 +30,9 @@ bool room_participants(ChromeState& s, const model::mode::Room& room, std::strin
   const auto is_local = [&](std::string_view name) { return !me.empty() && rr::roster_key(name) == me; };
   const auto notice = rr::ParticipantNotice::from_change(change, is_local, rr::room_label(room.name, room.code));
   if (!notice) return false;
-  s.participant = ParticipantToast{notice->text, notice->detail, now};
+  // The toast is timed on the toolkit's input clock (its fade and rise are read there as it is
+  // drawn); the room key's pulse on the frame's.
+  s.participant = ParticipantToast{notice->text, notice->detail, ImGui::GetCurrentContext() ? ImGui::GetTime() : now};
   s.room_pulse_start = now;
   theme::request_repaint();
   return true;

@@ -22,10 +22,11 @@ void render_participant_toast(ChromeState& s, const Deps& d, platform::shell::Fr
   bool pressed = false;
   for (int b = 0; b < ImGuiMouseButton_COUNT; ++b) pressed = pressed || ImGui::IsMouseClicked(b);
   const Rect free = rail_free_area(board_area(f), false, f.fullscreen());
+  // The toast's age is read on the toolkit's input clock, which its start was stamped on.
   const ParticipantFrame pf = participant_toast_frame(s.participant, std::holds_alternative<model::mode::Room>(*d.mode),
-                                                      pressed, f.time(), rect_of(ImGui::GetCurrentContext(), "room_pill"), free);
-  if (!s.participant) return;
-  toast::show(ImGui::GetCurrentContext(), *s.participant, pf, theme::active_theme());
+                                                      pressed, ImGui::GetTime(), rect_of(ImGui::GetCurrentContext(), "room_pill"), free);
+  if (!s.participant || !pf.draw) return;
+  toast::show(ImGui::GetCurrentContext(), *s.participant, pf.anchor.x, pf.anchor.y);
   if (pf.repaint_after) f.request_repaint_after(std::chrono::milliseconds(static_cast<int>(*pf.repaint_after * 1000)));
 }
 

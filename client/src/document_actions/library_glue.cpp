@@ -82,6 +82,7 @@ bool switch_library_user(LibraryRuntime& r, LibraryPort& library, const std::opt
     library.discard_forscore(r.forscore_import->source.string());
   ::client::library::reset(r.ui);
   r.playback.reset();
+  r.advance_requested = false;
   ::client::library::close_forscore(r.forscore_import);
   r.export_prompt.reset();
   r.tspak_import.reset();

@@ -100,6 +100,9 @@ struct LibraryRuntime {
   std::optional<::client::library::TspakImportState> tspak_import;
   std::optional<Clock::time_point> last_rescan;
   std::optional<ExportPrompt> export_prompt;
+  // A step forward past the last page of a setlist's score asks for the setlist's next stop; the
+  // library's step of the next frame takes the request and clears it.
+  bool advance_requested = false;
   bool rescan_pending = true;
   bool was_on_dashboard = false;
   bool was_focused = true;

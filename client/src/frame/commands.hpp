@@ -135,7 +135,6 @@ enum class Command : std::uint8_t {
   // What the board asks of the rest of the application; carried out as soon as the board's step
   // returns.
   SendDocumentChanges,  // the marks changed this frame: the room is sent the update
-  NextSetlistStop,      // a step forward found no page after the last: a setlist playing goes on
   // What the overlays' room part asks of the rest of the application; carried out as soon as its
   // call returns, in the frame that asked.
   SetFollowZoom,        // payload: the zoom a follower's fit took

@@ -238,6 +238,8 @@ void follow_focus(LibraryWindowState& w, const platform::shell::RawInput& input)
 }
 
 void step(LibraryWindowState& w, const LibraryInputs& in, Commands& out, platform::shell::Frame& f) {
+  // A request for the setlist's next stop lives for one frame, whatever else this frame does.
+  const bool advance = std::exchange(w.runtime.advance_requested, false);
   follow_account(w, in, out);
   if (!manager(w, in)) return;
   if (!w.repaint_hooked && in.repaint) {
@@ -262,6 +264,12 @@ void step(LibraryWindowState& w, const LibraryInputs& in, Commands& out, platfor
   // The card of a score added on opening reads the whole file on the library's thread: it waits
   // for the first screen, which does not show it.
   if (in.first_screen_up && w.port->hold_adds) w.port->release_adds();
+  // A step past the last page of a setlist's score goes on to the setlist's next score, when it
+  // has one; its start page then waits for the score's pages.
+  if (advance && w.runtime.playback) {
+    press_setlist(w, out, {.next = true});
+    f.request_repaint();
+  }
   follow_pending_page(w, in, out, f);
   const bool on_dashboard = in.on_dashboard;
   if (on_dashboard) ask_for_rooms_once(w, in, out);
@@ -333,15 +341,6 @@ void install(LibraryWindowState& w, const Deps& deps, frame::Registry& slots) {
   slots.fill("score library", [&w, deps](platform::shell::Frame& f) {
     const std::size_t from = deps.queue->queued.size();
     dialogs_step(w, deps->inputs(), *deps.queue, f);
-    deps->carry_out_asked(from);
-  });
-  // A step forward past the last page of a setlist's score goes on to its next score, when the
-  // setlist playing has one.
-  slots.handle(commands::Command::NextSetlistStop, [&w, deps](const commands::Queued&, platform::shell::Frame&) {
-    const auto& playback = w.runtime.playback;
-    if (!playback || playback->index + 1 >= playback->stops.size()) return;
-    const std::size_t from = deps.queue->queued.size();
-    press_setlist(w, *deps.queue, {.next = true});
     deps->carry_out_asked(from);
   });
   for (commands::Command c : {commands::Command::ImportForscore, commands::Command::ExportLibrary,

@@ -41,7 +41,6 @@ struct Memory {
   // Hover help was ready in the last frame / is in this one (a tooltip's first frame only sizes
   // it: it shows from the next).
   bool help_ready_before = false, help_ready_now = false;
-  int help_held = 0;  // HoverHelpHeld scopes alive
   bool handler_registered = false;
   // The visuals apply_style installed, before any window pushed its own.
   std::optional<ImGuiStyle> base;
@@ -404,7 +403,6 @@ std::any& temp_slot(ImGuiContext* ctx, uint32_t id) { return mem(ctx).data[id]; 
 
 bool hover_help_ready() {
   Memory& m = mem();
-  if (m.help_held > 0) return false;
   const double rested = ImGui::GetTime() - m.last_move;
   if (rested >= kTooltipDelay) {
     // The toolkit lays a new tooltip out unseen in its first frame: the next one shows it.
@@ -416,13 +414,6 @@ bool hover_help_ready() {
   // event.
   request_repaint_after(kTooltipDelay - rested);
   return false;
-}
-
-HoverHelpHeld::HoverHelpHeld(bool held) : held_(held) {
-  if (held_) ++mem().help_held;
-}
-HoverHelpHeld::~HoverHelpHeld() {
-  if (held_) --mem().help_held;
 }
 
 void request_repaint() { mem().repaint = true; }

@@ -122,18 +122,6 @@ const T* temp_peek(ImGuiContext* ctx, uint32_t id) {
 // Hover help shows once the pointer has rested for the tooltip delay (a move or a held button
 // starts the rest again).
 bool hover_help_ready();
-// While it lives (and `held`), no hover help is ready: for widgets whose cards would cover
-// something the user is working in beside them.
-class HoverHelpHeld {
- public:
-  explicit HoverHelpHeld(bool held);
-  ~HoverHelpHeld();
-  HoverHelpHeld(const HoverHelpHeld&) = delete;
-  HoverHelpHeld& operator=(const HoverHelpHeld&) = delete;
-
- private:
-  bool held_;
-};
 // Asks for another frame now, or within `seconds`; the frame that drew the widgets passes the
 // requests on to the window.
 void request_repaint();

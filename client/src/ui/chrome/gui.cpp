@@ -325,9 +325,12 @@ ConvertingPanel show_converting_panel(Vec2 screen) {
 }
 
 namespace toast {
-void show(std::string_view message, Vec2 screen, AppTheme theme) {
-  const ToastColors c = generic_toast_colors(theme);
-  ImGui::SetNextWindowPos(iv(generic_toast_origin(screen)), ImGuiCond_Always, ImVec2(0, 0));
+void show(ImGuiContext* gui, std::string_view message) {
+  ImGuiContext* ctx = gui ? gui : ImGui::GetCurrentContext();
+  if (!ctx) return;
+  const ToastColors c = generic_toast_colors(theme::active_theme());
+  const ImVec2 screen = ctx->IO.DisplaySize;
+  ImGui::SetNextWindowPos(iv(generic_toast_origin({screen.x, screen.y})), ImGuiCond_Always, ImVec2(0, 0));
   ImGui::PushStyleColor(ImGuiCol_PopupBg, theme::to_toolkit(c.fill));
   ImGui::Begin("##generic_toast", nullptr,
                ImGuiWindowFlags_Tooltip | ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs |

@@ -128,7 +128,7 @@ void show_disconnected_banner(ImGuiContext* gui, Vec2 screen_size);
 
 // The generic toast of this frame, near the middle of the screen; it never takes clicks.
 namespace toast {
-void show(std::string_view message, Vec2 screen_size, AppTheme theme);
+void show(ImGuiContext* gui, std::string_view message);
 }
 // While a picture is being turned into a PDF: the whole window is one panel, a column centred
 // across it: 35 % of the window's height of space, a spinner 45 points across, 20 points, then
@@ -321,10 +321,10 @@ std::optional<NotationSymbol> show_notation_picker(ImGuiContext* gui, const Nota
 
 namespace client::ui::chrome {
 
-// The participant toast with its bottom-right corner at the frame's anchor (plus its rise).
+// The participant toast with its bottom-right corner at (x, y) plus its rise, faded and risen by
+// its age on the toolkit's input clock, in the active theme.
 namespace toast {
-void show(ImGuiContext* gui, const ParticipantToast& toast, const ParticipantFrame& frame,
-                            AppTheme theme);
+void show(ImGuiContext* gui, const ParticipantToast& toast, float x, float y);
 }  // namespace toast
 
 }  // namespace client::ui::chrome

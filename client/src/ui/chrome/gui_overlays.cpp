@@ -23,12 +23,14 @@
 namespace client::ui::chrome {
 
 namespace toast {
-void show(ImGuiContext* gui, const ParticipantToast& toast, const ParticipantFrame& f,
-                            AppTheme th) {
-  if (!f.draw) return;
+void show(ImGuiContext* gui, const ParticipantToast& toast, float x, float y) {
+  ImGuiContext* ctx = gui ? gui : ImGui::GetCurrentContext();
+  if (!ctx) return;
+  const AppTheme th = theme::active_theme();
+  const double age = ctx->Time - toast.shown_at;
   const ParticipantColors c = participant_colors(th);
-  show_passive_island(gui, "participant_toast", Pivot::RightBottom, {f.anchor.x, f.anchor.y + f.rise}, f.opacity,
-                          th, [&] {
+  show_passive_island(gui, "participant_toast", Pivot::RightBottom, {x, y + participant_rise(age)},
+                      participant_opacity(age), th, [&] {
         ImGui::Dummy(ImVec2(18, 1));
         ImGui::SameLine(0, 2);
         ImGui::BeginGroup();

@@ -254,9 +254,6 @@ RailOutput show_tool_rail(ImGuiContext* gui, const RailInput& in, AppTheme th) {
   auto toolbox = [&] { keep(h, toolbox_keys(d, in.open_flyout == h, s)); };
 
   const Pivot pivot = rail_pivot(place);
-  // While a hub's flyout is open beside the rail, the rail's keys show no hover cards: a card
-  // below a key reaches across the flyout and would hide its rows.
-  const theme::HoverHelpHeld quiet(in.open_flyout.has_value());
   island_at(gui, "tool_rail", pivot, [&] {
     out.grip = grip(gui, "tool_rail:grip", kRailGripTitle, kRailGripText, s, 8, th);
     const bool favorites_rail = in.rail == uint8_t{4} && in.favorites;

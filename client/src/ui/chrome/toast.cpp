@@ -34,6 +34,8 @@ float participant_opacity(double age) {
   return static_cast<float>((kParticipantEnd - age) / (kParticipantEnd - kParticipantSteady));
 }
 
+float participant_rise(double age) { return shared::room_roster::toast_rise(age); }
+
 std::optional<double> ParticipantToast::next_repaint(double now) const {
   const double age = now - shown_at;
   if (age >= kParticipantEnd) return std::nullopt;
@@ -61,8 +63,6 @@ ParticipantFrame participant_toast_frame(std::optional<ParticipantToast>& toast,
   f.draw = true;
   f.anchor =
       room_pill ? Vec2{room_pill->max.x, room_pill->min.y - 8} : Vec2{free_area.max.x - 12, free_area.max.y - 12};
-  f.opacity = participant_opacity(age);
-  f.rise = shared::room_roster::toast_rise(age);
   f.repaint_after = toast->next_repaint(now);
   return f;
 }

@@ -53,20 +53,20 @@ inline constexpr double kParticipantEnd = 3.6;
 struct ParticipantToast {
   std::string title;
   std::optional<std::string> detail;
-  double shown_at = 0;
+  double shown_at = 0;  // seconds on the toolkit's input clock
   // When the next frame is needed: none when the toast is over, 0 while it fades in or out, else
   // the time until its fade-out starts.
   std::optional<double> next_repaint(double now) const;
 };
 
 float participant_opacity(double age);
+// How far below its place the card stands at that age: 6 points rising to 0 over the fade-in.
+float participant_rise(double age);
 
 // What the frame does with the participant toast.
 struct ParticipantFrame {
   bool draw = false;
   Vec2 anchor;  // bottom-right corner of the card, before the rise
-  float opacity = 0;
-  float rise = 0;
   std::optional<double> repaint_after;
 };
 // Drops the toast outside a room or when it is over; a pointer press before the fade-out starts
