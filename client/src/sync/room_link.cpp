@@ -143,12 +143,16 @@ bool apply_remote_update(RoomLink& link, crdt::Doc& doc, std::span<const uint8_t
   return applied;
 }
 
+void absorb_room_update(RoomLink& link, crdt::Doc& doc, std::span<const uint8_t> delta) {
+  // Each of a busy room's hundreds of updates a second is applied without a word; only one that
+  // cannot be read is told.
+  if (!apply_remote_update(link, doc, delta))
+    std::fprintf(stderr, "a room update of %zu bytes could not be read\n", delta.size());
+}
+
 bool absorb_document_message(RoomLink& link, crdt::Doc& doc, const MessagePayload& message) {
   if (auto* update = std::get_if<rm::SyncUpdate>(&message)) {
-    // Each of a busy room's hundreds of updates a second is applied without a word; only one that
-    // cannot be read is told.
-    if (!apply_remote_update(link, doc, update->crdt_delta))
-      std::fprintf(stderr, "a room update of %zu bytes could not be read\n", update->crdt_delta.size());
+    absorb_room_update(link, doc, update->crdt_delta);
     return true;
   }
   if (auto* state = std::get_if<rm::RoomState>(&message)) {

@@ -81,6 +81,9 @@ void broadcast_frame_changes(RoomLink& link, platform::crdt::Doc& doc, const std
 // when the update does not decode (the document is unchanged).
 bool apply_remote_update(RoomLink& link, platform::crdt::Doc& doc, std::span<const uint8_t> update);
 
+// A room's update applied as above; one that cannot be read is told on the error output.
+void absorb_room_update(RoomLink& link, platform::crdt::Doc& doc, std::span<const uint8_t> delta);
+
 // The document's part of an incoming message: a SyncUpdate, the state of a RoomState and the
 // marks of a RoomMarkups go into the document (a RoomState without marks sets
 // `awaiting_deferred_markups`, its RoomMarkups clears it). True when the message was one of them.
