@@ -264,31 +264,19 @@ TEST(SidecarRecords, TheAnnotationModelsRecordsAreTurnedFieldByField) {
   model::LigadoData slur;
   slur.start = b, slur.end = a, slur.bow = 0.25f;
   both_ways(slur, [](const model::LigadoData& r) { return std::vector<P>{r.start, r.end}; }, {b_view, a_view});
-  const auto at_pos = [](const auto& r) { return std::vector<P>{r.pos}; };
-  model::TextData text;
-  text.pos = a;
-  both_ways(text, at_pos, {a_view});
-  model::FretboardDiagramData diagram;
-  diagram.pos = b;
-  both_ways(diagram, at_pos, {b_view});
-  model::CommentData comment;
-  comment.pos = a;
-  both_ways(comment, at_pos, {a_view});
-  model::AudioData audio;
-  audio.pos = b;
-  both_ways(audio, at_pos, {b_view});
-  model::ZorvStampData zorv;
-  zorv.pos = a;
-  both_ways(zorv, at_pos, {a_view});
-  model::LhStampData lh;
-  lh.pos = b;
-  both_ways(lh, at_pos, {b_view});
-  model::StringStampData string;
-  string.pos = a;
-  both_ways(string, at_pos, {a_view});
-  model::AccidentalStampData accidental;
-  accidental.pos = b;
-  both_ways(accidental, at_pos, {b_view});
+  // The kinds with one point, `pos`.
+  const auto one_point = [&](auto record, const P& at, const P& want) {
+    record.pos = at;
+    both_ways(record, [](const auto& r) { return std::vector<P>{r.pos}; }, {want});
+  };
+  one_point(model::TextData{}, a, a_view);
+  one_point(model::FretboardDiagramData{}, b, b_view);
+  one_point(model::CommentData{}, a, a_view);
+  one_point(model::AudioData{}, b, b_view);
+  one_point(model::ZorvStampData{}, a, a_view);
+  one_point(model::LhStampData{}, b, b_view);
+  one_point(model::StringStampData{}, a, a_view);
+  one_point(model::AccidentalStampData{}, b, b_view);
 
   // What is not a point stays: a slur's bend and a stroke's thickness.
   vf::turn_to_view(slur, quarter);

@@ -79,30 +79,31 @@ void each(model::StringStampData& r, const F& f) { r.pos = f(r.pos); }
 template <class F>
 void each(model::AccidentalStampData& r, const F& f) { r.pos = f(r.pos); }
 
+// A point function of x and y (giving a point with `x` and `y`) over the fields' pairs.
+template <class F>
+auto over_pairs(F f) {
+  return [f](Point p) {
+    const auto q = f(p[0], p[1]);
+    return Point{q.x, q.y};
+  };
+}
+
 }  // namespace turn_fields
 
 template <class R>
 void turn_to_view(R& r, geometry::Rotation q) {
-  if constexpr (geometry::MapPoints<R>) {
+  if constexpr (geometry::MapPoints<R>)
     geometry::to_view(r, q);
-  } else {
-    turn_fields::each(r, [q](turn_fields::Point p) {
-      const geometry::NormPoint v = q.to_view_point(p[0], p[1]);
-      return turn_fields::Point{v.x, v.y};
-    });
-  }
+  else
+    turn_fields::each(r, turn_fields::over_pairs([q](float x, float y) { return q.to_view_point(x, y); }));
 }
 
 template <class R>
 void turn_to_canonical(R& r, geometry::Rotation q) {
-  if constexpr (geometry::MapPoints<R>) {
+  if constexpr (geometry::MapPoints<R>)
     geometry::to_canonical(r, q);
-  } else {
-    turn_fields::each(r, [q](turn_fields::Point p) {
-      const geometry::NormPoint c = q.to_canonical_point(p[0], p[1]);
-      return turn_fields::Point{c.x, c.y};
-    });
-  }
+  else
+    turn_fields::each(r, turn_fields::over_pairs([q](float x, float y) { return q.to_canonical_point(x, y); }));
 }
 
 // Reads a record (bytes after it are ignored) and turns it into the view frame. A stated length
