@@ -150,27 +150,6 @@ void absorb_room_update(RoomLink& link, crdt::Doc& doc, std::span<const uint8_t>
     std::fprintf(stderr, "a room update of %zu bytes could not be read\n", delta.size());
 }
 
-bool absorb_document_message(RoomLink& link, crdt::Doc& doc, const MessagePayload& message) {
-  if (auto* update = std::get_if<rm::SyncUpdate>(&message)) {
-    absorb_room_update(link, doc, update->crdt_delta);
-    return true;
-  }
-  if (auto* state = std::get_if<rm::RoomState>(&message)) {
-    if (state->initial_crdt_state.empty())
-      link.awaiting_deferred_markups = true;
-    else
-      (void)apply_remote_update(link, doc, state->initial_crdt_state);
-    return true;
-  }
-  if (auto* markups = std::get_if<rm::RoomMarkups>(&message)) {
-    std::fprintf(stdout, "Adopting deferred room markups (%zu bytes)\n", markups->crdt_state.size());
-    (void)apply_remote_update(link, doc, markups->crdt_state);
-    link.awaiting_deferred_markups = false;
-    return true;
-  }
-  return false;
-}
-
 std::vector<Arrival> take_batch(RoomLink& link) {
   std::vector<Arrival> batch;
   if (!link.net_rx) return batch;

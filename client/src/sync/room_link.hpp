@@ -84,10 +84,6 @@ bool apply_remote_update(RoomLink& link, platform::crdt::Doc& doc, std::span<con
 // A room's update applied as above; one that cannot be read is told on the error output.
 void absorb_room_update(RoomLink& link, platform::crdt::Doc& doc, std::span<const uint8_t> delta);
 
-// The document's part of an incoming message: a SyncUpdate, the state of a RoomState and the
-// marks of a RoomMarkups go into the document (a RoomState without marks sets
-// `awaiting_deferred_markups`, its RoomMarkups clears it). True when the message was one of them.
-bool absorb_document_message(RoomLink& link, platform::crdt::Doc& doc, const MessagePayload& message);
 
 // Every message waiting in the incoming channel, in arrival order; never waits.
 std::vector<Arrival> take_batch(RoomLink& link);
