@@ -22,6 +22,7 @@
 #include "client/src/ui/chrome/menus.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/pdf/page_merge.hpp"
+#include "client/src/rooms_frame/rooms.hpp"
 #include "base/src/channel.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
@@ -464,6 +465,22 @@ TEST_F(AppDocumentsTest, TheApplicationAdoptsARoomsStateAndFollowsItsShift) {
   EXPECT_EQ(app->documents->session.loads_started, loads) << "the score open is not loaded again";
   EXPECT_EQ(strokes_in(*app), 4u);
   EXPECT_FALSE(app->room->link->awaiting_deferred_markups);
+
+  // A document naming another presenter is followed as the adoption ends, before any frame.
+  ASSERT_FALSE(app->rooms->presenter.follow.following);
+  app->presence->participant_last_seen["bob"] = h.now();
+  {
+    auto meta = other.get_or_insert_map("room_metadata");
+    auto txn = other.transact_mut();
+    ASSERT_TRUE(txn);
+    meta.insert(*txn, "active_presenter_id", platform::crdt::Value("bob"));
+    txn->commit();
+  }
+  app->adopt_room_crdt(other.encode_state_as_update_v1(), false);
+  EXPECT_TRUE(app->rooms->presenter.follow.following) << "bob presents: this participant follows";
+  EXPECT_EQ(app->rooms->presenter_seen, std::optional<std::string>("bob"));
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_TRUE(app->rooms->presenter.follow.following);
 
   app->adding_pages->deferred_first = true;
   app->apply_room_state(*app->document->pdf_bytes, {});

@@ -7,6 +7,7 @@
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_calls.hpp"
+#include "client/src/app/commands_step.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/app/pages_calls.hpp"
@@ -48,6 +49,14 @@ class AppRoomNetwork final : public room_network::Host {
     app_.adopt_room_crdt(state, first);
   }
   void adopt_room_score(const std::vector<std::uint8_t>& pdf) const override { rooms::adopt_room_score(app_, pdf); }
+  std::optional<std::string> active_presenter() const override {
+    return app_.rooms->presenter.get_active_presenter(rooms::presenter_room(app_));
+  }
+  void presenter_changed_from(const std::optional<std::string>& before) const override {
+    command_step::asking(app_, *app_.commands, [&](commands::Commands& out) {
+      (void)rooms_frame::presenter_changed(*app_.rooms, rooms::presenter_room(app_), before, out);
+    });
+  }
   void room_document_arrived() const override { rooms::room_document_arrived(app_); }
   void cache_room_comments() const override { rooms::cache_current_room_comments(app_); }
   bool& pages_deferred_first() const override { return app_.adding_pages->deferred_first; }

@@ -131,6 +131,7 @@ canvas::overlays::ArrivalIntake arrival_intake(const Deps& d, const std::string&
 void adopt_room_crdt(const Deps& d, std::span<const std::uint8_t> state, bool first) {
   sync::RoomSession& session = d->session();
   platform::crdt::Doc& doc = *d->document();
+  const std::optional<std::string> presenter = d->active_presenter();
   // In one write transaction, as the room's: the vector last sent moves on with what the room
   // holds, but this client's own changes not yet sent still go out with the next update. A state
   // that does not decode leaves the document as it was; the rest still runs.
@@ -139,6 +140,8 @@ void adopt_room_crdt(const Deps& d, std::span<const std::uint8_t> state, bool fi
   // watch takes the merged marks rather than starting afresh: a fresh start would take a stroke
   // still in hand as seen too, and it would never be announced.
   session.arrival_watch.absorb(doc, held_back_marks(d));
+  // The room's document may name another presenter: followed, or let go, at once.
+  d->presenter_changed_from(presenter);
   // Pages someone put before the first: on the first document only its count is taken, later
   // the page in view moves with its music.
   d->follow_page_shift(first);

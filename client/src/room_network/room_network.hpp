@@ -6,6 +6,7 @@
 // the others (`Deps`).
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -73,6 +74,10 @@ class Host {
   virtual void apply_room_state(const std::vector<std::uint8_t>& pdf, std::span<const std::uint8_t> state) const = 0;
   virtual void adopt_room_crdt(std::span<const std::uint8_t> state, bool first) const = 0;
   virtual void adopt_room_score(const std::vector<std::uint8_t>& pdf) const = 0;
+  // The room's active presenter as the document names it, and the presenter logic told of a
+  // possible change against the one noted before.
+  virtual std::optional<std::string> active_presenter() const = 0;
+  virtual void presenter_changed_from(const std::optional<std::string>& before) const = 0;
   virtual void room_document_arrived() const = 0;
   virtual void cache_room_comments() const = 0;
   // Pages someone put before the first: followed once the room's markups are in.
@@ -107,7 +112,8 @@ void apply_room_state(const Deps& d, const std::vector<std::uint8_t>& pdf, std::
 // A room's document state merged into the local document in one write transaction, as the
 // room's own: the marks it brings taken as seen, and the vector last sent moved on so that the
 // next update to the room holds only local changes. Bytes that do not decode change nothing.
-// Then the page shift it records: on the first document (`first`) only its count is taken as
+// The presenter noted before the merge is held against the one the merged document names. Then
+// the page shift it records: on the first document (`first`) only its count is taken as
 // seen, on a later one a newer shift moves the page in view by its pages. Last the room's
 // private comments come back and its comments are cached afresh.
 void adopt_room_crdt(const Deps& d, std::span<const std::uint8_t> state, bool first);
