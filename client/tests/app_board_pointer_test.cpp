@@ -7,10 +7,14 @@
 #include <imgui_internal.h>
 
 #include "client/src/board/board_state.hpp"
+#include "client/src/board/board_tools_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
+#include "client/src/overlays/overlays_state.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/tests/app_documents_support.hpp"
+#include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/app_frame_support.hpp"
 
 namespace client::app::documents_test {
@@ -78,5 +82,77 @@ TEST_F(AppDocumentsTest, OverACroppedPageThePointerRecordIsTakenAcrossTheWholePa
   EXPECT_NEAR(next->at.y, 0.04f, 0.01f);
 }
 
+
+// What a drag across the page does to a mark already selected: the Mover carries the mark the
+// drag starts on, a placing tool carries a mark of its own kind it picked up, but a drag that did
+// not start on what the tool in hand may take up moves nothing, with no tool in hand too (where
+// the markup menu keeps its mark selected).
+TEST_F(AppDocumentsTest, ADragMovesOnlyTheMarkTheToolInHandTookUp) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  h.run_frames_until_idle(*app, 3);
+  struct Case {
+    const char* what;
+    tools::ToolType tool;
+    float from_u, from_v;  // where the drag starts on page 0
+    bool moves;
+  };
+  const Case cases[] = {
+      {"no tool, a drag on empty paper", tools::ToolType::None, 0.7f, 0.3f, false},
+      {"no tool, a drag on the mark itself", tools::ToolType::None, 0.4f, 0.4f, false},
+      {"the text tool, a drag on a stroke", tools::ToolType::Text, 0.4f, 0.4f, false},
+      {"the Mover, a drag on empty paper", tools::ToolType::Mover, 0.7f, 0.3f, false},
+      {"the Mover, a drag on the mark", tools::ToolType::Mover, 0.4f, 0.4f, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    put_one_stroke(*app, 0);
+    app->chrome->current_tool = c.tool;
+    h.run_frames_until_idle(*app, 3);
+    app->board->tools->selection = tools::SelectedItem{tools::selected::Stroke{"s"}};
+    const auto before = sidecar::from_doc(*app->annotations->doc).strokes.at("s").points;
+    drag_in_frames(h, *app, on_page(*app, 0, c.from_u, c.from_v), on_page(*app, 0, c.from_u + 0.1f, c.from_v + 0.05f),
+                   8);
+    h.run_frames_until_idle(*app, 3);
+    const auto after = sidecar::from_doc(*app->annotations->doc).strokes.at("s").points;
+    ASSERT_EQ(after.size(), before.size());
+    if (c.moves) {
+      EXPECT_NEAR(after[0][0] - before[0][0], 0.1f, 0.02f);
+      EXPECT_NEAR(after[0][1] - before[0][1], 0.05f, 0.02f);
+    } else {
+      EXPECT_EQ(after, before);
+    }
+  }
+  app->chrome->current_tool = tools::ToolType::None;
+}
+
+// A click on empty paper with a mark selected lets go of the mark before anything is placed: the
+// placing tools see the selection the click met, so a text tool's click opens no entry then, and
+// the next click, with nothing selected, does.
+TEST_F(AppDocumentsTest, AClickBesideASelectedMarkOnlyLetsGoOfIt) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  put_one_stroke(*app, 0);
+  app->history->config.username = "ann";
+  app->chrome->current_tool = tools::ToolType::Text;
+  h.run_frames_until_idle(*app, 3);
+  app->board->tools->selection = tools::SelectedItem{tools::selected::Stroke{"s"}};
+  frame_testing::click_in_frames(h, *app, on_page(*app, 0, 0.8f, 0.3f));
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_FALSE(app->board->tools->selection);
+  EXPECT_FALSE(app->overlays->text.open) << "the click only let go of the stroke";
+  // Away from the first click, so that it is no double click.
+  frame_testing::click_in_frames(h, *app, on_page(*app, 0, 0.3f, 0.5f));
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_TRUE(app->overlays->text.open) << "with nothing selected the click opens a text entry";
+  EXPECT_NEAR(app->overlays->text.anchor.x, 0.3f, 0.01f);
+  app->overlays->text = {};
+  app->chrome->current_tool = tools::ToolType::None;
+  h.run_frames_until_idle(*app, 3);
+}
 }  // namespace
 }  // namespace client::app::documents_test

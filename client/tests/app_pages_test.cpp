@@ -24,6 +24,7 @@
 #include "client/src/ui/chrome/menus.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/pdf/page_merge.hpp"
+#include "client/src/rooms_frame/rooms.hpp"
 #include "base/src/channel.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
@@ -400,6 +401,94 @@ TEST_F(AppDocumentsTest, AShiftFromTheRoomMovesTheParticipantsPageOnce) {
       shared::room_messages::SyncUpdate{"SHIFT1", other.encode_state_as_update_v1()}}));
   h.run_frames_until_idle(*app, 4);
   EXPECT_EQ(app->board->canvas.current_page, 2u);
+  app->mode = mode::LocalDocument{score()};
+}
+
+// The application's own adoption of a room's document state: the room's marks and shift record
+// merged in as the room's (the vector last sent holds the room's clock, so they are not sent
+// back), the shift only counted on the first document and followed on a later one, once; bytes
+// that do not decode change nothing and the shift check still runs. A room's state whose score
+// is the one open does not load it again and adopts its marks; one without marks waits for them,
+// to be adopted as that state's first.
+TEST_F(AppDocumentsTest, TheApplicationAdoptsARoomsStateAndFollowsItsShift) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until(h, *app, [&] { return all_pages_arrived(*app); }));
+  ASSERT_GE(board_page_count(*app), 3u);
+  app->mode = mode::Room{"ADOPT1", std::nullopt, false};
+  h.run_frame(*app);
+  app->board->canvas.current_page = 0;
+
+  platform::crdt::Doc other(97);
+  const auto room_state = [&](const char* shift, std::uint16_t stroke_page) {
+    sidecar::SidecarState marks;
+    const std::string id = fmt::format("room-{}", stroke_page);
+    marks.strokes[id] = model::StrokeData{id, "", stroke_page, {{0.2f, 0.2f}, {0.6f, 0.6f}}, {0, 0, 0, 255}, 2};
+    sidecar::sync_to_doc(marks, other);
+    auto meta = other.get_or_insert_map("room_metadata");
+    auto txn = other.transact_mut();
+    EXPECT_TRUE(txn);
+    meta.insert(*txn, "last_page_shift", platform::crdt::Value(shift));
+    txn->commit();
+    return other.encode_state_as_update_v1();
+  };
+  struct Step {
+    const char* what;
+    const char* shift;  // the record the room's document holds (none: bytes that do not decode)
+    bool first;
+    std::size_t strokes;
+    std::uint64_t seen;
+    std::size_t page;
+  };
+  const Step steps[] = {
+      {"the first document only counts its shift", "5:2", true, 1, 5, 0},
+      {"a later shift moves the page in view", "6:2", false, 2, 6, 2},
+      {"the same shift again moves nothing", "6:2", false, 3, 6, 2},
+      {"bytes that do not decode change nothing", nullptr, false, 3, 6, 2},
+  };
+  std::uint16_t next_page = 0;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    const std::vector<std::uint8_t> bytes =
+        s.shift ? room_state(s.shift, next_page++) : std::vector<std::uint8_t>{0xff, 0x13, 0x02};
+    app->adopt_room_crdt(bytes, s.first);
+    h.run_frames_until_idle(*app, 4);
+    EXPECT_EQ(strokes_in(*app), s.strokes);
+    EXPECT_EQ(app->adding_pages->last_seen_shift, s.seen);
+    EXPECT_EQ(app->board->canvas.current_page, s.page);
+    EXPECT_EQ(app->room->link->last_sv.get(other.client_id()), app->annotations->doc->clocks().get(other.client_id()))
+        << "what the room sent is not sent back";
+  }
+
+  const auto loads = app->documents->session.loads_started;
+  app->apply_room_state(*app->document->pdf_bytes, room_state("6:2", next_page++));
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_EQ(app->documents->session.loads_started, loads) << "the score open is not loaded again";
+  EXPECT_EQ(strokes_in(*app), 4u);
+  EXPECT_FALSE(app->room->link->awaiting_deferred_markups);
+
+  // A document naming another presenter is followed as the adoption ends, before any frame.
+  ASSERT_FALSE(app->rooms->presenter.follow.following);
+  app->presence->participant_last_seen["bob"] = h.now();
+  {
+    auto meta = other.get_or_insert_map("room_metadata");
+    auto txn = other.transact_mut();
+    ASSERT_TRUE(txn);
+    meta.insert(*txn, "active_presenter_id", platform::crdt::Value("bob"));
+    txn->commit();
+  }
+  app->adopt_room_crdt(other.encode_state_as_update_v1(), false);
+  EXPECT_TRUE(app->rooms->presenter.follow.following) << "bob presents: this participant follows";
+  EXPECT_EQ(app->rooms->presenter_seen, std::optional<std::string>("bob"));
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_TRUE(app->rooms->presenter.follow.following);
+
+  app->adding_pages->deferred_first = true;
+  app->apply_room_state(*app->document->pdf_bytes, {});
+  EXPECT_TRUE(app->room->link->awaiting_deferred_markups) << "the marks are still to come";
+  EXPECT_FALSE(app->adding_pages->deferred_first) << "a score was open: the marks are not the first document";
+  EXPECT_EQ(strokes_in(*app), 4u);
   app->mode = mode::LocalDocument{score()};
 }
 

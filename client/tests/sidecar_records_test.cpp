@@ -3,6 +3,7 @@
 // editor's barre rule. Their JSON forms are tested in sidecar_records_json_test.cpp.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/sidecar/state_tables.hpp"
+#include "client/src/tools/view_frame.hpp"
 
 // The records' binary codecs are those the client library makes once.
 CLIENT_SIDECAR_BINARY_CODECS_ELSEWHERE()
@@ -216,10 +218,85 @@ TEST(SidecarRecords, RecordsMapTheirPointsAndNothingElse) {
   model::StrokeData s;
   s.points = {{0.1f, 0.2f}, {0.3f, 0.4f}};
   s.thickness = 7;
-  client::geometry::to_view(s, client::geometry::Rotation{2});
+  client::tools::view_frame::turn_to_view(s, client::geometry::Rotation{2});
   EXPECT_FLOAT_EQ(s.points[1][0], 0.7f);
   EXPECT_FLOAT_EQ(s.points[1][1], 0.6f);
   EXPECT_EQ(s.thickness, 7.0f);
+}
+
+// The annotation model's records keep no point interface of their own; their storage turns each
+// of their point fields, every one of them, and nothing else. A quarter turn takes (x, y) to
+// (1 - y, x) on the way to the view, and back on the way to the page.
+static_assert(!client::geometry::MapPoints<model::StrokeData> && !client::geometry::MapPoints<model::TextData> &&
+              !client::geometry::MapPoints<model::CommentData> && !client::geometry::MapPoints<model::ZorvStampData>);
+static_assert(client::geometry::MapPoints<shared::piano_guide::PianoGuideData>);
+
+TEST(SidecarRecords, TheAnnotationModelsRecordsAreTurnedFieldByField) {
+  namespace vf = client::tools::view_frame;
+  using P = std::array<float, 2>;
+  const client::geometry::Rotation quarter{1};
+  const P a{0.1f, 0.2f}, b{0.6f, 0.3f};
+  const P a_view{0.8f, 0.1f}, b_view{0.7f, 0.6f};
+  const auto near = [](const P& got, const P& want) {
+    return std::abs(got[0] - want[0]) < 1e-6f && std::abs(got[1] - want[1]) < 1e-6f;
+  };
+  // Each kind with its points before the turn and after it, and what stays.
+  const auto both_ways = [&](auto record, auto points, const std::vector<P>& want_view) {
+    const auto kept = record;
+    vf::turn_to_view(record, quarter);
+    const std::vector<P> got = points(record);
+    EXPECT_EQ(got.size(), want_view.size());
+    for (std::size_t i = 0; i < got.size() && i < want_view.size(); ++i) EXPECT_TRUE(near(got[i], want_view[i])) << i;
+    vf::turn_to_canonical(record, quarter);
+    const std::vector<P> back = points(record), before = points(kept);
+    for (std::size_t i = 0; i < back.size(); ++i) EXPECT_TRUE(near(back[i], before[i])) << i;
+  };
+  model::StrokeData stroke;
+  stroke.points = {a, b};
+  stroke.thickness = 4;
+  both_ways(stroke, [](const model::StrokeData& r) { return r.points; }, {a_view, b_view});
+  model::VoiceHighlightData voice;
+  voice.points = {b, a};
+  both_ways(voice, [](const model::VoiceHighlightData& r) { return r.points; }, {b_view, a_view});
+  model::BarreData barre;
+  barre.start = a, barre.end = b;
+  both_ways(barre, [](const model::BarreData& r) { return std::vector<P>{r.start, r.end}; }, {a_view, b_view});
+  model::LigadoData slur;
+  slur.start = b, slur.end = a, slur.bow = 0.25f;
+  both_ways(slur, [](const model::LigadoData& r) { return std::vector<P>{r.start, r.end}; }, {b_view, a_view});
+  // The kinds with one point, `pos`.
+  const auto one_point = [&](auto record, const P& at, const P& want) {
+    record.pos = at;
+    both_ways(record, [](const auto& r) { return std::vector<P>{r.pos}; }, {want});
+  };
+  one_point(model::TextData{}, a, a_view);
+  one_point(model::FretboardDiagramData{}, b, b_view);
+  one_point(model::CommentData{}, a, a_view);
+  one_point(model::AudioData{}, b, b_view);
+  one_point(model::ZorvStampData{}, a, a_view);
+  one_point(model::LhStampData{}, b, b_view);
+  one_point(model::StringStampData{}, a, a_view);
+  one_point(model::AccidentalStampData{}, b, b_view);
+
+  // What is not a point stays: a slur's bend and a stroke's thickness.
+  vf::turn_to_view(slur, quarter);
+  EXPECT_EQ(slur.bow, 0.25f);
+  vf::turn_to_view(stroke, quarter);
+  EXPECT_EQ(stroke.thickness, 4.0f);
+
+  // The storage's own road: a text written under a quarter turn is stored on the page's frame,
+  // and read back into the view.
+  {
+    vf::TurnScope turned(quarter);
+    model::TextData shown;
+    shown.pos = a_view;
+    const auto stored = vf::decode_canonical<model::TextData>(vf::encode(shown));
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(near(stored->pos, a));
+    const auto read = vf::decode<model::TextData>(vf::encode(shown));
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(near(read->pos, a_view));
+  }
 }
 
 }  // namespace

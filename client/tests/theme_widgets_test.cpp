@@ -2274,7 +2274,7 @@ TEST(ThemeFields, AFieldBeingEditedTakesTheSelectionOutline) {
     theme::Response r;
     auto body = [&] {
       ImGui::SetCursorScreenPos(ImVec2(40, 40));
-      r = theme::sized_field("##edited", text, "", 15, Family::Proportional, theme::style_fields, 300, 44, 12);
+      r = theme::sized_field(theme::FontId{15, Family::Proportional}, theme::FieldEditor{"##edited", text, ""}, theme::style_fields, 300, 44, 12);
     };
     h.move({600, 600});
     h.frame(body);

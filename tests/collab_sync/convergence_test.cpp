@@ -137,7 +137,7 @@ TEST(Convergence, AnEditMadeBeforeARemoteUpdateIsStillSent) {
   // a writes and, before its frame sends, takes b's update.
   a.write("from-a");
   ASSERT_TRUE(run_until({}, [&] {
-    for (const auto& m : cs::take_batch(a.link)) cs::absorb_document_message(a.link, a.doc, m.message);
+    for (const auto& m : cs::take_batch(a.link)) tests::support::absorb_document_message(a.link, a.doc, m.message);
     return a.keys().size() == 2;
   }));
   ASSERT_TRUE(run_until({&a, &b}, [&] { return b.keys().size() == 2; }));

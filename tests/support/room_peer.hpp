@@ -3,11 +3,38 @@
 // room connection, ticked the way the frame does (announce a new connection, apply what arrived,
 // send the tick's own edits). For tests and benchmarks against the room server.
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "client/src/sync/room_link.hpp"
 
 namespace tests::support {
+
+// The document's part of an incoming message, as the application's drain takes it: a room's
+// update, the state of a room's first message and the marks it came without go into the
+// document as the room's (a state without marks leaves the link waiting for them). True when the
+// message was one of them.
+inline bool absorb_document_message(client::sync::RoomLink& link, platform::crdt::Doc& doc,
+                                    const shared::room_messages::MessagePayload& message) {
+  namespace rm = shared::room_messages;
+  if (const auto* update = std::get_if<rm::SyncUpdate>(&message)) {
+    client::sync::absorb_room_update(link, doc, update->crdt_delta);
+    return true;
+  }
+  if (const auto* state = std::get_if<rm::RoomState>(&message)) {
+    if (state->initial_crdt_state.empty())
+      link.awaiting_deferred_markups = true;
+    else
+      (void)client::sync::apply_remote_update(link, doc, state->initial_crdt_state);
+    return true;
+  }
+  if (const auto* markups = std::get_if<rm::RoomMarkups>(&message)) {
+    (void)client::sync::apply_remote_update(link, doc, markups->crdt_state);
+    link.awaiting_deferred_markups = false;
+    return true;
+  }
+  return false;
+}
 
 struct RoomPeer {
   platform::crdt::Doc doc;
@@ -33,7 +60,7 @@ struct RoomPeer {
   }
   void tick() {
     client::sync::poll_connection(link, doc, code, user);
-    for (const auto& m : client::sync::take_batch(link)) client::sync::absorb_document_message(link, doc, m.message);
+    for (const auto& m : client::sync::take_batch(link)) absorb_document_message(link, doc, m.message);
     client::sync::broadcast_frame_changes(link, doc, code);
   }
   // A stroke record under `key` in the strokes map.

@@ -75,8 +75,8 @@ void sample_screen(SampleState& s) {
   theme::field_with_icon_bidi("search", s.search, theme::hint("Search rooms"), icon_lens, col_w - 10);
   theme::library_field_with_icon_bidi("lib_search", s.library_search, theme::library_hint("Search the library"), icon_lens,
                                col_w - 10);
-  theme::sized_field("name", s.name, "Your name", 15, Family::Proportional, theme::style_fields, col_w - 10, 40, 12);
-  theme::library_field_multiline("notes", s.notes, 3, col_w - 10);
+  theme::sized_field(theme::FontId{15, Family::Proportional}, theme::FieldEditor{"name", s.name, "Your name"}, theme::style_fields, col_w - 10, 40, 12);
+  theme::library_field_multiline(3, theme::FieldEditor{"notes", s.notes}, col_w - 10);
   ImGui::EndChild();
   ImGui::SameLine();
   // Column 2: dropdowns, colour, cards, wells, ornaments, icons.

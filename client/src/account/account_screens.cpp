@@ -85,8 +85,7 @@ UsernamePromptResult render_username_prompt(UsernamePromptState& state, bool bus
   text("Teachers and other players use this name to find you and invite you to a room. It has to be yours alone.", 13,
        t.text_muted);
   theme::extra_gap(12);
-  const theme::Response field = theme::sized_field("##username", state.typed_name, "your_name", 15, th::Family::Proportional,
-                                             theme::style_fields, std::min(320.0f, wrap), 44, 12);
+  const theme::Response field = theme::sized_field(theme::FontId{15, th::Family::Proportional}, theme::FieldEditor{"##username", state.typed_name, "your_name"}, theme::style_fields, std::min(320.0f, wrap), 44, 12);
   layout.username_field = field.rect;
   theme::extra_gap(4);
   if (const auto problem = username_problem(state.typed_name, server_error)) {

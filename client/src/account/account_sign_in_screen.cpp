@@ -73,7 +73,7 @@ struct Screen {
   }
   void field(const char* id, std::string& text, std::string_view hint) {
     centre(320);
-    theme::sized_field(id, text, hint, 15, th::Family::Proportional, theme::style_fields, 320, 44, 12);
+    theme::sized_field(theme::FontId{15, th::Family::Proportional}, theme::FieldEditor{id, text, hint}, theme::style_fields, 320, 44, 12);
   }
   // The toolkit's own field, masked, in the size of the themed ones.
   void password(const char* id, std::string& text, const char* hint) {

@@ -67,7 +67,7 @@ struct Drawer {
   }
   void field(const char* id, std::string& value, std::string_view hint) {
     const float width = std::min(320.0f, ImGui::GetContentRegionAvail().x);
-    theme::sized_field(id, value, hint, 15, th::Family::Proportional, theme::style_fields, width, 44, 12);
+    theme::sized_field(theme::FontId{15, th::Family::Proportional}, theme::FieldEditor{id, value, hint}, theme::style_fields, width, 44, 12);
   }
 };
 

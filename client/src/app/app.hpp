@@ -1016,6 +1016,12 @@ class PdfViewerApp : public platform::shell::App {
   // seen (n = 0 writes nothing); the record read back as (seq, n), none when missing or malformed.
   void record_page_shift(std::uint64_t n);
   std::optional<std::pair<std::uint64_t, std::uint64_t>> read_page_shift() const;
+  // A room's state received over the room connection (its score's bytes and its document state)
+  // applied, and a room's document state merged into the annotation document with its page shift
+  // followed (`first`: the first document of the score); the network drain runs both
+  // (room_network/room_network.hpp, app/room_network_calls.cpp).
+  void apply_room_state(const std::vector<std::uint8_t>& pdf, std::span<const std::uint8_t> state);
+  void adopt_room_crdt(std::span<const std::uint8_t> state, bool first);
   // The piano and string guides and diagrams (app/instrument_calls.cpp), each over its tool's
   // module with the armed values of the tool styles; positions are page fractions of the view,
   // `w` × `h` a page's size at zoom 1 (at `zoom` for the harmonic's click). The tools' input, the

@@ -7,6 +7,7 @@
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_calls.hpp"
+#include "client/src/app/commands_step.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/app/pages_calls.hpp"
@@ -41,7 +42,21 @@ class AppRoomNetwork final : public room_network::Host {
   ui::chrome::ChromeState& chrome() const override { return *app_.chrome; }
   canvas::PresenceState& presence() const override { return *app_.presence; }
   rooms_frame::RoomsState& rooms() const override { return *app_.rooms; }
+  void apply_room_state(const std::vector<std::uint8_t>& pdf, std::span<const std::uint8_t> state) const override {
+    app_.apply_room_state(pdf, state);
+  }
+  void adopt_room_crdt(std::span<const std::uint8_t> state, bool first) const override {
+    app_.adopt_room_crdt(state, first);
+  }
   void adopt_room_score(const std::vector<std::uint8_t>& pdf) const override { rooms::adopt_room_score(app_, pdf); }
+  std::optional<std::string> active_presenter() const override {
+    return app_.rooms->presenter.get_active_presenter(rooms::presenter_room(app_));
+  }
+  void presenter_changed_from(const std::optional<std::string>& before) const override {
+    command_step::asking(app_, *app_.commands, [&](commands::Commands& out) {
+      (void)rooms_frame::presenter_changed(*app_.rooms, rooms::presenter_room(app_), before, out);
+    });
+  }
   void room_document_arrived() const override { rooms::room_document_arrived(app_); }
   void cache_room_comments() const override { rooms::cache_current_room_comments(app_); }
   bool& pages_deferred_first() const override { return app_.adding_pages->deferred_first; }
@@ -90,3 +105,16 @@ room_network::Deps deps(PdfViewerApp& app) { return {std::make_shared<AppRoomNet
 sync::RoomEditsDeps room_edits_deps(PdfViewerApp& app) { return {std::make_shared<AppRoomEdits>(app)}; }
 
 }  // namespace client::app::room_network_calls
+
+namespace client::app {
+
+void PdfViewerApp::apply_room_state(const std::vector<std::uint8_t>& pdf, std::span<const std::uint8_t> state) {
+  room_network::apply_room_state(room_network_calls::deps(*this), pdf, state);
+}
+
+void PdfViewerApp::adopt_room_crdt(std::span<const std::uint8_t> state, bool first) {
+  if (!annotations || !annotations->doc) return;
+  room_network::adopt_room_crdt(room_network_calls::deps(*this), state, first);
+}
+
+}  // namespace client::app

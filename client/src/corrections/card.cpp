@@ -385,8 +385,7 @@ void fix_block(const CardView& v, CardActions& out, CardLayout& drawn, const the
                                   : fmt::format("Reads as {}", *v.note_name),
                     12, tk.text});
       std::string text = v.pitch_text;
-      auto field = theme::sized_field("##fixer_pitch", text, *v.note_name, 13, theme::Family::Proportional,
-                                      theme::style_fields, 64, 32, 12);
+      auto field = theme::sized_field(theme::FontId{13, theme::Family::Proportional}, theme::FieldEditor{"##fixer_pitch", text, *v.note_name}, theme::style_fields, 64, 32, 12);
       field.compact_tooltip(
           "Write the pitch this note should be, such as B5, Bb5 or C#4. It goes to that line and plays that.");
       if (text != v.pitch_text) out.pitch_text = text;

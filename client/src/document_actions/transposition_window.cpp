@@ -53,8 +53,7 @@ bool pages_box(std::string& text, const std::optional<std::string>& error, const
   const theme::Tokens tk = theme::tokens();
   theme::label({"Pages", 15, plain_text(), theme::serif_font(15).family});
   space(4);
-  const theme::Response field = theme::sized_field("##transpose_pages", text, "All pages (e.g. 1, 3-5)", 13,
-                                                   theme::Family::Proportional, theme::style_fields, 208, 32, 12);
+  const theme::Response field = theme::sized_field(theme::FontId{13, theme::Family::Proportional}, theme::FieldEditor{"##transpose_pages", text, "All pages (e.g. 1, 3-5)"}, theme::style_fields, 208, 32, 12);
   if (ImGui::IsItemActive()) {
     const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
     ImGui::GetWindowDrawList()->AddRect(ImVec2(a.x - 2, a.y - 2), ImVec2(b.x + 2, b.y + 2),

@@ -71,8 +71,7 @@ mr::VerdictCardAnswer card_body(const Deps& d, const std::string& heard, const t
     if (r.clicked) a.issue = i;
   }
   std::string note = card.note;
-  if (theme::sized_field("##verdict_note", note, "Anything else? (optional)", 15, theme::Family::Proportional,
-                         theme::style_fields, kWidth, 44, 8)
+  if (theme::sized_field(theme::FontId{15, theme::Family::Proportional}, theme::FieldEditor{"##verdict_note", note, "Anything else? (optional)"}, theme::style_fields, kWidth, 44, 8)
           .changed)
     a.note = note;
   if (theme::toggle_chip("Include a picture of this bar", picture_setting).clicked) a.picture = !picture_setting;

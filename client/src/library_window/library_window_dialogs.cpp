@@ -155,8 +155,7 @@ void forscore_preview(library::ForscoreImportState& d, const shared::library::Us
     l.texts.push_back(std::move(line));
   };
   space(8);
-  l.name = theme::sized_field("forscore_collection_name", d.name, "Collection name", 15, theme::Family::Proportional,
-                              theme::style_fields, ImGui::GetContentRegionAvail().x, 44, 12)
+  l.name = theme::sized_field(theme::FontId{15, theme::Family::Proportional}, theme::FieldEditor{"forscore_collection_name", d.name, "Collection name"}, theme::style_fields, ImGui::GetContentRegionAvail().x, 44, 12)
                .rect;
   muted(library::detected_line(c));
   space(8);
@@ -195,14 +194,12 @@ void forscore_preview(library::ForscoreImportState& d, const shared::library::Us
   }
   if (d.new_folder) {
     ImGui::SameLine();
-    theme::sized_field("forscore_new_folder", d.new_folder_name, "Jazz Repertoire", 12, theme::Family::Proportional,
-                       theme::style_fields, 140, 44, 12);
+    theme::sized_field(theme::FontId{12, theme::Family::Proportional}, theme::FieldEditor{"forscore_new_folder", d.new_folder_name, "Jazz Repertoire"}, theme::style_fields, 140, 44, 12);
   }
   ImGui::SameLine();
   theme::label({"Tags", 12, tk.text_muted});
   ImGui::SameLine();
-  l.tags = theme::sized_field("forscore_tags", d.tags_text, "#jazz #realbook", 12, theme::Family::Proportional,
-                              theme::style_fields, std::min(200.0f, ImGui::GetContentRegionAvail().x), 44, 12)
+  l.tags = theme::sized_field(theme::FontId{12, theme::Family::Proportional}, theme::FieldEditor{"forscore_tags", d.tags_text, "#jazz #realbook"}, theme::style_fields, std::min(200.0f, ImGui::GetContentRegionAvail().x), 44, 12)
                .rect;
   // The setlist the import makes.
   const theme::Response chip = theme::toggle_chip("Create Setlist", d.create_setlist);

@@ -240,8 +240,7 @@ void Hub::header(std::uint64_t indexing) {
         return true;
       });
       add(160, 28, 8, [&] {
-        theme::sized_field("##new_library", ui.new_library_name, "Library name", 12.5f, theme::serif_font(12.5f).family,
-                           theme::style_library_fields, 160, 28, 8);
+        theme::sized_field(theme::serif_font(12.5f), theme::FieldEditor{"##new_library", ui.new_library_name, "Library name"}, theme::style_library_fields, 160, 28, 8);
         l.new_library_name = last_item();
         return true;
       });

@@ -118,8 +118,7 @@ void Hub::folder_controls() {
   l.resync_folders = resync.rect;
   if (resync.clicked) da::set_action(action, act::ResyncAll{});
   flow_width(230);
-  theme::sized_field("##new_folder", ui.new_folder_name, "New folder, e.g. Repertoire/Chamber", 12.5f,
-                     theme::serif_font(12.5f).family, theme::style_library_fields, 230, 28, 8);
+  theme::sized_field(theme::serif_font(12.5f), theme::FieldEditor{"##new_folder", ui.new_folder_name, "New folder, e.g. Repertoire/Chamber"}, theme::style_library_fields, 230, 28, 8);
   l.new_folder = last_item();
   flow("+ New Folder");
   const theme::Response create = theme::secondary_compact("+ New Folder");
@@ -167,8 +166,7 @@ void Hub::batch_tag_bar() {
   theme::label({sentence, 12, t.text});
   l.texts.push_back(sentence);
   ImGui::SameLine(0, 8);
-  theme::sized_field("##batch_tags", tags, "#bach #etudes", 12.5f, theme::serif_font(12.5f).family,
-                     theme::style_library_fields, 200, 28, 8);
+  theme::sized_field(theme::serif_font(12.5f), theme::FieldEditor{"##batch_tags", tags, "#bach #etudes"}, theme::style_library_fields, 200, 28, 8);
   l.batch_tags = last_item();
   ImGui::SameLine(0, 8);
   bool close = false;

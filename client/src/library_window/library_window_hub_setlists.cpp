@@ -61,8 +61,7 @@ bool Hub::small_icon(int kind, const char* tooltip, theme::Rect* where) {
 
 void Hub::setlists() {
   ImGui::PushID("setlist_view");
-  theme::sized_field("##new_setlist", ui.new_setlist_name, "2026 Spring Chamber Recital", 12.5f,
-                     theme::serif_font(12.5f).family, theme::style_library_fields, 240, 28, 8);
+  theme::sized_field(theme::serif_font(12.5f), theme::FieldEditor{"##new_setlist", ui.new_setlist_name, "2026 Spring Chamber Recital"}, theme::style_library_fields, 240, 28, 8);
   l.new_setlist = last_item();
   ImGui::SameLine(0, 8);
   const theme::Response create = theme::primary_small("+ New Setlist");

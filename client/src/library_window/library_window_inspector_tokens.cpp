@@ -59,8 +59,7 @@ bool token_list(std::string_view noun, std::vector<std::string>& list, std::stri
   place(150);
   // The theme's library field, 150 by 28 points, in the serif face.
   const std::string hint = fmt::format("Add {}\u2026", noun);
-  const theme::Response field = theme::sized_field("inspector_input", input, hint, 12.5f, theme::Family::Serif,
-                                                   theme::style_library_fields, 150, 28, 8);
+  const theme::Response field = theme::sized_field(theme::FontId{12.5f, theme::Family::Serif}, theme::FieldEditor{"inspector_input", input, hint}, theme::style_library_fields, 150, 28, 8);
   const bool enter = field.submitted;
   l.token_fields.emplace_back(std::string(noun), field.rect);
   place(theme::measure_text("Add", 12).x + 24);

@@ -91,8 +91,7 @@ std::optional<da::LibraryAction> render_room_inspector(library::RoomInspectorSta
   }
   section("Title");
   if (owner) {
-    l.room_inspector_title = theme::sized_field("room_inspector_title", e.title, "A title for this room", 12.5f,
-                                                theme::serif_font(12.5f).family, theme::style_library_fields, panel, 28, 8)
+    l.room_inspector_title = theme::sized_field(theme::serif_font(12.5f), theme::FieldEditor{"room_inspector_title", e.title, "A title for this room"}, theme::style_library_fields, panel, 28, 8)
                                  .rect;
   } else {
     value_line(e.title, l);
@@ -184,8 +183,7 @@ std::optional<da::LibraryAction> render_room_inspector(library::RoomInspectorSta
   }
   section("Notes");
   if (owner)
-    theme::library_field_multiline("room_inspector_notes", e.notes, 3, panel,
-                                   "What this room is for, what to practise before next time\u2026");
+    theme::library_field_multiline(3, theme::FieldEditor{"room_inspector_notes", e.notes, "What this room is for, what to practise before next time\u2026"}, panel);
   else
     value_line(e.notes, l);
   ImGui::EndChild();

@@ -120,8 +120,7 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
     l.inspector_confirm = {};
   }
   section("Title");
-  l.inspector_title = theme::sized_field("inspector_title", e.title, "", 12.5f, theme::serif_font(12.5f).family,
-                                         theme::style_library_fields, panel, 28, 8)
+  l.inspector_title = theme::sized_field(theme::serif_font(12.5f), theme::FieldEditor{"inspector_title", e.title, ""}, theme::style_library_fields, panel, 28, 8)
                           .rect;
   {
     // A long file name is cut short with an ellipsis at the panel's edge; the whole is its tooltip.
@@ -149,8 +148,7 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
   ImGui::SameLine(0, 12);
   muted("Duration");
   ImGui::SameLine();
-  const theme::Response duration = theme::sized_field("inspector_duration", in.duration_text, "4:05", 12.5f,
-                                                      theme::serif_font(12.5f).family, theme::style_library_fields, 64, 28, 8);
+  const theme::Response duration = theme::sized_field(theme::serif_font(12.5f), theme::FieldEditor{"inspector_duration", in.duration_text, "4:05"}, theme::style_library_fields, 64, 28, 8);
   if (duration.changed) e.duration_seconds = archives::parse_duration(in.duration_text);
   l.inspector_duration = duration.rect;
   // The whole library's facets, worked out again only when the library changed.
@@ -203,12 +201,10 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
   }
   if (drop) e.bookmarks.erase(e.bookmarks.begin() + static_cast<std::ptrdiff_t>(*drop));
   l.inspector_bookmark_title =
-      theme::sized_field("inspector_bookmark_title", in.bookmark_title_input, "Mvt II: Andante", 12.5f,
-                         theme::serif_font(12.5f).family, theme::style_library_fields, 200, 28, 8)
+      theme::sized_field(theme::serif_font(12.5f), theme::FieldEditor{"inspector_bookmark_title", in.bookmark_title_input, "Mvt II: Andante"}, theme::style_library_fields, 200, 28, 8)
           .rect;
   ImGui::SameLine();
-  l.inspector_bookmark_page = theme::sized_field("inspector_bookmark_page", in.bookmark_page_input, "Page", 12.5f,
-                                                 theme::serif_font(12.5f).family, theme::style_library_fields, 50, 28, 8)
+  l.inspector_bookmark_page = theme::sized_field(theme::serif_font(12.5f), theme::FieldEditor{"inspector_bookmark_page", in.bookmark_page_input, "Page"}, theme::style_library_fields, 50, 28, 8)
                                   .rect;
   ImGui::SameLine();
   if (theme::secondary_compact("+ Add Bookmark").clicked &&
@@ -237,8 +233,7 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
     }
   }
   section("Notes");
-  theme::library_field_multiline("inspector_notes", e.notes, 3, panel,
-                                 "Fingerings, cuts, the edition you teach from\u2026");
+  theme::library_field_multiline(3, theme::FieldEditor{"inspector_notes", e.notes, "Fingerings, cuts, the edition you teach from\u2026"}, panel);
   ImGui::EndChild();
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 6});
   separator();

@@ -132,8 +132,7 @@ std::vector<InspectorAction> render_audio_inspector(const InspectorView& v, std:
     if (t.can_note) {
       auto [entry, made] = edits.try_emplace(t.id, t.note.value_or(""));
       (void)made;
-      theme::sized_field("##take_note", entry->second, "Teacher note, e.g. Better!", 13, theme::Family::Proportional,
-                         theme::style_fields, 240, 30, 6);
+      theme::sized_field(theme::FontId{13, theme::Family::Proportional}, theme::FieldEditor{"##take_note", entry->second, "Teacher note, e.g. Better!"}, theme::style_fields, 240, 30, 6);
       clamp_chars(entry->second);
       ImGui::SameLine();
       if (theme::secondary_compact("Save note").clicked) out.push_back(SetTakeNote{t.id, entry->second});

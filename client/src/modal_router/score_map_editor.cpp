@@ -213,7 +213,7 @@ struct Field {
 Field text_field(const char* id, std::string& text, std::string_view hint, float width) {
   const bool before = theme::has_focus(ImGui::GetID(id));
   Field f{
-      theme::sized_field(id, text, hint, 12.5f, theme::serif_font(12.5f).family, theme::style_library_fields, width, 28, 8)};
+      theme::sized_field(theme::serif_font(12.5f), theme::FieldEditor{id, text, hint}, theme::style_library_fields, width, 28, 8)};
   f.focused = theme::has_focus(f.response.id);
   f.lost_focus = before && !f.focused;
   return f;

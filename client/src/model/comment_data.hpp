@@ -6,7 +6,6 @@
 #include <string>
 
 #include "base/src/fields.hpp"
-#include "shared/src/mark_point/mark_point.hpp"
 
 namespace client::model {
 
@@ -23,11 +22,6 @@ struct CommentData {
   // values leaves it absent.
   TESSALINE_FIELD_OPTIONS(base::defaulted("timestamp"))
   bool operator==(const CommentData&) const = default;
-
-  template <class F>
-  void map_points(F&& f) {
-    ::shared::mark_point::map_point(pos, f);
-  }
 };
 
 }  // namespace client::model

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "base/src/fields.hpp"
-#include "shared/src/mark_point/mark_point.hpp"
 
 namespace client::model {
 
@@ -27,11 +26,6 @@ struct StrokeData {
   bool operator==(const StrokeData&) const = default;
   // A JSON array form too long fails naming the record's array form, as one too short does.
   static constexpr bool tessaline_json_exact_array = true;
-
-  template <class F>
-  void map_points(F&& f) {
-    for (auto& p : points) ::shared::mark_point::map_point(p, f);
-  }
 };
 
 struct TextData {
@@ -45,11 +39,6 @@ struct TextData {
   TESSALINE_RECORD(TextData, id, author, page_index, pos, text, color, size)
   bool operator==(const TextData&) const = default;
   static constexpr bool tessaline_json_exact_array = true;
-
-  template <class F>
-  void map_points(F&& f) {
-    ::shared::mark_point::map_point(pos, f);
-  }
 };
 
 struct BarreData {
@@ -64,12 +53,6 @@ struct BarreData {
   TESSALINE_RECORD(BarreData, id, author, page_index, start, end, label, color, thickness)
   bool operator==(const BarreData&) const = default;
   static constexpr bool tessaline_json_exact_array = true;
-
-  template <class F>
-  void map_points(F&& f) {
-    ::shared::mark_point::map_point(start, f);
-    ::shared::mark_point::map_point(end, f);
-  }
 };
 
 struct LigadoData {
@@ -86,12 +69,6 @@ struct LigadoData {
   TESSALINE_RECORD(LigadoData, id, author, page_index, start, end, bow, articulation, color, thickness, text_size)
   bool operator==(const LigadoData&) const = default;
   static constexpr bool tessaline_json_exact_array = true;
-
-  template <class F>
-  void map_points(F&& f) {
-    ::shared::mark_point::map_point(start, f);
-    ::shared::mark_point::map_point(end, f);
-  }
 };
 
 struct VoiceHighlightData {
@@ -105,11 +82,6 @@ struct VoiceHighlightData {
   TESSALINE_RECORD(VoiceHighlightData, id, author, page_index, points, voice, size, color)
   bool operator==(const VoiceHighlightData&) const = default;
   static constexpr bool tessaline_json_exact_array = true;
-
-  template <class F>
-  void map_points(F&& f) {
-    for (auto& p : points) ::shared::mark_point::map_point(p, f);
-  }
 };
 
 using Triple = std::array<std::uint8_t, 3>;
@@ -131,11 +103,6 @@ struct FretboardDiagramData {
                    tuning, size, color)
   bool operator==(const FretboardDiagramData&) const = default;
   static constexpr bool tessaline_json_exact_array = true;
-
-  template <class F>
-  void map_points(F&& f) {
-    ::shared::mark_point::map_point(pos, f);
-  }
 };
 
 // The open/muted row above the nut, as the editor's input names it.

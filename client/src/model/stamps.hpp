@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "base/src/fields.hpp"
-#include "shared/src/mark_point/mark_point.hpp"
 #include "client/src/model/comment_data.hpp"
 
 namespace client::model {
@@ -21,11 +20,6 @@ struct AudioData {
   std::vector<std::uint8_t> wav_bytes;
   TESSALINE_RECORD(AudioData, id, author, page_index, pos, wav_bytes)
   bool operator==(const AudioData&) const = default;
-
-  template <class F>
-  void map_points(F&& f) {
-    ::shared::mark_point::map_point(pos, f);
-  }
 };
 
 enum class ZorvFinger { P, I, M, A, X };
@@ -57,10 +51,6 @@ std::string_view label(Accidental a);
     TESSALINE_RECORD(Name, id, author, page_index, pos, field, color, size)    \
     TESSALINE_FIELD_OPTIONS(base::defaulted("color"), base::defaulted("size")) \
     bool operator==(const Name&) const = default;                              \
-    template <class F>                                                         \
-    void map_points(F&& f) {                                                   \
-      ::shared::mark_point::map_point(pos, f);                                 \
-    }                                                                          \
   };
 
 TESSALINE_STAMP_RECORD(ZorvStampData, ZorvFinger, finger)

@@ -170,8 +170,7 @@ MergeDialogAnswer render_merge_modal(MergeDialogState& state, const theme::Modal
     text("PAGES", 10.5f, kCaption);
     theme::extra_gap(6);
     const float field_width = std::max(ImGui::GetContentRegionAvail().x - 320, 180.0f);
-    theme::sized_field("merge_pages", state.selection, "", 13, theme::Family::Proportional, theme::style_fields,
-                       field_width, 13 + 12, 8);
+    theme::sized_field(theme::FontId{13, theme::Family::Proportional}, theme::FieldEditor{"merge_pages", state.selection, ""}, theme::style_fields, field_width, 13 + 12, 8);
     // In error the field's own outline is red: the same 1-point rounded stroke, laid over it.
     if (sel.is_error())
       theme::paint(ImGui::GetWindowDrawList(),

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -126,6 +128,44 @@ canvas::overlays::ArrivalIntake arrival_intake(const Deps& d, const std::string&
 
 }  // namespace
 
+void adopt_room_crdt(const Deps& d, std::span<const std::uint8_t> state, bool first) {
+  sync::RoomSession& session = d->session();
+  platform::crdt::Doc& doc = *d->document();
+  const std::optional<std::string> presenter = d->active_presenter();
+  // In one write transaction, as the room's: the vector last sent moves on with what the room
+  // holds, but this client's own changes not yet sent still go out with the next update. A state
+  // that does not decode leaves the document as it was; the rest still runs.
+  (void)sync::adopt_room_document(session, doc, state);
+  // What the room's state brings is the room's, taken as seen and announced by no one here. The
+  // watch takes the merged marks rather than starting afresh: a fresh start would take a stroke
+  // still in hand as seen too, and it would never be announced.
+  session.arrival_watch.absorb(doc, held_back_marks(d));
+  // The room's document may name another presenter: followed, or let go, at once.
+  d->presenter_changed_from(presenter);
+  // Pages someone put before the first: on the first document only its count is taken, later
+  // the page in view moves with its music.
+  d->follow_page_shift(first);
+  // The room's own document is in: the private comments this client keeps for it come back, and
+  // the room's comments are cached afresh.
+  d->room_document_arrived();
+  d->cache_room_comments();
+}
+
+void apply_room_state(const Deps& d, const std::vector<std::uint8_t>& pdf, std::span<const std::uint8_t> state) {
+  // A room's state is the first document of the score when no score was open before it.
+  const bool first = !d->score_open();
+  // The first score is fitted to the screen; another score the room holds replaces the one open,
+  // the same bytes are not loaded again.
+  d->adopt_room_score(pdf);
+  if (!state.empty()) {
+    d->adopt_room_crdt(state, first);
+    return;
+  }
+  // The room's marks come later, in their own message: adopted then, as this state's first.
+  sync::await_room_markups(d->session());
+  d->pages_deferred_first() = first;
+}
+
 void drain_network(const Deps& d, platform::shell::Frame& f) {
   sync::RoomSession& session = d->session();
   const auto* room = current_room(d);
@@ -138,47 +178,41 @@ void drain_network(const Deps& d, platform::shell::Frame& f) {
   bool ask_again_for_score = false;
   for (auto& arrival : sync::take_batch(session)) {
     auto& message = arrival.message;
-    // A room state is the first document of the score when no score was open before it.
-    const bool first_score = !d->score_open();
     if (auto* state = std::get_if<rm::RoomState>(&message)) {
-      d->adopt_room_score(state->pdf_bytes);
+      d->apply_room_state(state->pdf_bytes, state->initial_crdt_state);
       d->rooms().joined_without_score = state->pdf_bytes.empty() && !room->hosted;
-    }
-    // An update that brings marks this client did not hold shows that someone's state reached
-    // the room after the first state came (the answer to this client's own resync adds nothing).
-    std::optional<platform::crdt::StateVector> held;
-    if (d->rooms().joined_without_score && !room->hosted && !d->score_open() &&
-        std::holds_alternative<rm::SyncUpdate>(message))
-      held = doc.state_vector();
-    // Own marks made so far go out before an update lands; what it brings is others' and is
-    // taken as seen.
-    const bool remote_update = std::holds_alternative<rm::SyncUpdate>(message);
-    if (remote_update) watch_local_marks(d, code);
-    if (sync::absorb_document_message(session, doc, message, f.time())) {
-      // What an update or a room's state brings is the room's, taken as seen and announced by no
-      // one here. A stroke still in hand stays watched: a fresh start of the watch would take it
-      // as seen too, and it would never be announced.
-      const auto* state = std::get_if<rm::RoomState>(&message);
-      if (remote_update || (state && !state->initial_crdt_state.empty()) ||
-          std::holds_alternative<rm::RoomMarkups>(message))
-        session.arrival_watch.absorb(doc, held_back_marks(d));
-      if (held && doc.state_vector().clocks != held->clocks) ask_again_for_score = true;
-      // Pages someone put before the first move this participant's page with its music.
-      if (state && state->initial_crdt_state.empty())
-        d->pages_deferred_first() = first_score;
-      else if (std::holds_alternative<rm::RoomMarkups>(message))
-        d->follow_page_shift(std::exchange(d->pages_deferred_first(), false));
-      else
-        d->follow_page_shift(!remote_update && first_score);
-      const bool names_room = !std::holds_alternative<rm::SyncUpdate>(message) &&
-                              !(std::holds_alternative<rm::RoomState>(message) &&
-                                std::get<rm::RoomState>(message).initial_crdt_state.empty());
-      // The name can come with the room's first state or, when the host's state reached the
-      // server after this client joined, with a later update.
+      // The name comes with the room's first state, or with the marks it came without.
       adopt_room_name(d);
       document_changed = true;
-      // The room's own state is in: the private comments this client keeps for it come back.
-      if (names_room) d->room_document_arrived();
+      f.request_repaint();
+      continue;
+    }
+    if (auto* markups = std::get_if<rm::RoomMarkups>(&message)) {
+      std::fprintf(stdout, "Adopting deferred room markups (%zu bytes)\n", markups->crdt_state.size());
+      d->adopt_room_crdt(markups->crdt_state, std::exchange(d->pages_deferred_first(), false));
+      sync::room_markups_arrived(session, f.time());
+      adopt_room_name(d);
+      document_changed = true;
+      f.request_repaint();
+      continue;
+    }
+    if (auto* update = std::get_if<rm::SyncUpdate>(&message)) {
+      // An update that brings marks this client did not hold shows that someone's state reached
+      // the room after the first state came (the answer to this client's own resync adds nothing).
+      std::optional<platform::crdt::StateVector> held;
+      if (d->rooms().joined_without_score && !room->hosted && !d->score_open()) held = doc.state_vector();
+      // Own marks made so far go out before an update lands; what it brings is others' and is
+      // taken as seen (a stroke still in hand stays watched, to be announced when it is done).
+      watch_local_marks(d, code);
+      sync::absorb_room_update(session, doc, update->crdt_delta);
+      session.arrival_watch.absorb(doc, held_back_marks(d));
+      if (held && doc.state_vector().clocks != held->clocks) ask_again_for_score = true;
+      // Pages someone put before the first move this participant's page with its music.
+      d->follow_page_shift(false);
+      // The name can come, when the host's state reached the server after this client joined,
+      // with a later update.
+      adopt_room_name(d);
+      document_changed = true;
       f.request_repaint();
       continue;
     }

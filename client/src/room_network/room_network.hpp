@@ -6,6 +6,8 @@
 // the others (`Deps`).
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -66,7 +68,16 @@ class Host {
   // The rooms' own: the joins that ask again for a score, the room's score taken in, the room's
   // private comments brought back and kept.
   virtual rooms_frame::RoomsState& rooms() const = 0;
+  // A room's state (its score and its marks, which may come later) applied, and a room's
+  // document state merged into this one: the application's own operations, which run this
+  // module's `apply_room_state` and `adopt_room_crdt` below.
+  virtual void apply_room_state(const std::vector<std::uint8_t>& pdf, std::span<const std::uint8_t> state) const = 0;
+  virtual void adopt_room_crdt(std::span<const std::uint8_t> state, bool first) const = 0;
   virtual void adopt_room_score(const std::vector<std::uint8_t>& pdf) const = 0;
+  // The room's active presenter as the document names it, and the presenter logic told of a
+  // possible change against the one noted before.
+  virtual std::optional<std::string> active_presenter() const = 0;
+  virtual void presenter_changed_from(const std::optional<std::string>& before) const = 0;
   virtual void room_document_arrived() const = 0;
   virtual void cache_room_comments() const = 0;
   // Pages someone put before the first: followed once the room's markups are in.
@@ -93,6 +104,19 @@ struct Deps {
   const Host* operator->() const { return host.get(); }
 };
 
+// A room's state as it came over the room connection. When no score is open yet it is the first:
+// its score is fitted to the screen's width and loaded; otherwise the score is loaded only when
+// its bytes differ from the open one's. Its document state, when it holds one, is adopted with
+// that first; else the room's marks are noted as still to come, with it, for the drain to adopt.
+void apply_room_state(const Deps& d, const std::vector<std::uint8_t>& pdf, std::span<const std::uint8_t> state);
+// A room's document state merged into the local document in one write transaction, as the
+// room's own: the marks it brings taken as seen, and the vector last sent moved on so that the
+// next update to the room holds only local changes. Bytes that do not decode change nothing.
+// The presenter noted before the merge is held against the one the merged document names. Then
+// the page shift it records: on the first document (`first`) only its count is taken as
+// seen, on a later one a newer shift moves the page in view by its pages. Last the room's
+// private comments come back and its comments are cached afresh.
+void adopt_room_crdt(const Deps& d, std::span<const std::uint8_t> state, bool first);
 // Frame step: the room's messages that arrived since the last frame, applied in order.
 void drain_network(const Deps& d, platform::shell::Frame& f);
 // Fills the "network" slot with the step.

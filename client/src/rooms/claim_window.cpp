@@ -48,8 +48,7 @@ ClaimAction render_claim_modal(ClaimModal& modal, ClaimLayout* layout) {
                 460);
       theme::extra_gap(8);
       const float width = std::min(ImGui::GetContentRegionAvail().x, 420.0f);
-      theme::sized_field("##claim_email", modal.email, "Enter your email address", 15, th::Family::Proportional,
-                      theme::style_fields, width, 44, 12);
+      theme::sized_field(theme::FontId{15, th::Family::Proportional}, theme::FieldEditor{"##claim_email", modal.email, "Enter your email address"}, theme::style_fields, width, 44, 12);
       const bool enter = ImGui::IsItemActive() || ImGui::IsItemDeactivated();
       if (enter && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) && !modal.submitting) out = ClaimAction::Submit;
       theme::extra_gap(8);

@@ -33,7 +33,7 @@ using theme::last_rect;
 using ui_parts::tok;
 void space(float h) { theme::extra_gap(h); }
 void field(const char* id, std::string& text, std::string_view hint) {
-  theme::sized_field(id, text, hint, 15, th::Family::Proportional, theme::style_fields, 460, 44, 12);
+  theme::sized_field(theme::FontId{15, th::Family::Proportional}, theme::FieldEditor{id, text, hint}, theme::style_fields, 460, 44, 12);
 }
 bool begin_centred(const char* name, float width) {
   const ImVec2 d = ImGui::GetIO().DisplaySize;

@@ -182,11 +182,10 @@ void add_form(RosterState& st, std::optional<RosterAction>& act, RosterLayout* l
               const std::vector<const history::HistoryItem*>* owned) {
   const float w = std::min(ImGui::GetContentRegionAvail().x, 420.0f);
   theme::eyebrow("Student Name");
-  theme::sized_field("##student_name", st.form.student_name, "e.g. Leo", 15, th::Family::Proportional, theme::style_fields, w, 44, 12);
+  theme::sized_field(theme::FontId{15, th::Family::Proportional}, theme::FieldEditor{"##student_name", st.form.student_name, "e.g. Leo"}, theme::style_fields, w, 44, 12);
   theme::extra_gap(4);
   theme::eyebrow("Lesson Tag / Notes");
-  theme::sized_field("##student_note", st.form.note, "e.g. Piano, Thursday 4 PM", 15, th::Family::Proportional,
-                  theme::style_fields, w, 44, 12);
+  theme::sized_field(theme::FontId{15, th::Family::Proportional}, theme::FieldEditor{"##student_note", st.form.note, "e.g. Piano, Thursday 4 PM"}, theme::style_fields, w, 44, 12);
   theme::extra_gap(8);
   theme::eyebrow("Assign Score / Room");
   if (owned) {
@@ -194,8 +193,7 @@ void add_form(RosterState& st, std::optional<RosterAction>& act, RosterLayout* l
     owned_rooms_picker(st.form, st.room_query, *owned, static_cast<std::uint64_t>(std::max<std::int64_t>(secs.count(), 0)));
     theme::extra_gap(4);
   }
-  theme::sized_field("##student_room", st.form.room_code, "Or enter custom room code", 15, th::Family::Proportional,
-                  theme::style_fields, w, 44, 12);
+  theme::sized_field(theme::FontId{15, th::Family::Proportional}, theme::FieldEditor{"##student_room", st.form.room_code, "Or enter custom room code"}, theme::style_fields, w, 44, 12);
   theme::extra_gap(8);
   if (theme::primary_sized("Create Link", {0, 0}, 16, 44, 24).clicked) act = CreateStudent{};
   if (layout) layout->create = last_rect();

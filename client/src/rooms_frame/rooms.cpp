@@ -143,17 +143,23 @@ namespace {
 
 void follow_presenter(RoomsState& r, const ::client::rooms::PresenterRoom& seen, commands::Commands& out,
                       platform::shell::Frame& f) {
-  ::client::rooms::PresenterRoom room = with_toasts(seen, out);
-  ::client::rooms::Presenter& p = r.presenter;
-  if (!room.in_room()) {
+  if (!seen.in_room()) {
     r.presenter_seen.reset();
     return;
   }
+  if (presenter_changed(r, seen, r.presenter_seen, out)) f.request_repaint();
+}
+
+bool presenter_changed(RoomsState& r, const ::client::rooms::PresenterRoom& seen,
+                       const std::optional<std::string>& before, commands::Commands& out) {
+  ::client::rooms::PresenterRoom room = with_toasts(seen, out);
+  if (!room.in_room()) return false;
+  ::client::rooms::Presenter& p = r.presenter;
   const std::optional<std::string> now = p.get_active_presenter(room);
-  if (now == r.presenter_seen) return;
-  p.on_remote_change(room, r.presenter_seen);
+  if (now == before) return false;
+  p.on_remote_change(room, before);
   r.presenter_seen = now;
-  f.request_repaint();
+  return true;
 }
 
 void carry_out_presenter_command(RoomsState& r, const ::client::rooms::PresenterRoom& seen, commands::Commands& out,

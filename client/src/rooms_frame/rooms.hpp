@@ -140,6 +140,11 @@ inline constexpr std::string_view kSignInToPresent =
     "Sign in to present: the others follow the presenter by name, and this computer has none yet.";
 void follow_presenter(RoomsState& r, const ::client::rooms::PresenterRoom& room, commands::Commands& out,
                       platform::shell::Frame& f);
+// The presenter logic told of a possible change of presenter against `before` (the presenter
+// noted before the room's document changed): a new presenter is followed, one gone is let go,
+// and the presenter now is taken as seen. Whether the presenter changed.
+bool presenter_changed(RoomsState& r, const ::client::rooms::PresenterRoom& room,
+                       const std::optional<std::string>& before, commands::Commands& out);
 void carry_out_presenter_command(RoomsState& r, const ::client::rooms::PresenterRoom& room, commands::Commands& out,
                                  commands::Command c);
 

@@ -71,7 +71,7 @@ struct Frame {
   }
   theme::Response field(const char* id, const std::string& hint, std::string& value, theme::Rect& where) {
     const float width = std::min(kFieldWidth, std::max(ImGui::GetContentRegionAvail().x, 120.0f));
-    theme::Response r = theme::sized_field(id, value, hint, 13, th::Family::Proportional, theme::style_fields, width, 32, 12);
+    theme::Response r = theme::sized_field(theme::FontId{13, th::Family::Proportional}, theme::FieldEditor{id, value, hint}, theme::style_fields, width, 32, 12);
     where = r.rect;
     return r;
   }

@@ -116,8 +116,7 @@ void join_card(Frame& f, float pad) {
                          const float field_width =
                              std::max(ImGui::GetContentRegionAvail().x - (create + 136) - 8, 120.0f);
                          const theme::Response field =
-                             theme::sized_field("room_code", text, "e.g. KHDZRN5FXA", 15, theme::Family::Proportional,
-                                                theme::style_fields, field_width, 44, 12);
+                             theme::sized_field(theme::FontId{15, theme::Family::Proportional}, theme::FieldEditor{"room_code", text, "e.g. KHDZRN5FXA"}, theme::style_fields, field_width, 44, 12);
                          f.layout.join_field = field.rect;
                          ImGui::SameLine(0, 8);
                          const theme::Response join = theme::primary_sized("Join Room", {0, 0}, 16, 44, 24);

@@ -143,28 +143,11 @@ bool apply_remote_update(RoomLink& link, crdt::Doc& doc, std::span<const uint8_t
   return applied;
 }
 
-bool absorb_document_message(RoomLink& link, crdt::Doc& doc, const MessagePayload& message) {
-  if (auto* update = std::get_if<rm::SyncUpdate>(&message)) {
-    // Each of a busy room's hundreds of updates a second is applied without a word; only one that
-    // cannot be read is told.
-    if (!apply_remote_update(link, doc, update->crdt_delta))
-      std::fprintf(stderr, "a room update of %zu bytes could not be read\n", update->crdt_delta.size());
-    return true;
-  }
-  if (auto* state = std::get_if<rm::RoomState>(&message)) {
-    if (state->initial_crdt_state.empty())
-      link.awaiting_deferred_markups = true;
-    else
-      (void)apply_remote_update(link, doc, state->initial_crdt_state);
-    return true;
-  }
-  if (auto* markups = std::get_if<rm::RoomMarkups>(&message)) {
-    std::fprintf(stdout, "Adopting deferred room markups (%zu bytes)\n", markups->crdt_state.size());
-    (void)apply_remote_update(link, doc, markups->crdt_state);
-    link.awaiting_deferred_markups = false;
-    return true;
-  }
-  return false;
+void absorb_room_update(RoomLink& link, crdt::Doc& doc, std::span<const uint8_t> delta) {
+  // Each of a busy room's hundreds of updates a second is applied without a word; only one that
+  // cannot be read is told.
+  if (!apply_remote_update(link, doc, delta))
+    std::fprintf(stderr, "a room update of %zu bytes could not be read\n", delta.size());
 }
 
 std::vector<Arrival> take_batch(RoomLink& link) {

@@ -81,10 +81,9 @@ void broadcast_frame_changes(RoomLink& link, platform::crdt::Doc& doc, const std
 // when the update does not decode (the document is unchanged).
 bool apply_remote_update(RoomLink& link, platform::crdt::Doc& doc, std::span<const uint8_t> update);
 
-// The document's part of an incoming message: a SyncUpdate, the state of a RoomState and the
-// marks of a RoomMarkups go into the document (a RoomState without marks sets
-// `awaiting_deferred_markups`, its RoomMarkups clears it). True when the message was one of them.
-bool absorb_document_message(RoomLink& link, platform::crdt::Doc& doc, const MessagePayload& message);
+// A room's update applied as above; one that cannot be read is told on the error output.
+void absorb_room_update(RoomLink& link, platform::crdt::Doc& doc, std::span<const uint8_t> delta);
+
 
 // Every message waiting in the incoming channel, in arrival order; never waits.
 std::vector<Arrival> take_batch(RoomLink& link);

@@ -77,15 +77,21 @@ bool messages_waiting(const RoomSession& session) {
   return rx && rx->queued_matching([](const Arrival&) { return true; }) > 0;
 }
 
-bool absorb_document_message(RoomSession& session, platform::crdt::Doc& doc,
-                             const shared::room_messages::MessagePayload& message, double now) {
+void absorb_room_update(RoomSession& session, platform::crdt::Doc& doc, std::span<const uint8_t> delta) {
+  absorb_room_update(*session.link, doc, delta);
+}
+
+bool adopt_room_document(RoomSession& session, platform::crdt::Doc& doc, std::span<const uint8_t> state) {
+  return apply_remote_update(*session.link, doc, state);
+}
+
+void await_room_markups(RoomSession& session) { session.link->awaiting_deferred_markups = true; }
+
+void room_markups_arrived(RoomSession& session, double now) {
   RoomLink& link = *session.link;
-  const bool awaiting = link.awaiting_deferred_markups;
-  const bool absorbed = absorb_document_message(link, doc, message);
-  // Timed here rather than by the pill's next frame: a state and its marks taken in one batch
-  // still count as marks that came.
-  if (awaiting && !link.awaiting_deferred_markups) link.markups_finished_at = now;
-  return absorbed;
+  if (!link.awaiting_deferred_markups) return;
+  link.awaiting_deferred_markups = false;
+  link.markups_finished_at = now;
 }
 
 bool broadcast_crdt_update(RoomSession& session, platform::crdt::Doc& doc, const std::string& room_code) {

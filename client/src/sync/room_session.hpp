@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -88,10 +89,15 @@ void poll_connection(RoomSession& session, platform::crdt::Doc& doc, const std::
 std::vector<Arrival> take_batch(RoomSession& session);
 // Whether the room's messages wait to be taken (the next frame's drain takes them).
 bool messages_waiting(const RoomSession& session);
-// The marks a room's state came without arriving at `now` (GUI seconds) are timed on the link,
-// for the pill that says they are in.
-bool absorb_document_message(RoomSession& session, platform::crdt::Doc& doc,
-                             const shared::room_messages::MessagePayload& message, double now);
+// A room's update, and a room's state or the marks it came without, merged into the document as
+// the room's (not sent back; this client's own unsent changes still go). An update that cannot
+// be read is told on the error output; a state that does not decode gives false.
+void absorb_room_update(RoomSession& session, platform::crdt::Doc& doc, std::span<const uint8_t> delta);
+bool adopt_room_document(RoomSession& session, platform::crdt::Doc& doc, std::span<const uint8_t> state);
+// A room's state came without its marks, which follow; their arrival at `now` (GUI seconds) is
+// timed on the link, for the pill that says they are in.
+void await_room_markups(RoomSession& session);
+void room_markups_arrived(RoomSession& session, double now);
 bool broadcast_crdt_update(RoomSession& session, platform::crdt::Doc& doc, const std::string& room_code);
 bool send_whole_document(RoomSession& session, platform::crdt::Doc& doc, const std::string& room_code);
 bool send_replaced_document(RoomSession& session, platform::crdt::Doc& doc, const std::string& room_code,

@@ -597,22 +597,22 @@ Response from_editor(const theme::EditorOutput& e) {
 
 }  // namespace
 
-Response sized_field(const char* id, std::string& text, std::string_view h, float font_size, theme::Family family,
-                     StyleFn style, float width, float height, float margin, bool multiline) {
-  auto o = field_options(fields_styled_by(style), font_size, family, width, height, margin);
-  o.hint = std::string(h);
-  o.multiline = multiline;
-  return from_editor(theme::text_editor(id, text, o));
+Response sized_field(FontId font, const FieldEditor& editor, StyleFn style, float width, float height, float margin) {
+  auto o = field_options(fields_styled_by(style), font.size, font.family, width, height, margin);
+  o.hint = std::string(editor.hint);
+  o.multiline = editor.multiline;
+  return from_editor(theme::text_editor(editor.id, editor.text, o));
 }
 
-Response library_field_multiline(const char* id, std::string& text, int rows, float width, std::string_view hint) {
-  auto o = field_options(fields_styled_by(style_library_fields), 12.5f, serif_font(12.5f).family, width, 0, 8);
-  o.hint = std::string(hint);
+Response library_field_multiline(int rows, const FieldEditor& editor, float width) {
+  const FontId font = serif_font(12.5f);
+  auto o = field_options(fields_styled_by(style_library_fields), font.size, font.family, width, 0, 8);
+  o.hint = std::string(editor.hint);
   o.margin = {8, 6};
   o.multiline = true;
   o.enter_submits = false;
   o.rows = rows;
-  return from_editor(theme::text_editor(id, text, o));
+  return from_editor(theme::text_editor(editor.id, editor.text, o));
 }
 
 namespace {

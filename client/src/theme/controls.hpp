@@ -101,10 +101,18 @@ void with_right_edge(float right, const std::function<void()>& content);
 
 // Text fields.
 float vertical_text_margin(float field_height, float row_height);
-Response sized_field(const char* id, std::string& text, std::string_view hint, float font_size, theme::Family family,
-                     StyleFn style, float width, float height, float margin, bool multiline = false);
-Response library_field_multiline(const char* id, std::string& text, int rows, float width,
-                                 std::string_view hint = {});
+// A text editor as the caller builds it for a field: its id (the toolkit keeps its cursor,
+// selection and undo under it), the string it edits, its hint and whether it runs over several
+// lines. The field sizes, styles and lays it out: the font and margins the field gives replace
+// any of the editor's own.
+struct FieldEditor {
+  const char* id;
+  std::string& text;
+  std::string_view hint = {};
+  bool multiline = false;
+};
+Response sized_field(FontId font, const FieldEditor& editor, StyleFn style, float width, float height, float margin);
+Response library_field_multiline(int rows, const FieldEditor& editor, float width);
 Response sized_bidi_field(const char* id, std::string& text, const StyledText& hint, float font_size, theme::Family family,
                           StyleFn style, float width, float height, float margin);
 Response field_with_icon_bidi(const char* id, std::string& text, const StyledText& hint, theme::IconPainter icon, float width);

@@ -28,7 +28,7 @@ base::Result<R> decode_canonical(std::span<const uint8_t> bytes) {
 template <class R>
 base::Result<R> decode(std::span<const uint8_t> bytes) {
   auto r = sidecar::decode_stored_item<R>(bytes);
-  if (r && turn().quarter_turns != 0) geometry::to_view(*r, turn());
+  if (r && turn().quarter_turns != 0) turn_to_view(*r, turn());
   return r;
 }
 
@@ -36,20 +36,20 @@ template <class R>
 std::vector<uint8_t> encode(const R& r) {
   if (turn().quarter_turns == 0) return base::encode_record(r);
   R copy = r;
-  geometry::to_canonical(copy, turn());
+  turn_to_canonical(copy, turn());
   return base::encode_record(copy);
 }
 
 template <class R>
 R load(const R& r) {
   R copy = r;
-  if (turn().quarter_turns != 0) geometry::to_view(copy, turn());
+  if (turn().quarter_turns != 0) turn_to_view(copy, turn());
   return copy;
 }
 
 template <class R>
 R store(R r) {
-  if (turn().quarter_turns != 0) geometry::to_canonical(r, turn());
+  if (turn().quarter_turns != 0) turn_to_canonical(r, turn());
   return r;
 }
 

@@ -3,6 +3,7 @@
 // canonical frame (the page before the document's quarter turns); tools, hit tests and painters
 // work in the view frame, turned by the per-thread view turn. This header needs only the record
 // types, not the sidecar state that holds them.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -28,6 +29,82 @@
 #include "shared/src/violin_stamp/violin_stamp.hpp"
 
 namespace client::tools::view_frame {
+
+// Turning a record between the two frames in place. A placed record of the notation and
+// instrument tools turns its anchor points through its own `map_points`; the annotation model's
+// records (pen ink, texts, barres, slurs, voice highlights, chord diagrams, comments, audio notes
+// and the fingering stamps) hold their points in fields of their own, which are turned here one
+// by one. Nothing else of a record changes.
+template <class R>
+void turn_to_view(R& r, geometry::Rotation q);
+template <class R>
+void turn_to_canonical(R& r, geometry::Rotation q);
+
+namespace turn_fields {
+
+using Point = std::array<float, 2>;
+
+template <class F>
+void each(model::StrokeData& r, const F& f) {
+  for (Point& p : r.points) p = f(p);
+}
+template <class F>
+void each(model::VoiceHighlightData& r, const F& f) {
+  for (Point& p : r.points) p = f(p);
+}
+template <class F>
+void each(model::BarreData& r, const F& f) {
+  r.start = f(r.start);
+  r.end = f(r.end);
+}
+template <class F>
+void each(model::LigadoData& r, const F& f) {
+  r.start = f(r.start);
+  r.end = f(r.end);
+}
+template <class F>
+void each(model::TextData& r, const F& f) { r.pos = f(r.pos); }
+template <class F>
+void each(model::FretboardDiagramData& r, const F& f) { r.pos = f(r.pos); }
+template <class F>
+void each(model::CommentData& r, const F& f) { r.pos = f(r.pos); }
+template <class F>
+void each(model::AudioData& r, const F& f) { r.pos = f(r.pos); }
+template <class F>
+void each(model::ZorvStampData& r, const F& f) { r.pos = f(r.pos); }
+template <class F>
+void each(model::LhStampData& r, const F& f) { r.pos = f(r.pos); }
+template <class F>
+void each(model::StringStampData& r, const F& f) { r.pos = f(r.pos); }
+template <class F>
+void each(model::AccidentalStampData& r, const F& f) { r.pos = f(r.pos); }
+
+// A point function of x and y (giving a point with `x` and `y`) over the fields' pairs.
+template <class F>
+auto over_pairs(F f) {
+  return [f](Point p) {
+    const auto q = f(p[0], p[1]);
+    return Point{q.x, q.y};
+  };
+}
+
+}  // namespace turn_fields
+
+template <class R>
+void turn_to_view(R& r, geometry::Rotation q) {
+  if constexpr (geometry::MapPoints<R>)
+    geometry::to_view(r, q);
+  else
+    turn_fields::each(r, turn_fields::over_pairs([q](float x, float y) { return q.to_view_point(x, y); }));
+}
+
+template <class R>
+void turn_to_canonical(R& r, geometry::Rotation q) {
+  if constexpr (geometry::MapPoints<R>)
+    geometry::to_canonical(r, q);
+  else
+    turn_fields::each(r, turn_fields::over_pairs([q](float x, float y) { return q.to_canonical_point(x, y); }));
+}
 
 // Reads a record (bytes after it are ignored) and turns it into the view frame. A stated length
 // or count larger than the bytes left fails before anything is allocated.

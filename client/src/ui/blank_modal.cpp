@@ -123,8 +123,7 @@ std::optional<BlankChoice> render(BlankModalState& s, AppTheme th, BlankLayout* 
   std::string count = std::to_string(s.page_count);
   // The field stands in the middle of the chips' 34-point row.
   ImGui::SetCursorPosY(ImGui::GetCursorPosY() + (34 - kBlankCountField) / 2);
-  const auto count_field = theme::sized_field("##blank_count", count, "", 15, theme::Family::Proportional,
-                                                theme::style_fields, 120, kBlankCountField, 8);
+  const auto count_field = theme::sized_field(theme::FontId{15, theme::Family::Proportional}, theme::FieldEditor{"##blank_count", count, ""}, theme::style_fields, 120, kBlankCountField, 8);
   drawn.count_field = count_field.rect;
   if (count_field.changed) s.page_count = parse_page_count(count);
   ImGui::SameLine();
@@ -174,8 +173,7 @@ std::optional<BlankChoice> render(BlankModalState& s, AppTheme th, BlankLayout* 
   theme::label({"Custom", 12.5f, s.custom ? tk.accent : tk.text_muted});
   ImGui::SameLine();
   std::string hex = s.hex_text;
-  const auto hex_field = theme::sized_field("##blank_hex", hex, "#F4ECD8", 15, theme::Family::Proportional,
-                                              theme::style_fields, 120, kBlankHexField, 8);
+  const auto hex_field = theme::sized_field(theme::FontId{15, theme::Family::Proportional}, theme::FieldEditor{"##blank_hex", hex, "#F4ECD8"}, theme::style_fields, 120, kBlankHexField, 8);
   drawn.hex_field = hex_field.rect;
   if (hex_field.changed) s.choose_custom(hex);
   if (s.error) {

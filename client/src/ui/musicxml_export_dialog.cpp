@@ -220,8 +220,7 @@ std::optional<MusicXmlExportChoice> render(
     gap(16);
     theme::section_eyebrow("Pages");
     gap(8);
-    changed |= theme::sized_field("##musicxml_pages", s.request.pages, "All pages", 13, theme::Family::Proportional,
-                                  theme::style_fields, fit(440), 32, 12)
+    changed |= theme::sized_field(theme::FontId{13, theme::Family::Proportional}, theme::FieldEditor{"##musicxml_pages", s.request.pages, "All pages"}, theme::style_fields, fit(440), 32, 12)
                    .changed;
     gap(4);
     if (s.view.page_error)

@@ -45,7 +45,7 @@ void for_each_record(const RecordPass& p, std::string_view map_name, F&& paint, 
     }
     if (rec->page_index != p.frame.placement.page_index) return;
     if (!p.in.seams.shows_markup(rec->id, rec->author)) return;
-    if (turn_points) geometry::to_view(*rec, p.in.turn);
+    if (turn_points) tools::view_frame::turn_to_view(*rec, p.in.turn);
     if (p.painted) ++*p.painted;
     paint(*rec, p.in.seams.is_selected(map_name, rec->id));
   };

@@ -126,8 +126,7 @@ uint8_t report_window(mod::ReportDialog& dialog) {
     theme::extra_gap(12);
     theme::eyebrow("Anything else? (optional)");
     theme::extra_gap(4);
-    theme::sized_field("##moderation_note", dialog.note, "", 13, t::Family::Proportional, theme::style_fields, kWidth,
-                   3 * 13 * 1.4f + 16, 8, true);
+    theme::sized_field(theme::FontId{13, t::Family::Proportional}, theme::FieldEditor{"##moderation_note", dialog.note, "", true}, theme::style_fields, kWidth, 3 * 13 * 1.4f + 16, 8);
     limit_note(dialog.note);
     if (dialog.error) {
       theme::extra_gap(4);
