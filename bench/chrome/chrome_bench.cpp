@@ -95,7 +95,7 @@ struct ChromeFrame {
     rail_in.positions = &positions;
     const RailOutput rail = show_tool_rail(gui, rail_in, th);
     show_notation_toolbar(gui, items, notation, {rail.rail.max.x + 8, rail.rail.min.y}, now, th);
-    if (auto m = generic_toast_frame(toast, now)) toast::show(*m, {1280, 800}, th);
+    if (auto m = generic_toast_frame(toast, now)) toast::show(gui, *m);
   }
 };
 
