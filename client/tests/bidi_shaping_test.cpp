@@ -104,6 +104,18 @@ TEST(BidiReshape, HoldsRtlFastPath) {
   EXPECT_FALSE(holds_rtl(std::string_view("Ünïcødé ✓ 😀")));
   EXPECT_TRUE(holds_rtl(std::string_view("x ש")));
   EXPECT_TRUE(holds_rtl(std::string_view("\xEF\xBB\xBB")));  // U+FEFB
+  // Read in place, the text gives the answer its decoded form gives, damaged text included.
+  for (const std::string_view text : {
+           std::string_view("\xE2\x80\xA6 \xE2\x9C\x93 \xE6\xBC\xA2"),  // … ✓ 漢
+           std::string_view("\xC3\xD7\x90"),                                  // a lone lead, then א
+           std::string_view("\xE0\xA0\xD7\x90"),                             // a cut sequence, then א
+           std::string_view("\xD7"),                                          // א cut short
+           std::string_view("\xF0\x9F\x98\x80\xD8\xA8"),                   // 😀 then ب
+           std::string_view("\xFF\xFE abc"),
+       }) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(text)));
+    EXPECT_EQ(holds_rtl(text), holds_rtl(std::u32string_view(to_u32(text))));
+  }
 }
 
 TEST(Utf, ByteOffsetsAndCounts) {

@@ -18,10 +18,17 @@ bool holds_rtl(std::u32string_view text) {
 }
 
 bool holds_rtl(std::string_view text) {
-  // Every right-to-left character is encoded with a lead byte of 0xD6 or above; ASCII-only text
-  // is rejected in one scan without decoding.
-  for (unsigned char b : text) {
-    if (b >= 0xD6) return holds_rtl(std::u32string_view(to_u32(text)));
+  // One scan, decoding in place and allocating nothing: labels ask it every frame, and many hold
+  // signs, dots or emoji that are not right-to-left. Every right-to-left character is encoded with
+  // a lead byte of 0xD6 or above, so the bytes below it are passed over without decoding.
+  for (std::size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0xD6) {
+      ++i;
+      continue;
+    }
+    const auto [c, n] = step(text, i);
+    if (is_rtl(c)) return true;
+    i += n;
   }
   return false;
 }

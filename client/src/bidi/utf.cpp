@@ -9,10 +9,6 @@
 
 namespace client::bidi {
 
-namespace {
-
-// One character from byte i: its code point and length. An invalid byte is one U+FFFD of one
-// byte, so decoding, counting and offsets agree on damaged text.
 std::pair<char32_t, std::size_t> step(std::string_view s, std::size_t i) {
   utf8proc_int32_t c = 0;
   utf8proc_ssize_t n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(s.data() + i),
@@ -20,8 +16,6 @@ std::pair<char32_t, std::size_t> step(std::string_view s, std::size_t i) {
   if (n <= 0) return {U'\uFFFD', 1};
   return {static_cast<char32_t>(c), static_cast<std::size_t>(n)};
 }
-
-}  // namespace
 
 std::u32string to_u32(std::string_view s) {
   std::u32string out;

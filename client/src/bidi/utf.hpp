@@ -3,9 +3,14 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace client::bidi {
 
+// One character from byte i (below the text's length): its code point and its length in bytes.
+// An invalid byte is one U+FFFD of one byte, so decoding, counting and offsets agree on damaged
+// text.
+std::pair<char32_t, std::size_t> step(std::string_view s, std::size_t i);
 // Decodes UTF-8; an invalid byte becomes U+FFFD. Counting and offsets step the same way.
 std::u32string to_u32(std::string_view s);
 std::string to_utf8(std::u32string_view s);
