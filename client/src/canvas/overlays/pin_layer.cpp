@@ -60,31 +60,31 @@ std::vector<PinOnPage> pins_on_page(const platform::crdt::Doc& doc, const platfo
   std::vector<PinOnPage> out;
   const auto map = doc.get_map("audios_map");
   if (!map) return out;
-  auto each_pin = [&](auto&& f) {
-    map->for_each(txn, [&](std::string_view key, const platform::crdt::Value& value) {
-      if (!value.is_bytes()) return;
-      if (auto p = read_pin_place(value.as_bytes())) {
-        p->key = std::string(key);
-        f(std::move(*p));
-      }
-    });
-  };
+  // Every pin's head, read once, in the map's own order.
+  std::vector<PinPlace> pins;
+  map->for_each(txn, [&](std::string_view key, const platform::crdt::Value& value) {
+    if (!value.is_bytes()) return;
+    if (auto p = read_pin_place(value.as_bytes())) {
+      p->key = std::string(key);
+      pins.push_back(std::move(*p));
+    }
+  });
   // The takes: counted by the pin id each one leads with; takes of pins not on the board are
   // counted but never new.
   const std::map<std::string, std::size_t> counts = tools::echo_takes::counts_by_pin(doc, txn);
   std::vector<std::string> fresh;
   if (!counts.empty()) {
     std::map<std::string, std::string> authors;
-    each_pin([&](PinPlace p) { authors.emplace(p.key, p.author); });
+    for (const PinPlace& p : pins) authors.emplace(p.key, p.author);
     fresh = tools::echo_takes::pins_with_new_takes(doc, txn, viewer.user, viewer.role, authors);
   }
-  each_pin([&](PinPlace p) {
-    if (p.page != page || !shows(p.id, p.author)) return;
+  for (PinPlace& p : pins) {
+    if (p.page != page || !shows(p.id, p.author)) continue;
     PinTakes t;
     if (const auto c = counts.find(p.id); c != counts.end()) t.count = c->second;
     t.new_take = std::binary_search(fresh.begin(), fresh.end(), p.id);
     out.push_back({std::move(p), t});
-  });
+  }
   return out;
 }
 
