@@ -45,6 +45,7 @@
 #include "client/src/pdf/loader.hpp"
 #include "client/src/canvas/page_load.hpp"
 #include "client/src/canvas/board_draw.hpp"
+#include "client/src/canvas/page_body.hpp"
 #include "client/src/canvas/paint/page_markups.hpp"
 #include "platform/src/crdt/doc.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
@@ -1668,6 +1669,56 @@ TEST(BoardPageBody, EachPageFollowsInItsOwnBodyBeforeItsTools) {
     }
     EXPECT_EQ(steps, expected);
   }
+}
+
+}  // namespace
+}  // namespace client::app
+
+namespace client::app {
+namespace {
+
+// Each band of the part view names its area by its place in the strip's layout, so that a band
+// keeps its name whichever other bands of its page are on the board; its place among its page's
+// bands on the board is what chooses the band an editor stands in.
+TEST(BoardPageBody, APartViewBandIsNamedByItsPlaceInTheStrip) {
+  sh::Harness& h = shared_harness();
+  canvas::PageLoad load;
+  load.sizes.assign(2, geometry::PageSize{600, 800});
+  load.sizes_known = true;
+  load.textures.resize(2);
+  platform::crdt::Doc doc;
+  const canvas::paint::MarkupSeams seams = canvas::paint::MarkupSeams::stand_in();
+  canvas::part_view::Plan plan;
+  plan.gap_factor = 0.02f;
+  plan.bands = {{0, geometry::NormRect{0, 0.1f, 1, 0.3f}, std::nullopt},
+                {5, geometry::NormRect{0, 0.1f, 1, 0.3f}, std::nullopt},  // past the last page: not laid out
+                {0, geometry::NormRect{0, 0.5f, 1, 0.7f}, std::nullopt},
+                {1, geometry::NormRect{0, 0.1f, 1, 0.3f}, std::nullopt}};
+  canvas::BoardDrawState state;
+  canvas::BoardDrawInput in;
+  in.load = &load;
+  in.doc = &doc;
+  in.seams = &seams;
+  in.zoom = 0.5f;
+  in.part_plan = &plan;
+  struct Seen {
+    std::string area;
+    std::size_t band, bands;
+    bool operator==(const Seen&) const = default;
+  };
+  std::vector<Seen> seen;
+  in.page_tools = [&](const canvas::paint::PagePlacement& placement, const theme::Rect&, std::span<const theme::Rect>,
+                      canvas::paint::MarksInProgress&) {
+    seen.push_back({canvas::page_interaction_id(placement.page_index, placement.band_index), placement.band,
+                    placement.bands.size()});
+    return false;
+  };
+  canvas::BoardDrawn drawn;
+  h.run_ui([&](sh::Frame& f) { drawn = canvas::render_board(f.imgui(), state, in); });
+  ASSERT_TRUE(drawn.part_view);
+  ASSERT_EQ(drawn.bands.size(), 3u);
+  const std::vector<Seen> expected{{"pdf_canvas_0_0", 0, 2}, {"pdf_canvas_0_2", 1, 2}, {"pdf_canvas_1_3", 0, 1}};
+  EXPECT_EQ(seen, expected);
 }
 
 }  // namespace

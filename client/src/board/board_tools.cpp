@@ -367,8 +367,7 @@ bool run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
   // Every search of the page, the Eraser's too, reads every record afresh.
   const canvas::hit_test::Searcher hits(pin.finders);
   // A band of the part view is an area of its own, named with its band.
-  const std::string area_id = canvas::page_interaction_id(
-      in.page, placement.bands.empty() ? std::nullopt : std::optional<std::size_t>(placement.band));
+  const std::string area_id = canvas::page_interaction_id(in.page, placement.band_index);
   in.response = tools::page_response(in.page, area_id, {shown.min.x, shown.min.y, shown.width(), shown.height()},
                                      t.gestures, pin.under_island);
   if (pin.chrome_click_area && in.response.any_click() && in.response.press_origin &&

@@ -159,7 +159,8 @@ void board_page_body(BoardPageArea& area, const BoardPageItem& item, const Rect&
   markup.placement.visible = visible;
   markup.placement.scale = page_scale(full.width(), size ? displayed_page_width(*size, in.crop) : 0.0f);
   markup.placement.bands = item.bands;
-  markup.placement.band = item.band.value_or(0);
+  markup.placement.band = item.band_of_page;
+  markup.placement.band_index = item.band;
   markup.turn = geometry::Rotation::from_degrees(in.crop.rotation_degrees);
   markup.doc = in.doc;
   markup.seams = *in.seams;
@@ -294,7 +295,8 @@ void render_part_view(ImDrawList* dl, BoardDrawState& state, const BoardDrawInpu
     paint_band(b.band, b.page, layout.sources[i].crop);
     const Rect clip = clip_of(b);
     dl->PushClipRect(im(clip.min), im(clip.max), true);
-    BoardPageItem item{b.page, painted[b.page]++, b.band, b.full_page, page_bands[b.page], nullptr};
+    BoardPageItem item{b.page, layout.sources[i].index, b.band, b.full_page, page_bands[b.page], nullptr,
+                       painted[b.page]++};
     if (in.page_body)
       in.page_body(area, item, clip);
     else

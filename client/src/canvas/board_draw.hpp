@@ -236,14 +236,15 @@ void render_board_page(BoardPageArea& area, std::size_t page, const Rect& visibl
 // One page, or one band of a page in the part view, as the board hands it to its body.
 struct BoardPageItem {
   std::size_t page = 0;
-  // Which band of the page this is (none: the whole page).
+  // Which band of the strip's layout this is (none: the whole page).
   std::optional<std::size_t> band;
   Rect shown;  // where the page or band stands on screen
   Rect full;   // where the whole page before any crop would stand: its normalised points map to it
   // In the part view, the page's bands on screen this frame, so that its editors stand in one.
   std::vector<paint::PagePlacement::Band> bands;
   // The page image's draw command when the marks may be folded into it.
-  const paint::PageFold* fold = nullptr;
+  const paint::PageFold* fold = nullptr;  // This band's place among `bands`.
+  std::size_t band_of_page = 0;
 };
 
 // What the board runs for each page or band right after its image: the search's hits on it, a

@@ -27,7 +27,7 @@ using theme::Vec2;
 // that is not a positive finite number (a page without a reported size).
 float page_scale(float full_page_width, float displayed_width);
 
-// "pdf_canvas_3" for a whole page, "pdf_canvas_3_1" for band 1 of it.
+// "pdf_canvas_3" for a whole page, "pdf_canvas_3_1" for band 1 of the strip (a band of page 3).
 std::string page_interaction_id(std::size_t page, std::optional<std::size_t> band);
 
 // The opacity of the current search match, pulsing about 3.2 times a second.

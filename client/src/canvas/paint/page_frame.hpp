@@ -37,6 +37,8 @@ struct PagePlacement {
   };
   std::vector<Band> bands;
   std::size_t band = 0;
+  // The band's place in the strip's layout, which names its area; none for a whole page.
+  std::optional<std::size_t> band_index;
 };
 
 // The visible rectangle an editor or window anchored at the page-normalised point `at` (view
