@@ -1613,17 +1613,32 @@ TEST(BoardSteps, ARoomsLayoutReportIsKeptForTheRoomInView) {
   }
 }
 
+// A board of blank 600 x 800 pages with a document and stand-in seams: what a page body needs
+// to run to its tools.
+struct BoardOfPages {
+  explicit BoardOfPages(std::size_t pages) {
+    load.sizes.assign(pages, geometry::PageSize{600, 800});
+    load.sizes_known = true;
+    load.textures.resize(pages);
+  }
+  canvas::BoardDrawInput input() const {
+    canvas::BoardDrawInput in;
+    in.load = &load;
+    in.doc = &doc;
+    in.seams = &seams;
+    return in;
+  }
+  canvas::PageLoad load;
+  platform::crdt::Doc doc;
+  const canvas::paint::MarkupSeams seams = canvas::paint::MarkupSeams::stand_in();
+};
+
 // Each page runs its follow rules in its own body, after its search highlights and before its
 // tools, in page order; a page laid out but not on the board runs them alone, so that the board
 // still follows onto it. The presenter's framing is taken on its page's turn, as its rule.
 TEST(BoardPageBody, EachPageFollowsInItsOwnBodyBeforeItsTools) {
   sh::Harness& h = shared_harness();
-  canvas::PageLoad load;
-  load.sizes.assign(4, geometry::PageSize{600, 800});
-  load.sizes_known = true;
-  load.textures.resize(4);
-  platform::crdt::Doc doc;
-  const canvas::paint::MarkupSeams seams = canvas::paint::MarkupSeams::stand_in();
+  const BoardOfPages board(4);
   struct Case {
     const char* name;
     std::size_t framed;
@@ -1637,10 +1652,7 @@ TEST(BoardPageBody, EachPageFollowsInItsOwnBodyBeforeItsTools) {
     canvas::BoardDrawState state;
     state.scroll_request = c.asked;
     std::vector<std::string> steps;
-    canvas::BoardDrawInput in;
-    in.load = &load;
-    in.doc = &doc;
-    in.seams = &seams;
+    canvas::BoardDrawInput in = board.input();
     in.presenter_page = c.framed;
     in.page_body = [&](canvas::BoardPageArea& area, const canvas::BoardPageItem& item, const theme::Rect& visible) {
       steps.push_back(fmt::format("body {}", item.page));
@@ -1682,12 +1694,7 @@ namespace {
 // bands on the board is what chooses the band an editor stands in.
 TEST(BoardPageBody, APartViewBandIsNamedByItsPlaceInTheStrip) {
   sh::Harness& h = shared_harness();
-  canvas::PageLoad load;
-  load.sizes.assign(2, geometry::PageSize{600, 800});
-  load.sizes_known = true;
-  load.textures.resize(2);
-  platform::crdt::Doc doc;
-  const canvas::paint::MarkupSeams seams = canvas::paint::MarkupSeams::stand_in();
+  const BoardOfPages board(2);
   canvas::part_view::Plan plan;
   plan.gap_factor = 0.02f;
   plan.bands = {{0, geometry::NormRect{0, 0.1f, 1, 0.3f}, std::nullopt},
@@ -1695,10 +1702,7 @@ TEST(BoardPageBody, APartViewBandIsNamedByItsPlaceInTheStrip) {
                 {0, geometry::NormRect{0, 0.5f, 1, 0.7f}, std::nullopt},
                 {1, geometry::NormRect{0, 0.1f, 1, 0.3f}, std::nullopt}};
   canvas::BoardDrawState state;
-  canvas::BoardDrawInput in;
-  in.load = &load;
-  in.doc = &doc;
-  in.seams = &seams;
+  canvas::BoardDrawInput in = board.input();
   in.zoom = 0.5f;
   in.part_plan = &plan;
   struct Seen {
