@@ -640,7 +640,7 @@ void render_metric_ruler_rhythm_editor(const Deps& d) {
     std::optional<shared::metric_ruler::BeamOverrides> beams;
     {
       auto txn = d->doc()->transact();
-      beams = notation_tools::beams_in(*d->doc(), *txn, ruler.id);
+      beams = notation_tools::beams_in(*txn, ruler.id);
     }
     at = canvas::ruler_on_board(board.drawn, board.pages, board.crop, ruler, target->second, beams);
   }
