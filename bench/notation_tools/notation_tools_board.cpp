@@ -38,8 +38,8 @@ double frame_from_document(Board& b) {
   if (const auto map = b.doc.get_map("metric_rulers_map"))
     for (const auto& key : map->keys(*txn)) {
       const auto ruler = client::tools::read_record<mr::MetricRulerData>(b.doc, *txn, "metric_rulers_map", key);
-      const auto rhythm = nt::rhythm_in(b.doc, *txn, key);
-      const auto beams = nt::beams_in(b.doc, *txn, key);
+      const auto rhythm = nt::rhythm_in(*txn, key);
+      const auto beams = nt::beams_in(*txn, key);
       if (ruler && rhythm)
         sink += shared::metric_ruler_beams::beamed_layout(ruler->config, *rhythm, beams.value_or(mr::BeamOverrides{}),
                                                           480, ruler->size)

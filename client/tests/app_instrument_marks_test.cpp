@@ -13,6 +13,7 @@
 
 #include "client/src/api/identity.hpp"
 #include "client/src/app/instrument_calls.hpp"
+#include "client/src/app/room_share_calls.hpp"
 #include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/rooms/roster_api.hpp"
@@ -845,17 +846,28 @@ TEST_F(AppInstrumentTest, AHairpinIsLaidOnlyOnceItSpansSixPagePoints) {
 }
 
 // Escape while a hairpin is being dragged out cancels it: the release lays nothing, where the
-// same drag without the key lays one.
+// same drag without the key lays one. An Escape that keeps the tool in hand (the first after the
+// share window, which only lowers its guard) cancels the drag all the same.
 TEST_F(AppInstrumentTest, EscapeDuringAHairpinDragCancelsIt) {
   struct Case {
+    const char* name;
     bool escape;
+    bool guarded;
     std::size_t laid;
   };
-  const Case cases[] = {{true, 0}, {false, 1}};
+  const Case cases[] = {{"escape", true, false, 0},
+                        {"escape lowering the share window's guard", true, true, 0},
+                        {"no escape", false, false, 1}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.escape ? "escape" : "no escape");
+    SCOPED_TRACE(c.name);
     clear_selection(*app);
     pick(ToolType::HairpinGuide);
+    if (c.guarded) {
+      app::room_share::trigger_share_room(*app);
+      h.run_frame(*app);
+      app::room_share::close_window(*app);
+      h.run_frame(*app);
+    }
     const auto before = stored_hairpin_guides(*app).size();
     const sh::Vec2 from = on_page(*app, 0, 0.3f, 0.4f), to = on_page(*app, 0, 0.6f, 0.42f);
     h.move_pointer(from);
@@ -864,6 +876,9 @@ TEST_F(AppInstrumentTest, EscapeDuringAHairpinDragCancelsIt) {
     if (c.escape) {
       h.tap_key(sh::Key::Escape);
       h.run_frame(*app);
+    }
+    if (c.guarded) {
+      EXPECT_EQ(app->chrome->current_tool, ToolType::HairpinGuide) << "the tool stays in hand";
     }
     h.release();
     h.run_frames_until_idle(*app, 6);

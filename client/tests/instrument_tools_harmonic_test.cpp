@@ -49,6 +49,13 @@ TEST(Harmonics, ClickPlacesOnFreePaperThroughTheFrame) {
     EXPECT_EQ(finders.violin_harmonic_at(doc, *txn, 0, tl::HitPoint{0.5f, 0.5f, 500, 800, 1}),
               (tl::SelectedItem{tl::selected::ViolinHarmonic{id}}));
   }
+  // The general hit test asks inside the write transaction it holds.
+  {
+    auto txn = doc.transact_mut();
+    EXPECT_EQ(it::violin_harmonic_at(*txn, 0, {0.5f, 0.5f}, 500, 800, 1),
+              (tl::SelectedItem{tl::selected::ViolinHarmonic{id}}));
+    EXPECT_FALSE(it::violin_harmonic_at(*txn, 1, {0.5f, 0.5f}, 500, 800, 1));
+  }
   auto move = it::instrument_move_other(doc, state, 1);
   {
     auto txn = doc.transact_mut();
@@ -120,7 +127,7 @@ TEST(Harmonics, AMoveStopsAtEachEdgeAndReachesTheMarkingMapItIsHanded) {
     client::sidecar::ById<shared::violin_harmonic::ViolinHarmonicData> markings;
     {
       auto txn = doc.transact_mut();
-      it::violin_harmonic::move_in(doc, *txn, markings, *id, c.by[0], c.by[1]);
+      it::violin_harmonic::move_in(*txn, markings, *id, c.by[0], c.by[1]);
     }
     const auto stored = it::stored_violin_harmonic(t, *id);
     ASSERT_TRUE(stored);
@@ -134,7 +141,7 @@ TEST(Harmonics, AMoveStopsAtEachEdgeAndReachesTheMarkingMapItIsHanded) {
   client::sidecar::ById<shared::violin_harmonic::ViolinHarmonicData> markings;
   {
     auto txn = doc.transact_mut();
-    it::violin_harmonic::move_in(doc, *txn, markings, "harmonic-none", 0.1f, 0.1f);
+    it::violin_harmonic::move_in(*txn, markings, "harmonic-none", 0.1f, 0.1f);
   }
   EXPECT_TRUE(markings.empty());
 }

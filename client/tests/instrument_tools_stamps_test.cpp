@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "client/src/instrument_tools/finders.hpp"
 #include "client/src/instrument_tools/page_stamp_dials.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/piano_interactive.hpp"
@@ -580,10 +581,11 @@ TEST(PianoMarks, MarksUnderThePointerAndTheMoversStep) {
       {"on the page without them", 0, {0.5f, 0.5f}, 1, {}},
       {"two points beside at a zoom too small to reach", 1, {0.504f, 0.5f}, 0.01f, {}},
   };
+  // The general hit test asks inside the write transaction it holds.
   for (const auto& row : rows) {
-    auto txn = f.doc.transact();
+    auto txn = f.doc.transact_mut();
     std::vector<std::string> got;
-    for (const auto& r : tl::piano_interactive::piano_marks_at(f.doc, *txn, row.page, row.pos, w, h, row.scale))
+    for (const auto& r : tl::piano_interactive::piano_marks_at(*txn, row.page, row.pos, w, h, row.scale))
       got.push_back(r.id);
     EXPECT_EQ(got, row.hit) << row.name;
   }
@@ -598,8 +600,8 @@ TEST(PianoMarks, MarksUnderThePointerAndTheMoversStep) {
     const auto id = it::place_touch_from_dial(g.t, rem, m.page, {0.95f, m.y}, clockwise(0));
     {
       auto w = g.doc.transact_mut();
-      tl::piano_interactive::move_in(g.doc, *w, g.state, id, 0.1f, 0.1f, 5);
-      tl::piano_interactive::move_in(g.doc, *w, g.state, "pianomark-missing", 0.1f, 0.1f, 5);
+      tl::piano_interactive::move_in(*w, g.state.piano_marks, id, 0.1f, 0.1f, 5);
+      tl::piano_interactive::move_in(*w, g.state.piano_marks, "pianomark-missing", 0.1f, 0.1f, 5);
     }
     const auto r = mark_of(g, id);
     ASSERT_TRUE(r);
@@ -609,6 +611,19 @@ TEST(PianoMarks, MarksUnderThePointerAndTheMoversStep) {
     EXPECT_EQ(g.state.piano_marks.at(id).page_index, m.want_page);
     EXPECT_FALSE(mark_of(g, "pianomark-missing"));
   }
+  // The Mover's step for a selected mark takes the same road, into the state's piano marks.
+  Fixture g;
+  const auto id = it::place_touch_from_dial(g.t, rem, 2, {0.5f, 1.0f}, clockwise(0));
+  auto move = it::instrument_move_other(g.doc, g.state, 5);
+  {
+    auto w = g.doc.transact_mut();
+    move(*w, tl::SelectedItem{tl::selected::PianoMark{id}}, 0.1f, 0.1f, tl::PageToolInput{});
+  }
+  ASSERT_TRUE(mark_of(g, id));
+  EXPECT_EQ(mark_of(g, id)->page_index, 3);
+  EXPECT_NEAR(mark_of(g, id)->pos[0], 0.6f, 1e-6);
+  EXPECT_EQ(g.state.piano_marks.at(id).page_index, 3);
+  EXPECT_NEAR(g.state.piano_marks.at(id).pos[1], 0.05f, 1e-5);
 }
 
 TEST(PageStampDials, HarmonyDialFollowsTheDragAndPlaces) {

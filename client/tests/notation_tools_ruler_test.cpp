@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "base/src/codec.hpp"
 #include "client/src/notation_tools/metric_ruler_tool.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "platform/src/crdt/undo.hpp"
@@ -126,11 +127,11 @@ struct Fixture {
   }
   std::optional<mr::CustomRhythm> rhythm(const std::string& id) {
     auto txn = doc.transact();
-    return nt::rhythm_in(doc, *txn, id);
+    return nt::rhythm_in(*txn, id);
   }
   bool has_beams(const std::string& id) {
     auto txn = doc.transact();
-    return nt::beams_in(doc, *txn, id).has_value();
+    return nt::beams_in(*txn, id).has_value();
   }
 };
 
@@ -246,7 +247,28 @@ TEST(MetricRulerTool, RhythmBytesAgainstPythonStruct) {
   std::string hex;
   for (auto b : v->as_bytes()) hex += fmt::format("{:02x}", b);
   EXPECT_EQ(hex, py.out);
-  EXPECT_EQ(nt::rhythm_in(f.doc, *txn, "r1"), r);
+  EXPECT_EQ(nt::rhythm_in(*txn, "r1"), r);
+}
+
+// The painter and the hit test read a ruler's rhythm and beams inside whichever transaction they
+// hold, a write transaction as well as a read; a ruler without entries has neither.
+TEST(MetricRulerTool, RhythmAndBeamsReadInsideAWriteTransaction) {
+  Fixture f;
+  f.c.armed.custom = true;
+  nt::place_metric_ruler(f.c, 0, std::nullopt, {0.1f, 0.3f}, 600);
+  const std::string id = *f.c.last_placed;
+  const mr::CustomRhythm r{{n(NoteValue::Quarter, false, Tuplet::None)}, std::nullopt};
+  nt::write_metric_ruler_with_rhythm(f.c, f.state.metric_rulers.at(id), nt::rhythm_update::Set{r});
+  {
+    auto w = f.doc.transact_mut();
+    auto beams = w->get_or_insert_map(nt::kBeamsMap);
+    beams.insert(*w, id, platform::crdt::Value::bytes(base::encode_record(mr::BeamOverrides{})));
+  }
+  auto w = f.doc.transact_mut();
+  EXPECT_EQ(nt::rhythm_in(*w, id), r);
+  EXPECT_TRUE(nt::beams_in(*w, id).has_value());
+  EXPECT_FALSE(nt::rhythm_in(*w, "no-such-ruler"));
+  EXPECT_FALSE(nt::beams_in(*w, "no-such-ruler"));
 }
 
 TEST(MetricRulerTool, HitTest) {

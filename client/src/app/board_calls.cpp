@@ -105,10 +105,10 @@ const tools::HitFinders& finders_of(InstrumentTools& it) {
                                        const tools::HitPoint& p) {
       return tools::staff::staff_item_at(txn, page, p.x, p.y, p.W, p.H, p.scale);
     };
-    it.finders.ruler_part = [](const shared::metric_ruler::MetricRulerData& ruler, const platform::crdt::Doc& doc,
+    it.finders.ruler_part = [](const shared::metric_ruler::MetricRulerData& ruler, const platform::crdt::Doc&,
                                const platform::crdt::ReadTxn& txn, const tools::HitPoint& p) -> std::optional<int> {
       const auto part =
-          notation_tools::hit_ruler(ruler, notation_tools::rhythm_in(doc, txn, ruler.id), {p.x, p.y}, p.W, p.H, p.scale);
+          notation_tools::hit_ruler(ruler, notation_tools::rhythm_in(txn, ruler.id), {p.x, p.y}, p.W, p.H, p.scale);
       if (!part) return std::nullopt;
       return int(*part);
     };

@@ -93,7 +93,13 @@ std::function<bool(std::string_view, std::string_view)> change_rule(const Deps& 
 bool hairpin_drag(const Deps& d, const tools::PageToolInput& in, instrument_tools::StampTarget& target) {
   InstrumentTools& it = *d->board()->tools->instruments;
   const auto& r = in.response;
-  if (r.drag_started && !d->board()->tools->selection) {
+  // Escape cancels the rubber band, also when the key keeps the tool in hand (the first Escape
+  // after the share window only lowers its guard): the release then lays nothing.
+  if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
+    it.drag_from.reset();
+    return false;
+  }
+  if (r.drag_started && !d->board()->tools->selection && !in.over_own_kind) {
     if (const auto p = in.press_point()) it.drag_from = std::pair{in.page, in.normalise(*p)};
   }
   if (!r.drag_stopped || !it.drag_from || it.drag_from->first != in.page || !r.interact_pos) return false;
@@ -634,7 +640,7 @@ void render_metric_ruler_rhythm_editor(const Deps& d) {
     std::optional<shared::metric_ruler::BeamOverrides> beams;
     {
       auto txn = d->doc()->transact();
-      beams = notation_tools::beams_in(*d->doc(), *txn, ruler.id);
+      beams = notation_tools::beams_in(*txn, ruler.id);
     }
     at = canvas::ruler_on_board(board.drawn, board.pages, board.crop, ruler, target->second, beams);
   }

@@ -48,9 +48,9 @@ void fill_hit_finders(tools::HitFinders& f) {
       out.push_back({tools::selected::ViolinStamp{r.id}, r.author, {r.pos[0] * p.W, r.pos[1] * p.H}});
     return out;
   };
-  f.piano_marks_at = [](const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page, const tools::HitPoint& p) {
+  f.piano_marks_at = [](const crdt::Doc&, const crdt::ReadTxn& txn, uint16_t page, const tools::HitPoint& p) {
     std::vector<tools::StampCandidate> out;
-    for (auto& r : tools::piano_interactive::piano_marks_at(doc, txn, page, {p.x, p.y}, p.W, p.H, p.scale))
+    for (auto& r : tools::piano_interactive::piano_marks_at(txn, page, {p.x, p.y}, p.W, p.H, p.scale))
       out.push_back({tools::selected::PianoMark{r.id}, r.author, {r.pos[0] * p.W, r.pos[1] * p.H}});
     return out;
   };
@@ -66,8 +66,8 @@ void fill_hit_finders(tools::HitFinders& f) {
   f.violin_fingerboard_at = in_either_transaction([](const auto& txn, uint16_t page, const tools::HitPoint& p) {
     return violin_fingerboard_at(txn, page, {p.x, p.y}, p.W, p.H, p.scale);
   });
-  f.violin_harmonic_at = [](const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page, const tools::HitPoint& p) {
-    return violin_harmonic_at(doc, txn, page, {p.x, p.y}, p.W, p.H, p.scale);
+  f.violin_harmonic_at = [](const crdt::Doc&, const crdt::ReadTxn& txn, uint16_t page, const tools::HitPoint& p) {
+    return violin_harmonic_at(txn, page, {p.x, p.y}, p.W, p.H, p.scale);
   };
   f.hairpin_guide_at = in_either_transaction([](const auto& txn, uint16_t page, const tools::HitPoint& p) {
     return hairpin_guide_at(txn, page, {p.x, p.y}, p.W, p.H, p.scale);
@@ -105,8 +105,8 @@ MoveOther instrument_move_other(crdt::Doc& doc, sidecar::SidecarState& state, ui
             return;
           case SelKind::PianoKeyboard: piano_keyboard::move_in(txn, state.piano_keyboards, item.id(), du, dv); return;
           case SelKind::ViolinFingerboard: violin_fingerboard::move_in(txn, state.violin_fingerboards, item.id(), du, dv); return;
-          case SelKind::ViolinHarmonic: violin_harmonic::move_in(doc, txn, state.violin_harmonics, item.id(), du, dv); return;
-          case SelKind::PianoMark: tools::piano_interactive::move_in(doc, txn, state, item.id(), du, dv, page_count); return;
+          case SelKind::ViolinHarmonic: violin_harmonic::move_in(txn, state.violin_harmonics, item.id(), du, dv); return;
+          case SelKind::PianoMark: tools::piano_interactive::move_in(txn, state.piano_marks, item.id(), du, dv, page_count); return;
           case SelKind::ViolinStamp:
             violin_stamp::move_in(txn, state.violin_stamps, item.id(), du, dv, page_count);
             return;

@@ -37,7 +37,7 @@ std::optional<std::string> violin_harmonic_click(StampTarget& t, HarmonicTool& t
                                                  float h, float zoom) {
   {
     auto txn = t.doc.transact();
-    if (violin_harmonic_at(t.doc, *txn, page, pos, w, h, zoom)) return std::nullopt;
+    if (violin_harmonic_at(*txn, page, pos, w, h, zoom)) return std::nullopt;
   }
   const std::string id = "harmonic-" + (t.new_id ? t.new_id() : base::uuid_v7());
   write_violin_harmonic(t, vh::ViolinHarmonicData::from_style(id, t.local_user, page, tool.style, tool.color, pos));
@@ -46,9 +46,9 @@ std::optional<std::string> violin_harmonic_click(StampTarget& t, HarmonicTool& t
   return id;
 }
 
-std::optional<tools::SelectedItem> violin_harmonic_at(const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page,
-                                                      Vec2 pos, float w, float h, float zoom) {
-  const auto map = doc.get_map(tools::kinds::harmonic.map);
+std::optional<tools::SelectedItem> violin_harmonic_at(const crdt::ReadTxn& txn, uint16_t page, Vec2 pos, float w,
+                                                      float h, float zoom) {
+  const auto map = txn.get_map(tools::kinds::harmonic.map);
   if (!map) return std::nullopt;
   const float z = zoom > 0 ? zoom : 1.0f;
   const float W = w / z, H = h / z;
@@ -62,9 +62,11 @@ std::optional<tools::SelectedItem> violin_harmonic_at(const crdt::Doc& doc, cons
   return std::nullopt;
 }
 
-void violin_harmonic::move_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::ById<vh::ViolinHarmonicData>& markings,
+void violin_harmonic::move_in(crdt::TransactionMut& txn, sidecar::ById<vh::ViolinHarmonicData>& markings,
                               std::string_view id, float dx, float dy) {
-  auto d = tools::read_record<vh::ViolinHarmonicData>(doc, txn, tools::kinds::harmonic.map, id);
+  const auto map = txn.get_map(tools::kinds::harmonic.map);
+  const crdt::Value* v = map ? map->get(txn, id) : nullptr;
+  auto d = v ? decode(*v) : std::nullopt;
   if (!d) return;
   d->pos = {std::clamp(d->pos[0] + dx, 0.0f, 1.0f), std::clamp(d->pos[1] + dy, 0.0f, 1.0f)};
   txn.get_or_insert_map(tools::kinds::harmonic.map)

@@ -25,8 +25,8 @@ std::optional<vh::ViolinHarmonicData> stored_violin_harmonic(const StampTarget& 
 // Places a marking of the armed style at the point unless one is already under it.
 std::optional<std::string> violin_harmonic_click(StampTarget& t, HarmonicTool& tool, uint16_t page, Vec2 pos, float w,
                                                  float h, float zoom);
-std::optional<tools::SelectedItem> violin_harmonic_at(const platform::crdt::Doc& doc,
-                                                      const platform::crdt::ReadTxn& txn, uint16_t page, Vec2 pos,
+// The first marking of the page under the point, inside the caller's read or write transaction.
+std::optional<tools::SelectedItem> violin_harmonic_at(const platform::crdt::ReadTxn& txn, uint16_t page, Vec2 pos,
                                                       float w, float h, float zoom);
 namespace violin_harmonic {
 // A marking from a document value: a byte buffer in the view-frame record encoding; any other
@@ -34,8 +34,8 @@ namespace violin_harmonic {
 std::optional<vh::ViolinHarmonicData> decode(const platform::crdt::Value& value);
 // Moves the marking by a page-normalised offset, each coordinate kept within 0..1, in the caller's
 // transaction; the marking map of the sidecar state gets the moved copy in the page's own frame.
-void move_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn,
-             sidecar::ById<vh::ViolinHarmonicData>& markings, std::string_view id, float dx, float dy);
+void move_in(platform::crdt::TransactionMut& txn, sidecar::ById<vh::ViolinHarmonicData>& markings, std::string_view id,
+             float dx, float dy);
 }  // namespace violin_harmonic
 
 }  // namespace client::instrument_tools

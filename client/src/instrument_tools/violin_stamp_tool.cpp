@@ -4,7 +4,7 @@
 #include "client/src/instrument_tools/instrument_edits.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/mark_kinds.hpp"
-#include "client/src/tools/page_pitch.hpp"
+#include "client/src/tools/paged_move.hpp"
 #include "client/src/tools/record_io.hpp"
 #include "client/src/tools/view_frame.hpp"
 #include "shared/src/violin_stamp/stamp_layout.hpp"
@@ -160,18 +160,7 @@ std::optional<std::string> violin_stamp_double_click(StampTarget& t, ViolinRemem
 
 void violin_stamp::move_in(crdt::TransactionMut& txn, sidecar::ById<vs::ViolinStampData>& stamps, std::string_view id,
                            float dx, float dy, uint16_t page_count) {
-  const auto map = txn.get_map(tools::kinds::violin_stamp.map);
-  const crdt::Value* v = map ? map->get(txn, id) : nullptr;
-  if (!v || !v->is_bytes()) return;
-  auto r = tools::view_frame::decode<vs::ViolinStampData>(v->as_bytes());
-  if (!r) return;
-  r->pos[0] += dx;
-  const auto [page, y] = tools::adjust_page_and_y(r->page_index, page_count, r->pos[1] + dy);
-  r->page_index = page;
-  r->pos[1] = y;
-  auto entries = txn.get_or_insert_map(tools::kinds::violin_stamp.map);
-  entries.insert(txn, std::string(id), crdt::Value::bytes(tools::view_frame::encode(*r)));
-  stamps.insert_or_assign(std::string(id), tools::view_frame::store(*r));
+  tools::move_paged_record_in(txn, tools::kinds::violin_stamp.map, stamps, id, dx, dy, page_count);
 }
 
 }  // namespace client::instrument_tools

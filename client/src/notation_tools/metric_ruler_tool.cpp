@@ -23,9 +23,8 @@ namespace {
 constexpr float kHandleRadius = 25.0f;
 
 template <class R>
-std::optional<R> companion(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string_view map_name,
-                           std::string_view id) {
-  const auto map = doc.get_map(map_name);
+std::optional<R> companion(const crdt::ReadTxn& txn, std::string_view map_name, std::string_view id) {
+  const auto map = txn.get_map(map_name);
   if (!map) return std::nullopt;
   const crdt::Value* v = map->get(txn, id);
   if (!v || !v->is_bytes()) return std::nullopt;
@@ -56,12 +55,12 @@ mr::MetricRulerConfig armed_config(const RulerArming& a) {
   return config;
 }
 
-std::optional<mr::CustomRhythm> rhythm_in(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string_view id) {
-  return companion<mr::CustomRhythm>(doc, txn, kRhythmsMap, id);
+std::optional<mr::CustomRhythm> rhythm_in(const crdt::ReadTxn& txn, std::string_view id) {
+  return companion<mr::CustomRhythm>(txn, kRhythmsMap, id);
 }
 
-std::optional<mr::BeamOverrides> beams_in(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string_view id) {
-  return companion<mr::BeamOverrides>(doc, txn, kBeamsMap, id);
+std::optional<mr::BeamOverrides> beams_in(const crdt::ReadTxn& txn, std::string_view id) {
+  return companion<mr::BeamOverrides>(txn, kBeamsMap, id);
 }
 
 std::optional<std::string> target_ruler(const RulerContext& c) {
@@ -140,7 +139,7 @@ bool apply_metric_ruler_arming(RulerContext& c) {
   std::optional<mr::CustomRhythm> rhythm;
   {
     auto txn = c.doc.transact();
-    rhythm = rhythm_in(c.doc, *txn, ruler.id);
+    rhythm = rhythm_in(*txn, ruler.id);
   }
   auto update = config_change(c.armed.custom, ruler.config, rhythm);
   write_through(c, std::move(ruler), std::move(update));
@@ -151,7 +150,7 @@ std::optional<std::pair<std::string, mr::CustomRhythm>> metric_ruler_rhythm_targ
   const auto target = target_ruler(c);
   if (!target) return std::nullopt;
   auto txn = c.doc.transact();
-  auto rhythm = rhythm_in(c.doc, *txn, *target);
+  auto rhythm = rhythm_in(*txn, *target);
   if (!rhythm) return std::nullopt;
   return std::make_pair(*target, std::move(*rhythm));
 }
@@ -204,7 +203,7 @@ bool toggle_metric_ruler_beam_at(RulerContext& c, std::uint16_t page, mr::RulerP
   {
     auto txn = c.doc.transact();
     if (!txn) return false;
-    if (auto b = beams_in(c.doc, *txn, ruler.id)) beams = std::move(*b);
+    if (auto b = beams_in(*txn, ruler.id)) beams = std::move(*b);
   }
   // The layout's own frame: page points from the rail's left end, at its height.
   const float left = std::min(ruler.start[0], ruler.end[0]) * W;

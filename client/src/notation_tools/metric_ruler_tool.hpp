@@ -89,10 +89,10 @@ bool edit_metric_ruler_rhythm(RulerContext& c, mr::Rail rail, const RhythmEdit& 
 // the overrides (the entry goes when none is left). True when something was written.
 bool toggle_metric_ruler_beam_at(RulerContext& c, std::uint16_t page, mr::RulerPoint point, float W, float H);
 
-std::optional<mr::CustomRhythm> rhythm_in(const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn,
-                                          std::string_view id);
-std::optional<mr::BeamOverrides> beams_in(const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn,
-                                          std::string_view id);
+// A ruler's custom rhythm and its beam overrides as the caller's read or write transaction holds
+// them; none without a decodable entry.
+std::optional<mr::CustomRhythm> rhythm_in(const platform::crdt::ReadTxn& txn, std::string_view id);
+std::optional<mr::BeamOverrides> beams_in(const platform::crdt::ReadTxn& txn, std::string_view id);
 
 // 0 start handle, 1 end handle, 2 body.
 std::optional<std::uint8_t> hit_ruler(const mr::MetricRulerData& ruler, const std::optional<mr::CustomRhythm>& rhythm,

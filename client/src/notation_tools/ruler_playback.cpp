@@ -30,7 +30,7 @@ ra::AudioTimeline metric_ruler_playback_timeline(const RulerContext& c) {
     std::optional<mr::CustomRhythm> rhythm;
     {
       auto txn = c.doc.transact();
-      rhythm = rhythm_in(c.doc, *txn, *target);
+      rhythm = rhythm_in(*txn, *target);
     }
     t = rhythm ? ra::calculate_custom_audio_timeline(config, *rhythm, armed.tempo)
                : ra::calculate_audio_timeline(config, armed.tempo);

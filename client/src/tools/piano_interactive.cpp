@@ -2,10 +2,8 @@
 
 #include <string>
 
-#include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/mark_kinds.hpp"
-#include "client/src/tools/page_pitch.hpp"
-#include "client/src/tools/record_io.hpp"
+#include "client/src/tools/paged_move.hpp"
 #include "shared/src/piano_interactive/piano_interactive.hpp"
 
 namespace client::tools::piano_interactive {
@@ -20,10 +18,10 @@ std::optional<pk::PianoMarkData> decode(const crdt::Value& value) {
   return std::move(*r);
 }
 
-std::vector<pk::PianoMarkData> piano_marks_at(const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page, Vec2 pos,
-                                              float w, float h, float scale) {
+std::vector<pk::PianoMarkData> piano_marks_at(const crdt::ReadTxn& txn, uint16_t page, Vec2 pos, float w, float h,
+                                              float scale) {
   std::vector<pk::PianoMarkData> out;
-  const auto map = doc.get_map(kinds::piano_mark.map);
+  const auto map = txn.get_map(kinds::piano_mark.map);
   if (!map) return out;
   // Sorted keys: the same click finds the same mark first every time.
   for (const auto& key : map->keys(txn)) {
@@ -38,15 +36,9 @@ std::vector<pk::PianoMarkData> piano_marks_at(const crdt::Doc& doc, const crdt::
   return out;
 }
 
-void move_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state, std::string_view id, float dx,
+void move_in(crdt::TransactionMut& txn, sidecar::ById<pk::PianoMarkData>& marks, std::string_view id, float dx,
              float dy, uint16_t page_count) {
-  auto r = read_record<pk::PianoMarkData>(doc, txn, kinds::piano_mark.map, id);
-  if (!r) return;
-  r->pos[0] += dx;
-  const auto [page, y] = adjust_page_and_y(r->page_index, page_count, r->pos[1] + dy);
-  r->page_index = page;
-  r->pos[1] = y;
-  write_record(txn, state, kinds::piano_mark, std::string(id), *r);
+  move_paged_record_in(txn, kinds::piano_mark.map, marks, id, dx, dy, page_count);
 }
 
 }  // namespace client::tools::piano_interactive

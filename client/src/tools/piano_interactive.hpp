@@ -6,13 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "client/src/sidecar/sidecar_types.hpp"
 #include "client/src/tools/markup_metrics.hpp"
 #include "platform/src/crdt/doc.hpp"
 #include "shared/src/piano_keyboard/piano_keyboard.hpp"
-
-namespace client::sidecar {
-struct SidecarState;
-}
 
 namespace client::tools::piano_interactive {
 
@@ -20,11 +17,13 @@ namespace client::tools::piano_interactive {
 // codec reads; nothing for any other value or for bytes that do not decode.
 std::optional<::shared::piano_keyboard::PianoMarkData> decode(const platform::crdt::Value& value);
 // Every mark of the page under the pointer (a page fraction), the page being w × h at `scale`.
-std::vector<::shared::piano_keyboard::PianoMarkData> piano_marks_at(const platform::crdt::Doc& doc,
-                                                                  const platform::crdt::ReadTxn& txn, uint16_t page,
+// A write transaction serves as well as a read.
+std::vector<::shared::piano_keyboard::PianoMarkData> piano_marks_at(const platform::crdt::ReadTxn& txn, uint16_t page,
                                                                   Vec2 pos, float w, float h, float scale);
 // Moves a mark by page fractions, carried to the next or previous page past an edge.
-void move_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn, sidecar::SidecarState& state,
+// The record is written back inside `txn` and, in the canonical frame, into `marks` (the sidecar
+// state's table of the piano marks).
+void move_in(platform::crdt::TransactionMut& txn, sidecar::ById<::shared::piano_keyboard::PianoMarkData>& marks,
              std::string_view id, float dx, float dy, uint16_t page_count);
 
 }  // namespace client::tools::piano_interactive

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "client/src/tools/mark_kinds.hpp"
-#include "client/src/tools/page_pitch.hpp"
+#include "client/src/tools/paged_move.hpp"
 #include "client/src/tools/record_io.hpp"
 #include "client/src/tools/view_frame.hpp"
 
@@ -41,18 +41,7 @@ std::optional<ps::PianoStampData> piano_stamp_at(const crdt::ReadTxn& txn, uint1
 
 void move_in(crdt::TransactionMut& txn, sidecar::ById<ps::PianoStampData>& stamps, std::string_view id, float dx,
              float dy, uint16_t page_count) {
-  const auto map = txn.get_map(kinds::piano_stamp.map);
-  const crdt::Value* v = map ? map->get(txn, id) : nullptr;
-  if (!v || !v->is_bytes()) return;
-  auto r = view_frame::decode<ps::PianoStampData>(v->as_bytes());
-  if (!r) return;
-  r->pos[0] += dx;
-  const auto [page, y] = adjust_page_and_y(r->page_index, page_count, r->pos[1] + dy);
-  r->page_index = page;
-  r->pos[1] = y;
-  auto entries = txn.get_or_insert_map(kinds::piano_stamp.map);
-  entries.insert(txn, std::string(id), crdt::Value::bytes(view_frame::encode(*r)));
-  stamps.insert_or_assign(std::string(id), view_frame::store(*r));
+  move_paged_record_in(txn, kinds::piano_stamp.map, stamps, id, dx, dy, page_count);
 }
 
 }  // namespace client::tools::piano_stamp

@@ -215,7 +215,7 @@ bool draw_selection_options(BarContext& ctx, Row& row, BarServices& services, To
       // Whether the ruler sounds a custom rhythm is its own: it carries one or not.
       st.ruler_custom = false;
       if (auto txn = ctx.doc->transact())
-        st.ruler_custom = notation_tools::rhythm_in(*ctx.doc, *txn, sel.id()).has_value();
+        st.ruler_custom = notation_tools::rhythm_in(*txn, sel.id()).has_value();
       const auto before = std::make_tuple(st.ruler, st.ruler_color, st.ruler_size, st.ruler_custom);
       metric_ruler_rows(ctx, row, services);
       // Only an edit arms the tool: the ruler's own settings shown leave its armed ones alone. An
