@@ -786,6 +786,18 @@ TEST_F(AppInstrumentTest, ADraggedSlurCarriesTheToolsArticulationAndLetterSize) 
   EXPECT_EQ(marks_shapes(*app), drawing) << "the stored slur paints what its preview painted";
 }
 
+// A slur placed by the application stores the slur tool's letter size as the tool holds it, the
+// ends of the row's range and a size read from the settings alike.
+TEST_F(AppInstrumentTest, APlacedSlurStoresTheToolsLetterSizeAsItIs) {
+  for (const float size : {8.0f, 40.0f, 13.5f, 0.0f}) {
+    app->tool_styles->ligado_text_size = size;
+    const std::string id = app->place_ligado_returning_id(0, std::nullopt, {0.3f, 0.4f}, 612, 792);
+    const auto slurs = stored_ligados(*app);
+    ASSERT_TRUE(slurs.count(id)) << size;
+    EXPECT_FLOAT_EQ(slurs.at(id).text_size, size);
+  }
+}
+
 // Below full size a drag shorter than the toolkit's drag threshold still spans more than 6 page
 // points: the guide ends where it was let go, a shift line is placed and a bow ruler gets the
 // dragged length rather than the default of a click.

@@ -671,13 +671,16 @@ TEST_F(AppRowsTest, TheChordBuilderArmsWhatItsChipsAndTypedTextMake) {
   EXPECT_EQ(stored().chord_stamps.at(id).chord, chord_of("G7/B"));
   type("H7");
   EXPECT_EQ(app->tool_styles->chord, chord_of("G7/B")) << "H is no root";
+  // The field holds a text of any length: one that runs past 63 bytes is read whole.
+  type(std::string(70, ' ') + "Cmaj7/G");
+  EXPECT_EQ(app->tool_styles->chord, chord_of("Cmaj7/G"));
 
   // "Done" closes it, and forgets the stamp it edited; the armed chord stays.
   h.run_frame(*app);
   ASSERT_TRUE(click_control(h, *app, "Done"));
   EXPECT_FALSE(open());
   EXPECT_FALSE(frame_testing::instruments_of(*app).chords.edited.has_value());
-  EXPECT_EQ(app->tool_styles->chord, chord_of("G7/B"));
+  EXPECT_EQ(app->tool_styles->chord, chord_of("Cmaj7/G"));
   ui::toolbar::set_trace(false);
 }
 

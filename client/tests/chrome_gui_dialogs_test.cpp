@@ -844,6 +844,10 @@ TEST(ChromeGui, TimelineBannerAndRoomKey) {
   ASSERT_TRUE(button);
   // (the window's width is whole points)
   EXPECT_NEAR(banner->max.x - kIslandPadding - button->max.x, 8 + 2, 1.0);
+  // The 27-point button stands on the middle of the row's 30-point icon cell, as the card does.
+  EXPECT_NEAR(button->height(), 27, 0.01);
+  EXPECT_NEAR(banner->height(), 30 + 2 * kIslandPadding, 0.01);
+  EXPECT_NEAR(button->center().y, banner->center().y, 0.01);
   // The banner's coloured edge is on the banner's own layer, not above every window.
   const ImU32 edge = theme::to_toolkit(timeline_colors(AppTheme::Nocturn).banner);
   auto edge_vertices = [&](const ImDrawList* dl) {

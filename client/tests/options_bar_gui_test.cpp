@@ -12,6 +12,7 @@
 #include "client/src/tools/record_io.hpp"
 #include "client/tests/options_bar_gui_fixtures.hpp"
 #include "client/tests/theme_harness.hpp"
+#include "client/src/theme/dropdown.hpp"
 
 namespace client::ui::toolbar {
 namespace {
@@ -297,6 +298,35 @@ TEST(OptionsBarGui, ASelectedRulerShowsAndTakesItsOptions) {
   b.click_at(plus[1]);
   EXPECT_EQ(b.services.playback_syncs, 1);
   EXPECT_EQ(b.services.keys.back(), "last_metric_ruler_bpm");
+}
+
+// A change the row reports arms the tool and reaches the ruler even when the value stays as it
+// was: the ruler's own colour picked again from the presets makes its whole look the tool's.
+TEST(OptionsBarGui, ARulersColourPickedAgainArmsTheTool) {
+  Bar b;
+  shared::metric_ruler::MetricRulerData r;
+  r.id = "r1";
+  r.config.num_beats = 3;
+  r.color = {0xC4, 0x28, 0x28, 255};
+  b.put(tools::kinds::ruler, r);
+  b.ctx.styles.ruler.num_beats = 7;
+  b.ctx.tool = T::Mover;
+  b.ctx.mover_selection = SelectedItem{tools::selected::MetricRulerEnd{"r1"}};
+  b.services.bar = &b.ctx;
+  b.frame();
+  b.click("swatchc42828");  // the row's swatch opens the colour popup
+  ASSERT_TRUE(theme::open_popup().has_value());
+  EXPECT_TRUE(b.services.armed_ruler_beats.empty());
+  EXPECT_EQ(b.ctx.styles.ruler.num_beats, 7) << "showing the ruler leaves the arming alone";
+  b.frame();
+  std::vector<ImVec2> swatches;
+  for (const auto& t : trace())
+    if (t.label == "swatchc42828") swatches.push_back({t.rect.center().x, t.rect.center().y});
+  ASSERT_EQ(swatches.size(), 2u) << "the row's swatch and the popup's Red";
+  b.click_at(swatches[1]);
+  EXPECT_EQ(b.services.armed_ruler_beats, (std::vector<int>{3}));
+  EXPECT_EQ(b.ctx.styles.ruler.num_beats, 3);
+  EXPECT_TRUE(b.ctx.document_changed);
 }
 
 // The row shows the selected diagram's look; a tuning picked becomes the chord-diagram style and

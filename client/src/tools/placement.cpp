@@ -51,7 +51,7 @@ LigadoStyle armed_ligado(const ToolStyles& s) {
   LigadoStyle l;
   l.color = s.ligado_color;
   l.thickness = s.ligado_thickness;
-  if (s.ligado_text_size > 0) l.text_size = s.ligado_text_size;
+  l.text_size = s.ligado_text_size;
   l.articulation = s.ligado_articulation;
   return l;
 }

@@ -1,6 +1,7 @@
 // The chrome's overlays over the board: the participant toast, the page turners' pills, flash and
 // count-in, the sound check, the timeline's banner and the room key. The keys, islands, bars and
 // menus are drawn beside them (gui.cpp).
+#include <algorithm>
 #include <string>
 
 #include <fmt/format.h>
@@ -17,6 +18,7 @@
 #include "client/src/theme/paint.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/controls.hpp"
+#include "client/src/theme/item.hpp"
 #include "imgui.h"
 #include "imgui_internal.h"
 #include "shared/src/room_roster/room_roster.hpp"
@@ -266,25 +268,34 @@ bool render_timeline_banner(ImGuiContext* gui, const RehearsalTimelineIndex& ind
   const Color32 banner = timeline_colors(th).banner;
   bool clicked = false;
   show_island(gui, "timeline_banner", Pivot::CenterTop, {fa.center().x, fa.min.y + 12}, 1, th, [&] {
-    ImGui::Dummy(ImVec2(6, 30));
+    // Every item of the row is centred on the middle of the 30-point icon cell.
+    constexpr float kRow = 30, kButton = 27;
+    const float top = ImGui::GetCursorPosY();
+    ImGuiWindow* row_window = ImGui::GetCurrentWindow();
+    const float row_top = row_window->DC.CursorPos.y, max_before = row_window->DC.CursorMaxPos.y;
+    ImGui::Dummy(ImVec2(6, kRow));
     ImGui::SameLine(0, 8);
     const ImVec2 p = ImGui::GetCursorScreenPos();
-    ImGui::Dummy(ImVec2(16, 30));
+    ImGui::Dummy(ImVec2(16, kRow));
     theme::Shapes icon;
-    theme::icon_history(icon, Rect{{p.x, p.y + 7}, {p.x + 16, p.y + 23}}, banner);
+    theme::icon_history(icon, Rect{{p.x, p.y + (kRow - 16) / 2}, {p.x + 16, p.y + (kRow + 16) / 2}}, banner);
     theme::paint(ImGui::GetWindowDrawList(), icon);
     ImGui::SameLine(0, 8);
-    ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 7);
-    theme::label({title, 13, banner})
-        .fancy_tooltip("The score as it stood then. Nothing is erased, and nothing can be drawn until you return.");
+    const theme::StyledText text{title, 13, banner};
+    ImGui::SetCursorPosY(top + (kRow - theme::text_size(text).y) / 2);
+    theme::label(text).fancy_tooltip(
+        "The score as it stood then. Nothing is erased, and nothing can be drawn until you return.");
     ImGui::SameLine(0, 8);
-    ImGui::SetCursorPosY(ImGui::GetCursorPosY() - 5);
+    ImGui::SetCursorPosY(top + (kRow - kButton) / 2);
     const theme::Response button = theme::primary_small("Return to Present");
     note_rect(gui, "timeline_return", button.rect);
     clicked = button.clicked;
     // The row's spacing, then its closing 2-point gap.
     ImGui::SameLine(0, 8);
     ImGui::Dummy(ImVec2(2, 1));
+    // The items set down inside the row reach no lower than its 30 points: the toolkit would
+    // count the row's height again from each of them, and the card would grow below the row.
+    row_window->DC.CursorMaxPos.y = std::max(max_before, row_top + kRow);
   });
   // The coloured edge lies on the islands' layer in an area of its own, right over the banner's
   // card (a dialog opened over the banner covers both).

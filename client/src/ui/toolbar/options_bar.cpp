@@ -25,11 +25,11 @@ void island(ImGuiContext* gui, std::string_view name, Pivot pivot, Vec2 at, floa
   chrome::show_island(gui, name, pivot, at, fade, theme::active_theme(), content);
 }
 
-void metric_ruler_rows(BarContext& ctx, Row& row, BarServices& services) {
+bool metric_ruler_rows(BarContext& ctx, Row& row, BarServices& services) {
   ToolStyles& s = ctx.styles;
   // An edit of the ruler's options is the tool's arming from now on; the caller applies it to the
   // ruler, which saves it. Only the audio options resynchronise a playing ruler.
-  (void)draw_metric_ruler_options(row, s.ruler, s.ruler_custom, s.ruler_color, s.ruler_size);
+  const bool changed = draw_metric_ruler_options(row, s.ruler, s.ruler_custom, s.ruler_color, s.ruler_size);
   const std::uint16_t tempo = s.ruler_bpm;
   const RulerAudioResult audio = draw_metric_ruler_audio_options(
       row, services.ruler_playing(), s.ruler.polyrhythm.has_value() || s.ruler_custom, s.ruler_bpm, s.ruler_rail_mix);
@@ -43,6 +43,7 @@ void metric_ruler_rows(BarContext& ctx, Row& row, BarServices& services) {
     services.sync_metric_ruler_playback();
   }
   if (audio.play_clicked) services.toggle_metric_ruler_playback();
+  return changed;
 }
 
 }  // namespace bar_parts

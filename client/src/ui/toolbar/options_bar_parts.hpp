@@ -58,7 +58,9 @@ void island(ImGuiContext* gui, std::string_view name, chrome::Pivot pivot, theme
             const std::function<void()>& content);
 
 // The metric ruler's options and its audio options over the armed ruler style.
-void metric_ruler_rows(BarContext& ctx, Row& row, BarServices& services);
+// The metric ruler's options and audio options on the armed styles; true when the options (not
+// the audio options) reported a change.
+bool metric_ruler_rows(BarContext& ctx, Row& row, BarServices& services);
 
 // One customizing row over a record with a colour and a size: colour choice, then the size
 // slider; a change rewrites the record (when the user may move it) and the armed style.

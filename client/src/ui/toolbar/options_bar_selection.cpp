@@ -216,11 +216,10 @@ bool draw_selection_options(BarContext& ctx, Row& row, BarServices& services, To
       st.ruler_custom = false;
       if (auto txn = ctx.doc->transact())
         st.ruler_custom = notation_tools::rhythm_in(*txn, sel.id()).has_value();
-      const auto before = std::make_tuple(st.ruler, st.ruler_color, st.ruler_size, st.ruler_custom);
-      metric_ruler_rows(ctx, row, services);
-      // Only an edit arms the tool: the ruler's own settings shown leave its armed ones alone. An
-      // edit becomes the tool's arming and is applied to the ruler with its rhythm.
-      if (before == std::make_tuple(st.ruler, st.ruler_color, st.ruler_size, st.ruler_custom)) {
+      // Only an edit the row reports arms the tool (a preset picked again is one): the ruler's own
+      // settings shown leave its armed ones alone. An edit becomes the tool's arming and is
+      // applied to the ruler with its rhythm.
+      if (!metric_ruler_rows(ctx, row, services)) {
         std::tie(st.ruler, st.ruler_color, st.ruler_size, st.ruler_custom) = armed;
       } else if (ctx.doc && services.may_move(sel)) {
         if (services.apply_metric_ruler_arming()) ctx.document_changed = true;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "imgui.h"
 #include "imgui_internal.h"
@@ -51,16 +52,29 @@ void draw_staff_badge(Row& row, bool selected_bar) {
 }
 
 namespace {
+// Lets the field's text grow as it is typed: the toolkit asks for room, the string makes it.
+int grow_text(ImGuiInputTextCallbackData* data) {
+  if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+    auto* text = static_cast<std::string*>(data->UserData);
+    text->resize(static_cast<std::size_t>(data->BufTextLen));
+    data->Buf = text->data();
+  }
+  return 0;
+}
+
 // A one-line text field of the given width in 12-point proportional text (the nearest raster,
-// scaled to the size), margins 4 by 2; true on the frame it lost the focus with Enter.
-bool twelve_point_field(Row& row, const char* id, const char* hint, char* buf, std::size_t size, float width) {
+// scaled to the size), margins 4 by 2, on a text of any length; true on the frame it lost the
+// focus with Enter.
+bool twelve_point_field(Row& row, const char* id, const char* hint, std::string& text, float width) {
   ImGui::PushFont(theme::font_for(theme::Family::Proportional, 12));
   const float scale = ImGui::GetCurrentWindow()->FontWindowScale;
   ImGui::SetWindowFontScale(12 / std::max(ImGui::GetCurrentContext()->FontBaseSize, 1.0f));
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4, 2));
   row.place(width, ImGui::GetFrameHeight());
   ImGui::SetNextItemWidth(width);
-  ImGui::InputTextWithHint(id, hint, buf, size);
+  // The toolkit writes its terminating zero into the string's own, past its last character.
+  ImGui::InputTextWithHint(id, hint, text.data(), text.size() + 1, ImGuiInputTextFlags_CallbackResize, grow_text,
+                           &text);
   ImGui::PopStyleVar();
   const bool committed = ImGui::IsItemDeactivated() && enter_pressed();
   ImGui::SetWindowFontScale(scale);
@@ -82,10 +96,7 @@ TimeFieldResult draw_staff_time_field(TimeFieldState& field, Vec2 at) {
   begin_card("##staff_time_field", at);
   Row row = card_row();
   draw_caption(row, "Time signature");
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%s", field.text.c_str());
-  const bool enter = twelve_point_field(row, "##staff_time_text", "5/4", buf, sizeof buf, 56);
-  field.text = buf;
+  const bool enter = twelve_point_field(row, "##staff_time_text", "5/4", field.text, 56);
   const bool valid = time_field_can_set(field.text);
   Response set = segment_if(row, "Set", false, valid);
   set.fancy_tooltip("Use this time signature");
@@ -384,10 +395,7 @@ ChordBuilderResult draw_chord_builder(ChordBuilderState& state, const cs::Chord&
   }
   {
     Row row = builder_row("Type a chord", right);
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%s", state.text.c_str());
-    if (twelve_point_field(row, "##chord_text", "G7\u266d9/B", buf, sizeof buf, 160)) out.text_committed = true;
-    state.text = buf;
+    if (twelve_point_field(row, "##chord_text", "G7\u266d9/B", state.text, 160)) out.text_committed = true;
     std::optional<cs::ChordError> error;
     if (reader && !state.text.empty()) reader(state.text, &error);
     if (error) {
