@@ -61,6 +61,17 @@ TEST(ShiftLine, PortamentoAndGuideNote) {
   auto short_wave = guide(ViolinGuideKind::Shift, {0, 0.5f}, {0.015f, 0.5f});
   short_wave.style.line_style = ShiftLineStyle::Portamento;
   EXPECT_EQ(layout(short_wave, 100, 100).strokes[0].points.size(), 3u);
+  // Ends stored far off the page, or not numbers at all, still give a bounded wave.
+  for (Vec2 far : {Vec2{1e5f, 0.5f}, Vec2{1e9f, 0.5f}, Vec2{NAN, 0.5f}, Vec2{INFINITY, 0.5f}}) {
+    auto wild = guide(ViolinGuideKind::Shift, {0, 0.5f}, far);
+    wild.style.line_style = ShiftLineStyle::Portamento;
+    const auto pts = layout(wild, 100, 100).strokes[0].points;
+    EXPECT_GE(pts.size(), 3u) << far[0];
+    EXPECT_LE(pts.size(), (1u << 16) + 1) << far[0];
+    if (std::isfinite(far[0])) {
+      EXPECT_EQ(pts.front(), (Vec2{0, 50}));
+    }
+  }
 
   auto note = guide(ViolinGuideKind::Shift, {0.1f, 0.5f}, {0.2f, 0.5f});
   note.style.show_guide_note = true;

@@ -16,6 +16,17 @@ Vec2 mul(Vec2 a, float k) { return {a[0] * k, a[1] * k}; }
 float fmin_nan(float a, float b) { return std::fmin(a, b); }
 float fmax_nan(float a, float b) { return std::fmax(a, b); }
 
+// A wave with one point per layout unit; a stored guide whose ends lie far off the page (a
+// peer's record, an old file) would otherwise ask for billions of points, and a length that
+// is not a number for an undefined count. No guide on a page comes near the bound.
+constexpr double kMaxWavePoints = 1 << 16;
+
+int wave_points(float L) {
+  const double m = std::ceil(static_cast<double>(L));
+  if (!(m >= 2)) return 2;
+  return static_cast<int>(std::min(m, kMaxWavePoints));
+}
+
 float unit_clamp(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
 float limited(float v, float lo, float hi) {
@@ -30,7 +41,7 @@ void shift_layout(GuideLayout& out, const ViolinGuideData& g, const ViolinGuideS
   const Vec2 n = u[0] > 0 ? Vec2{u[1], -u[0]} : u[0] < 0 ? Vec2{-u[1], u[0]} : Vec2{std::fabs(u[1]), 0};
   GuideStroke line{{}, w, st.line_style == ShiftLineStyle::Dashed};
   if (st.line_style == ShiftLineStyle::Portamento) {
-    const int m = std::max(2, static_cast<int>(std::ceil(L)));
+    const int m = wave_points(L);
     const float a = 0.5f * w + 2;
     for (int i = 0; i <= m; ++i) {
       const float t = static_cast<float>(i) / static_cast<float>(m);
