@@ -470,6 +470,41 @@ TEST_F(AppDocumentsTest, TheAudioCodesAnswerIsWrittenWithNoScoreOpen) {
   EXPECT_EQ(board_toasts(*app).back(), "Exported without audio QR codes: the request stopped");
 }
 
+// While the audio codes are awaited the window sleeps: the worker asks for the frame that takes
+// its answer, and nothing looks for the answer in between.
+TEST_F(AppDocumentsTest, AnAwaitedAudioCodesAnswerLeavesTheWindowAsleepUntilItComes) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {});
+  h.run_frames_until_idle(*app);
+  const std::filesystem::path target = docs.path() / "awaited codes.pdf";
+  std::filesystem::remove(target);
+  document_actions::PendingAudioQrExport pending;
+  pending.target = target;
+  pending.pdf = std::get<std::vector<std::uint8_t>>(pdf::generate_blank_pdf({}));
+  auto& job = app->documents->qr_export;
+  job.pending_qr_export = std::move(pending);
+  auto [tx, rx] = base::channel<document_actions::MintResult>();
+  job.channel = std::move(rx);
+  // The start's own polls answer first (late on a loaded machine): then the window rests.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (int quiet = 0; quiet < 3 && std::chrono::steady_clock::now() < deadline;) {
+    do h.run_frame(*app);
+    while (h.frame_due() && std::chrono::steady_clock::now() < deadline);
+    std::this_thread::sleep_for(100ms);
+    quiet = h.frame_due() ? 0 : quiet + 1;
+  }
+  ASSERT_FALSE(h.frame_due());
+  EXPECT_GT(h.wait_time(), 100ms) << "the answer is not looked for while it is awaited";
+  EXPECT_TRUE(job.pending_qr_export.has_value());
+  ASSERT_TRUE(tx.send(document_actions::MintResult(std::string("the service refused them"))));
+  h.repaint_handle().request_repaint();
+  ASSERT_TRUE(h.frame_due());
+  h.run_frame(*app);
+  EXPECT_FALSE(job.pending_qr_export.has_value());
+  EXPECT_TRUE(std::filesystem::exists(target));
+  EXPECT_EQ(board_toasts(*app).back(), "Exported without audio QR codes: the service refused them");
+}
+
 // Signed out, the export with audio codes chosen in the dialog is written at once without them,
 // and says why; nothing is left pending.
 TEST_F(AppDocumentsTest, ASignedOutExportWithAudioCodesIsWrittenAtOnceWithoutThem) {
