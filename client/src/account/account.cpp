@@ -259,6 +259,13 @@ void install(AccountState& a, const Deps& deps, frame::Registry& slots) {
     if (a.offline) return;
     asking(deps, [&](const AccountInputs& in, commands::Commands& out) { account_screens(a, in, out, f); });
   });
+  slots.fill("deleted account and user name", [&a, deps](platform::shell::Frame& f) {
+    asking(deps, [&](const AccountInputs& in, commands::Commands&) { account_state_screens(a, in, f); });
+  });
+  slots.fill("invitation answer", [&a, deps](platform::shell::Frame&) {
+    if (!a.banner_answer) return;
+    asking(deps, [&](const AccountInputs&, commands::Commands& out) { answer_banner(a, out); });
+  });
   slots.fill("sign-out", [&a, deps](platform::shell::Frame& f) {
     if (!a.sign_out_requested) return;
     asking(deps, [&](const AccountInputs& in, commands::Commands& out) { finish_sign_out(a, in, out, f); });

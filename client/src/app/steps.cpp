@@ -133,17 +133,20 @@ constexpr std::string_view kFrameSlots[] = {
     // While a picture is converted its screen takes the window and the frame ends there, but for
     // the steps kept below.
     "converting screen",
-    // The account's answers, the sign-in screen and the account's other screens (each laid over
-    // whatever is drawn after it), the audio QR export's tokens, what reached the account since
-    // its answers were applied and the lists it holds handed on, the moderation windows and a
-    // sign-out asked for, then the start page with its dialogs and the account's settings window.
+    // The account's answers, the sign-in screen, the first-run screen and the invitation banner
+    // (each laid over whatever is drawn after it), the audio QR export's tokens, what reached the
+    // account since its answers were applied and the lists it holds handed on, a deleted
+    // account's summary or the user-name prompt, the moderation windows, a sign-out asked for and
+    // the banner's answer, then the start page with its dialogs and the account's settings window.
     "account",
     "sign-in screen",
     "account screens",
     "audio QR answers",
     "account answers",
+    "deleted account and user name",
     "reports and blocks",
     "sign-out",
+    "invitation answer",
     "start page",
     "roster",
     "account settings",
