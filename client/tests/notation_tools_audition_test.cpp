@@ -58,9 +58,10 @@ TEST(AuditionPainters, DialExtentAndGlow) {
 TEST(AuditionPainters, PreviewFadesOverItsLastMoment) {
   const au::NotePreview p{"A4", 10.0, 0.5, 0.5f, 0.5f};
   au::Shapes full, half, gone;
-  au::paint_note_preview({full, kMeasure}, p, 10.1, kPage, kBlue);
-  au::paint_note_preview({half, kMeasure}, p, 10.35, kPage, kBlue);
-  au::paint_note_preview({gone, kMeasure}, p, 10.6, kPage, kBlue);
+  const au::Rect anywhere{-au::Painter::kFar, -au::Painter::kFar, au::Painter::kFar, au::Painter::kFar};
+  au::paint_note_preview({full, kMeasure, anywhere, 10.1}, p, kPage, kBlue);
+  au::paint_note_preview({half, kMeasure, anywhere, 10.35}, p, kPage, kBlue);
+  au::paint_note_preview({gone, kMeasure, anywhere, 10.6}, p, kPage, kBlue);
   ASSERT_FALSE(full.empty());
   EXPECT_EQ(find(full, au::ShapeKind::Fill)->color, kBlue);
   EXPECT_EQ(find(half, au::ShapeKind::Fill)->color, (au::Rgba{10, 20, 100, 128}));
