@@ -442,6 +442,21 @@ TEST_F(AppDocumentsTest, AnExportRefusedAsStillPreparingKeepsTheTapeBoxsAnswer) 
   app->documents->qr_export.pending_qr_export.reset();
 }
 
+// An export of a blank page waiting for its audio codes, to be written at `target` (nothing there
+// yet); the sending side of the request's answer, dropped by the caller for a request that ended
+// without one.
+base::Sender<document_actions::MintResult> await_audio_codes(PdfViewerApp& app, const std::filesystem::path& target) {
+  std::filesystem::remove(target);
+  document_actions::PendingAudioQrExport pending;
+  pending.target = target;
+  pending.pdf = std::get<std::vector<std::uint8_t>>(pdf::generate_blank_pdf({}));
+  auto& job = app.documents->qr_export;
+  job.pending_qr_export = std::move(pending);
+  auto [tx, rx] = base::channel<document_actions::MintResult>();
+  job.channel = std::move(rx);
+  return std::move(tx);
+}
+
 // The export waiting for its audio codes is written when the answer comes, whatever the window
 // shows then: here the start page, with no score open, and a request whose thread ended without
 // an answer (written without the codes, and told so).
@@ -451,16 +466,8 @@ TEST_F(AppDocumentsTest, TheAudioCodesAnswerIsWrittenWithNoScoreOpen) {
   h.run_frame(*app);
   ASSERT_FALSE(app->document->pdf_bytes.has_value()) << "no score was opened";
   const std::filesystem::path target = docs.path() / "with codes.pdf";
-  std::filesystem::remove(target);
-  document_actions::PendingAudioQrExport pending;
-  pending.target = target;
-  pending.pdf = std::get<std::vector<std::uint8_t>>(pdf::generate_blank_pdf({}));
   auto& job = app->documents->qr_export;
-  job.pending_qr_export = std::move(pending);
-  {
-    auto [tx, rx] = base::channel<document_actions::MintResult>();
-    job.channel = std::move(rx);
-  }
+  (void)await_audio_codes(*app, target);
   const std::size_t told = board_toasts(*app).size();
   h.run_frame(*app);
   EXPECT_FALSE(job.channel.has_value());
@@ -477,22 +484,10 @@ TEST_F(AppDocumentsTest, AnAwaitedAudioCodesAnswerLeavesTheWindowAsleepUntilItCo
   PdfViewerApp* app = start(h, {});
   h.run_frames_until_idle(*app);
   const std::filesystem::path target = docs.path() / "awaited codes.pdf";
-  std::filesystem::remove(target);
-  document_actions::PendingAudioQrExport pending;
-  pending.target = target;
-  pending.pdf = std::get<std::vector<std::uint8_t>>(pdf::generate_blank_pdf({}));
   auto& job = app->documents->qr_export;
-  job.pending_qr_export = std::move(pending);
-  auto [tx, rx] = base::channel<document_actions::MintResult>();
-  job.channel = std::move(rx);
-  // The start's own polls answer first (late on a loaded machine): then the window rests.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  for (int quiet = 0; quiet < 3 && std::chrono::steady_clock::now() < deadline;) {
-    do h.run_frame(*app);
-    while (h.frame_due() && std::chrono::steady_clock::now() < deadline);
-    std::this_thread::sleep_for(100ms);
-    quiet = h.frame_due() ? 0 : quiet + 1;
-  }
+  const base::Sender<document_actions::MintResult> tx = await_audio_codes(*app, target);
+  // The start's own polls answer first: then the window rests.
+  run_until_quiet(h, *app);
   ASSERT_FALSE(h.frame_due());
   EXPECT_GT(h.wait_time(), 100ms) << "the answer is not looked for while it is awaited";
   EXPECT_TRUE(job.pending_qr_export.has_value());

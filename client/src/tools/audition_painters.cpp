@@ -201,6 +201,14 @@ std::optional<Tooltip> unverified_tooltip(const std::vector<PaintedMark>& marks,
   return std::nullopt;
 }
 
+std::vector<PaintedMark> paint_unverified(const UnverifiedUi& ui, const Painter& p,
+                                          const std::vector<UnreadableBar>& bars, Rect page) {
+  std::vector<PaintedMark> marks = paint_unverified_marks(p, bars, page);
+  if (ui.show_tooltip)
+    if (const auto tip = unverified_tooltip(marks, ui.pointer)) ui.show_tooltip(*tip);
+  return marks;
+}
+
 std::pair<std::string, std::string> unverified_tip(const UnreadableBar& bar) {
   const bool partial = bar.fill == "partial_notes";
   return {fmt::format("Bar {} \u00b7 unverified", bar.bar),

@@ -121,6 +121,15 @@ struct Tooltip {
   bool operator==(const Tooltip&) const = default;
 };
 std::optional<Tooltip> unverified_tooltip(const std::vector<PaintedMark>& marks, std::optional<Vec2> pointer);
+// What the unverified bars' painting asks of the window: the pointer while it hovers the page,
+// and the showing of a tooltip at the pointer.
+struct UnverifiedUi {
+  std::optional<Vec2> pointer;
+  std::function<void(const Tooltip&)> show_tooltip;
+};
+// The unverified bars' marks, then the tooltip of the bar (not a fixed one) under the pointer.
+std::vector<PaintedMark> paint_unverified(const UnverifiedUi& ui, const Painter& p,
+                                          const std::vector<UnreadableBar>& bars, Rect page);
 std::pair<std::string, std::string> unverified_tip(const UnreadableBar& bar);
 void paint_play_badge(const Painter& p, Rect r, bool playing, Rgba c);
 void paint_selection_label_at(const Painter& p, Rect s, int kind, bool playing, const std::string& label,

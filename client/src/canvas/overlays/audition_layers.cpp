@@ -192,14 +192,15 @@ PassagePainted paint_audition(paint::LayerContext& ctx, const PassagePage& pp, c
                                  std::min(s.y0 - 4, limit));
     if (reading) {
       if (sel.display_mode == 1 && sel.show_unverified) {
-        const std::vector<au::PaintedMark> marks = au::paint_unverified_marks(painter, sel.unreadable, page);
-        // Only while the pointer is over the page where it is shown: a tag hanging below the
-        // page's edge, or a box's overhang above it, lies off the page.
+        // The pointer counts only while it is over the page where it is shown: a tag hanging
+        // below the page's edge, or a box's overhang above it, lies off the page.
+        au::UnverifiedUi ui;
         const auto on_page = [&](au::Vec2 p) {
           return page.contains(p) && au_rect(ctx.frame.placement.visible).contains(p);
         };
-        if (pp.pointer && pp.unverified_tip && on_page({pp.pointer->x, pp.pointer->y}))
-          *pp.unverified_tip = au::unverified_tooltip(marks, au::Vec2{pp.pointer->x, pp.pointer->y});
+        if (pp.pointer && on_page({pp.pointer->x, pp.pointer->y})) ui.pointer = au::Vec2{pp.pointer->x, pp.pointer->y};
+        if (pp.unverified_tip) ui.show_tooltip = [tip = pp.unverified_tip](const au::Tooltip& t) { *tip = t; };
+        (void)au::paint_unverified(ui, painter, sel.unreadable, page);
       }
       bool rows = !sel.unreadable.empty();
       if (rows && sel.display_mode == 1)
