@@ -189,6 +189,7 @@ void account_step(AccountState& a, const AccountInputs& in, commands::Commands& 
   if (now_in && !a.was_signed_in) on_signed_in(a, in, out, restored);
   if (!now_in && a.was_signed_in) a.settings->close();
   a.was_signed_in = now_in;
+  announce_invitations(a, in);
   // While the browser is awaited the time-out must be seen without input.
   if (std::holds_alternative<auth::state::SigningIn>(c.state)) f.request_repaint_after(std::chrono::seconds(1));
 }

@@ -227,6 +227,9 @@ void account_step(AccountState& a, const AccountInputs& in, commands::Commands& 
 void account_answers(AccountState& a, const AccountInputs& in, platform::shell::Frame& f);
 void sign_in_screen(AccountState& a, const AccountInputs& in, commands::Commands& out, platform::shell::Frame& f);
 void account_screens(AccountState& a, const AccountInputs& in, commands::Commands& out, platform::shell::Frame& f);
+// After the account's events are applied: each invitation not seen before gets its desktop notice
+// and the newest becomes the banner's (those of the first list after a sign-in are taken as seen).
+void announce_invitations(AccountState& a, const AccountInputs& in);
 void account_state_screens(AccountState& a, const AccountInputs& in, platform::shell::Frame& f);
 void answer_banner(AccountState& a, commands::Commands& out);
 void finish_sign_out(AccountState& a, const AccountInputs& in, commands::Commands& out, platform::shell::Frame& f);

@@ -63,6 +63,11 @@ std::vector<api::PendingInvitation> watch_invitations(AccountState& a, bool sign
 
 }  // namespace
 
+void announce_invitations(AccountState& a, const AccountInputs& in) {
+  for (const api::PendingInvitation& inv : watch_invitations(a, a.auth->signed_in()))
+    in->notify_invitation(start_page::invitation_sentence(inv, true));
+}
+
 std::optional<std::string> username_problem(std::string_view typed, const std::optional<std::string>& server_error) {
   if (server_error) return server_error;
   if (api::trim_unicode(typed).empty()) return std::nullopt;
@@ -120,8 +125,6 @@ void draw_account_screens(AccountState& a, const AccountInputs& in, commands::Co
   AccountScreensLayout& layout = a.screens_layout;
   layout = {};
   const bool signed_in = c.signed_in();
-  for (const api::PendingInvitation& inv : watch_invitations(a, signed_in))
-    in->notify_invitation(start_page::invitation_sentence(inv, true));
   // The teacher's roster is asked for once per sign-in, on the start page.
   if (!signed_in && in.roster_requested) out.push(commands::Command::ForgetRoster);
   if (signed_in && in.on_dashboard && !in.roster_requested) out.push(commands::Command::LoadRoster);
