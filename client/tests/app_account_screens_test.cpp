@@ -35,6 +35,7 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/canvas/page_load.hpp"
 #include "imgui.h"
+#include "imgui_internal.h"
 #include "client/tests/app_account_support.hpp"
 #include "client/tests/sent_json.hpp"
 #include "tests/support/fake_account_service.hpp"
@@ -74,6 +75,13 @@ void open_screen(AccountWindow& w) {
   ASSERT_TRUE(w.frames_until([&] { return w.app->account->auth->providers.apple_web; }));
   click(w, w.app->start->layout.sign_in);
   ASSERT_TRUE(w.app->account->sign_in_open);
+  // Drawn before the start page, it lies over it: the pointer over the screen is over it alone.
+  const theme::Rect& cancel = w.app->account->sign_in_layout.close;
+  w.h.move_pointer({cancel.center().x, cancel.center().y});
+  w.frames();
+  const ImGuiWindow* hovered = ImGui::GetCurrentContext()->HoveredWindow;
+  ASSERT_NE(hovered, nullptr);
+  EXPECT_STREQ(hovered->RootWindow->Name, "sign_in");
 }
 
 // The sign-in screen's panels over the controller's states: what the code fields keep, the resend

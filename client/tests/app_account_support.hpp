@@ -53,9 +53,11 @@ struct AccountWindow {
   void frames(int n = 2) {
     for (int i = 0; i < n; ++i) h.run_frame(*app);
   }
+  // A click, then the frames that show what it opened: an account screen it opens is drawn from
+  // the next frame on, and a window of the toolkit takes its place in its second frame.
   void click(const theme::Rect& r) {
     h.click({r.center().x, r.center().y});
-    frames(3);
+    frames(4);
   }
   // Runs frames until the condition holds (the workers answer on their own threads), at most 10 s.
   template <class Pred>

@@ -6,6 +6,8 @@
 // app_documents_state_support.cpp and app_documents_marks_support.cpp, which alone read the
 // menus', the documents', the board's, the sidecar's, the settings' and the start page's states.
 #include <array>
+#include <chrono>
+#include <thread>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -21,6 +23,7 @@
 #include "score_reader/src/musicxml/export_format.hpp"
 #include "shared/src/score_audio/instrument_choice.hpp"
 #include "client/src/frame/commands.hpp"
+#include "platform/src/shell/harness.hpp"
 
 namespace client::canvas {
 class RecordingTextureStore;
@@ -40,6 +43,19 @@ struct CommentData;
 }
 
 namespace client::app::documents_test {
+
+// Frames until the window would rest: the background polls' late answers (slow on a loaded
+// machine) are let in first, so that a frame asked for from then on is asked by what the test
+// does. At most 30 s.
+inline void run_until_quiet(platform::shell::Harness& h, platform::shell::App& app) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (int quiet = 0; quiet < 3 && std::chrono::steady_clock::now() < deadline;) {
+    do h.run_frame(app);
+    while (h.frame_due() && std::chrono::steady_clock::now() < deadline);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    quiet = h.frame_due() ? 0 : quiet + 1;
+  }
+}
 
 // `action` picked in the menus, enabled, as a click on its row picks it; `row` picked as it is.
 void choose(PdfViewerApp& app, ui::chrome::MenuAction action);

@@ -253,8 +253,8 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
        {frame::commands::Command::SendDocumentChanges}},
       {"account",
        [&](frame::Registry& r) { ::client::account::install(*app->account, account::deps(*app), r); },
-       {"account", "account answers", "account settings", "sign-in screen", "account screens", "sign-out",
-        "account sync"},
+       {"account", "account answers", "account settings", "sign-in screen", "account screens",
+        "deleted account and user name", "invitation answer", "sign-out", "account sync"},
        {},
        {frame::commands::Command::RefreshInvitations, frame::commands::Command::RefreshRecentRooms,
         frame::commands::Command::RefreshHostingWorkshops, frame::commands::Command::SearchRooms,
@@ -474,8 +474,9 @@ TEST(AppFrameSlots, TheBoardFrameRunsItsStepsInTheBoardFramesOrder) {
       "bring to front",    "crop and rotation", "join links",       "student answers", "pedal",
       "library polls",     "score to host",     "forScore shortcut", "score library",  "search shortcut", "search answers",
       "room change",       "updates",           "global shortcuts", "notation keys",   "document jobs",
-      "converting screen", "account",           "account screens",  "audio QR answers", "account answers",
-      "reports and blocks", "sign-out",         "start page",       "account settings", "sign-in screen",
+      "converting screen", "account",           "sign-in screen",   "account screens",  "audio QR answers",
+      "account answers",   "deleted account and user name", "reports and blocks", "sign-out", "invitation answer",
+      "start page",        "account settings",
       "frame prologue",    "hands-free",       "network",         "metronome",
       "ticks",             "page overlays",     "score playback",   "bar fixer's playback", "flashes",
       "commands",          "recap replay",
@@ -505,7 +506,9 @@ TEST(AppFrameSlots, TheBoardFrameRunsItsStepsInTheBoardFramesOrder) {
       {"bottom bar", "part pill and timeline"}, {"part pill and timeline", "metronome bar"},
       {"tool rail", "notation toolbar"},      {"notation toolbar", "board overlays"},
       {"board overlays", "page-turn overlays"},
-      {"audio QR answers", "account answers"}, {"account answers", "reports and blocks"},
+      {"audio QR answers", "account answers"}, {"account answers", "deleted account and user name"},
+      {"deleted account and user name", "reports and blocks"}, {"sign-out", "invitation answer"},
+      {"account", "sign-in screen"},          {"sign-in screen", "account screens"},
   };
   for (const auto& [before, after] : adjacent) EXPECT_EQ(at(before) + 1, at(after)) << after << " right after " << before;
   // A frame ended by a screen that takes the window still runs hands-free, the metronome, the

@@ -144,16 +144,10 @@ TEST_F(AppLibraryWindowTest, ARescanIsDroppedWhileAnAnswerIsStillUntaken) {
   ASSERT_TRUE(frames_until([&] { return manifest().scores.size() == 1 && m.in_flight() == 0; }));
   h.advance(std::chrono::seconds(10));
   h.focus(false);
-  // Nothing left to draw, and nothing about to ask: the background polls' late answers (slow on a
-  // loaded machine) are let in first, so that a repaint asked for from now on is the worker's.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  for (int quiet = 0; quiet < 3 && std::chrono::steady_clock::now() < deadline;) {
-    do h.run_frame(*app);
-    while (h.frame_due() && std::chrono::steady_clock::now() < deadline);
-    std::this_thread::sleep_for(100ms);
-    quiet = h.frame_due() ? 0 : quiet + 1;
-  }
+  // Nothing left to draw, and nothing about to ask: a repaint asked for from now on is the worker's.
+  documents_test::run_until_quiet(h, *app);
   ASSERT_FALSE(h.frame_due());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   m.add_file_async((folder / "First.pdf").string(), std::nullopt);
   ASSERT_EQ(m.in_flight(), 1u);
   while (!h.frame_due() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(2ms);

@@ -442,6 +442,21 @@ TEST_F(AppDocumentsTest, AnExportRefusedAsStillPreparingKeepsTheTapeBoxsAnswer) 
   app->documents->qr_export.pending_qr_export.reset();
 }
 
+// An export of a blank page waiting for its audio codes, to be written at `target` (nothing there
+// yet); the sending side of the request's answer, dropped by the caller for a request that ended
+// without one.
+base::Sender<document_actions::MintResult> await_audio_codes(PdfViewerApp& app, const std::filesystem::path& target) {
+  std::filesystem::remove(target);
+  document_actions::PendingAudioQrExport pending;
+  pending.target = target;
+  pending.pdf = std::get<std::vector<std::uint8_t>>(pdf::generate_blank_pdf({}));
+  auto& job = app.documents->qr_export;
+  job.pending_qr_export = std::move(pending);
+  auto [tx, rx] = base::channel<document_actions::MintResult>();
+  job.channel = std::move(rx);
+  return std::move(tx);
+}
+
 // The export waiting for its audio codes is written when the answer comes, whatever the window
 // shows then: here the start page, with no score open, and a request whose thread ended without
 // an answer (written without the codes, and told so).
@@ -451,16 +466,8 @@ TEST_F(AppDocumentsTest, TheAudioCodesAnswerIsWrittenWithNoScoreOpen) {
   h.run_frame(*app);
   ASSERT_FALSE(app->document->pdf_bytes.has_value()) << "no score was opened";
   const std::filesystem::path target = docs.path() / "with codes.pdf";
-  std::filesystem::remove(target);
-  document_actions::PendingAudioQrExport pending;
-  pending.target = target;
-  pending.pdf = std::get<std::vector<std::uint8_t>>(pdf::generate_blank_pdf({}));
   auto& job = app->documents->qr_export;
-  job.pending_qr_export = std::move(pending);
-  {
-    auto [tx, rx] = base::channel<document_actions::MintResult>();
-    job.channel = std::move(rx);
-  }
+  (void)await_audio_codes(*app, target);
   const std::size_t told = board_toasts(*app).size();
   h.run_frame(*app);
   EXPECT_FALSE(job.channel.has_value());
@@ -468,6 +475,29 @@ TEST_F(AppDocumentsTest, TheAudioCodesAnswerIsWrittenWithNoScoreOpen) {
   EXPECT_TRUE(std::filesystem::exists(target));
   ASSERT_EQ(board_toasts(*app).size(), told + 1);
   EXPECT_EQ(board_toasts(*app).back(), "Exported without audio QR codes: the request stopped");
+}
+
+// While the audio codes are awaited the window sleeps: the worker asks for the frame that takes
+// its answer, and nothing looks for the answer in between.
+TEST_F(AppDocumentsTest, AnAwaitedAudioCodesAnswerLeavesTheWindowAsleepUntilItComes) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {});
+  h.run_frames_until_idle(*app);
+  const std::filesystem::path target = docs.path() / "awaited codes.pdf";
+  auto& job = app->documents->qr_export;
+  const base::Sender<document_actions::MintResult> tx = await_audio_codes(*app, target);
+  // The start's own polls answer first: then the window rests.
+  run_until_quiet(h, *app);
+  ASSERT_FALSE(h.frame_due());
+  EXPECT_GT(h.wait_time(), 100ms) << "the answer is not looked for while it is awaited";
+  EXPECT_TRUE(job.pending_qr_export.has_value());
+  ASSERT_TRUE(tx.send(document_actions::MintResult(std::string("the service refused them"))));
+  h.repaint_handle().request_repaint();
+  ASSERT_TRUE(h.frame_due());
+  h.run_frame(*app);
+  EXPECT_FALSE(job.pending_qr_export.has_value());
+  EXPECT_TRUE(std::filesystem::exists(target));
+  EXPECT_EQ(board_toasts(*app).back(), "Exported without audio QR codes: the service refused them");
 }
 
 // Signed out, the export with audio codes chosen in the dialog is written at once without them,

@@ -5,7 +5,12 @@
 
 #include <algorithm>
 
+#include <imgui.h>
+
+#include "platform/src/shell/harness.hpp"
+
 #include "client/src/canvas/overlays/page_layers.hpp"
+#include "client/src/canvas/paint/draw_page.hpp"
 #include "client/tests/canvas_overlays_page_layers_support.hpp"
 #include "shared/src/audio_tracker/highlight.hpp"
 
@@ -285,6 +290,48 @@ TEST(CanvasOverlaysPageLayers, PlaybackAndAuditionLayersPaintTheirRecords) {
     return rects_of(one.shapes).at(0).fill.a;
   };
   EXPECT_GT(wash_alpha(3.14159265 / 8), wash_alpha(0));
+}
+
+// A mark reaching past the page's edge shows only on the page: the dial's label hangs above a
+// staff at the page's top, and the page is drawn cut at its rectangle (as far as the board shows
+// it), the label's part on the page kept.
+TEST(CanvasOverlaysPageLayers, AnAuditionMarkPastThePagesEdgeIsCutAtTheEdge) {
+  namespace au = ::client::tools::audition;
+  crdt::Doc doc;
+  PlaybackPage pb;
+  // (its staff 20 points below the page's top: the label's pill spans the edge)
+  pb.remote_dial = au::DialRecord{"C4 E4", 0.5f, 0.05f, 20.0f / 600, 0.08f, 0, 0};
+  pb.accent = theme::rgb(200, 120, 40);
+  PageLayers layers;
+  layers.playback = [&](std::uint16_t) { return std::optional<PlaybackPage>(pb); };
+  paint::MarkupInput in = page_input(doc, 0, geometry::Rotation{0});
+  in.placement.page_rect = {{20, 30}, {420, 630}};
+  in.placement.visible = {{0, 0}, {800, 500}};
+  install_page_layers(in, layers);
+  const paint::PagePaint painted = paint::paint_page_markups(in);
+  ASSERT_EQ(texts_of(painted.shapes), std::vector<std::string>{"C4 E4"}) << "the label, partly on the page, is kept";
+  ASSERT_EQ(painted.clipped.size(), 1u);
+  EXPECT_EQ(painted.clipped[0].begin, 0u);
+  EXPECT_EQ(painted.clipped[0].end, painted.shapes.size());
+  EXPECT_EQ(painted.clipped[0].clip, (Rect{{20, 30}, {420, 500}})) << "the page, as far as it is shown";
+  // Drawn: every command of the dial lies within that rectangle.
+  platform::shell::Harness h;
+  const auto [frame, clips] = h.run_ui([&](platform::shell::Frame&) {
+    ImDrawList* dl = ImGui::GetForegroundDrawList();
+    const int before = dl->CmdBuffer.Size;
+    paint::draw_page_paint(dl, painted, nullptr);
+    std::vector<ImVec4> seen;
+    for (int i = std::max(before - 1, 0); i < dl->CmdBuffer.Size; ++i)
+      if (dl->CmdBuffer[i].ElemCount > 0) seen.push_back(dl->CmdBuffer[i].ClipRect);
+    return seen;
+  });
+  ASSERT_FALSE(clips.empty());
+  for (const ImVec4& c : clips) {
+    EXPECT_GE(c.x, 20);
+    EXPECT_GE(c.y, 30);
+    EXPECT_LE(c.z, 420);
+    EXPECT_LE(c.w, 500);
+  }
 }
 
 // The passage audition: the passage being dragged out as a dashed box; a selected passage

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cctype>
 #include <functional>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/tests/auth_service_fixture.hpp"
+#include "platform/src/shell/harness.hpp"
 #include "client/tests/document_actions_marks_support.hpp"
 #include "client/tests/document_actions_support.hpp"
 #include "tests/support/fake_account_service.hpp"
@@ -133,14 +135,22 @@ TEST(DocumentExport, QrCodesForTheLinksTheServiceMinted) {
   QueueDialogs dialogs;
   open_song(t, s, w, dialogs, {"qr.pdf", "other.pdf"});
   AudioQrExportJob job;
-  MintAccess access{std::string("tok"), base, client::api::curl_transport()};
+  // The window's loop, asleep until the worker wakes it: the answer is there by then.
+  platform::shell::Harness window;
+  for (int i = 0; i < 8 && window.frame_due(); ++i) (void)window.run_ui([](platform::shell::Frame&) { return 0; });
+  ASSERT_FALSE(window.frame_due());
+  MintAccess access{std::string("tok"), base, client::api::curl_transport(), window.repaint_handle()};
   auto seconds = [](std::span<const std::uint8_t>) -> std::optional<float> { return 2.0f; };
   ASSERT_EQ(export_pdf_with_audio_qr_action(s, w, ExportState{}, job, access, seconds), QrExportStart::Started);
   EXPECT_EQ(s.toast->text, "Preparing audio QR codes\u2026");
   EXPECT_EQ(export_pdf_with_audio_qr_action(s, w, ExportState{}, job, access, seconds), QrExportStart::Busy);
   EXPECT_EQ(dialogs.answers.size(), 1u) << "a second export asks for no file while the first is pending";
   EXPECT_EQ(s.toast->text, "Still preparing the last export.");
-  while (!poll_audio_qr_export(job, s, w)) std::this_thread::yield();
+  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+       !window.frame_due() && std::chrono::steady_clock::now() < until;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_TRUE(window.frame_due()) << "the worker asked for a frame";
+  ASSERT_TRUE(poll_audio_qr_export(job, s, w)) << "its answer was sent before the frame was asked for";
   // Every clip the service minted a link for gets its code, wherever the link points.
   EXPECT_EQ(s.toast->text, "Exported with 3 audio QR codes.");
   auto requests = service.requests_to("POST", "/api/export/qr-tokens");

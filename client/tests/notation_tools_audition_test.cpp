@@ -58,9 +58,10 @@ TEST(AuditionPainters, DialExtentAndGlow) {
 TEST(AuditionPainters, PreviewFadesOverItsLastMoment) {
   const au::NotePreview p{"A4", 10.0, 0.5, 0.5f, 0.5f};
   au::Shapes full, half, gone;
-  au::paint_note_preview({full, kMeasure}, p, 10.1, kPage, kBlue);
-  au::paint_note_preview({half, kMeasure}, p, 10.35, kPage, kBlue);
-  au::paint_note_preview({gone, kMeasure}, p, 10.6, kPage, kBlue);
+  const au::Rect anywhere{-au::Painter::kFar, -au::Painter::kFar, au::Painter::kFar, au::Painter::kFar};
+  au::paint_note_preview({full, kMeasure, anywhere, 10.1}, p, kPage, kBlue);
+  au::paint_note_preview({half, kMeasure, anywhere, 10.35}, p, kPage, kBlue);
+  au::paint_note_preview({gone, kMeasure, anywhere, 10.6}, p, kPage, kBlue);
   ASSERT_FALSE(full.empty());
   EXPECT_EQ(find(full, au::ShapeKind::Fill)->color, kBlue);
   EXPECT_EQ(find(half, au::ShapeKind::Fill)->color, (au::Rgba{10, 20, 100, 128}));
@@ -122,6 +123,29 @@ TEST(AuditionPainters, UnverifiedTagsAndTips) {
             "We couldn't fully read this bar (does not fill), so it plays what we could read of it. Did it sound "
             "right? Tell us with the thumbs above the bar.");
   EXPECT_FALSE(au::unverified_tooltip(marks, std::nullopt));
+
+  // Painted with the window's pointer: the same marks, and the tooltip of the bar under it shown
+  // once (the open bar's, where it lies over the fixed one); none off the bars or with the pointer
+  // off the page.
+  struct Point {
+    const char* where;
+    std::optional<au::Vec2> pointer;
+    std::vector<std::string> shown;
+  };
+  const Point points[] = {{"over the open bar's tag", au::Vec2{marks[1].tag.x0 + 1, marks[1].tag.y0 + 1}, {"audition_unverified13"}},
+                          {"over the fixed and the open bar", au::Vec2{200, 300}, {"audition_unverified13"}},
+                          {"off the bars", au::Vec2{10, 10}, {}},
+                          {"off the page", std::nullopt, {}}};
+  for (const Point& pt : points) {
+    SCOPED_TRACE(pt.where);
+    std::vector<std::string> shown;
+    au::Shapes again;
+    const auto painted = au::paint_unverified({pt.pointer, [&](const au::Tooltip& t) { shown.push_back(t.id); }},
+                                              {again, kMeasure}, {fixed, open, partly}, kPage);
+    EXPECT_EQ(painted.size(), 3u);
+    EXPECT_EQ(again, out);
+    EXPECT_EQ(shown, pt.shown);
+  }
 }
 
 TEST(AuditionPainters, PlayBadgeAndSelectionLabel) {

@@ -28,7 +28,8 @@ au::Shapes scene() {
   out.push_back({au::ShapeKind::Fill, page, 0, 0, {250, 248, 242, 255}, {}, {}, 0});
   au::paint_dial({out, measure}, {"C4 E4 G4", 0.2f, 0.45f, 0.4f, 0.55f, 0.35f, 0.6f}, page, blue, 0.5f);
   au::paint_score_playhead({out, measure}, {{"A3"}, 0.35f, 0.5f, 0.4f, 0.55f, 0, 0}, page, blue);
-  au::paint_note_preview({out, measure}, {"F#5", 0.0, 1.0, 0.5f, 0.3f}, 0.5, page, blue);
+  au::paint_note_preview({out, measure, {-au::Painter::kFar, -au::Painter::kFar, au::Painter::kFar, au::Painter::kFar}, 0.5},
+                         {"F#5", 0.0, 1.0, 0.5f, 0.3f}, page, blue);
   au::paint_score_doubtful({out}, {{0, {0.55f, 0.4f, 0.7f, 0.55f}}}, 0, page);
   au::UnreadableBar bad;
   bad.reason = "does_not_fill";

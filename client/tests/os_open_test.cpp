@@ -281,6 +281,48 @@ TEST(OsOpenHandover, AHandoverSentBeforeServingWaitsAndArrives) {
   EXPECT_EQ(drain(), std::vector<std::string>{(dir / "score.pdf").string()});
 }
 
+// A window that asks for its hand-overs to be taken by a frame: what a frame takes is answered
+// as taken; what no frame takes in time (the window is closing) is taken back out of the queues
+// and answered as not taken, so that the second start opens it itself and nothing is lost.
+TEST(OsOpenHandover, AHandoverNoFrameTakesGoesBackToTheStartThatSentIt) {
+  empty_queues();
+  TempDir dir;
+  spit(dir / "score.pdf", "%PDF-1.4");
+  const auto socket = dir.path() / "rt" / "open.sock";
+  auto listener = macos::install(socket, {.taken_within = std::chrono::milliseconds(300)});
+  ASSERT_TRUE(listener) << listener.error();
+  const macos::Handover handover = handing({(dir / "score.pdf").string()}, {"tessaline://join/ROOM42"});
+
+  // A window whose frames go on: taken.
+  std::atomic<bool> framing{true};
+  std::vector<std::string> files, links;
+  std::thread frames([&] {
+    while (framing) {
+      for (std::string& f : drain()) files.push_back(std::move(f));
+      for (std::string& l : drain_join_links()) links.push_back(std::move(l));
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  auto taken = macos::hand_over(socket, handover);
+  framing = false;
+  frames.join();
+  ASSERT_TRUE(taken) << taken.error();
+  EXPECT_TRUE(*taken);
+  EXPECT_EQ(files, std::vector<std::string>{(dir / "score.pdf").string()});
+  EXPECT_EQ(links, std::vector<std::string>{"tessaline://join/ROOM42"});
+
+  // A window that draws no more frames: given back, and gone from its queues.
+  auto given_back = macos::hand_over(socket, handover);
+  ASSERT_TRUE(given_back) << given_back.error();
+  EXPECT_FALSE(*given_back) << "the second start opens the score itself";
+  EXPECT_TRUE(drain().empty());
+  EXPECT_TRUE(drain_join_links().empty());
+  // The window still answers that it listens: the second start does not take its socket.
+  auto alive = macos::hand_over(socket, {});
+  ASSERT_TRUE(alive) << alive.error();
+  EXPECT_TRUE(*alive);
+}
+
 TEST(OsOpenHandover, StaleSocketIsReplaced) {
   TempDir dir;
   const auto socket = dir.path() / "rt" / "open.sock";

@@ -189,6 +189,7 @@ void account_step(AccountState& a, const AccountInputs& in, commands::Commands& 
   if (now_in && !a.was_signed_in) on_signed_in(a, in, out, restored);
   if (!now_in && a.was_signed_in) a.settings->close();
   a.was_signed_in = now_in;
+  announce_invitations(a, in);
   // While the browser is awaited the time-out must be seen without input.
   if (std::holds_alternative<auth::state::SigningIn>(c.state)) f.request_repaint_after(std::chrono::seconds(1));
 }
@@ -258,6 +259,13 @@ void install(AccountState& a, const Deps& deps, frame::Registry& slots) {
   slots.fill("account screens", [&a, deps](platform::shell::Frame& f) {
     if (a.offline) return;
     asking(deps, [&](const AccountInputs& in, commands::Commands& out) { account_screens(a, in, out, f); });
+  });
+  slots.fill("deleted account and user name", [&a, deps](platform::shell::Frame& f) {
+    asking(deps, [&](const AccountInputs& in, commands::Commands&) { account_state_screens(a, in, f); });
+  });
+  slots.fill("invitation answer", [&a, deps](platform::shell::Frame&) {
+    if (!a.banner_answer) return;
+    asking(deps, [&](const AccountInputs&, commands::Commands& out) { answer_banner(a, out); });
   });
   slots.fill("sign-out", [&a, deps](platform::shell::Frame& f) {
     if (!a.sign_out_requested) return;

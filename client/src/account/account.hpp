@@ -214,9 +214,11 @@ std::optional<std::string> password_problem_text(std::string_view password, std:
 // persona signed in); every frame the controller's events are applied, the sign-in time-out
 // checked, and a change to signed in stores the session, renames the user and starts invitations
 // and recent rooms. `sign_in_screen` draws the screen while it is open. `account_screens`: the
-// invitation banner, then the user-name prompt while the account has no user name, or the summary
-// of a deleted account; the first-run instrument screen until the user picks or skips; and, once
-// signed in on the start page, the teacher's roster is loaded. `account_answers`, later in the
+// first-run instrument screen until the user picks or skips, then the invitation banner; and,
+// once signed in on the start page, the teacher's roster is loaded. `account_state_screens`,
+// after the late answers: a deleted account's summary, or the user-name prompt while the account
+// has no user name. `answer_banner`, after the sign-out: the banner's accept or decline is
+// carried out. `account_answers`, later in the
 // frame: what reached the controller since its events were applied (the lists, the room-share
 // window's answers; the rest goes back for the next frame), then the lists the controller holds
 // are handed on: the hosted workshops to the room-share window, the recent rooms to the settings.
@@ -225,6 +227,11 @@ void account_step(AccountState& a, const AccountInputs& in, commands::Commands& 
 void account_answers(AccountState& a, const AccountInputs& in, platform::shell::Frame& f);
 void sign_in_screen(AccountState& a, const AccountInputs& in, commands::Commands& out, platform::shell::Frame& f);
 void account_screens(AccountState& a, const AccountInputs& in, commands::Commands& out, platform::shell::Frame& f);
+// After the account's events are applied: each invitation not seen before gets its desktop notice
+// and the newest becomes the banner's (those of the first list after a sign-in are taken as seen).
+void announce_invitations(AccountState& a, const AccountInputs& in);
+void account_state_screens(AccountState& a, const AccountInputs& in, platform::shell::Frame& f);
+void answer_banner(AccountState& a, commands::Commands& out);
 void finish_sign_out(AccountState& a, const AccountInputs& in, commands::Commands& out, platform::shell::Frame& f);
 void open_sign_in(AccountState& a);
 // The account's rooms: once per sign-in the rooms this machine keeps go to the service, which

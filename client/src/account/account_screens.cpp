@@ -63,6 +63,11 @@ std::vector<api::PendingInvitation> watch_invitations(AccountState& a, bool sign
 
 }  // namespace
 
+void announce_invitations(AccountState& a, const AccountInputs& in) {
+  for (const api::PendingInvitation& inv : watch_invitations(a, a.auth->signed_in()))
+    in->notify_invitation(start_page::invitation_sentence(inv, true));
+}
+
 std::optional<std::string> username_problem(std::string_view typed, const std::optional<std::string>& server_error) {
   if (server_error) return server_error;
   if (api::trim_unicode(typed).empty()) return std::nullopt;
@@ -120,14 +125,11 @@ void draw_account_screens(AccountState& a, const AccountInputs& in, commands::Co
   AccountScreensLayout& layout = a.screens_layout;
   layout = {};
   const bool signed_in = c.signed_in();
-  for (const api::PendingInvitation& inv : watch_invitations(a, signed_in))
-    in->notify_invitation(start_page::invitation_sentence(inv, true));
   // The teacher's roster is asked for once per sign-in, on the start page.
   if (!signed_in && in.roster_requested) out.push(commands::Command::ForgetRoster);
   if (signed_in && in.on_dashboard && !in.roster_requested) out.push(commands::Command::LoadRoster);
   if (!f.imgui()) return;
 
-  const bool summary = a.deletion_summary.has_value();
   // The first run asks what the user plays, over whatever the window shows (the start page or a
   // score opened at start), unless the sign-in screen or a user-name prompt is up.
   if (!in.history->config.instrument_onboarding_seen && !a.sign_in_open &&
@@ -165,8 +167,24 @@ void draw_account_screens(AccountState& a, const AccountInputs& in, commands::Co
     }
     layout.texts.push_back(start_page::invitation_sentence(inv, true));
   }
+}
 
-  if (summary) {
+// The screens of an account that is deleted or has no user name yet, after the account's late
+// answers and before the moderation windows and the sign-out: a deleted account closes its
+// settings and shows its summary (or is signed out at once), and the settings' deletion step
+// goes while they are closed; then the summary, or the user-name prompt while the account has
+// no user name.
+void draw_account_state_screens(AccountState& a, const AccountInputs& in, platform::shell::Frame& f) {
+  auth::AuthController& c = *a.auth;
+  AccountScreensLayout& layout = a.screens_layout;
+  settings_window::take_account_deletion(a);
+  if (!a.settings->open) {
+    c.deletion_method.reset();
+    c.deletion_verified = false;
+  }
+  if (!f.imgui()) return;
+  const bool signed_in = c.signed_in();
+  if (a.deletion_summary) {
     // Shown before the user-name prompt; closing it signs out.
     if (render_deletion_summary(*a.deletion_summary, &a.settings->dialogs)) {
       a.deletion_summary.reset();
@@ -195,8 +213,15 @@ void draw_account_screens(AccountState& a, const AccountInputs& in, commands::Co
 
 void account_screens(AccountState& a, const AccountInputs& in, commands::Commands& out, platform::shell::Frame& f) {
   if (a.offline) return;
-  settings_window::take_account_deletion(a);
   draw_account_screens(a, in, out, f);
+}
+
+void account_state_screens(AccountState& a, const AccountInputs& in, platform::shell::Frame& f) {
+  if (a.offline) return;
+  draw_account_state_screens(a, in, f);
+}
+
+void answer_banner(AccountState& a, commands::Commands& out) {
   if (const auto answer = std::exchange(a.banner_answer, std::nullopt))
     answer_invitation(a, out, answer->first, answer->second);
 }

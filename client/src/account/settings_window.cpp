@@ -482,11 +482,8 @@ void take_account_deletion(AccountState& acc) {
 void render_settings_window(AccountState& acc, const SettingsWindowInputs& inputs, platform::shell::Frame& f) {
   SettingsWindow& w = *acc.settings;
   auth::AuthController& c = *acc.auth;
-  if (!w.open) {
-    c.deletion_method.reset();
-    c.deletion_verified = false;
-    return;
-  }
+  // (the deletion step of closed settings is let go with the account's screens)
+  if (!w.open) return;
   if (!c.signed_in() || !inputs.on_dashboard) {
     w.close();
     return;

@@ -1,5 +1,6 @@
 #include "client/src/app/run.hpp"
 
+#include <chrono>
 #include <unistd.h>
 
 #include <cstdio>
@@ -86,6 +87,9 @@ base::Result<int> run_native_app(const std::vector<std::string>& args) {
   // (the windowing system's start reads its input method's tables a character at a time).
   os_open::macos::ListenOptions listening;
   listening.serve_at_once = false;
+  // A hand-over that reaches this window while it closes is taken by no frame: after a moment it
+  // goes back, and the start that sent it opens the documents itself.
+  listening.taken_within = std::chrono::seconds(3);
   auto listener = os_open::macos::install(socket, listening);
   if (!listener)
     std::fprintf(stderr, "[os_open] other starts cannot reach this window: %s\n", listener.error().c_str());

@@ -133,21 +133,23 @@ constexpr std::string_view kFrameSlots[] = {
     // While a picture is converted its screen takes the window and the frame ends there, but for
     // the steps kept below.
     "converting screen",
-    // The account's answers and its screens, the audio QR export's tokens, what reached the
-    // account since its answers were applied and the lists it holds handed on, the moderation
-    // windows and a sign-out asked for, then the start page with its dialogs, the account's
-    // settings window and the sign-in screen.
+    // The account's answers, the sign-in screen, the first-run screen and the invitation banner
+    // (each laid over whatever is drawn after it), the audio QR export's tokens, what reached the
+    // account since its answers were applied and the lists it holds handed on, a deleted
+    // account's summary or the user-name prompt, the moderation windows, a sign-out asked for and
+    // the banner's answer, then the start page with its dialogs and the account's settings window.
     "account",
+    "sign-in screen",
     "account screens",
     "audio QR answers",
     "account answers",
+    "deleted account and user name",
     "reports and blocks",
     "sign-out",
+    "invitation answer",
     "start page",
     "roster",
     "account settings",
-    // The sign-in screen lies over the start page: the toolkit lays what is drawn last on top.
-    "sign-in screen",
     "frame prologue",
     // The timed features: hands-free, the room's clock and messages with the presenter they
     // name, the metronome, then the other ticks; the page's layers are made afresh before score

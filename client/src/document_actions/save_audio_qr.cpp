@@ -72,14 +72,21 @@ QrExportStart export_pdf_with_audio_qr_action(DocumentSession& s, DocumentWorld&
   job.channel = std::move(rx);
   if (!job.workers) job.workers = std::make_unique<base::Workers>();
   job.workers->spawn([tx = std::move(tx), access, body]() mutable {
+    // The frame that writes the file comes at once, not at the next input, whether the answer
+    // was sent or the request ended without one (its sending side gone before the wake).
+    struct WakeAtEnd {
+      const platform::shell::RepaintHandle& wake;
+      ~WakeAtEnd() {
+        if (wake) wake.request_repaint();
+      }
+    } wake_at_end{access.wake};
+    const base::Sender<MintResult> answer = std::move(tx);
     const std::string base_url = access.base_url ? *access.base_url : api::auth_base_url();
     auto minted = api::mint_audio_qr_links_at(access.transport, base_url, *access.token, body);
     if (minted)
-      (void)tx.send(MintResult(std::move(*minted)));
+      (void)answer.send(MintResult(std::move(*minted)));
     else
-      (void)tx.send(MintResult(minted.error()));
-    // The frame that writes the file comes at once, not at the next input.
-    if (access.wake) access.wake.request_repaint();
+      (void)answer.send(MintResult(minted.error()));
   });
   toast(s, "Preparing audio QR codes…");
   return QrExportStart::Started;

@@ -607,19 +607,16 @@ void poll(DocumentsState& st, const Deps& d, platform::shell::Frame& f) {
       else
         da::toast(lend.session(), "Image Conversion Error: thread panicked");
       f.request_repaint();
-    } else {
-      f.request_repaint_after(std::chrono::milliseconds(100));
     }
+    // While the picture converts its screen asks for every frame: nothing looks for the answer.
   }
 }
 
 void poll_audio_qr(DocumentsState& st, const Deps& d, platform::shell::Frame& f) {
   if (!st.qr_export.channel) return;
+  // The worker asks for a frame once it has answered or ended: nothing looks for the answer.
   auto answer = da::take_audio_qr_answer(st.qr_export);
-  if (!answer) {
-    f.request_repaint_after(std::chrono::milliseconds(100));
-    return;
-  }
+  if (!answer) return;
   d->write_audio_qr_export(answer->first, answer->second);
   f.request_repaint();
 }

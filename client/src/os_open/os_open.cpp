@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <filesystem>
@@ -87,21 +88,54 @@ bool is_regular_file(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-void push(const std::string& path) {
-  if (is_regular_file(path)) append(PENDING.get(), path);
+void push(const std::string& path, Batch* batch) {
+  if (!is_regular_file(path)) return;
+  if (batch) batch->files.push_back(path);
+  append(PENDING.get(), path);
 }
 
 std::vector<std::string> drain() { return take_all(PENDING.get()); }
 
-bool push_join_link(std::string_view link) {
+bool push_join_link(std::string_view link, Batch* batch) {
   if (!shared::student_link::parse_join_slug(link)) return false;
   // White space as the join-link test reads it: a no-break or ideographic space pasted at an end
   // goes too.
-  append(JOIN_LINKS.get(), std::string(base::trim_unicode_space(link)));
+  std::string kept(base::trim_unicode_space(link));
+  if (batch) batch->links.push_back(kept);
+  append(JOIN_LINKS.get(), std::move(kept));
   return true;
 }
 
 std::vector<std::string> drain_join_links() { return take_all(JOIN_LINKS.get()); }
+
+namespace {
+
+// The batch's items in one queue: looked for, or taken out (each once, the newest first); whether
+// any was there.
+bool find_in(Queue& q, const std::vector<std::string>& items, bool take) {
+  std::lock_guard<std::mutex> lock(q.mutex);
+  bool found = false;
+  for (const std::string& item : items) {
+    const auto at = std::find(q.items.rbegin(), q.items.rend(), item);
+    if (at == q.items.rend()) continue;
+    found = true;
+    if (!take) return true;
+    q.items.erase(std::next(at).base());
+  }
+  return found;
+}
+
+}  // namespace
+
+bool waiting(const Batch& batch) {
+  return find_in(PENDING.get(), batch.files, false) || find_in(JOIN_LINKS.get(), batch.links, false);
+}
+
+bool withdraw(const Batch& batch) {
+  const bool files = find_in(PENDING.get(), batch.files, true);
+  const bool links = find_in(JOIN_LINKS.get(), batch.links, true);
+  return files || links;
+}
 
 void ask_front() {
   front_asked.store(true, std::memory_order_release);

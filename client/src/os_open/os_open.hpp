@@ -20,14 +20,26 @@ namespace client::os_open {
 // wins; later calls change nothing.
 void set_context(platform::shell::RepaintHandle repaint);
 
-// Queues a path when it names an existing regular file (symbolic links followed).
-void push(const std::string& path);
+// What one hand-over from outside put into the queues, as they hold it: kept so that what no
+// frame takes can be given back to the start that handed it over.
+struct Batch {
+  std::vector<std::string> files, links;
+};
+
+// Queues a path when it names an existing regular file (symbolic links followed), noting it in
+// the batch when one is given.
+void push(const std::string& path, Batch* batch = nullptr);
 // Every queued path, oldest first; the queue is left empty.
 std::vector<std::string> drain();
 
 // Queues the link, trimmed, when it is a join link; returns whether it was queued.
-bool push_join_link(std::string_view link);
+bool push_join_link(std::string_view link, Batch* batch = nullptr);
 std::vector<std::string> drain_join_links();
+
+// Whether an item of the batch still waits in the queues.
+bool waiting(const Batch& batch);
+// Takes out of the queues the items of the batch that still wait there; true when there were any.
+bool withdraw(const Batch& batch);
 
 // Asks for the window to come to the front (after a batch handed over from outside, an empty
 // one too) and for a frame that does it.

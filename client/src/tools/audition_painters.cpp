@@ -121,8 +121,8 @@ Rect paint_score_playhead(const Painter& painter, const Playhead& p, Rect r, Rgb
   return {e.x - 2, e.top - 6, e.x + 2, e.bottom};
 }
 
-void paint_note_preview(const Painter& painter, const NotePreview& p, double now, Rect r, Rgba c) {
-  const double left = p.duration - (now - p.tapped_at);
+void paint_note_preview(const Painter& painter, const NotePreview& p, Rect r, Rgba c) {
+  const double left = p.duration - (painter.time - p.tapped_at);
   const float g = static_cast<float>(std::clamp(left / 0.3, 0.0, 1.0));
   if (g <= 0) return;
   const float u = r.x0 + p.x * r.width(), v = r.y0 + p.y * r.height() - 9;
@@ -199,6 +199,14 @@ std::optional<Tooltip> unverified_tooltip(const std::vector<PaintedMark>& marks,
     return Tooltip{fmt::format("audition_unverified{}", mark.bar.bar), std::move(title), std::move(body)};
   }
   return std::nullopt;
+}
+
+std::vector<PaintedMark> paint_unverified(const UnverifiedUi& ui, const Painter& p,
+                                          const std::vector<UnreadableBar>& bars, Rect page) {
+  std::vector<PaintedMark> marks = paint_unverified_marks(p, bars, page);
+  if (ui.show_tooltip)
+    if (const auto tip = unverified_tooltip(marks, ui.pointer)) ui.show_tooltip(*tip);
+  return marks;
 }
 
 std::pair<std::string, std::string> unverified_tip(const UnreadableBar& bar) {

@@ -52,15 +52,17 @@ Vec2 measure(const Measure& m, const std::string& text, float size);
 inline constexpr Rgba kLight = {0xFB, 0xF7, 0xEE, 0xFF};
 
 // What the audition's marks are painted with: a painter restricted to a part of the screen (the
-// page, as far as it is shown; unbounded unless given), with the fonts that measure its texts. A
-// shape that lies wholly outside that part is clipped away; a painter whose part is empty keeps
-// no shape at all, while the painters still lay out their texts and return the rectangles they
-// would have painted.
+// page, as far as it is shown; unbounded unless given), with the fonts that measure its texts and
+// the time of the frame it paints (seconds, on the clock a tapped note is stamped with). A shape
+// that lies wholly outside that part is clipped away, and whoever draws the shapes cuts those
+// that reach past it at its edge; a painter whose part is empty keeps no shape at all, while the
+// painters still lay out their texts and return the rectangles they would have painted.
 struct Painter {
   static constexpr float kFar = std::numeric_limits<float>::infinity();
   Shapes& out;
   Measure measure;
   Rect clip{-kFar, -kFar, kFar, kFar};
+  double time = 0;
 
   bool visible() const { return clip.x0 < clip.x1 && clip.y0 < clip.y1; }
   // Keeps the shape when it can show.
@@ -105,7 +107,8 @@ struct PlayheadLine {
 };
 PlayheadLine playhead_line(float x, float y_top, float y_bottom, float band_top, float band_bottom, Rect page);
 Rect paint_score_playhead(const Painter& painter, const Playhead& p, Rect page, Rgba c);
-void paint_note_preview(const Painter& painter, const NotePreview& p, double now, Rect page, Rgba c);
+// Faded over its last 0.3 s by the painter's time.
+void paint_note_preview(const Painter& painter, const NotePreview& p, Rect page, Rgba c);
 void dashed_rect(const Painter& p, Rect r, float width, Rgba c);
 void paint_score_doubtful(const Painter& p, const std::vector<DoubtfulBar>& bars, std::uint32_t page, Rect r);
 // Circles (centre x, centre y, radius), a point too close to a kept one skipped.
@@ -118,6 +121,15 @@ struct Tooltip {
   bool operator==(const Tooltip&) const = default;
 };
 std::optional<Tooltip> unverified_tooltip(const std::vector<PaintedMark>& marks, std::optional<Vec2> pointer);
+// What the unverified bars' painting asks of the window: the pointer while it hovers the page,
+// and the showing of a tooltip at the pointer.
+struct UnverifiedUi {
+  std::optional<Vec2> pointer;
+  std::function<void(const Tooltip&)> show_tooltip;
+};
+// The unverified bars' marks, then the tooltip of the bar (not a fixed one) under the pointer.
+std::vector<PaintedMark> paint_unverified(const UnverifiedUi& ui, const Painter& p,
+                                          const std::vector<UnreadableBar>& bars, Rect page);
 std::pair<std::string, std::string> unverified_tip(const UnreadableBar& bar);
 void paint_play_badge(const Painter& p, Rect r, bool playing, Rgba c);
 void paint_selection_label_at(const Painter& p, Rect s, int kind, bool playing, const std::string& label,

@@ -22,12 +22,21 @@ namespace au = ::client::tools::audition;
 void paint_bar_fixer_dial(paint::LayerContext& ctx, const BarFixerPage& fixer);
 au::Measure measure_or_estimate(const au::Measure& m);
 au::Rect au_rect(const Rect& r) { return {r.min.x, r.min.y, r.max.x, r.max.y}; }
-// The audition's painter of this page: restricted to the page, as far as the board shows it.
-au::Painter page_painter(const paint::LayerContext& ctx, au::Shapes& out, au::Measure m) {
-  return {out, std::move(m), au::page_clip(au_rect(ctx.frame.placement.page_rect), au_rect(ctx.frame.placement.visible))};
+// The audition's painter of this page at the frame's time: restricted to the page, as far as the
+// board shows it.
+au::Painter page_painter(const paint::LayerContext& ctx, au::Shapes& out, au::Measure m, double time = 0) {
+  return {out, std::move(m), au::page_clip(au_rect(ctx.frame.placement.page_rect), au_rect(ctx.frame.placement.visible)),
+          time};
 }
+// The painter's shapes into the page's list, drawn cut at the painter's part of the screen: a
+// mark reaching past the page's edge shows only on the page.
 void add(paint::LayerContext& ctx, const au::Shapes& shapes) {
+  const std::size_t begin = ctx.out.shapes.size();
   for (theme::Shape& sh : au::to_theme(shapes)) ctx.out.shapes.push_back(std::move(sh));
+  if (ctx.out.clipped && ctx.out.shapes.size() > begin) {
+    const au::Rect c = au::page_clip(au_rect(ctx.frame.placement.page_rect), au_rect(ctx.frame.placement.visible));
+    ctx.out.clipped->push_back({begin, ctx.out.shapes.size(), Rect{{c.x0, c.y0}, {c.x1, c.y1}}});
+  }
 }
 
 }  // namespace
@@ -137,14 +146,14 @@ std::optional<Rect> paint_playback(paint::LayerContext& ctx, int layer, const Pl
   const au::Rect page = au_rect(ctx.frame.placement.page_rect);
   const au::Rgba accent = rgba(pb.accent);
   au::Shapes shapes;
-  const au::Painter painter = page_painter(ctx, shapes, measure_or_estimate(measure));
+  const au::Painter painter = page_painter(ctx, shapes, measure_or_estimate(measure), pb.now_s);
   std::optional<Rect> playhead;
   switch (layer) {
     case kAuditionDialLayer:
       if (pb.remote_dial) au::paint_dial(painter, *pb.remote_dial, page, accent, dial_pulse(pb.now_s));
       break;
     case kNotePreviewLayer:
-      if (pb.note_preview) au::paint_note_preview(painter, *pb.note_preview, pb.now_s, page, accent);
+      if (pb.note_preview) au::paint_note_preview(painter, *pb.note_preview, page, accent);
       break;
     case kDoubtfulBarsLayer:
       if (pb.doubtful) au::paint_score_doubtful(painter, *pb.doubtful, ctx.frame.placement.page_index, page);
@@ -183,14 +192,15 @@ PassagePainted paint_audition(paint::LayerContext& ctx, const PassagePage& pp, c
                                  std::min(s.y0 - 4, limit));
     if (reading) {
       if (sel.display_mode == 1 && sel.show_unverified) {
-        const std::vector<au::PaintedMark> marks = au::paint_unverified_marks(painter, sel.unreadable, page);
-        // Only while the pointer is over the page where it is shown: a tag hanging below the
-        // page's edge, or a box's overhang above it, lies off the page.
+        // The pointer counts only while it is over the page where it is shown: a tag hanging
+        // below the page's edge, or a box's overhang above it, lies off the page.
+        au::UnverifiedUi ui;
         const auto on_page = [&](au::Vec2 p) {
           return page.contains(p) && au_rect(ctx.frame.placement.visible).contains(p);
         };
-        if (pp.pointer && pp.unverified_tip && on_page({pp.pointer->x, pp.pointer->y}))
-          *pp.unverified_tip = au::unverified_tooltip(marks, au::Vec2{pp.pointer->x, pp.pointer->y});
+        if (pp.pointer && on_page({pp.pointer->x, pp.pointer->y})) ui.pointer = au::Vec2{pp.pointer->x, pp.pointer->y};
+        if (pp.unverified_tip) ui.show_tooltip = [tip = pp.unverified_tip](const au::Tooltip& t) { *tip = t; };
+        (void)au::paint_unverified(ui, painter, sel.unreadable, page);
       }
       bool rows = !sel.unreadable.empty();
       if (rows && sel.display_mode == 1)
@@ -200,7 +210,10 @@ PassagePainted paint_audition(paint::LayerContext& ctx, const PassagePage& pp, c
             m, ctx.frame.placement.page_index, sel.unreadable, sel.rules, s, page, sel.verdict, sel.note, sel.picture, sel.inspected,
             pp.pointer ? std::optional<au::Vec2>(au::Vec2{pp.pointer->x, pp.pointer->y}) : std::nullopt,
             pp.serif_measure);
-        shapes.insert(shapes.end(), r.shapes.begin(), r.shapes.end());
+        // The rows are drawn whole, over the marks, where their own layout puts them.
+        add(ctx, shapes);
+        shapes.clear();
+        for (theme::Shape& sh : au::to_theme(r.shapes)) ctx.out.shapes.push_back(std::move(sh));
         painted.thumbs = std::move(r.thumbs);
         painted.fixes = std::move(r.fixes);
         painted.tooltip = std::move(r.tooltip);

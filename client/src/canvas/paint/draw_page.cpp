@@ -315,7 +315,20 @@ static std::size_t fold_runs(ImDrawList* dl, const PagePaint& p, const PageFold&
 
 void draw_page_paint(ImDrawList* dl, const PagePaint& p, const PageFold* fold) {
   const std::size_t at = std::min(p.highlighter_at, p.shapes.size());
-  for (std::size_t i = 0; i < at; ++i) theme::paint(dl, p.shapes[i]);
+  // A shape of a clipped run is drawn cut at its rectangle (within the painter's own clip).
+  std::size_t run = 0;
+  auto paint_shape = [&](std::size_t i) {
+    while (run < p.clipped.size() && p.clipped[run].end <= i) ++run;
+    if (run < p.clipped.size() && p.clipped[run].begin <= i) {
+      const Rect& c = p.clipped[run].clip;
+      dl->PushClipRect(ImVec2(c.min.x, c.min.y), ImVec2(c.max.x, c.max.y), true);
+      theme::paint(dl, p.shapes[i]);
+      dl->PopClipRect();
+      return;
+    }
+    theme::paint(dl, p.shapes[i]);
+  };
+  for (std::size_t i = 0; i < at; ++i) paint_shape(i);
   if (const auto* plain = std::get_if<theme::Shapes>(&p.highlighter)) {
     theme::paint(dl, *plain);
   } else if (const auto* cb = std::get_if<highlighter_layer::CallbackShape>(&p.highlighter)) {
@@ -339,7 +352,7 @@ void draw_page_paint(ImDrawList* dl, const PagePaint& p, const PageFold* fold) {
   };
   for (std::size_t i = at; i < p.shapes.size(); ++i) {
     cached_before(i);
-    theme::paint(dl, p.shapes[i]);
+    paint_shape(i);
   }
   cached_before(p.shapes.size());
 }

@@ -83,10 +83,17 @@ struct HighlighterLists {
   std::vector<HighlighterEntry> voices;
 };
 
-// Where a layer adds its shapes.
+// Shapes [begin, end) of a page's list drawn cut at the rectangle's edges.
+struct ClippedShapes {
+  std::size_t begin = 0, end = 0;
+  Rect clip;
+};
+
+// Where a layer adds its shapes, and the runs of them that are drawn cut to a rectangle.
 struct LayerOut {
   Shapes& shapes;
   HighlighterLists& highlighter;
+  std::vector<ClippedShapes>* clipped = nullptr;
 };
 
 }  // namespace client::canvas::paint

@@ -154,6 +154,7 @@ void paint_page_markups(const MarkupInput& in, PagePaint& result) {
   result.shapes.clear();
   result.rhythm_anchor.reset();
   result.highlighter_at = 0;
+  result.clipped.clear();
   result.highlighter = std::monostate{};
   result.unreadable = 0;
   result.document_changed = false;
@@ -163,7 +164,7 @@ void paint_page_markups(const MarkupInput& in, PagePaint& result) {
   result.page = nullptr;
   result.framebuffer_scale = in.framebuffer_scale;
   HighlighterLists lists;
-  LayerOut out{result.shapes, lists};
+  LayerOut out{result.shapes, lists, &result.clipped};
   const MarksInProgress& d = in.drawing;
 
   std::optional<crdt::Transaction> txn;

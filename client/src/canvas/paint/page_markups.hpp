@@ -130,6 +130,8 @@ struct PagePaint {
   std::optional<Rect> rhythm_anchor;
   // The highlighter ink is drawn after shapes[0 .. highlighter_at) and before the rest.
   std::size_t highlighter_at = 0;
+  // Runs of the shapes drawn cut to a rectangle, in the order of the shapes.
+  std::vector<ClippedShapes> clipped;
   highlighter_layer::PageShape highlighter;
   // How many records each layer's map gave that could not be read (skipped silently).
   std::size_t unreadable = 0;

@@ -26,6 +26,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kMaxHandoverBytes = 1 << 20;
+// The window's answer to a hand-over.
+constexpr char kTaken = '1', kGivenBack = '0';
 
 base::Result<sockaddr_un> address_of(const fs::path& socket) {
   sockaddr_un addr{};
@@ -150,12 +152,21 @@ base::Result<bool> hand_over(const fs::path& socket, const Handover& handover) {
   }
   bool ok = write_all(fd, encode(handover));
   ::shutdown(fd, SHUT_WR);
-  // Wait for the window to close its end, so that everything was read before this start ends.
+  // Wait for the window's answer and for it to close its end, so that everything was read before
+  // this start ends. A window that closed without saying it took the hand-over (it was ending)
+  // took nothing: this start opens the documents itself.
+  bool taken = false;
   char c;
-  while (::recv(fd, &c, 1, 0) > 0) {}
+  for (ssize_t n; (n = ::recv(fd, &c, 1, 0)) != 0;) {
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    taken = c == kTaken;
+  }
   ::close(fd);
   if (!ok) return base::err("Could not hand the documents to the running window.");
-  return true;
+  return taken;
 }
 
 namespace {
@@ -206,18 +217,34 @@ void serve(const std::shared_ptr<Listener::State>& state) {
     }
     Handover h = decode(read_handover(conn, state->options.read_deadline));
     // Files and links in the order they were asked for, as the desktop hands them over.
+    Batch batch;
     for (const HandedArg& a : h.asked) {
       if (a.kind == HandedArg::Kind::File) {
         base::diag_err("os_open", "Finder asked to open " + base::log_escaped(a.text));
-        push(a.text);
-      } else if (push_join_link(a.text)) {
+        push(a.text, &batch);
+      } else if (push_join_link(a.text, &batch)) {
         // A link that is no join link is dropped without a word.
         base::diag_err("os_open", "asked to open join link " + base::log_escaped(a.text));
       }
     }
     // Whatever the batch held, a folder or nothing at all included: the window comes forward.
     ask_front();
+    bool taken = true;
+    if (const auto within = state->options.taken_within) {
+      const auto until = std::chrono::steady_clock::now() + *within;
+      // (cut short when the listener is told to stop: the window is ending)
+      for (pollfd stop{state->wake_pipe[0], POLLIN, 0};
+           waiting(batch) && std::chrono::steady_clock::now() < until && ::poll(&stop, 1, 5) == 0;) {
+      }
+      // What is still there when the time is up no frame will take: it goes back.
+      if (withdraw(batch)) {
+        taken = false;
+        base::diag_err("os_open", "the window took no hand-over in time; the other start opens it");
+      }
+    }
     state->received.fetch_add(1);
+    const char answer = taken ? kTaken : kGivenBack;
+    (void)write_all(conn, std::string_view(&answer, 1));
     // Closed only now, so that the other start ends once everything is queued.
     ::close(conn);
   }

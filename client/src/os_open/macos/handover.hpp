@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,8 +31,10 @@ struct Handover {
 };
 
 // Sends the hand-over to a running window. false when no window listens there (no folder, no
-// socket, or a stale one); an error when one listens but the hand-over failed, and when the
-// socket's folder or the listening window is not this user's own (nothing is sent then).
+// socket, or a stale one) or when the window did not take it (it was closing); an error when one
+// listens but the hand-over failed, and when the socket's folder or the listening window is not
+// this user's own (nothing is sent then). The window answers with one byte once it is done with
+// the hand-over: "1" taken, "0" given back.
 base::Result<bool> hand_over(const std::filesystem::path& socket, const Handover& handover);
 
 // How long one connection may take to send its hand-over (a connection that never ends its
@@ -42,6 +45,11 @@ struct ListenOptions {
   // served only from Listener::serve, so that a program's start can stay on one thread until
   // its window is up.
   bool serve_at_once = true;
+  // When set, a hand-over is answered as taken only once the window's frames took what it
+  // queued; what no frame took within this time (a window that is closing takes nothing more) is
+  // taken back out of the queues and the start that handed it over opens it itself. Unset, what
+  // is queued counts as taken.
+  std::optional<std::chrono::milliseconds> taken_within;
 };
 
 // Accepts hand-overs on `socket` on a thread of its own until destroyed (which stops and joins it): in the hand-over's
