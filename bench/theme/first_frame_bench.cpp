@@ -11,7 +11,8 @@
 // Needs a display: xvfb-run -a -s "-screen 0 1280x800x24" bench_first_frame [runs] [processor] [build...]
 // (FIRST_FRAME_SCORE=file.pdf opens that score instead; FIRST_FRAME_MUPDF_GL=1 adds mupdf-gl as a side;
 // FIRST_FRAME_WARM_GL=1 keeps each side's compiled OpenGL programs from run to run; FIRST_FRAME_THREADS=1
-// adds each thread's processor time by then)
+// adds each thread's processor time by then; every side's page faults by then are counted too, as
+// touching a large program, its libraries and the memory it fills costs the processor before a frame)
 // (builds named after the processor are measured in place of the program, each against the viewer).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -38,6 +39,7 @@ extern "C" {
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -189,6 +191,9 @@ struct Timing {
   // With FIRST_FRAME_THREADS=1: processor seconds of each thread alive then, by its name (the
   // threads of one name added up).
   std::vector<std::pair<std::string, double>> threads;
+  // The page faults of all its threads by then (minor: a page mapped in without reading the disk;
+  // major: one read from it): touching a large program, its libraries and the memory it fills.
+  double minor_faults = 0, major_faults = 0;
 };
 
 // Processor seconds each live thread of `pid` has run, by name, read from the scheduler's own
@@ -217,6 +222,22 @@ double cpu_of(pid_t pid) {
   timespec t{};
   if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &t) != 0) return 0;
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The page faults of `pid`'s threads so far, minor and major, from the kernel's count of the
+// whole process (fields 10 and 12 of its stat line, counted after the name in parentheses, which
+// may hold spaces); zeros when it cannot be read.
+std::pair<double, double> faults_of(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(in, line);
+  const auto close = line.rfind(')');
+  if (close == std::string::npos) return {0, 0};
+  std::istringstream fields(line.substr(close + 1));
+  std::vector<std::string> f;
+  for (std::string t; fields >> t;) f.push_back(t);
+  if (f.size() < 10) return {0, 0};
+  return {std::atof(f[7].c_str()), std::atof(f[9].c_str())};
 }
 
 // Starts `argv` (environment `env` added) pinned to `cpu`, and times it to the first reading of
@@ -274,8 +295,10 @@ std::optional<Timing> time_to_page(ScreenReader& screen, const std::vector<std::
     }();
     auto threads = by_thread ? threads_of(pid) : std::vector<std::pair<std::string, double>>{};
     const double cpu_before = cpu_of(pid);
+    const auto [minor, major] = faults_of(pid);
     if (screen.shows_staff()) {
-      timing = Timing{std::chrono::duration<double>(Clock::now() - t0).count(), cpu_before, std::move(threads)};
+      timing = Timing{std::chrono::duration<double>(Clock::now() - t0).count(), cpu_before, std::move(threads), minor,
+                      major};
       break;
     }
     if (waitpid(pid, nullptr, WNOHANG) == pid) return std::nullopt;
@@ -393,7 +416,7 @@ int main(int argc, char** argv) {
     std::string name;
     std::vector<std::string> argv;
     std::filesystem::path cache;  // kept from run to run; empty: a fresh one each start
-    std::vector<double> wall, cpu, ratio, cpu_ratio;
+    std::vector<double> wall, cpu, ratio, cpu_ratio, minor_faults, major_faults;
     std::vector<std::vector<std::pair<std::string, double>>> threads;
   };
   std::vector<std::string> programs;
@@ -477,6 +500,8 @@ int main(int argc, char** argv) {
       sides[k].wall.push_back(got[k]->wall);
       sides[k].cpu.push_back(got[k]->cpu);
       sides[k].threads.push_back(got[k]->threads);
+      sides[k].minor_faults.push_back(got[k]->minor_faults);
+      sides[k].major_faults.push_back(got[k]->major_faults);
       if (&sides[k] != &bare && got.back()) {
         sides[k].ratio.push_back(got[k]->wall / got.back()->wall);
         sides[k].cpu_ratio.push_back(got[k]->cpu / got.back()->cpu);
@@ -512,6 +537,18 @@ int main(int argc, char** argv) {
     std::sort(side.cpu_ratio.begin(), side.cpu_ratio.end());
     std::printf("%s: ratio of medians %.2fx; run by run [%.2f - %.2f]\n", side.name.c_str(),
                 median(side.cpu) / median(bare.cpu), side.cpu_ratio.front(), side.cpu_ratio.back());
+  }
+  std::printf("page faults of its threads by then, median [lowest - highest], minor / major:\n");
+  for (Side& side : sides) {
+    if (side.minor_faults.empty()) continue;
+    auto range = [](std::vector<double>& v) {
+      std::sort(v.begin(), v.end());
+      return std::make_pair(v.front(), v.back());
+    };
+    const double minor = median(side.minor_faults), major = median(side.major_faults);
+    const auto [lo, hi] = range(side.minor_faults);
+    const auto [mlo, mhi] = range(side.major_faults);
+    std::printf("%-34s %8.0f [%.0f - %.0f] / %.0f [%.0f - %.0f]\n", side.name.c_str(), minor, lo, hi, major, mlo, mhi);
   }
   // Each thread's processor time by then, the median over the runs (a run without the thread
   // counts as none).

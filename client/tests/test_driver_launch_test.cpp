@@ -138,6 +138,33 @@ TEST(TestDriverLaunch, AConfigurationErrorEndsTheProgramWithTwo) {
   }
 }
 
+// A start whose window cannot be made (no display here) ends the real program with 1 and the
+// shell's error after "Error: " on one line, as the last thing it writes there.
+TEST(ProgramLaunch, AWindowThatCannotStartEndsTheProgramWithOneAndItsError) {
+  const std::string program = std::string(TESSALINE_BINARY_DIR) + "/client/tessaline";
+  const fs::path home = fs::temp_directory_path() / fmt::format("no-display-{}", ::getpid());
+  fs::remove_all(home);
+  fs::create_directories(home / "settings");
+  fs::create_directories(home / "runtime");
+  fs::permissions(home / "runtime", fs::perms::owner_all);
+  test_support::ToolOptions o;
+  o.env = {"DISPLAY=",
+           "WAYLAND_DISPLAY=",
+           "HOME=" + home.string(),
+           "ZORV_HISTORY_DIR=" + (home / "settings").string(),
+           "XDG_RUNTIME_DIR=" + (home / "runtime").string(),
+           "XDG_CACHE_HOME=" + (home / "cache").string(),
+           "XDG_CONFIG_HOME=" + (home / "config").string()};
+  const auto run = test_support::run_tool({program}, o);
+  EXPECT_EQ(run.status, 1) << run.err;
+  const std::string last_line = "Error: Could not start the windowing system: ";
+  const auto at = run.err.rfind(last_line);
+  ASSERT_NE(at, std::string::npos) << run.err;
+  EXPECT_TRUE(at == 0 || run.err[at - 1] == '\n') << run.err;
+  EXPECT_EQ(run.err.find('\n', at), run.err.size() - 1) << run.err;
+  fs::remove_all(home);
+}
+
 TEST(TestDriverLaunch, RunFoldersArePrivateAndNeitherALinkNorAnotherUsers) {
   const fs::path root = fs::temp_directory_path() / fmt::format("driver-folders-{}", ::getpid());
   fs::remove_all(root);
