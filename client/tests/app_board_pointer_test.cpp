@@ -1,10 +1,14 @@
 // The board's pointer record (which the room is told) is set by a page's own area while it is
 // hovered: over a bar of the chrome or a window above a page there is none; over a cropped page
 // it is the point across the whole page; over the gap a crop leaves between pages there is none.
+// A click of the Text tool opens its input there, and the text typed stays put when it is stored.
 #include <gtest/gtest.h>
 
 #include <imgui.h>
 #include <imgui_internal.h>
+
+#include <algorithm>
+#include <limits>
 
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
@@ -13,6 +17,7 @@
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/ticks/ticks_state.hpp"
+#include "client/src/tools/tool_styles.hpp"
 #include "client/tests/app_documents_support.hpp"
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/app_frame_support.hpp"
@@ -154,5 +159,93 @@ TEST_F(AppDocumentsTest, AClickBesideASelectedMarkOnlyLetsGoOfIt) {
   app->chrome->current_tool = tools::ToolType::None;
   h.run_frames_until_idle(*app, 3);
 }
+
+// A colour no other part of the window paints with.
+constexpr tools::Rgba kInk{3, 5, 250, 255};
+
+struct Ink {
+  float left = std::numeric_limits<float>::infinity(), right = -std::numeric_limits<float>::infinity();
+  float top = std::numeric_limits<float>::infinity();
+  int glyph_vertices = 0;
+};
+
+// Where the last frame painted letters in `kInk` between the heights `top` and `bottom`: the
+// glyphs' quads (a line in the same colour, the caret, is painted from the font's white texel and
+// left out).
+Ink painted_ink(float top, float bottom) {
+  Ink out;
+  const ImDrawData* dd = ImGui::GetDrawData();
+  if (!dd || !dd->Valid) return out;
+  const ImU32 col = IM_COL32(kInk[0], kInk[1], kInk[2], kInk[3]);
+  const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
+  for (int l = 0; l < dd->CmdListsCount; ++l) {
+    const ImDrawList* list = dd->CmdLists[l];
+    for (const ImDrawVert& v : list->VtxBuffer) {
+      if (v.col != col || (v.uv.x == white.x && v.uv.y == white.y) || v.pos.y < top || v.pos.y > bottom) continue;
+      out.left = std::min(out.left, v.pos.x);
+      out.right = std::max(out.right, v.pos.x);
+      out.top = std::min(out.top, v.pos.y);
+      ++out.glyph_vertices;
+    }
+  }
+  return out;
+}
+
+// A text typed with the Text tool is shown where it will stay: the letters the input in place
+// paints while the text is typed stand where the page paints them once Enter has stored it, for
+// a left-to-right text, a right-to-left one, a mixed one and one of two right-to-left lines.
+TEST_F(AppDocumentsTest, ATypedTextDoesNotMoveWhenItIsStored) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  app->history->config.username = "ann";
+  app->tool_styles->text_color = kInk;
+  app->tool_styles->text_size = 16;
+  struct Case {
+    const char* what;
+    const char* first_line;
+    const char* second_line;  // after Shift+Enter, when not empty
+  };
+  const Case cases[] = {
+      {"a Latin word", "Allegro", ""},
+      {"a Hebrew word", "\u05e9\u05dc\u05d5\u05dd", ""},
+      {"two Arabic words", "\u0645\u0631\u062d\u0628\u0627 \u0628\u0643", ""},
+      {"Latin with a Hebrew word", "Fine \u05e9\u05dc\u05d5\u05dd", ""},
+      {"two Hebrew lines of unequal width", "\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd", "\u05e8\u05d1"},
+  };
+  float v = 0.2f;
+  for (const Case& c : cases) {
+    app->chrome->current_tool = tools::ToolType::Text;
+    h.run_frames_until_idle(*app, 3);
+    const sh::Vec2 at = on_page(*app, 0, 0.3f, v);
+    frame_testing::click_in_frames(h, *app, at);
+    // The text's own band of the page, below the last text's, and no double click.
+    const float band_top = at.y - 4, band_bottom = on_page(*app, 0, 0.3f, v + 0.14f).y;
+    v += 0.15f;
+    ASSERT_TRUE(app->overlays->text.open) << c.what;
+    h.text(c.first_line);
+    if (*c.second_line) {
+      h.run_frames_until_idle(*app, 3);
+      h.tap_key(sh::Key::Enter, sh::Modifiers{.shift = true});
+      h.run_frames_until_idle(*app, 3);
+      h.text(c.second_line);
+    }
+    h.run_frames_until_idle(*app, 4);
+    const Ink typed = painted_ink(band_top, band_bottom);
+    ASSERT_GT(typed.glyph_vertices, 0) << c.what << ": the input paints the text in the tool's colour";
+    h.tap_key(sh::Key::Enter);
+    h.run_frames_until_idle(*app, 6);
+    ASSERT_FALSE(app->overlays->text.open) << c.what;
+    const Ink stored = painted_ink(band_top, band_bottom);
+    ASSERT_EQ(stored.glyph_vertices, typed.glyph_vertices) << c.what << ": the same letters, once";
+    EXPECT_NEAR(stored.left, typed.left, 0.5f) << c.what;
+    EXPECT_NEAR(stored.right, typed.right, 0.5f) << c.what;
+    EXPECT_NEAR(stored.top, typed.top, 0.5f) << c.what;
+  }
+  app->chrome->current_tool = tools::ToolType::None;
+  h.run_frames_until_idle(*app, 3);
+}
+
 }  // namespace
 }  // namespace client::app::documents_test

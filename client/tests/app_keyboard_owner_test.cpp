@@ -4,6 +4,9 @@
 // the chords) acts only where its owner says, whatever window is open.
 #include <gtest/gtest.h>
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -11,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <tuple>
 #include <set>
 #include <string>
 
@@ -40,6 +44,7 @@
 #include "client/src/start_page/start_step.hpp"
 #include "client/src/library_window/library_window_state.hpp"
 #include "client/src/ui/rails.hpp"
+#include "client/src/ui/export_dialog.hpp"
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/theme/dropdown.hpp"
 #include "client/src/app/overlays_calls.hpp"
@@ -204,6 +209,8 @@ struct Acted {
   bool tool = false;        // P picked the pen
   bool scrolled = false;    // the down arrow scrolled the board
   bool turned = false;      // Page Down turned the page
+  bool spaced = false;      // Space, the pedal's, turned the next
+  bool arrowed = false;     // the left arrow, the pedal's too, turned back one
   bool crop_asked = false;  // Ctrl+Shift+M opened the crop dialog
   bool comments = false;    // the same Ctrl+Shift+M toggled the comments panel
   friend bool operator==(const Acted&, const Acted&) = default;
@@ -211,7 +218,8 @@ struct Acted {
 
 std::ostream& operator<<(std::ostream& o, const Acted& a) {
   return o << "{deleted " << a.deleted << ", tool " << a.tool << ", scrolled " << a.scrolled << ", turned "
-           << a.turned << ", crop " << a.crop_asked << ", comments " << a.comments << "}";
+           << a.turned << ", space " << a.spaced << ", left " << a.arrowed << ", crop " << a.crop_asked
+           << ", comments " << a.comments << "}";
 }
 
 Acted press_each_family(sh::Harness& h, PdfViewerApp& app) {
@@ -238,6 +246,23 @@ Acted press_each_family(sh::Harness& h, PdfViewerApp& app) {
   h.run_frames_until_idle(app, 3);
   a.crop_asked = !crop_before && app.modals->crop_modal.has_value();
   a.comments = app.modals->comments_panel_open != comments_before;
+  // The crop dialog the chord opened blocks the frame: closed, the pedal's keys below meet the
+  // board as it was.
+  if (a.crop_asked) {
+    app.modals->crop_modal.reset();
+    h.run_frames_until_idle(app, 3);
+  }
+  // The pedal's left arrow and Space, past its debounce so that each may turn a page of its own.
+  // Under a window that blocks the frame they are the window's (the arrow moves the focus between
+  // its controls, Space presses the one focused), never the board's: Space comes last, as it may
+  // close the window.
+  for (auto [key, turned, step] : {std::tuple{sh::Key::ArrowLeft, &a.arrowed, -1}, std::tuple{sh::Key::Space, &a.spaced, 1}}) {
+    h.advance(std::chrono::seconds(1));
+    const std::size_t before = current_page(app);
+    h.tap_key(key);
+    h.run_frames_until_idle(app, 6);
+    *turned = current_page(app) == before + static_cast<std::size_t>(step);
+  }
   return a;
 }
 
@@ -247,7 +272,7 @@ Acted press_each_family(sh::Harness& h, PdfViewerApp& app) {
 // comments panel as Ctrl+M does); beside any other window, and with nothing open, each acts.
 TEST_F(AppDocumentsTest, EachKeyActsOnlyWhereItsOwnerIsWhateverWindowIsOpen) {
   sh::Harness& h = shared_harness();
-  const Acted all{true, true, true, true, true, false};
+  const Acted all{true, true, true, true, true, true, true, false};
   const Acted blocked{.comments = true};
   const Acted chords_only{.crop_asked = true};
   struct Case {
@@ -284,6 +309,50 @@ TEST_F(AppDocumentsTest, EachKeyActsOnlyWhereItsOwnerIsWhateverWindowIsOpen) {
     }
     EXPECT_EQ(press_each_family(h, *app), c.expected);
   }
+}
+
+// In a window that blocks the frame the toolkit's keyboard navigation is on: the down arrow brings
+// the focus to a checkbox and Space ticks it, and unticks it again. Closed, the board has the keys
+// back and the navigation is off, so that Space turns the page and presses nothing.
+TEST_F(AppDocumentsTest, TheArrowsAndSpaceTickACheckboxOfAWindowThatBlocksTheFrame) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  const auto navigation = [] { return (ImGui::GetIO().ConfigFlags & ImGuiConfigFlags_NavEnableKeyboard) != 0; };
+  EXPECT_FALSE(navigation()) << "with nothing open";
+  app->modals->export_dialog = ui::export_dialog::PdfExportDialogState{.audio_count = 1, .tape_count = 2};
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_TRUE(app->keyboard_owner(nullptr).blocked);
+  h.run_frame(*app);
+  EXPECT_TRUE(navigation()) << "under the export dialog";
+  const ImGuiID box = frame_testing::label_id("export_dialog", "Include masking tape");
+  bool focused = false;
+  for (int i = 0; i < 12 && !focused; ++i) {
+    h.tap_key(sh::Key::ArrowDown);
+    h.run_frames_until_idle(*app, 3);
+    focused = GImGui->NavId == box;
+  }
+  ASSERT_TRUE(focused) << "the arrow reaches the checkbox";
+  ASSERT_TRUE(app->modals->export_dialog);
+  EXPECT_FALSE(app->modals->export_dialog->include_tape);
+  const std::size_t page = current_page(*app);
+  h.tap_key(sh::Key::Space);
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_TRUE(app->modals->export_dialog) << "Space pressed the checkbox, nothing else";
+  EXPECT_TRUE(app->modals->export_dialog->include_tape);
+  h.advance(std::chrono::seconds(1));
+  h.tap_key(sh::Key::Space);
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_TRUE(app->modals->export_dialog);
+  EXPECT_FALSE(app->modals->export_dialog->include_tape);
+  EXPECT_EQ(current_page(*app), page) << "the board read neither Space";
+  app->modals->export_dialog.reset();
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_FALSE(navigation()) << "closed again";
+  h.advance(std::chrono::seconds(1));
+  h.tap_key(sh::Key::Space);
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_EQ(current_page(*app), page + 1) << "Space is the pedal's again";
 }
 
 // Ctrl+R takes up the tool in hand before the last change of tool, and pressed again gives the

@@ -312,6 +312,20 @@ TEST(CanvasInkLayers, RightToLeftTextsEndAtTheirBoxRightEdge) {
     EXPECT_EQ(t[0].pos, c.rtl ? (Vec2{250 + 20, 250}) : (Vec2{250, 250})) << c.text;
     EXPECT_EQ(t[0].size, 10);
   }
+  // Every row of a right-to-left text ends at the box's right edge, one line's height below the
+  // last; an empty row paints nothing but keeps its place.
+  {
+    theme::Shapes shapes;
+    HighlighterLists lists;
+    paint_text(f, text("t", "שלום עולם\n\nab"), false, box, {shapes, lists});
+    const auto rows = all_of<theme::TextShape>(shapes);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].text, "שלום עולם");
+    EXPECT_EQ(rows[1].text, "ab");
+    EXPECT_EQ(rows[0].pos, (Vec2{250 + 20, 250}));
+    EXPECT_EQ(rows[1].pos, (Vec2{250 + 20, 250 + 2 * 10}));
+    for (const auto& r : rows) EXPECT_EQ(r.anchor, (Vec2{1, 0}));
+  }
   theme::Shapes shapes;
   HighlighterLists lists;
   paint_text(f, text("t", "Allegro"), true, box, {shapes, lists});

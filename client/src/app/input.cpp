@@ -32,6 +32,19 @@ bool text_input_asked(ImGuiContext* imgui) {
   return imgui->WantTextInputNextFrame > 0;
 }
 
+// The toolkit's keyboard navigation (Tab and the arrows move the focus between a window's
+// controls, Space presses the focused one) is on only while a window that blocks the frame has
+// the keyboard and no text field has it: the board reads none of those keys then. Anywhere else
+// the board's keys are live beside the windows (Space is the pedal's, the arrows scroll the board
+// and turn its pages), and the navigation would act on the same presses.
+void set_keyboard_navigation(ImGuiContext* imgui, const frame::KeyboardOwner& keyboard) {
+  if (!imgui) return;
+  if (keyboard.blocked && !keyboard.text_field)
+    imgui->IO.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+  else
+    imgui->IO.ConfigFlags &= ~ImGuiConfigFlags_NavEnableKeyboard;
+}
+
 }  // namespace
 
 void PdfViewerApp::raw_input_hook(ImGuiContext* imgui, platform::shell::RawInput& input) {
@@ -60,6 +73,7 @@ void PdfViewerApp::raw_input_hook(ImGuiContext* imgui, platform::shell::RawInput
   frame_slots.restack();
   keyboard = keyboard_owner(imgui);
   frame::set_frame_keyboard(imgui, keyboard);
+  set_keyboard_navigation(imgui, keyboard);
   // A dropdown inside a modal window that another modal window covers closes on the Escape but
   // leaves it to the window on top; any other dropdown takes it (in another toolkit context
   // nothing is refused).

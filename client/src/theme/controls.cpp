@@ -31,6 +31,9 @@ Response allocate_item(uint32_t id, theme::Vec2 size, bool click) {
   if (!ImGui::ItemAdd(bb, id)) return r;
   if (click) {
     r.clicked = ImGui::ButtonBehavior(bb, id, &r.hovered, &r.held);
+    // The toolkit's focus frame, shown only while its keyboard navigation is on and has moved
+    // the focus here.
+    ImGui::RenderNavHighlight(bb, id);
   } else {
     r.hovered = ImGui::ItemHoverable(bb, id);
   }

@@ -193,7 +193,14 @@ EditorOutput text_editor(uint32_t id, std::string& text, const EditorOptions& o)
   };
   bidi::Galley g = lay(text);
   auto place = [&](const bidi::Galley& gal) {
-    float gx = o.align_right ? bb.Max.x - o.margin.x - gal.width + st.scroll_x : bb.Min.x + o.margin.x - st.scroll_x;
+    bool right = o.align_right;
+    float rows_end = bb.Max.x - o.margin.x;
+    if (o.rows_end_for) {
+      const std::optional<float> end = o.rows_end_for(text);
+      right = end.has_value();
+      if (end) rows_end = bb.Min.x + *end;
+    }
+    float gx = right ? rows_end - gal.width + st.scroll_x : bb.Min.x + o.margin.x - st.scroll_x;
     // One line is centred in the field, but never closer to its top than the vertical margin (a
     // field lower than its line shows the line's top, not text pushed up out of it).
     float gy = o.multiline ? bb.Min.y + o.margin.y - st.scroll_y
@@ -345,7 +352,10 @@ EditorOutput text_editor(uint32_t id, std::string& text, const EditorOptions& o)
     Color32 outline = out.focused ? o.look.outline_focused : out.hovered ? o.look.outline_hovered : o.look.outline_idle;
     theme::paint(dl, theme::RectShape{out.rect, o.look.rounding, o.look.background, {o.look.outline_width, outline}});
   }
-  dl->PushClipRect(bb.Min, bb.Max, true);
+  if (o.clip_sides)
+    dl->PushClipRect(bb.Min, bb.Max, true);
+  else
+    dl->PushClipRect({0, bb.Min.y}, {io.DisplaySize.x, bb.Max.y}, false);
   if (out.focused && st.cursor && !st.cursor->collapsed() && o.selection.a > 0) {
     auto starts = row_starts(g);
     CursorRange cr = *st.cursor;

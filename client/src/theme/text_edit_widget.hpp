@@ -42,6 +42,13 @@ struct EditorOptions {
   float height = 0;  // 0: from the rows
   Vec2 margin{4, 2};
   bool align_right = false;
+  // Where the rows end for the text as it stands after this frame's typing, from the field's left
+  // edge: right-aligned there when it gives a place, laid out from the left when it gives none.
+  // Unset: `align_right` decides, at the field's right edge less the margin.
+  std::function<std::optional<float>(std::string_view)> rows_end_for;
+  // Whether the text is cut at the field's left and right edges (it always is at its top and
+  // bottom).
+  bool clip_sides = true;
   bool enter_submits = true;  // single-line: Enter ends editing
   FieldLook look;
   bool frame = true;

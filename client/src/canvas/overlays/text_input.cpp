@@ -7,6 +7,7 @@
 #include "client/src/text_graphemes/text_graphemes.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/text_edit_widget.hpp"
+#include "client/src/tools/markup_metrics.hpp"
 
 namespace client::canvas::overlays {
 
@@ -39,7 +40,17 @@ TextInputResult text_input_overlay(TextInputState& st, std::uint16_t page, const
   o.caret_color = o.text_color;
   o.selection = theme::rgba(60, 120, 220, 90);
   o.enter_submits = true;
-  o.align_right = bidi::holds_rtl(st.buffer);
+  // The letters stand where the page paints the stored text: from the click, with no margin, and
+  // not cut off where they run past the field's sides. A right-to-left text is stored with its box
+  // starting at the click, and the page ends its rows at the box's right edge: the input ends them
+  // there too, from the frame its first right-to-left letter is typed in, so that the text does not
+  // move when it is stored.
+  o.margin = {0, 0};
+  o.clip_sides = false;
+  o.rows_end_for = [size = cx.size, scale](std::string_view text) -> std::optional<float> {
+    if (!bidi::holds_rtl(text)) return std::nullopt;
+    return tools::text_box(text, size).width * scale;
+  };
   o.layouter = bidi::create_bidi_layouter(theme::font_for(theme::Family::Proportional, o.font_size), o.font_size);
   // Several Backspace or Delete presses in one frame each take a whole cluster.
   theme::ToolkitEditorRegion ui;

@@ -45,12 +45,28 @@ void paint_text(const PageFrame& f, const model::TextData& t, bool selected, con
         {a - Vec2{2, 2}, a + b + Vec2{2, 2}}, 2, theme::kTransparent, theme::Stroke{2.0f, kSelectionBlue}});
   }
   theme::TextShape text;
-  text.pos = rtl ? Vec2{a.x + b.x, a.y} : a;
   text.anchor = rtl ? Vec2{1, 0} : Vec2{0, 0};
-  text.text = t.text;  // shaped and reordered as it is drawn; shaping here too would reverse it back
   text.size = t.size * f.scale();
   text.color = record_color(t.color);
-  out.shapes.push_back(std::move(text));
+  if (!rtl) {
+    text.pos = a;
+    text.text = t.text;
+    out.shapes.push_back(std::move(text));
+    return;
+  }
+  // Every row of a right-to-left text ends at the box's right edge, a short row as a long one
+  // (rows are a line's height apart, as the toolkit sets lines). Each row is shaped and reordered
+  // as it is drawn; shaping here too would reverse it back.
+  std::size_t start = 0;
+  for (float y = a.y;; y += text.size) {
+    const std::size_t nl = t.text.find('\n', start);
+    theme::TextShape row = text;
+    row.pos = {a.x + b.x, y};
+    row.text = t.text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+    if (!row.text.empty()) out.shapes.push_back(std::move(row));
+    if (nl == std::string::npos) break;
+    start = nl + 1;
+  }
 }
 
 void barre_dashes(Shapes& out, Vec2 s, Vec2 e, float scale, theme::Stroke stroke) {
