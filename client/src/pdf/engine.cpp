@@ -674,7 +674,8 @@ class MuDocument final : public PdfDocument {
   // score scrolled to its end held those of up to fifteen pages, some 3 MB, while it lay idle).
   void set_aside() {
     if (!c_->holds_lock) return;
-    release_unheld_objects();
+    // (a document only opened, as the check before a load leaves it, has drawn nothing to let go)
+    if (drawn_since_release_ > 0) release_unheld_objects();
     drawn_since_release_ = 0;
     c_->holds_lock = false;
     g_holder = std::thread::id{};
