@@ -14,6 +14,7 @@
 
 #include "base/src/file_bytes.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
+#include "client/src/pdf/engine.hpp"
 #include "client/src/pdf/loader.hpp"
 #include "pdf_loader_support.hpp"
 #include "pdf_test_support.hpp"
@@ -377,6 +378,50 @@ TEST(PdfLoaderKept, TheNextJobOnTheSameBytesDrawsFromTheDocumentLeftOpen) {
   EXPECT_FALSE(document_kept_open());
   EXPECT_TRUE(test_support::eventually([&] { return b.shared().use_count() == 1; }));
   EXPECT_TRUE(test_support::eventually([] { return !engine_lock_held(); }));
+}
+
+// A document left open for the next job lets go of the objects it parsed to draw the job's pages
+// (it keeps its page list and what its store holds): it holds far fewer parsed than a document
+// that has just drawn the same pages, and the next job still draws those pages as at first.
+TEST(PdfLoaderKept, ADocumentLeftOpenLetsGoOfTheObjectsItsPagesWereDrawnFrom) {
+  close_kept_document();
+  const base::SharedBytes bytes(read_file(fixture("score-20.pdf")));
+  constexpr std::size_t kFirst = 3, kLast = 8;  // fewer pages than the engine draws between releases
+  auto job = [&] {
+    auto wants = std::make_shared<PageWants>(20);
+    for (std::size_t p = kFirst; p <= kLast; ++p) wants->want(p, true);
+    auto [tx, rx] = make_load_channel();
+    EXPECT_TRUE(load_pdf_streaming(bytes, tx, nullptr, false, page_cell(kFirst), 0.3f, 0, wants, true));
+    std::vector<PageImage> images;
+    for (auto& m : drain_until_end(rx))
+      if (auto* image = std::get_if<PageImage>(&m)) images.push_back(std::move(*image));
+    std::sort(images.begin(), images.end(), [](const PageImage& a, const PageImage& b) { return a.page < b.page; });
+    return images;
+  };
+  const std::vector<PageImage> first = job();
+  ASSERT_EQ(first.size(), kLast - kFirst + 1);
+  const std::optional<std::size_t> kept = kept_document_parsed_objects();
+  ASSERT_TRUE(kept) << "the job left its document open";
+
+  std::size_t drawn = 0;
+  {
+    auto engine = bind_pdfium();
+    ASSERT_TRUE(engine) << engine.error();
+    auto doc = (*engine)->open_document(*bytes);
+    ASSERT_TRUE(doc) << doc.error();
+    std::vector<uint8_t> buffer;
+    for (const PageImage& image : first)
+      ASSERT_TRUE((*doc)->render_page_rgb(image.page, image.image.width, image.image.height, buffer, nullptr));
+    drawn = parsed_objects_held(**doc).value_or(0);
+  }
+  EXPECT_LT(*kept * 2, drawn) << "parsed objects: the document left open " << *kept << ", one that drew the pages "
+                              << drawn;
+
+  const std::vector<PageImage> again = job();
+  ASSERT_EQ(again.size(), first.size());
+  for (std::size_t i = 0; i < first.size(); ++i)
+    EXPECT_TRUE(again[i].image.pixels == first[i].image.pixels) << "page " << first[i].page;
+  close_kept_document();
 }
 
 // The check an opening makes leaves its document open for the load that follows on the same

@@ -668,9 +668,15 @@ class MuDocument final : public PdfDocument {
     return pdf && pdf_was_repaired(c_->ctx, pdf);
   }
 
-  // The lock its context holds goes back; the context and what it keeps stay.
+  // The lock its context holds goes back; the context and what its store keeps (the fonts, the
+  // glyphs drawn) stay. The objects parsed for the pages drawn since the last release go: nothing
+  // draws from a document set aside, and a page drawn once it is taken back parses its own (a long
+  // score scrolled to its end held those of up to fifteen pages, some 3 MB, while it lay idle).
   void set_aside() {
     if (!c_->holds_lock) return;
+    // (a document only opened, as the check before a load leaves it, has drawn nothing to let go)
+    if (drawn_since_release_ > 0) release_unheld_objects();
+    drawn_since_release_ = 0;
     c_->holds_lock = false;
     g_holder = std::thread::id{};
     g_lock_held = false;
@@ -924,6 +930,11 @@ class MuDocument final : public PdfDocument {
     // held some 15 MB of fonts of pages long gone. What the last pages used is kept (the store
     // lets the least recently used go first); the rest goes, and with it the objects it held.
     fz_shrink_store(c_->ctx, kStoreKeptPercent);
+    release_unheld_objects();
+  }
+
+  // The parsed objects nothing but the document holds go (the page list and the store keep theirs).
+  void release_unheld_objects() {
     if (pdf_document* pdf = pdf_specifics(c_->ctx, doc_)) pdf_clear_xref(c_->ctx, pdf);
   }
 

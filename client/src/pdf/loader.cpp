@@ -123,6 +123,11 @@ class KeptDocuments {
     std::lock_guard<std::mutex> lock(mutex_);
     return kept_.has_value();
   }
+  // (a document set aside is touched by nobody: counting what it holds parsed reads it only)
+  std::optional<std::size_t> parsed_objects() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return kept_ ? parsed_objects_held(*kept_->doc) : std::nullopt;
+  }
   // The document kept, taken out, unless it is the one of `bytes`.
   std::optional<KeptDocument> release_unless(const base::SharedBytes& bytes) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -248,6 +253,7 @@ void PageWants::failed(std::size_t page) {
 
 std::size_t kept_page_buffers() { return buffers().count(); }
 bool document_kept_open() { return kept_documents().holds(); }
+std::optional<std::size_t> kept_document_parsed_objects() { return kept_documents().parsed_objects(); }
 
 base::Result<void> check_opens_for_load(const base::SharedBytes& bytes) {
   auto doc = TESSALINE_TRY(check_opens_document(bytes));
@@ -470,6 +476,8 @@ base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender&
   if (keep_open && !sizes_provisional && !g_loads_closing.load()) {
     engine.reset();
     kept_documents().keep(KeptDocument{key, std::move(doc), std::move(sizes)});
+    // Setting it aside let go of the objects parsed for the last pages drawn.
+    base::give_back_freed_memory();
   }
   return base::ok();
 }

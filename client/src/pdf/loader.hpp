@@ -278,6 +278,8 @@ base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender&
                                       const std::shared_ptr<PageWants>& wants = nullptr, bool keep_open = false);
 // Whether a document is kept open for the next load job (for tests).
 bool document_kept_open();
+// How many of its objects the document kept open holds parsed; none when none is kept (for tests).
+std::optional<std::size_t> kept_document_parsed_objects();
 // `check_opens`, the document opened kept open for the next load job on these bytes: the file's
 // cross-reference is read once before its first page is drawn, not once for the check and again
 // for the load.
