@@ -389,7 +389,10 @@ TEST_F(AppAudioTakesTest, AClickOnAnAudioPinPlaysItInItsInspectorUntilTheInspect
   const std::size_t rate = takes().player->sample_rate();
   EXPECT_EQ(takes().player->total(), 2u * rate) << "two seconds at the output's rate";
   h.run_frame(*app);
-  // The tapped pin's inspector opens and holds the playback controls.
+  // The tapped pin's inspector opens and holds the playback controls, its own recording the one
+  // loaded (its row's title bold while it stays loaded, ended or not).
+  ASSERT_TRUE(takes().playing_track) << "the tapped pin's recording is the inspector's loaded track";
+  EXPECT_EQ(*takes().playing_track, (modal_router::EchoTrack{modal_router::EchoTrack::Kind::PinDemo, id}));
   const std::string window = "Audio pin###audio_inspector";
   EXPECT_NE(button(window.c_str(), "\u23F8"), nullptr) << "the pin's own recording shows Pause while it plays";
   EXPECT_EQ(button(("\U0001F50A Playing audio by " + app->local_participant_name()).c_str(), "\u23F8"), nullptr)
@@ -402,6 +405,8 @@ TEST_F(AppAudioTakesTest, AClickOnAnAudioPinPlaysItInItsInspectorUntilTheInspect
   h.run_frame(*app);
   EXPECT_TRUE(takes().player->finished()) << "the clip ends at its last sample";
   EXPECT_NE(button(window.c_str(), "\u25B6"), nullptr) << "and Play once the clip has ended";
+  ASSERT_TRUE(takes().playing_track) << "an ended clip is still the loaded track";
+  EXPECT_EQ(takes().playing_track->id, id);
   EXPECT_EQ(button(window.c_str(), "\u23F8"), nullptr);
 
   // Another pin while one plays: the new clip takes the player's place from its start.
@@ -736,6 +741,11 @@ TEST_F(AppAudioTakesTest, TheMoversPlayVoiceNoteOnTheSelectedPinPlaysIt) {
   EXPECT_EQ(takes().player->total(), std::size_t{takes().player->sample_rate()}) << "the note's one second";
   EXPECT_FALSE(takes().player->paused());
   EXPECT_NE(button("Audio pin###audio_inspector", "Close"), nullptr) << "with the tapped pin's inspector open";
+  ASSERT_TRUE(takes().inspector);
+  ASSERT_TRUE(takes().playing_track) << "the note the row played is the inspector's loaded track";
+  EXPECT_EQ(*takes().playing_track,
+            (modal_router::EchoTrack{modal_router::EchoTrack::Kind::PinDemo, takes().inspector->pin_id}));
+  EXPECT_NE(button("Audio pin###audio_inspector", "\u23F8"), nullptr) << "its row shows Pause while it sounds";
   const auto& t = frame_testing::board_toasts(*app);
   EXPECT_EQ(std::count_if(t.begin(), t.end(), [](const std::string& s) { return s.find("not available") != s.npos; }),
             0);

@@ -85,8 +85,9 @@ void arm_page_tools(PdfViewerApp& app, tools::PageToolInput& in, tools::InkTarge
 
 base::Result<void> start_recording(PdfViewerApp& app) { return pa::start_recording(*app.audio_takes, deps(app)); }
 
-base::Result<void> play_clip(PdfViewerApp& app, std::vector<std::uint8_t> clip, std::string label) {
-  return pa::play_clip(*app.audio_takes, deps(app), std::move(clip), std::move(label));
+base::Result<void> play_pin(PdfViewerApp& app, std::string_view pin_id, std::vector<std::uint8_t> clip,
+                            std::string label) {
+  return pa::play_pin(*app.audio_takes, deps(app), pin_id, std::move(clip), std::move(label));
 }
 
 }  // namespace audio_takes

@@ -25,7 +25,8 @@ bool recording(const PdfViewerApp& app);
 audio::AudioBackend backend_of(const PdfViewerApp& app);
 void arm_page_tools(PdfViewerApp& app, tools::PageToolInput& in, tools::InkTarget& ink, tools::PinTarget& pins);
 base::Result<void> start_recording(PdfViewerApp& app);
-base::Result<void> play_clip(PdfViewerApp& app, std::vector<std::uint8_t> clip, std::string label);
+base::Result<void> play_pin(PdfViewerApp& app, std::string_view pin_id, std::vector<std::uint8_t> clip,
+                            std::string label);
 
 }  // namespace audio_takes
 

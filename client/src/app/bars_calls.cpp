@@ -325,8 +325,9 @@ class AppBars final : public ::client::ui::toolbar::Host {
     in.every_viewer_can_face = std::holds_alternative<canvas::Allow>(s.two_page_gate);
     return in;
   }
-  base::Result<void> play_clip(const std::vector<std::uint8_t>& wav, const std::string& author) const override {
-    return audio_takes::play_clip(app_, wav, author);
+  base::Result<void> play_voice_note(std::string_view pin_id, const std::vector<std::uint8_t>& wav,
+                                     const std::string& author) const override {
+    return audio_takes::play_pin(app_, pin_id, wav, author);
   }
   void set_audio_status(std::string text) const override {
     app_.audio_takes->status = practice::audio_takes::AudioTakesState::StatusLine{std::move(text),

@@ -64,6 +64,13 @@ base::Result<void> play_clip(AudioTakesState& s, const Deps& d, std::vector<std:
   return base::ok();
 }
 
+base::Result<void> play_pin(AudioTakesState& s, const Deps& d, std::string_view pin_id, std::vector<std::uint8_t> clip,
+                            std::string label) {
+  auto played = play_clip(s, d, std::move(clip), std::move(label));
+  if (played) s.playing_track = modal_router::EchoTrack{modal_router::EchoTrack::Kind::PinDemo, std::string(pin_id)};
+  return played;
+}
+
 namespace {
 
 void arm(AudioTakesState& s, const Deps& d) {

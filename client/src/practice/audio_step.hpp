@@ -108,6 +108,10 @@ base::Result<void> start_recording(AudioTakesState& s, const Deps& d);
 // Starts the clip player on a recording (a WAV take or an audio note), shown under `label`; the
 // new clip replaces the one playing. The error says why it could not start.
 base::Result<void> play_clip(AudioTakesState& s, const Deps& d, std::vector<std::uint8_t> clip, std::string label);
+// The same for an audio pin's own recording, which the player then holds: an inspector open on
+// the pin shows its row as the one loaded.
+base::Result<void> play_pin(AudioTakesState& s, const Deps& d, std::string_view pin_id, std::vector<std::uint8_t> clip,
+                            std::string label);
 
 // Stops the recorder and stores what it recorded as an audio pin (the WAV bytes) at the
 // pending placement; true when the collaborative document changed. Nothing is stored when the

@@ -190,8 +190,9 @@ class AppBarServices : public ui::toolbar::BarServices {
   }
 
   void toast(std::string_view text) override { show_toast(*d_.board, std::string(text)); }
-  std::optional<std::string> play_voice_note(const std::vector<uint8_t>& wav, const std::string& author) override {
-    if (auto played = d_->play_clip(wav, author); !played) return played.error();
+  std::optional<std::string> play_voice_note(std::string_view pin_id, const std::vector<uint8_t>& wav,
+                                             const std::string& author) override {
+    if (auto played = d_->play_voice_note(pin_id, wav, author); !played) return played.error();
     return std::nullopt;
   }
 

@@ -156,8 +156,9 @@ class Host {
   virtual void toggle_page_view() const = 0;
   // What the page-view key shows: who decides the layout, and whether it faces.
   virtual ui::toolbar::PageViewInput page_view_key_input() const = 0;
-  // A voice note played.
-  virtual base::Result<void> play_clip(const std::vector<std::uint8_t>& wav, const std::string& author) const = 0;
+  // A voice note played: the pin's own recording, which the player then holds.
+  virtual base::Result<void> play_voice_note(std::string_view pin_id, const std::vector<std::uint8_t>& wav,
+                                             const std::string& author) const = 0;
   // The audio status line takes a text, stamped with the current time.
   virtual void set_audio_status(std::string text) const = 0;
   // The room's presenter: who presents (none: no one), and a command of the presenter carried out.

@@ -142,9 +142,9 @@ class BarServices {
   virtual std::vector<shared::notation_stamp::NotationSymbol> notation_recents() const { return {}; }
   virtual std::optional<shared::notation_stamp::NotationSymbol> notation_held() const { return std::nullopt; }
   virtual void pick_notation_tool_symbol(shared::notation_stamp::NotationSymbol) {}
-  // Starts a player on a voice note's audio (replacing the current one), shown as the note of
-  // `author`; the error text when it cannot start. "Not available" where there is no audio.
-  virtual std::optional<std::string> play_voice_note(const std::vector<uint8_t>& /*wav*/,
+  // Starts a player on the voice note `pin_id`'s audio (replacing the current one), shown as the
+  // note of `author`; the error text when it cannot start. "Not available" where there is no audio.
+  virtual std::optional<std::string> play_voice_note(std::string_view /*pin_id*/, const std::vector<uint8_t>& /*wav*/,
                                                      const std::string& /*author*/) {
     return std::string("audio playback is not available");
   }

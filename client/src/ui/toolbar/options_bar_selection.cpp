@@ -145,7 +145,7 @@ bool voice_note_row(BarContext& ctx, Row& row, BarServices& services, const Sele
   row.spacing = 8;
   if (draw_button(row, "\u25b6 Play Voice Note", 12).clicked) {
     const std::vector<uint8_t> bytes = note->wav_bytes;  // the player gets its own copy
-    if (auto error = services.play_voice_note(bytes, note->author)) ctx.audio_status = "\u26a0\ufe0f " + *error;
+    if (auto error = services.play_voice_note(sel.id(), bytes, note->author)) ctx.audio_status = "\u26a0\ufe0f " + *error;
   }
   const theme::Vec2 hint = theme::measure_text("\u24d8 Drag on canvas to reposition", 12);
   row.place(hint.x, hint.y);
