@@ -53,15 +53,24 @@ TEST_F(AppDocumentsTest, ThePointerRecordIsSetOnlyWhileAPagesAreaIsHovered) {
   h.run_frames_until_idle(*app, 2);
 }
 
+// A score of 40 blank pages, far more than the board shows at once, open with its pages in.
+class LongScoreBoardTest : public AppDocumentsTest {
+ protected:
+  PdfViewerApp* open_long_score(sh::Harness& h) {
+    frame_testing::write_blank_score(docs.path() / "long.pdf", 40);
+    PdfViewerApp* app = start(h);
+    if (!app->open_file_path(docs.path() / "long.pdf") || !run_until_pages(h, *app)) return nullptr;
+    h.run_frames_until_idle(*app, 3);
+    return app;
+  }
+};
+
 // Every page laid out has its body run each frame; the pages off the board end theirs after the
 // follow rules, and the count of those is the pages laid out less the pages on the board.
-TEST_F(AppDocumentsTest, EveryPageLaidOutHasItsBodyRunEachFrame) {
+TEST_F(LongScoreBoardTest, EveryPageLaidOutHasItsBodyRunEachFrame) {
   sh::Harness& h = shared_harness();
-  frame_testing::write_blank_score(docs.path() / "long.pdf", 40);
-  PdfViewerApp* app = start(h);
-  ASSERT_TRUE(app->open_file_path(docs.path() / "long.pdf"));
-  ASSERT_TRUE(run_until_pages(h, *app));
-  h.run_frames_until_idle(*app, 3);
+  PdfViewerApp* app = open_long_score(h);
+  ASSERT_NE(app, nullptr);
   for (const float scroll : {0.0f, 6.0f}) {
     SCOPED_TRACE(scroll);
     app->board->canvas.pending_scroll = scroll;
@@ -78,13 +87,10 @@ TEST_F(AppDocumentsTest, EveryPageLaidOutHasItsBodyRunEachFrame) {
 
 // A stroke begun on a page goes on while the wheel scrolls that page off the board and back: the
 // page's area keeps the drag, and the release lays the stroke on the page it was drawn on.
-TEST_F(AppDocumentsTest, AStrokeGoesOnWhileItsPageIsScrolledOffTheBoardAndBack) {
+TEST_F(LongScoreBoardTest, AStrokeGoesOnWhileItsPageIsScrolledOffTheBoardAndBack) {
   sh::Harness& h = shared_harness();
-  frame_testing::write_blank_score(docs.path() / "long.pdf", 40);
-  PdfViewerApp* app = start(h);
-  ASSERT_TRUE(app->open_file_path(docs.path() / "long.pdf"));
-  ASSERT_TRUE(run_until_pages(h, *app));
-  h.run_frames_until_idle(*app, 3);
+  PdfViewerApp* app = open_long_score(h);
+  ASSERT_NE(app, nullptr);
   h.tap_key(sh::Key::P);
   h.run_frames_until_idle(*app, 4);
   ASSERT_EQ(app->chrome->current_tool, tools::ToolType::Pen);
