@@ -9,9 +9,6 @@
 #include <imgui_internal.h>
 
 #include "client/src/board/board_state.hpp"
-#include "client/src/app/overlays_calls.hpp"
-#include "client/src/canvas/board.hpp"
-#include "client/src/canvas/overlays/editors.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/overlays/overlays_state.hpp"
@@ -130,45 +127,6 @@ TEST_F(LongScoreBoardTest, AStrokeGoesOnWhileItsPageIsScrolledOffTheBoardAndBack
   h.release();
   h.run_frames_until_idle(*app, 8);
   EXPECT_EQ(strokes_in(*app), before + 1);
-}
-
-// A chord-diagram editor open on a page stays on the board while the board scrolls that page
-// away: placed by its anchor, then held inside the visible area.
-TEST_F(LongScoreBoardTest, AnEditorOpenOnAPageScrolledAwayIsHeldInsideTheVisibleArea) {
-  sh::Harness& h = shared_harness();
-  PdfViewerApp* app = open_long_score(h);
-  ASSERT_NE(app, nullptr);
-  app->chrome->current_tool = tools::ToolType::FretboardDiagram;
-  h.run_frames_until_idle(*app, 3);
-  overlays::state(*app).chord_editor = canvas::overlays::editors::new_chord_editor("chord-1", "me", 0, {0.1f, 0.4f}, {});
-  const auto editor_window = [&]() -> ImGuiWindow* {
-    for (ImGuiWindow* w : h.imgui()->Windows)
-      if (w->Active && std::string_view(w->Name) == "fretboard_editor") return w;
-    return nullptr;
-  };
-  for (const float scroll : {0.0f, 6.0f}) {
-    SCOPED_TRACE(scroll);
-    app->board->canvas.pending_scroll = scroll;
-    h.run_frame(*app);
-    h.run_frame(*app);
-    h.run_frame(*app);
-    const auto& shown = app->board->drawn.visible_pages;
-    ASSERT_EQ(std::find(shown.begin(), shown.end(), 0u) == shown.end(), scroll > 0) << "page 0 on the board or not";
-    const ImGuiWindow* editor = editor_window();
-    ASSERT_NE(editor, nullptr) << "the editor is shown";
-    ASSERT_TRUE(app->board->canvas.viewport.has_value());
-    const theme::Rect visible = *app->board->canvas.viewport;
-    const theme::Rect full = canvas::full_page_rect(app->board->drawn.page_rects[0], app->board->crop);
-    const theme::Vec2 at = canvas::overlays::editors::place_editor(
-        {full.min.x + 0.1f * full.width(), full.min.y + 0.4f * full.height()}, {editor->Size.x, editor->Size.y},
-        visible);
-    EXPECT_NEAR(editor->Pos.x, at.x, 1.0f);
-    EXPECT_NEAR(editor->Pos.y, at.y, 1.0f);
-    EXPECT_GE(editor->Pos.y, visible.min.y - 1.0f);
-  }
-  overlays::state(*app).chord_editor.reset();
-  app->chrome->current_tool = tools::ToolType::None;
-  h.run_frames_until_idle(*app, 2);
 }
 
 // With the pages cropped to their top 80 %, the pointer is placed across the whole page it is

@@ -463,10 +463,6 @@ void page(PdfViewerApp& app, canvas::paint::MarkupInput& markup) {
   });
 }
 
-void off_board_page(PdfViewerApp& app, canvas::paint::MarkupInput& markup) {
-  app::command_step::asking(app, *app.commands, [&](commands::Commands&) { app.page_overlays(markup); });
-}
-
 void notation_ghost(PdfViewerApp& app, const canvas::paint::PagePlacement& placement, const theme::Rect& shown) {
   // Only the notation tool has a mark to show: the other tools read nothing here.
   if (parts::tool_in_hand(app) != tools::ToolType::NotationStamp) return;

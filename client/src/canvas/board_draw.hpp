@@ -149,9 +149,6 @@ struct BoardDrawInput {
   // The overlay layers of a page (comments, pins, tapes, pointers, flashes, part lines, beacons),
   // put into its painting's layer slots just before its marks are painted.
   std::function<void(paint::MarkupInput& markup)> page_layers;
-  // The in-place editors and overlays of a page off the board (its tools, marks and cursors have
-  // nothing to do there): an editor open on it is held inside the visible area.
-  std::function<void(paint::MarkupInput& markup)> off_board_page;
   // The pointer's look over a page (the ink ring, the tool's badge), drawn after its marks on the
   // board's own draw list; `shown` is the part of the page on screen.
   std::function<void(const paint::PagePlacement& placement, const Rect& shown, ImDrawList* dl)> page_cursors;
