@@ -238,8 +238,9 @@ TEST_F(AppOverlaysTest, ThePointersLookOverAPage) {
     // ink-aligned text painter draws that glyph there.
     const theme::TextShape& glyph = *overlays::frame_state(*app).armed_glyph;
     const sh::Vec2 at = on_page(*app, 0, 0.5f, 0.5f);
-    EXPECT_FLOAT_EQ(glyph.pos.x, at.x);
-    EXPECT_FLOAT_EQ(glyph.pos.y, at.y);
+    // (The window system reports the pointer in whole pixels.)
+    EXPECT_NEAR(glyph.pos.x, at.x, 1.0f);
+    EXPECT_NEAR(glyph.pos.y, at.y, 1.0f);
     EXPECT_EQ(glyph.anchor, (theme::Vec2{0.5f, 0.5f}));
     EXPECT_EQ(glyph.color.a, 210);
     ImDrawList expected(ImGui::GetDrawListSharedData());
