@@ -8,18 +8,23 @@
 // (user and system, from /proc), divided by the moves, is its time a move. The bare viewer answers
 // a move with one frame; the program with one, and one more only when that frame changed what the
 // window shows (its window shell settles the toolkit's layout that lags a frame), and draws only
-// what changed: the ratio is what following the pointer costs each. The same moves are then made
+// what changed: the ratio is what following the pointer costs each. The wheel is turned over the
+// page as many times, a step down and a step up in turn, as far apart: its time a step is what
+// scrolling the board costs. The same moves are then made
 // with the pen in hand (the key P), whose cursor the program draws at the pointer, so that each
 // move draws a part of the window; the bare viewer is given the key too and draws as before. What
 // either side spends idle over a second is printed too.
 //
-// A row is printed for each length of score, the page repeated into one file: the program keeps
-// the reading of the whole score, and following the pointer must cost no more on a long score
-// than on a one-page one.
+// A row is printed for each length of score: the first pages of the score when it holds as many,
+// all distinct, else its pages repeated into one file. The program keeps the reading of the whole
+// score, and following the pointer must cost no more on a long score than on a one-page one.
 //
 // Without a display the bench starts itself again under xvfb-run.
 // Usage: tessaline_bench_board_window [runs] [moves] [page counts, default 1,50,200,1000] [score.pdf] [program]
-// (program: another build of the tessaline executable, measured in place of this one)
+//        [reference program]
+// (program: another build of the tessaline executable, measured in place of this one; reference
+// program: another build measured in place of the bare viewer, the same score and moves given to
+// both, so that two builds of the program are compared like with like)
 #include <unistd.h>
 
 #include <chrono>
@@ -49,6 +54,7 @@ constexpr auto kMoveGap = 150ms;
 struct Side {
   double per_move = 0;  // ms of processor time a move
   double with_pen = 0;  // the same with the pen in hand
+  double scrolled = 0;  // ms of processor time a wheel step over the board (down and up in turn)
   double idle = 0;      // ms used over a second without moves
 };
 
@@ -85,6 +91,18 @@ std::optional<Side> one_run(const std::vector<std::string>& argv, int moves, int
     bool moved = bench::run(steps);
     std::this_thread::sleep_for(200ms);  // the last move's frame
     s.per_move = (bench::process_cpu_ms(pid) - before) / moves;
+    // The wheel over the page, down a step and up again in turn, as far apart as the moves.
+    std::vector<std::string> wheel = {"xdotool"};
+    for (int i = 0; i < moves; ++i) {
+      for (const char* w : {"click", "--window", window->c_str()}) wheel.emplace_back(w);
+      wheel.push_back(i % 2 ? "4" : "5");
+      wheel.push_back("sleep");
+      wheel.push_back(gap);
+    }
+    before = bench::process_cpu_ms(pid);
+    moved = bench::run(wheel) && moved;
+    std::this_thread::sleep_for(200ms);
+    s.scrolled = (bench::process_cpu_ms(pid) - before) / moves;
     bench::run({"xdotool", "key", "--window", *window, "p"});
     std::this_thread::sleep_for(500ms);
     before = bench::process_cpu_ms(pid);
@@ -119,6 +137,8 @@ int main(int argc, char** argv) {
   const std::vector<int> counts = bench::page_counts(argc > 3 ? argv[3] : nullptr, "1,50,200,1000");
   const fs::path source = argc > 4 ? fs::path(argv[4]) : fs::path(TESSALINE_BOARD_SCORE);
   const std::string program = argc > 5 ? std::string(argv[5]) : std::string(TESSALINE_PROGRAM);
+  const std::optional<std::string> reference = argc > 6 ? std::optional<std::string>(argv[6]) : std::nullopt;
+  const std::string ref_name = reference ? "reference build" : "bare viewer (one frame a move)";
   const int cpu = ::sched_getcpu();
   std::string t = (fs::temp_directory_path() / "tessaline-board-window-XXXXXX").string();
   if (!::mkdtemp(t.data())) return 1;
@@ -130,33 +150,43 @@ int main(int argc, char** argv) {
   bool any = false;
   for (const int pages : counts) {
     const fs::path score = dir / fmt::format("score-{}.pdf", pages);
-    write_file(score, pages == 1 ? one : bench_support::repeated_pages(one, pages));
-    bench::Paired frame, pen, idle;
+    write_file(score, pages == 1                                  ? one
+                      : bench_support::page_total(one) >= pages ? bench_support::pages_to_count(one, pages)
+                                                                : bench_support::repeated_pages(one, pages));
+    bench::Paired frame, pen, idle, scroll;
     int failed = 0;
     for (int i = 0; i < runs; ++i) {
       std::optional<Side> ours, ref;
       bench::in_turn(
           i, [&] { ours = one_run({program, score.string()}, moves, cpu, dir / "home"); },
-          [&] { ref = one_run({TESSALINE_BARE_VIEWER, "--bare", score.string()}, moves, cpu, dir / "home"); });
+          [&] {
+            ref = reference ? one_run({*reference, score.string()}, moves, cpu, dir / "home")
+                            : one_run({TESSALINE_BARE_VIEWER, "--bare", score.string()}, moves, cpu, dir / "home");
+          });
       if (ours && ref) {
         frame.add(ours->per_move, ref->per_move);
         pen.add(ours->with_pen, ref->with_pen);
         idle.add(ours->idle, ref->idle);
+        scroll.add(ours->scrolled, ref->scrolled);
       } else {
         ++failed;
       }
     }
     if (frame.ours.empty()) continue;
     any = true;
-    fmt::print("{} {} ({} times the source's pages):\n", pages, pages == 1 ? "page" : "pages", pages);
+    fmt::print("{} {}:\n", pages, pages == 1 ? "page" : "pages");
     fmt::print("  {:<34} {:>24}\n", "Tessaline", bench::show(bench::spread(frame.ours), 2) + " ms");
-    fmt::print("  {:<34} {:>24}\n", "bare viewer (one frame a move)", bench::show(bench::spread(frame.ref), 2) + " ms");
+    fmt::print("  {:<34} {:>24}\n", ref_name, bench::show(bench::spread(frame.ref), 2) + " ms");
     fmt::print("  {:<34} {:>24}\n", "ratio (goal <= 1.0x)", bench::show(frame.ratio()));
+    fmt::print("  a wheel step over the page (down and up in turn):\n");
+    fmt::print("  {:<34} {:>24}\n", "Tessaline", bench::show(bench::spread(scroll.ours), 2) + " ms");
+    fmt::print("  {:<34} {:>24}\n", ref_name, bench::show(bench::spread(scroll.ref), 2) + " ms");
+    fmt::print("  {:<34} {:>24}\n", "ratio", bench::show(scroll.ratio()));
     fmt::print("  with the pen in hand (its cursor drawn at the pointer):\n");
     fmt::print("  {:<34} {:>24}\n", "Tessaline", bench::show(bench::spread(pen.ours), 2) + " ms");
-    fmt::print("  {:<34} {:>24}\n", "bare viewer (one frame a move)", bench::show(bench::spread(pen.ref), 2) + " ms");
+    fmt::print("  {:<34} {:>24}\n", ref_name, bench::show(bench::spread(pen.ref), 2) + " ms");
     fmt::print("  {:<34} {:>24}\n", "ratio", bench::show(pen.ratio()));
-    fmt::print("  idle over a second: Tessaline {} ms, bare viewer {} ms\n", bench::show(bench::spread(idle.ours), 1),
+    fmt::print("  idle over a second: Tessaline {} ms, {} {} ms\n", bench::show(bench::spread(idle.ours), 1), ref_name,
                bench::show(bench::spread(idle.ref), 1));
     if (failed) fmt::print("  ({} runs left out: a window never came)\n", failed);
   }

@@ -2,6 +2,8 @@
 // hovered: over a bar of the chrome or a window above a page there is none; over a cropped page
 // it is the point across the whole page; over the gap a crop leaves between pages there is none.
 // A click of the Text tool opens its input there, and the text typed stays put when it is stored.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <imgui.h>
@@ -54,6 +56,82 @@ TEST_F(AppDocumentsTest, ThePointerRecordIsSetOnlyWhileAPagesAreaIsHovered) {
   app->ticks->preferences_open = false;
   EXPECT_TRUE(pointer_after_frames(h, *app, page_middle));
   h.run_frames_until_idle(*app, 2);
+}
+
+// A score of 40 blank pages, far more than the board shows at once, open with its pages in.
+class LongScoreBoardTest : public AppDocumentsTest {
+ protected:
+  PdfViewerApp* open_long_score(sh::Harness& h) {
+    frame_testing::write_blank_score(docs.path() / "long.pdf", 40);
+    PdfViewerApp* app = start(h);
+    if (!app->open_file_path(docs.path() / "long.pdf") || !run_until_pages(h, *app)) return nullptr;
+    h.run_frames_until_idle(*app, 3);
+    return app;
+  }
+};
+
+// Every page laid out has its body run each frame; the pages off the board end theirs after the
+// follow rules, and the count of those is the pages laid out less the pages on the board.
+TEST_F(LongScoreBoardTest, EveryPageLaidOutHasItsBodyRunEachFrame) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = open_long_score(h);
+  ASSERT_NE(app, nullptr);
+  for (const float scroll : {0.0f, 6.0f}) {
+    SCOPED_TRACE(scroll);
+    app->board->canvas.pending_scroll = scroll;
+    h.run_frames_until_idle(*app, 4);
+    const canvas::BoardDrawn& drawn = app->board->drawn;
+    ASSERT_EQ(drawn.page_rects.size(), 40u);
+    ASSERT_FALSE(drawn.visible_pages.empty());
+    ASSERT_LT(drawn.visible_pages.size(), 40u);
+    EXPECT_EQ(drawn.page_bodies, 40u);
+    EXPECT_EQ(drawn.bodies_off_board, 40u - drawn.visible_pages.size());
+  }
+  h.run_frames_until_idle(*app, 2);
+}
+
+// A stroke begun on a page goes on while the wheel scrolls that page off the board and back: the
+// page's area keeps the drag, and the release lays the stroke on the page it was drawn on.
+TEST_F(LongScoreBoardTest, AStrokeGoesOnWhileItsPageIsScrolledOffTheBoardAndBack) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = open_long_score(h);
+  ASSERT_NE(app, nullptr);
+  h.tap_key(sh::Key::P);
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_EQ(app->chrome->current_tool, tools::ToolType::Pen);
+  const std::size_t before = strokes_in(*app);
+
+  const sh::Vec2 from = on_page(*app, 0, 0.2f, 0.5f);
+  h.move_pointer(from);
+  h.press();
+  h.run_frame(*app);
+  for (int i = 1; i <= 4; ++i) {
+    h.move_pointer({from.x + 10.0f * i, from.y});
+    h.run_frame(*app);
+  }
+  // Down until page 0 has left the board, the button still held.
+  int wheel = 0;
+  while (wheel < 60 && std::find(app->board->drawn.visible_pages.begin(), app->board->drawn.visible_pages.end(), 0u) !=
+                           app->board->drawn.visible_pages.end()) {
+    h.scroll({0, -1});
+    h.run_frame(*app);
+    ++wheel;
+  }
+  const auto& shown = app->board->drawn.visible_pages;
+  ASSERT_EQ(std::find(shown.begin(), shown.end(), 0u), shown.end()) << "page 0 is off the board";
+  h.move_pointer({from.x + 50.0f, from.y});
+  h.run_frame(*app);
+  // And back, the pointer over page 0 again, where the stroke ends.
+  for (int i = 0; i < wheel + 4; ++i) {
+    h.scroll({0, 1});
+    h.run_frame(*app);
+  }
+  const sh::Vec2 to = on_page(*app, 0, 0.6f, 0.5f);
+  h.move_pointer(to);
+  h.run_frame(*app);
+  h.release();
+  h.run_frames_until_idle(*app, 8);
+  EXPECT_EQ(strokes_in(*app), before + 1);
 }
 
 // With the pages cropped to their top 80 %, the pointer is placed across the whole page it is

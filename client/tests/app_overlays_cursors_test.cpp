@@ -5,12 +5,14 @@
 #include "client/tests/app_overlays_support.hpp"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <cmath>
 
 #include "base/src/uuid.hpp"
 
 #include "client/src/app/overlays_calls.hpp"
+#include "client/src/canvas/painter/ink_text.hpp"
 #include "client/src/overlays/overlays_frame_state.hpp"
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/theme/color.hpp"
@@ -231,6 +233,35 @@ TEST_F(AppOverlaysTest, ThePointersLookOverAPage) {
     EXPECT_EQ(overlays::frame_state(*app).cursor.drawn, std::optional(tools::ToolType::NotationStamp));
     ImGui::SetCurrentContext(h.imgui());
     EXPECT_EQ(ImGui::GetMouseCursor(), ImGuiMouseCursor_None);
+    if (!mark) continue;
+    // The mark stands on the pointer at alpha 210, drawn over the board exactly as the canvas's
+    // ink-aligned text painter draws that glyph there.
+    const theme::TextShape& glyph = *overlays::frame_state(*app).armed_glyph;
+    const sh::Vec2 at = on_page(*app, 0, 0.5f, 0.5f);
+    // (The window system reports the pointer in whole pixels.)
+    EXPECT_NEAR(glyph.pos.x, at.x, 1.0f);
+    EXPECT_NEAR(glyph.pos.y, at.y, 1.0f);
+    EXPECT_EQ(glyph.anchor, (theme::Vec2{0.5f, 0.5f}));
+    EXPECT_EQ(glyph.color.a, 210);
+    ImDrawList expected(ImGui::GetDrawListSharedData());
+    expected._ResetForNewFrame();
+    expected.PushClipRectFullScreen();
+    expected.PushTextureID(ImGui::GetIO().Fonts->TexID);
+    canvas::painter::paint_galley_ink_aligned(&expected, glyph.anchor,
+                                              theme::lay_out_text(glyph.text, glyph.size, glyph.family), glyph.color,
+                                              glyph.pos);
+    ASSERT_GT(expected.VtxBuffer.Size, 0);
+    const ImDrawList* fg = ImGui::GetForegroundDrawList();
+    bool drawn = false;
+    for (int start = 0; !drawn && start + expected.VtxBuffer.Size <= fg->VtxBuffer.Size; ++start) {
+      bool same = true;
+      for (int i = 0; same && i < expected.VtxBuffer.Size; ++i) {
+        const ImDrawVert &a = fg->VtxBuffer[start + i], &b = expected.VtxBuffer[i];
+        same = a.pos.x == b.pos.x && a.pos.y == b.pos.y && a.uv.x == b.uv.x && a.uv.y == b.uv.y && a.col == b.col;
+      }
+      drawn = same;
+    }
+    EXPECT_TRUE(drawn) << "the ghost's vertices are the painter's";
   }
   // With the timeline open the tools are locked: no badge names one, whatever the setting.
   app->ticks->timeline.scrubber.cutoff.reset();

@@ -19,6 +19,7 @@
 #include "client/src/app/documents_calls.hpp"
 #include "client/src/app/pages_calls.hpp"
 #include "client/src/board/board_state.hpp"
+#include "client/src/board/board_tools_state.hpp"
 #include "client/src/canvas/page_load.hpp"
 #include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/ui/chrome/menus.hpp"
@@ -455,6 +456,8 @@ TEST_F(AppDocumentsTest, TheApplicationAdoptsARoomsStateAndFollowsItsShift) {
     app->adopt_room_crdt(bytes, s.first);
     h.run_frames_until_idle(*app, 4);
     EXPECT_EQ(strokes_in(*app), s.strokes);
+    EXPECT_EQ(app->board->tools->written->strokes.size(), s.strokes)
+        << "the tools' records are the merged document's";
     EXPECT_EQ(app->adding_pages->last_seen_shift, s.seen);
     EXPECT_EQ(app->board->canvas.current_page, s.page);
     EXPECT_EQ(app->room->link->last_sv.get(other.client_id()), app->annotations->doc->clocks().get(other.client_id()))
@@ -466,6 +469,7 @@ TEST_F(AppDocumentsTest, TheApplicationAdoptsARoomsStateAndFollowsItsShift) {
   h.run_frames_until_idle(*app, 4);
   EXPECT_EQ(app->documents->session.loads_started, loads) << "the score open is not loaded again";
   EXPECT_EQ(strokes_in(*app), 4u);
+  EXPECT_TRUE(app->board->tools->written->strokes.contains("room-3")) << "a room state's marks too";
   EXPECT_FALSE(app->room->link->awaiting_deferred_markups);
 
   // A document naming another presenter is followed as the adoption ends, before any frame.

@@ -1633,9 +1633,10 @@ struct BoardOfPages {
   const canvas::paint::MarkupSeams seams = canvas::paint::MarkupSeams::stand_in();
 };
 
-// Each page runs its follow rules in its own body, after its search highlights and before its
-// tools, in page order; a page laid out but not on the board runs them alone, so that the board
-// still follows onto it. The presenter's framing is taken on its page's turn, as its rule.
+// Every page laid out has its body, in page order, and runs its follow rules in it, after its
+// search highlights and before its tools; the body of a page not on the board ends after them,
+// so that the board still follows onto it. The presenter's framing is taken on its page's turn,
+// as its rule.
 TEST(BoardPageBody, EachPageFollowsInItsOwnBodyBeforeItsTools) {
   sh::Harness& h = shared_harness();
   const BoardOfPages board(4);
@@ -1675,7 +1676,7 @@ TEST(BoardPageBody, EachPageFollowsInItsOwnBodyBeforeItsTools) {
     for (std::size_t p = 0; p < 4; ++p) {
       const bool on_board =
           std::find(drawn.visible_pages.begin(), drawn.visible_pages.end(), p) != drawn.visible_pages.end();
-      if (on_board) expected.push_back(fmt::format("body {}", p));
+      expected.push_back(fmt::format("body {}", p));
       if (p == c.framed && !c.asked) expected.push_back(fmt::format("follow {}", p));
       if (on_board) expected.push_back(fmt::format("tools {}", p));
     }
@@ -1718,6 +1719,10 @@ TEST(BoardPageBody, APartViewBandIsNamedByItsPlaceInTheStrip) {
     return false;
   };
   canvas::BoardDrawn drawn;
+  // The board starts at its top whatever an earlier board in this window scrolled to.
+  state.scroll_request = 0;
+  h.run_ui([&](sh::Frame& f) { drawn = canvas::render_board(f.imgui(), state, in); });
+  seen.clear();
   h.run_ui([&](sh::Frame& f) { drawn = canvas::render_board(f.imgui(), state, in); });
   ASSERT_TRUE(drawn.part_view);
   ASSERT_EQ(drawn.bands.size(), 3u);

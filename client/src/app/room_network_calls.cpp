@@ -4,6 +4,8 @@
 // (sync/room_edits_step.hpp) reads: the room in view and the annotation document.
 #include "client/src/app/room_network_calls.hpp"
 
+#include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_calls.hpp"
@@ -59,6 +61,13 @@ class AppRoomNetwork final : public room_network::Host {
   }
   void room_document_arrived() const override { rooms::room_document_arrived(app_); }
   void cache_room_comments() const override { rooms::cache_current_room_comments(app_); }
+  void rebuild_records() const override {
+    if (!app_.board || !app_.board->tools || !app_.annotations || !app_.annotations->doc) return;
+    sidecar::SidecarState& records = *app_.board->tools->written;
+    std::optional<std::string> link = std::move(records.pdf_path);
+    records = sidecar::from_doc(*app_.annotations->doc);
+    records.pdf_path = std::move(link);
+  }
   bool& pages_deferred_first() const override { return app_.adding_pages->deferred_first; }
   void follow_page_shift(bool first) const override {
     adding_pages::follow_page_shift(*app_.adding_pages, pages_calls::deps(app_), first);

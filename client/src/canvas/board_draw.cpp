@@ -122,6 +122,17 @@ std::optional<Rect> paint_search(ImDrawList* dl, const BoardDrawInput& in, std::
   return lit.current;
 }
 
+// Whether a page's rectangle meets the visible board area (touching edges count).
+bool page_on_board(const Rect& r, const Rect& visible) {
+  return !(r.max.x < visible.min.x || r.min.x > visible.max.x || r.max.y < visible.min.y || r.min.y > visible.max.y);
+}
+
+// Whether the toolkit's active item is whole page `page`'s area (a drag begun on it holds).
+bool holds_drag(std::size_t page) {
+  if (ImGui::GetActiveID() == 0) return false;
+  return ImGui::GetActiveID() == ImGui::GetID(page_interaction_id(page, std::nullopt).c_str());
+}
+
 // Whether `r` meets the painter's clip area: outside it nothing drawn would show.
 bool meets_clip(const ImDrawList* dl, const Rect& r) {
   const ImVec2 lo = dl->GetClipRectMin(), hi = dl->GetClipRectMax();
@@ -134,6 +145,16 @@ void board_page_body(BoardPageArea& area, const BoardPageItem& item, const Rect&
   const BoardDrawInput& in = *area.input;
   ImDrawList* dl = area.draw_list;
   BoardDrawn& drawn = *area.drawn;
+  ++drawn.page_bodies;
+  // A whole page off the board has nothing to draw (its search hits and marks would not show) and
+  // the pointer is over none of it: it runs its follow rules and its body ends there. A drag begun
+  // on its area goes on, though, when the board scrolls the page away under it (the wheel or a
+  // pedal while a stroke is drawn): its tools still see the pointer and the release.
+  if (!item.band && !page_on_board(item.shown, visible) && !holds_drag(item.page)) {
+    if (area.follows) follow_page(area, item.page, item.full, visible);
+    ++drawn.bodies_off_board;
+    return;
+  }
   // The search's hits over the page image; the current one is centred when the search asks for
   // it (a whole page only, and not while a page asked for is on its way).
   const std::size_t commands = dl->CmdBuffer.Size, vertices = dl->VtxBuffer.Size;
@@ -587,21 +608,12 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
 
       std::optional<Rect> centre_on;
       paint::PagePaint page_paint;
-      // The pages on the board, in page order: its image where it meets the clip area, the
-      // search's hits on it, then its body. A body for every page laid out was tried: it made a
-      // pointer move over a 1,000-page score cost four times what it costs over one page (the
-      // tools, overlays and cursors of every page asked each frame), where it costs the same now.
-      // A page laid out but not on the board runs its follow rules alone, so that the board
-      // still follows a passage, a bar or a reveal onto it.
+      // Every page laid out, in page order: its image where it meets the clip area, then its
+      // body (which, for a page off the board, runs its follow rules and stops).
       BoardPageArea area{dl, &state, &in, layout.page_rects, &page_paint, &drawn, jump_page,
                          outcome.scroll_request.has_value(), &centre_on, frame_in.scroll_request, true};
-      std::vector<char> on_board(layout.page_rects.size(), 0);
-      for (std::size_t page : outcome.visible_pages)
-        if (page < on_board.size()) on_board[page] = 1;
       for (std::size_t page = 0; page < layout.page_rects.size(); ++page) {
-        if (!on_board[page])
-          follow_page(area, page, full_page_rect(layout.page_rects[page], in.crop), visible);
-        else if (in.render_page)
+        if (in.render_page)
           in.render_page(area, page, visible);
         else
           render_board_page(area, page, visible);

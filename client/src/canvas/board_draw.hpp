@@ -273,6 +273,10 @@ struct BoardDrawn {
   // The page the visible area shows most of (the current page before any page is seen), where
   // the board stands even while a page asked for is still on its way.
   std::size_t best_visible = 0;
+  // The page bodies run this frame (one per page or band laid out), and those of whole pages off
+  // the board, which ended after their follow rules.
+  std::size_t page_bodies = 0;
+  std::size_t bodies_off_board = 0;
   std::size_t marks_shapes = 0;  // shapes the markup pass painted over the visible pages
   // The highlighter's ink as plain shapes (strokes and voice marks), where it is drawn plain.
   std::size_t highlighter_shapes = 0;

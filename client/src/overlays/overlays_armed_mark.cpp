@@ -4,6 +4,7 @@
 
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/canvas/paint/page_frame.hpp"
+#include "client/src/canvas/painter/ink_text.hpp"
 #include "client/src/ui/chrome/armed_glyph.hpp"
 #include "client/src/theme/draw.hpp"
 
@@ -23,7 +24,10 @@ bool armed_mark_cursor(OverlaysFrameState& o, const OverlaysCursorInputs& in,
   g.size = styles.zorv_size;
   g.page_scale = placement.scale;
   if (std::optional<theme::TextShape> glyph = ui::chrome::armed_glyph(g, p)) {
-    theme::paint(ImGui::GetForegroundDrawList(), theme::Shapes{*glyph});
+    // Placed by its ink on the pointer, over everything on the board.
+    canvas::painter::paint_galley_ink_aligned(ImGui::GetForegroundDrawList(), glyph->anchor,
+                                              theme::lay_out_text(glyph->text, glyph->size, glyph->family),
+                                              glyph->color, glyph->pos);
     ImGui::SetMouseCursor(ImGuiMouseCursor_None);
     o.armed_glyph = std::move(glyph);
     o.cursor.drawn = tools::ToolType::NotationStamp;

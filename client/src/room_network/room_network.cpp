@@ -145,6 +145,9 @@ void adopt_room_crdt(const Deps& d, std::span<const std::uint8_t> state, bool fi
   // Pages someone put before the first: on the first document only its count is taken, later
   // the page in view moves with its music.
   d->follow_page_shift(first);
+  // The records the tools keep beside the document are the merged document's: a mark the room
+  // brought is one of them as much as one drawn here.
+  d->rebuild_records();
   // The room's own document is in: the private comments this client keeps for it come back, and
   // the room's comments are cached afresh.
   d->room_document_arrived();

@@ -80,6 +80,8 @@ class Host {
   virtual void presenter_changed_from(const std::optional<std::string>& before) const = 0;
   virtual void room_document_arrived() const = 0;
   virtual void cache_room_comments() const = 0;
+  // The records the tools keep beside the document read afresh from it, after a merge.
+  virtual void rebuild_records() const = 0;
   // Pages someone put before the first: followed once the room's markups are in.
   virtual bool& pages_deferred_first() const = 0;
   virtual void follow_page_shift(bool first) const = 0;
