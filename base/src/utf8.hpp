@@ -17,6 +17,14 @@ bool utf8_valid(std::span<const std::uint8_t> bytes);
 // when none starts there.
 std::size_t utf8_sequence_at(std::string_view text, std::size_t i);
 
+// The code points of UTF-8 text: every byte that does not continue a sequence starts one.
+constexpr std::size_t utf8_scalar_count(std::string_view text) {
+  std::size_t n = 0;
+  for (const char c : text)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+  return n;
+}
+
 // Valid UTF-8 comes back unchanged.
 std::string utf8_lossy(std::string_view bytes);
 std::string utf8_lossy(std::span<const std::uint8_t> bytes);

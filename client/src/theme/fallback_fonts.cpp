@@ -14,6 +14,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "base/src/utf8.hpp"
+
 namespace client::theme {
 
 FT_LibraryRec_* freetype_library() {
@@ -97,10 +99,7 @@ uint8_t han_first(std::optional<std::string_view> locale) {
     if (c == '_') c = '-';
   }
   // Characters, not bytes, decide "shorter than two".
-  std::size_t chars = 0;
-  for (unsigned char c : l)
-    if ((c & 0xC0) != 0x80) ++chars;
-  if (chars < 2) return 1;
+  if (base::utf8_scalar_count(l) < 2) return 1;
   if (l.rfind("ja", 0) == 0) return 0;
   if (l.rfind("ko", 0) == 0) return 3;
   if (l.rfind("zh", 0) == 0) {

@@ -1,5 +1,7 @@
 #include "shared/src/chord_symbol/layout.hpp"
 
+#include "base/src/utf8.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -7,13 +9,6 @@
 namespace shared::chord_symbol {
 
 namespace {
-
-std::size_t scalar_count(const std::string& s) {
-  std::size_t n = 0;
-  for (unsigned char c : s)
-    if ((c & 0xC0) != 0x80) ++n;
-  return n;
-}
 
 bool bare_alone(Alteration a) {
   switch (a) {
@@ -91,7 +86,7 @@ GuideLayout layout(const Chord& chord, NotationStyle style, float x, float y, fl
   if (!kind.empty()) pieces.push_back({kind, 0.6f * s, -0.2f * s, 0.05f * s});
   if (mode) pieces.push_back({*mode, 0.5f * s, 0.0f, 0.25f * s});
   if (n.bass) pieces.push_back({"/" + pitch_text(*n.bass), 0.75f * s, 0.1f * s, 0.05f * s});
-  auto width = [](const Piece& p) { return 0.6f * p.font * static_cast<float>(scalar_count(p.text)); };
+  auto width = [](const Piece& p) { return 0.6f * p.font * static_cast<float>(base::utf8_scalar_count(p.text)); };
   float total = 0;
   for (const auto& p : pieces) total += p.gap + width(p);
   float pen = x - total / 2;

@@ -1,5 +1,7 @@
 #include "shared/src/notation_palette/palette_layout.hpp"
 
+#include "base/src/utf8.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,17 +9,10 @@ namespace shared::notation_palette {
 
 namespace {
 
-std::size_t scalar_count(std::string_view s) {
-  std::size_t n = 0;
-  for (unsigned char c : s)
-    if ((c & 0xC0) != 0x80) ++n;
-  return n;
-}
-
 std::uint32_t span_of(NotationSymbol s, std::uint32_t columns) {
   std::uint32_t span = 1;
   if (notation_stamp::font(s) == notation_stamp::SymbolFont::Italic) {
-    const std::size_t n = scalar_count(notation_stamp::glyph(s));
+    const std::size_t n = base::utf8_scalar_count(notation_stamp::glyph(s));
     span = n < 5 ? 1 : n < 10 ? 2 : 3;
   }
   return std::min(span, columns);

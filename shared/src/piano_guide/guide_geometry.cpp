@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/src/utf8.hpp"
 #include "shared/src/piano_stamp/piano_dial.hpp"
 
 namespace shared::piano_guide {
@@ -14,13 +15,6 @@ constexpr float kLabelSize = 11;
 Vec2 add(Vec2 a, Vec2 b) { return {a[0] + b[0], a[1] + b[1]}; }
 Vec2 sub(Vec2 a, Vec2 b) { return {a[0] - b[0], a[1] - b[1]}; }
 Vec2 mul(Vec2 a, float k) { return {a[0] * k, a[1] * k}; }
-
-std::size_t scalar_count(const std::string& s) {
-  std::size_t n = 0;
-  for (unsigned char c : s)
-    if ((c & 0xC0) != 0x80) ++n;
-  return n;
-}
 
 struct Frame {
   Vec2 s, e, u, n;
@@ -109,7 +103,7 @@ void hand_layout(GuideLayout& out, const PianoGuideData& g, const Frame& f) {
       out.strokes.push_back({{add(f.s, mul(t, 6)), f.s, f.e, add(f.e, mul(t, 6))}, f.w, false});
       const std::string l(label(m));
       const float d =
-          5.5f * std::fabs(ux) + 0.5f * f.w + 3 + 3.3f * static_cast<float>(scalar_count(l)) * std::fabs(uy);
+          5.5f * std::fabs(ux) + 0.5f * f.w + 3 + 3.3f * static_cast<float>(base::utf8_scalar_count(l)) * std::fabs(uy);
       text(out, l, sub(mul(add(f.s, f.e), 0.5f), mul(t, d)));
       break;
     }
@@ -191,7 +185,7 @@ std::optional<PianoGuideGrab> hit(const PianoGuideData& g, Vec2 page, Vec2 p, fl
       if (segment_distance(p, s.points[i - 1], s.points[i]) <= reach) return guide_grabs::Line{};
   }
   for (const auto& lb : l.texts) {
-    const float c = static_cast<float>(scalar_count(lb.text));
+    const float c = static_cast<float>(base::utf8_scalar_count(lb.text));
     if (std::fabs(p[0] - lb.centre[0]) <= 8 * t + 0.5f * lb.size * 0.6f * c &&
         std::fabs(p[1] - lb.centre[1]) <= 8 * t + 0.5f * lb.size)
       return guide_grabs::Line{};

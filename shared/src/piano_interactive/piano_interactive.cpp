@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/src/utf8.hpp"
 #include "shared/src/piano_keyboard/mark_layout.hpp"
 
 namespace shared::piano_interactive {
@@ -15,14 +16,9 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-std::size_t scalar_count(std::string_view s) {
-  std::size_t n = 0;
-  for (unsigned char c : s)
-    if ((c & 0xC0) != 0x80) ++n;
-  return n;
+float text_width(std::string_view t, float size) {
+  return static_cast<float>(base::utf8_scalar_count(t)) * size * 0.6f;
 }
-
-float text_width(std::string_view t, float size) { return static_cast<float>(scalar_count(t)) * size * 0.6f; }
 
 void half_arc(GuideLayout& out, float cx, float cy, float rx, float ry, float sigma, float w) {
   violin_guide::GuideStroke s{{}, w, false};

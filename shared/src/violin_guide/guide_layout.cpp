@@ -1,19 +1,12 @@
 #include "shared/src/violin_guide/guide_layout.hpp"
 
+#include "base/src/utf8.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace shared::violin_guide {
-
-namespace {
-std::size_t scalar_count(const std::string& s) {
-  std::size_t n = 0;
-  for (unsigned char c : s)
-    if ((c & 0xC0) != 0x80) ++n;
-  return n;
-}
-}  // namespace
 
 std::array<float, 4> GuideLayout::bounds() const {
   constexpr float inf = std::numeric_limits<float>::infinity();
@@ -33,7 +26,7 @@ std::array<float, 4> GuideLayout::bounds() const {
   for (const auto& d : dots)
     add(d.centre[0] - d.radius, d.centre[1] - d.radius, d.centre[0] + d.radius, d.centre[1] + d.radius);
   for (const auto& l : texts) {
-    const float w = 0.6f * l.size * static_cast<float>(scalar_count(l.text));
+    const float w = 0.6f * l.size * static_cast<float>(base::utf8_scalar_count(l.text));
     add(l.centre[0] - w / 2, l.centre[1] - l.size / 2, l.centre[0] + w / 2, l.centre[1] + l.size / 2);
   }
   if (!(b[0] <= b[2])) return {0, 0, 0, 0};

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "base/src/utf8.hpp"
 #include "shared/src/stamp_ink/stamp_ink.hpp"
 
 namespace shared::violin_stamp {
@@ -45,13 +46,6 @@ constexpr Face kFaces[27] = {
     {"senza sord.", 0.55f},
 };
 
-std::size_t scalar_count(std::string_view s) {
-  std::size_t n = 0;
-  for (unsigned char c : s)
-    if ((c & 0xC0) != 0x80) ++n;
-  return n;
-}
-
 }  // namespace
 
 std::string_view symbol_text(ViolinSymbol s) { return kFaces[static_cast<std::size_t>(s)].text; }
@@ -80,7 +74,7 @@ std::pair<float, float> half_ratio(ViolinSymbol s) {
   if (!f.text.empty()) {
     const std::string key = "violin:" + std::string(f.text);
     r = stamp_ink::glyph_ratio(key).value_or(
-        std::pair{static_cast<float>(scalar_count(f.text)) * 0.6f * f.font * 0.5f, f.font * 0.5f});
+        std::pair{static_cast<float>(base::utf8_scalar_count(f.text)) * 0.6f * f.font * 0.5f, f.font * 0.5f});
   }
   for (const GlyphPrimitive& p : glyph(s)) {
     float hx, hy;
