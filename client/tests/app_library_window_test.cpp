@@ -195,9 +195,9 @@ TEST_F(AppLibraryWindowTest, AChangeOfUserResetsWhatTheRuntimeKeptForTheLastOne)
   EXPECT_EQ(w().runtime.ui.filter.search_text, "") << "the screens start afresh";
   EXPECT_FALSE(w().runtime.export_prompt) << "the export dialog closes";
   EXPECT_TRUE(w().runtime.rescan_pending) << "a rescan is owed";
-  frames();
   ASSERT_TRUE(w().runtime.thumbnails);
-  EXPECT_EQ(w().thumbnails_user, manifest().user_key) << "the thumbnails are the new user's";
+  EXPECT_EQ(w().thumbnails_user, manifest().user_key) << "the thumbnails are the new user's at once";
+  frames();
 
   w().runtime.ui.filter.search_text = "etude";
   w().runtime.rescan_pending = false;

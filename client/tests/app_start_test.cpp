@@ -373,6 +373,10 @@ TEST_F(AppTest, TheProgramsStartSeedsANewLibraryWithTheSampleScoresAndASessionOb
   for (const auto& made : sessions) {
     ASSERT_TRUE(made->library->runtime.manager);
     EXPECT_FALSE(made->library->runtime.seeding_enabled);
+    // Built, before any frame: the thumbnails are there with the library, the window's repaint
+    // handle not handed over yet.
+    EXPECT_TRUE(made->library->runtime.thumbnails);
+    EXPECT_FALSE(made->library->runtime.repaint_hooked);
     const auto& empty = made->library->runtime.manager->manifest();
     EXPECT_TRUE(empty.scores.empty());
     EXPECT_FALSE(empty.samples_seeded);

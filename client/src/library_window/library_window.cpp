@@ -45,6 +45,7 @@ library::LibraryManager* manager(LibraryWindowState& w, const LibraryInputs& in)
       *in.settings_folder, w.account, da::profile_from_env(std::getenv("ZORV_PROFILE")), services));
   w.port = std::make_unique<da::ManagerPort>(*w.runtime.manager);
   w.port->hold_adds = !in.first_screen_up;
+  make_thumbnails(w);
   // The start page opens on the Recent face: the starter scores, and the recent rooms beside them.
   w.runtime.ui.view = library::HubView::Recent;
   return w.runtime.manager.get();

@@ -122,6 +122,7 @@ void switch_user(LibraryWindowState& w, const LibraryInputs& in, Commands& out,
     switched = da::switch_library_user(w.runtime, *w.port, account, world);
   });
   if (!switched) return;
+  make_thumbnails(w);
   w.runtime.ui.view = library::HubView::Recent;
 }
 
