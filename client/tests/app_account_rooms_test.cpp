@@ -279,7 +279,7 @@ TEST(AppAccount, TheCreateRoomPromptIsDrawnInTheFrameOfTheClick) {
     w.h.click({button.center().x, button.center().y});
     for (int i = 0; i < 6 && !opened; ++i) {
       w.h.run_frame(*w.app);
-      opened = w.app->start->create_prompt_open;
+      opened = w.app->library->runtime.create_room_prompt;
     }
     const theme::Rect now = w.app->start->layout.create_room;
     if (now.min.x == button.min.x && now.min.y == button.min.y && now.max.x == button.max.x &&

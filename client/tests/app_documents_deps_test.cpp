@@ -73,16 +73,16 @@ TEST(AppDocumentsDeps, EachViewTheDocumentCommandsReadComesFromTheApplication) {
       {"the library opened for its import", {},
        [](const auto& d, PdfViewerApp& app) {
          d->open_library();
-         return app.library->manager != nullptr;
+         return app.library->runtime.manager != nullptr;
        }},
       {"a score the library opened is kept to host when the create-room prompt waited",
        [](PdfViewerApp& app) {
-         app.start->hosting_armed = 1;
+         app.library->runtime.host_pick = 1;
          app.document->path = "/scores/duo.pdf";
        },
        [](const auto& d, PdfViewerApp& app) {
          d->host_if_armed("/scores/duo.pdf");
-         return app.start->pending_host_path == std::filesystem::path("/scores/duo.pdf") && app.start->hosting_armed == 0;
+         return app.library->runtime.host_path == std::filesystem::path("/scores/duo.pdf") && app.library->runtime.host_pick == 0;
        }},
       {"a score the library opened is split by instrument over the score map", {},
        [](const auto& d, PdfViewerApp& app) {

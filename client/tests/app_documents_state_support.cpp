@@ -150,9 +150,9 @@ class ScriptedLibraryPick final : public ::client::start_page::LibraryPick {
 void set_library(PdfViewerApp& app, std::function<bool()> has_scores, std::function<void()> show_scores) {
   app.start->library = std::make_shared<ScriptedLibraryPick>(std::move(has_scores), std::move(show_scores));
 }
-bool create_prompt_open(const PdfViewerApp& app) { return app.start->create_prompt_open; }
-void close_create_prompt(PdfViewerApp& app) { app.start->create_prompt_open = false; }
-int hosting_armed(const PdfViewerApp& app) { return app.start->hosting_armed; }
+bool create_prompt_open(const PdfViewerApp& app) { return app.library->runtime.create_room_prompt; }
+void close_create_prompt(PdfViewerApp& app) { app.library->runtime.create_room_prompt = false; }
+int host_pick(const PdfViewerApp& app) { return app.library->runtime.host_pick; }
 void host_if_armed(PdfViewerApp& app, const std::filesystem::path& pdf) { start::host_if_armed(app, pdf); }
 
 }  // namespace client::app::documents_test

@@ -145,7 +145,7 @@ theme::Rect library_pick(const PdfViewerApp& app);
 void set_library(PdfViewerApp& app, std::function<bool()> has_scores, std::function<void()> show_scores);
 bool create_prompt_open(const PdfViewerApp& app);
 void close_create_prompt(PdfViewerApp& app);
-int hosting_armed(const PdfViewerApp& app);
+int host_pick(const PdfViewerApp& app);
 void host_if_armed(PdfViewerApp& app, const std::filesystem::path& pdf);
 
 }  // namespace client::app::documents_test

@@ -1103,8 +1103,8 @@ TEST_F(AppDocumentsTest, WhatTheFirstScreenDoesNotShowWaitsForItAndThenComes) {
 TEST_F(AppDocumentsTest, TheLibraryIsOpenFromTheStartAndTheOpeningMarksAKnownScoreOpened) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {});
-  ASSERT_TRUE(app->library->manager) << "opened with the application";
-  library::LibraryManager& lib = *app->library->manager;
+  ASSERT_TRUE(app->library->runtime.manager) << "opened with the application";
+  library::LibraryManager& lib = *app->library->runtime.manager;
   // The program's start wrote the sample scores into the new library.
   ASSERT_EQ(lib.manifest().scores.size(), 3u);
   for (const auto& s : lib.manifest().scores) EXPECT_TRUE(s.is_sample) << s.title;

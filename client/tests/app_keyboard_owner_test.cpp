@@ -141,7 +141,7 @@ const OwnedWindow kOwnedWindows[] = {
        a.account->settings->state.confirm_open = true;
      },
      false},
-    {"Create a room", Modality::Modal, [](PdfViewerApp& a) { a.start->create_prompt_open = true; }, true},
+    {"Create a room", Modality::Modal, [](PdfViewerApp& a) { a.library->runtime.create_room_prompt = true; }, true},
     {"Delete room", Modality::Modal,
      [](PdfViewerApp& a) { a.start->pending_delete = std::make_pair(std::string("ROOMA00001"), std::string("Quartet")); },
      true},

@@ -176,6 +176,36 @@ TEST_F(AppLibraryWindowTest, ACardShowsItsScoresFirstPageOnceItIsDrawn) {
   EXPECT_TRUE(fs::exists(m->storage().thumbs_dir(manifest().user_key) / (s.sha256_hash + ".png")));
 }
 
+// The library's runtime holds what belongs to the user whose library is open: a change of user
+// brings fresh screens, thumbnails over the new user's folder, closed dialogs and an owed rescan;
+// the same user in other letters changes nothing. The window's repaint handle was handed to the
+// library's worker by the first frames.
+TEST_F(AppLibraryWindowTest, AChangeOfUserResetsWhatTheRuntimeKeptForTheLastOne) {
+  EXPECT_TRUE(w().runtime.repaint_hooked);
+  add_score("Nocturne");
+  ASSERT_TRUE(w().runtime.thumbnails);
+  const std::string local = manifest().user_key;
+  EXPECT_EQ(w().thumbnails_user, local);
+  w().runtime.ui.filter.search_text = "noc";
+  w().runtime.export_prompt = library::ExportPrompt{1, 0, true};
+  w().runtime.rescan_pending = false;
+
+  switch_user(std::string("bo@example.com"));
+  EXPECT_NE(manifest().user_key, local);
+  EXPECT_EQ(w().runtime.ui.filter.search_text, "") << "the screens start afresh";
+  EXPECT_FALSE(w().runtime.export_prompt) << "the export dialog closes";
+  EXPECT_TRUE(w().runtime.rescan_pending) << "a rescan is owed";
+  ASSERT_TRUE(w().runtime.thumbnails);
+  EXPECT_EQ(w().thumbnails_user, manifest().user_key) << "the thumbnails are the new user's at once";
+  frames();
+
+  w().runtime.ui.filter.search_text = "etude";
+  w().runtime.rescan_pending = false;
+  switch_user(std::string("Bo@Example.com"));
+  EXPECT_EQ(w().runtime.ui.filter.search_text, "etude") << "the same user: nothing changes";
+  EXPECT_FALSE(w().runtime.rescan_pending);
+}
+
 // The create-room prompt offers the library once it holds a score; the score opened from the
 // card after that choice is hosted.
 TEST_F(AppLibraryWindowTest, AScoreOpenedFromTheCardAfterTheRoomPromptsLibraryChoiceIsHosted) {
@@ -200,8 +230,8 @@ TEST_F(AppLibraryWindowTest, AScoreOpenedFromTheCardAfterTheRoomPromptsLibraryCh
   w().runtime.rescan_pending = false;
   const theme::Rect pick = documents_test::library_pick(*app);
   h.click({pick.center().x, pick.center().y});
-  for (int i = 0; i < 5 && documents_test::hosting_armed(*app) != 1; ++i) h.run_frame(*app);
-  ASSERT_EQ(documents_test::hosting_armed(*app), 1);
+  for (int i = 0; i < 5 && documents_test::host_pick(*app) != 1; ++i) h.run_frame(*app);
+  ASSERT_EQ(documents_test::host_pick(*app), 1);
   EXPECT_EQ(w().runtime.ui.category, library::LibraryCategory::AllScores) << "all the scores are shown";
   EXPECT_EQ(w().runtime.ui.view, library::HubView::Library);
   EXPECT_TRUE(w().runtime.rescan_pending) << "the library's folders are looked at again";
@@ -225,7 +255,7 @@ TEST_F(AppLibraryWindowTest, LeavingTheStartPageEndsThePickOfAScoreToHost) {
   ASSERT_TRUE(documents_test::library_pick_enabled(*app));
   click(documents_test::library_pick(*app));
   frames();
-  ASSERT_EQ(documents_test::hosting_armed(*app), 1);
+  ASSERT_EQ(documents_test::host_pick(*app), 1);
   EXPECT_TRUE(w().runtime.ui.picking_room_score);
   const fs::path other = docs.path() / "Etude.pdf";
   fs::copy_file(fs::path(TESSALINE_SOURCE_DIR) / "client/tests/fixtures/pdf/etude.pdf", other);
@@ -233,7 +263,7 @@ TEST_F(AppLibraryWindowTest, LeavingTheStartPageEndsThePickOfAScoreToHost) {
   ASSERT_TRUE(frames_until([&] { return std::holds_alternative<mode::LocalDocument>(app->mode); }))
       << app->mode.index();
   frames();
-  EXPECT_EQ(documents_test::hosting_armed(*app), 0) << "off the start page the pick ends";
+  EXPECT_EQ(documents_test::host_pick(*app), 0) << "off the start page the pick ends";
   EXPECT_FALSE(w().runtime.ui.picking_room_score);
   EXPECT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode)) << "nothing is hosted";
 }

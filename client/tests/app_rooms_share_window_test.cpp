@@ -65,7 +65,7 @@ TEST(AppRoomsStart, AScorePickedForANewRoomIsHostedOnceOpen) {
   w.frames();
   EXPECT_GT(w.app->start->prompt_layout.browse.width(), 0) << "the create-room prompt shows";
   w.click(w.app->start->prompt_layout.not_now);
-  EXPECT_FALSE(w.app->start->create_prompt_open);
+  EXPECT_FALSE(w.app->library->runtime.create_room_prompt);
 
   // A file picked while not armed is only opened.
   ASSERT_TRUE(w.app->open_file_path(score.pdf));
@@ -73,9 +73,9 @@ TEST(AppRoomsStart, AScorePickedForANewRoomIsHostedOnceOpen) {
   w.frames();
   EXPECT_TRUE(std::holds_alternative<mode::LocalDocument>(w.app->mode));
 
-  w.app->start->hosting_armed = 2;
+  w.app->library->runtime.host_pick = 2;
   start::host_if_armed(*w.app, score.pdf);
-  EXPECT_EQ(w.app->start->hosting_armed, 0);
+  EXPECT_EQ(w.app->library->runtime.host_pick, 0);
   w.frames();
   const auto* room = std::get_if<mode::Room>(&w.app->mode);
   ASSERT_TRUE(room);
@@ -83,7 +83,7 @@ TEST(AppRoomsStart, AScorePickedForANewRoomIsHostedOnceOpen) {
   EXPECT_EQ(room->name, "Minuet in G");
   EXPECT_EQ(room->code.size(), 10u);
   EXPECT_TRUE(std::all_of(room->code.begin(), room->code.end(), [](char c) { return std::isupper(c) || std::isdigit(c); }));
-  EXPECT_FALSE(w.app->start->pending_host_path);
+  EXPECT_FALSE(w.app->library->runtime.host_path);
   EXPECT_TRUE(w.app->rooms->share->open && w.app->rooms->share->room_window_live) << "the live panel shows the new room";
   ASSERT_FALSE(toasts(*w.app).empty());
   EXPECT_EQ(toasts(*w.app).back(), "Room code copied to clipboard!");
@@ -101,10 +101,10 @@ TEST(AppRoomsStart, APicturePickedToHostIsHostedOnceItIsAPdf) {
   Window w;
   w.sign_in({"", "ann@example.com", "ann"});  // hosting waits for an account
   w.frames();
-  w.app->start->hosting_armed = 2;
+  w.app->library->runtime.host_pick = 2;
   ASSERT_TRUE(w.app->open_file_path(picture));
   start::host_if_armed(*w.app, picture);
-  EXPECT_EQ(w.app->start->pending_host_path, std::optional<std::filesystem::path>(picture))
+  EXPECT_EQ(w.app->library->runtime.host_path, std::optional<std::filesystem::path>(picture))
       << "kept while the picture is converted";
   for (int i = 0; i < 300 && !std::holds_alternative<mode::Room>(w.app->mode); ++i) {
     w.frames(1);
@@ -114,7 +114,7 @@ TEST(AppRoomsStart, APicturePickedToHostIsHostedOnceItIsAPdf) {
   ASSERT_TRUE(room) << "the converted picture is hosted";
   EXPECT_TRUE(room->hosted);
   EXPECT_EQ(w.app->document_path(), score.dir / "Etude.pdf");
-  EXPECT_FALSE(w.app->start->pending_host_path);
+  EXPECT_FALSE(w.app->library->runtime.host_path);
 }
 
 TEST(AppRoomsStart, TheShareButtonOpensTheWindowOverAScore) {

@@ -100,7 +100,7 @@ void Window::set_library(std::function<bool()> has_scores, std::function<void()>
 }
 void Window::show_library_window() { library_window::show(*app->library); }
 bool Window::create_prompt_open() const { return documents_test::create_prompt_open(*app); }
-int Window::hosting_armed() const { return documents_test::hosting_armed(*app); }
+int Window::host_pick() const { return documents_test::host_pick(*app); }
 void Window::host_if_armed(const std::filesystem::path& pdf) { documents_test::host_if_armed(*app, pdf); }
 
 RoomsState& Window::rooms() { return *app->rooms; }

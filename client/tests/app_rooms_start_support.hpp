@@ -125,7 +125,7 @@ struct Window {
   void set_library(std::function<bool()> has_scores, std::function<void()> show_scores);
   void show_library_window();
   bool create_prompt_open() const;
-  int hosting_armed() const;
+  int host_pick() const;
   void host_if_armed(const std::filesystem::path& pdf);
 
   // The rooms' state (client/src/app/rooms_calls.hpp).

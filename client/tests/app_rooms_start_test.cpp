@@ -140,8 +140,9 @@ TEST(AppRoomsStart, TheDeleteQuestionAndTheCreatePromptAreDrawnAsCards) {
   EXPECT_NEAR(p.browse.min.y - p.library.max.y, 12, 1) << "12 points between the two choices";
   EXPECT_NEAR(p.not_now.max.x, p.browse.max.x, 1) << "\"Not now\" stands at the right";
   EXPECT_LT(p.not_now.height(), 30) << "a frameless text button, not a framed one";
+  ASSERT_TRUE(w.create_prompt_open()) << "the prompt is open in the library's runtime";
   w.click(p.not_now);
-  EXPECT_FALSE(w.start().create_prompt_open);
+  EXPECT_FALSE(w.create_prompt_open());
 }
 
 api::Identity ana() {

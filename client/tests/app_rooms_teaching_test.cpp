@@ -369,7 +369,7 @@ TEST(AppRoomsStart, AScorePickedInTheLibraryIsHostedOnceOpen) {
   w.click(w.library_pick());
   EXPECT_FALSE(w.create_prompt_open());
   EXPECT_EQ(shown, 1);
-  EXPECT_EQ(w.hosting_armed(), 1);
+  EXPECT_EQ(w.host_pick(), 1);
   ASSERT_TRUE(w.open(score.pdf));
   w.host_if_armed(score.pdf);
   w.frames();

@@ -342,9 +342,9 @@ TEST_F(AppTest, SandboxedObjects) {
 // from its session starts with the library empty and never seeds it.
 TEST_F(AppTest, TheProgramsStartSeedsANewLibraryWithTheSampleScoresAndASessionObjectDoesNot) {
   PdfViewerApp* app = start_bare({});
-  ASSERT_TRUE(app->library->manager);
+  ASSERT_TRUE(app->library->runtime.manager);
   EXPECT_TRUE(app->library->runtime.seeding_enabled);
-  const library::LibraryManager& lib = *app->library->manager;
+  const library::LibraryManager& lib = *app->library->runtime.manager;
   const auto& m = lib.manifest();
   EXPECT_TRUE(m.samples_seeded);
   const std::vector<std::pair<std::string, std::string>> expected = {
@@ -371,12 +371,16 @@ TEST_F(AppTest, TheProgramsStartSeedsANewLibraryWithTheSampleScoresAndASessionOb
   sessions.push_back(PdfViewerApp::new_sandboxed());
   sessions.push_back(PdfViewerApp::with_session(test_driver::TestSession::new_()));
   for (const auto& made : sessions) {
-    ASSERT_TRUE(made->library->manager);
+    ASSERT_TRUE(made->library->runtime.manager);
     EXPECT_FALSE(made->library->runtime.seeding_enabled);
-    const auto& empty = made->library->manager->manifest();
+    // Built, before any frame: the thumbnails are there with the library, the window's repaint
+    // handle not handed over yet.
+    EXPECT_TRUE(made->library->runtime.thumbnails);
+    EXPECT_FALSE(made->library->runtime.repaint_hooked);
+    const auto& empty = made->library->runtime.manager->manifest();
     EXPECT_TRUE(empty.scores.empty());
     EXPECT_FALSE(empty.samples_seeded);
-    EXPECT_FALSE(fs::exists(made->library->manager->storage().samples_dir(empty.user_key)));
+    EXPECT_FALSE(fs::exists(made->library->runtime.manager->storage().samples_dir(empty.user_key)));
   }
 }
 

@@ -285,7 +285,7 @@ TEST_F(AppTest, ReopensTheFirstHistoryItem) {
     EXPECT_EQ(slurp(docs / "linked.zorv"), std::string(bytes.begin(), bytes.end()));
     ASSERT_TRUE(app->library->port);
     EXPECT_TRUE(app->library->port->held_adds().empty()) << "no file added";
-    const auto& scores = app->library->manager->manifest().scores;
+    const auto& scores = app->library->runtime.manager->manifest().scores;
     EXPECT_TRUE(std::none_of(scores.begin(), scores.end(), [&](const auto& r) { return r.file_path == linked && r.last_opened; }))
         << "no record marked opened";
     EXPECT_EQ(slurp(history_file()), history::write_history_json(c));

@@ -26,8 +26,11 @@
 namespace client::documents {
 struct DocumentsState;
 }  // namespace client::documents
-namespace client::document_actions {
+namespace client::library {
 struct LibraryRuntime;
+}  // namespace client::library
+namespace client::document_actions {
+using ::client::library::LibraryRuntime;
 }  // namespace client::document_actions
 namespace client::frame::commands {
 struct Commands;

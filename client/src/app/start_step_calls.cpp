@@ -19,6 +19,7 @@
 #include "client/src/ui/chrome/launch.hpp"
 #include "client/src/document_actions/dialogs.hpp"
 #include "client/src/frame/state_free.hpp"
+#include "client/src/library_window/library_window_state.hpp"
 #include "client/src/rooms/share_action_types.hpp"
 
 namespace client::app {
@@ -116,6 +117,7 @@ class AppStart final : public ::client::start_page::start::Host {
   d.host = std::make_shared<AppStart>(app);
   d.calls = std::make_shared<AppStartCalls>(app);
   d.queue = app.commands.get();
+  d.runtime = &app.library->runtime;
   return d;
 }
 

@@ -379,7 +379,7 @@ class AppLibraryImport final : public os_open::LibraryImport {
 // Once the library is open, a file the desktop asks to open goes through it (an import set
 // already, as by a scripted run, stays).
 void route_opened_files_through_library(PdfViewerApp& app) {
-  if (app.library->manager && app.os_open && !app.os_open->library_import)
+  if (app.library->runtime.manager && app.os_open && !app.os_open->library_import)
     app.os_open->library_import = std::make_shared<const AppLibraryImport>(app);
 }
 
@@ -389,7 +389,7 @@ void route_opened_files_through_library(PdfViewerApp& app) {
 template <class Call>
 auto with_library(PdfViewerApp& app, Call&& call) {
   const std::size_t from = app.commands->queued.size();
-  const bool was_open = app.library->manager != nullptr;
+  const bool was_open = app.library->runtime.manager != nullptr;
   auto done = [&] {
     if (!was_open) route_opened_files_through_library(app);
     command_step::carry_out_asked(app, from);

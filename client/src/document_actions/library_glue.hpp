@@ -17,6 +17,7 @@
 #include "client/src/api/room_records.hpp"
 #include "client/src/document_actions/library_action.hpp"
 #include "client/src/library/forscore_dialog.hpp"
+#include "client/src/library/runtime.hpp"
 #include "client/src/library/tspak_dialog.hpp"
 #include "client/src/library/ui_state.hpp"
 #include "shared/src/library/folder_tree.hpp"
@@ -77,38 +78,9 @@ class LibraryPort {
   virtual fs::path imports_dir() const = 0;
 };
 
-struct ExportPrompt {
-  std::uint64_t scores = 0;
-  std::uint64_t setlists = 0;
-  bool include_annotations = true;
-  bool operator==(const ExportPrompt&) const = default;
-};
-
-struct LibraryRuntime {
-  std::optional<std::uint64_t> pending_page;
-  // The library screens' state.
-  ::client::library::LibraryUiState ui;
-  std::optional<lib::SetlistPlayback> playback;
-  std::optional<fs::path> room_setup_path;
-  // The forScore import dialog, from the source's inspection until the dialog closes.
-  std::optional<::client::library::ForscoreImportState> forscore_import;
-  // Paths a run without a window takes in place of an open and a save dialog; each is taken
-  // (cleared) when used.
-  std::optional<fs::path> queued_import_path;
-  std::optional<fs::path> queued_save_path;
-  // The archive import dialog: the archive and its phase.
-  std::optional<::client::library::TspakImportState> tspak_import;
-  std::optional<Clock::time_point> last_rescan;
-  std::optional<ExportPrompt> export_prompt;
-  // A step forward past the last page of a setlist's score asks for the setlist's next stop; the
-  // library's step of the next frame takes the request and clears it.
-  bool advance_requested = false;
-  bool rescan_pending = true;
-  bool was_on_dashboard = false;
-  bool was_focused = true;
-  bool seeding_enabled = false;
-  std::uint8_t host_pick = 0;
-};
+// The application's record of the library (client/src/library/runtime.hpp).
+using ::client::library::ExportPrompt;
+using ::client::library::LibraryRuntime;
 
 // The runtime's queued save path of a run without a window, taken; none without a runtime.
 std::optional<fs::path> take_queued_save(const DocumentWorld& world);

@@ -27,9 +27,13 @@ struct SidecarState;
 namespace client::tools {
 }
 
+namespace client::library {
+struct LibraryRuntime;
+}  // namespace client::library
+
 namespace client::document_actions {
 
-struct LibraryRuntime;
+using ::client::library::LibraryRuntime;
 
 namespace fs = std::filesystem;
 namespace crdt = platform::crdt;

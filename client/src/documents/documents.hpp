@@ -40,9 +40,12 @@ namespace client::canvas {
 struct DocumentState;
 struct PageLoad;
 }  // namespace client::canvas
+namespace client::library {
+struct LibraryRuntime;
+}  // namespace client::library
 namespace client::document_actions {
 struct CropDialog;
-struct LibraryRuntime;
+using ::client::library::LibraryRuntime;
 }  // namespace client::document_actions
 namespace client::history {
 class HistoryManager;

@@ -35,19 +35,20 @@ using library::LibraryCategory;
 
 
 library::LibraryManager* manager(LibraryWindowState& w, const LibraryInputs& in) {
-  if (w.manager || w.open_error || !in.settings_folder) return w.manager.get();
+  if (w.runtime.manager || w.open_error || !in.settings_folder) return w.runtime.manager.get();
   library::ManagerServices services;
   services.wake = [hook = w.repaint_hook] {
     std::lock_guard<std::mutex> lock(hook->mutex);
     if (hook->handle) hook->handle.request_repaint();
   };
-  w.manager = std::make_unique<library::LibraryManager>(library::LibraryManager::open(
+  w.runtime.manager = std::make_unique<library::LibraryManager>(library::LibraryManager::open(
       *in.settings_folder, w.account, da::profile_from_env(std::getenv("ZORV_PROFILE")), services));
-  w.port = std::make_unique<da::ManagerPort>(*w.manager);
+  w.port = std::make_unique<da::ManagerPort>(*w.runtime.manager);
   w.port->hold_adds = !in.first_screen_up;
+  make_thumbnails(w);
   // The start page opens on the Recent face: the starter scores, and the recent rooms beside them.
   w.runtime.ui.view = library::HubView::Recent;
-  return w.manager.get();
+  return w.runtime.manager.get();
 }
 
 void enable_seeding(LibraryWindowState& w, const LibraryInputs& in) {
@@ -82,7 +83,7 @@ void show(LibraryWindowState& w) {
 void show_library_hub(LibraryWindowState& w, const LibraryInputs& in, Commands& out, LibraryCategory category) {
   if (!manager(w, in)) return;
   show(w);
-  w.runtime.ui.set_category(w.manager->manifest(), category);
+  w.runtime.ui.set_category(w.runtime.manager->manifest(), category);
   // The hub is on the dashboard (the application puts an open score away for it); a room stays,
   // and says where.
   if (!in.on_dashboard && !in.local_document)
@@ -115,7 +116,7 @@ void apply_forscore(LibraryWindowState& w, const LibraryInputs& in,
   auto close = [&] {
     // While the import runs its job reads the unpacked files and removes them itself.
     if (!std::holds_alternative<fp::Done>(d.phase) && !std::holds_alternative<fp::Importing>(d.phase))
-      w.manager->discard_forscore(d.source.string());
+      w.runtime.manager->discard_forscore(d.source.string());
     w.runtime.forscore_import.reset();
   };
   std::visit(
@@ -129,7 +130,7 @@ void apply_forscore(LibraryWindowState& w, const LibraryInputs& in,
           archives::ForscoreCollectionManifest collection = std::move(*d.manifest);
           d.manifest.reset();
           d.phase = fp::Importing{};
-          w.manager->import_forscore_async(std::move(collection), std::move(options), d.source.string());
+          w.runtime.manager->import_forscore_async(std::move(collection), std::move(options), d.source.string());
         } else if constexpr (std::is_same_v<A, fa::ChooseDestination>) {
           choose_forscore_destination(w, in);
         } else if constexpr (std::is_same_v<A, fa::PlaySetlist>) {
@@ -186,9 +187,9 @@ namespace {
 void export_library_to_file(LibraryWindowState& w, const LibraryInputs& in, Commands& out, bool with_annotations) {
   da::ResumeWith resume(in.dialogs,
                         [&w, in, &out, with_annotations] { export_library_to_file(w, in, out, with_annotations); });
-  if (auto picked = pick_save(in, "Tessaline library", "tspak", library::kExportFileName); picked && w.manager) {
+  if (auto picked = pick_save(in, "Tessaline library", "tspak", library::kExportFileName); picked && w.runtime.manager) {
     const fs::path target = library::tspak_target(*picked);
-    w.manager->export_tspak_async(target.string(), with_annotations);
+    w.runtime.manager->export_tspak_async(target.string(), with_annotations);
     toast(out, "Exporting your library\u2026");
   }
 }
@@ -223,7 +224,7 @@ void tspak_import(LibraryWindowState& w, const LibraryInputs& in) {
     case Out::Import:
       if (!std::holds_alternative<tp::Ready>(d.phase)) break;
       d.phase = tp::Importing{};
-      w.manager->import_tspak_async(d.path.string(), d.policy);
+      w.runtime.manager->import_tspak_async(d.path.string(), d.policy);
       break;
   }
 }
@@ -242,23 +243,23 @@ void step(LibraryWindowState& w, const LibraryInputs& in, Commands& out, platfor
   const bool advance = std::exchange(w.runtime.advance_requested, false);
   follow_account(w, in, out);
   if (!manager(w, in)) return;
-  if (!w.repaint_hooked && in.repaint) {
+  if (!w.runtime.repaint_hooked && in.repaint) {
     std::lock_guard<std::mutex> lock(w.repaint_hook->mutex);
     w.repaint_hook->handle = in.repaint;
-    w.repaint_hooked = true;
+    w.runtime.repaint_hooked = true;
   }
   // The owed rescan is looked at before the library's answers are taken: a job whose answer is
   // still untaken counts as running.
   if (da::rescan_if_due(w.runtime, *w.port, in.on_dashboard, w.window_focused, f.now())) f.request_repaint();
   // The library's answers of this frame are taken first and told after the split probes and the
   // thumbnails have been looked at.
-  library::PollReport report = w.manager->poll();
+  library::PollReport report = w.runtime.manager->poll();
   take_split_answers(w, in, f);
   follow_thumbnails(w, in);
   // Thumbnails still being drawn are looked for again in 150 ms.
-  if (w.thumbnails->poll(*w.thumbnail_sink))
+  if (w.runtime.thumbnails->poll(*w.thumbnail_sink))
     f.request_repaint();
-  else if (w.thumbnails->pending() > 0)
+  else if (w.runtime.thumbnails->pending() > 0)
     f.request_repaint_after(std::chrono::milliseconds(150));
   take_answers(w, out, f, std::move(report), in.on_dashboard && w.runtime.ui.view == library::HubView::Library);
   // The card of a score added on opening reads the whole file on the library's thread: it waits
@@ -280,7 +281,7 @@ void step(LibraryWindowState& w, const LibraryInputs& in, Commands& out, platfor
   if (in.library_pick_armed && !w.runtime.ui.picking_room_score) out.push(commands::Command::DisarmLibraryPick);
   w.runtime.ui.can_copy_to_room = in.signed_in;
   if (in.instruments) w.runtime.ui.instruments = *in.instruments;
-  w.runtime.ui.library_revision = w.manager->revision();
+  w.runtime.ui.library_revision = w.runtime.manager->revision();
 }
 
 void dialogs_step(LibraryWindowState& w, const LibraryInputs& in, Commands& out, platform::shell::Frame& f) {
@@ -293,7 +294,7 @@ void dialogs_step(LibraryWindowState& w, const LibraryInputs& in, Commands& out,
   if (!w.runtime.forscore_import) w.forscore_layout = {};
   if (!w.runtime.export_prompt && !w.runtime.tspak_import) w.archive_layout = {};
   if (w.runtime.forscore_import) {
-    if (auto action = forscore_import_modal::render(w, w.manager->manifest())) {
+    if (auto action = forscore_import_modal::render(w, w.runtime.manager->manifest())) {
       f.request_repaint();
       apply_forscore(w, in, *action);
     } else if (std::holds_alternative<fp::Inspecting>(w.runtime.forscore_import->phase) ||
@@ -310,7 +311,7 @@ void dialogs_step(LibraryWindowState& w, const LibraryInputs& in, Commands& out,
          std::holds_alternative<library::tspak_phase::Importing>(w.runtime.tspak_import->phase)))
       f.request_repaint_after(std::chrono::milliseconds(50));  // the spinner turns
   }
-  if (w.manager->in_flight() > 0) f.request_repaint_after(std::chrono::milliseconds(250));
+  if (w.runtime.manager->in_flight() > 0) f.request_repaint_after(std::chrono::milliseconds(250));
 }
 
 namespace {

@@ -38,17 +38,23 @@ class BoardTextureSink : public library::TextureSink {
 
 }  // namespace
 
-void follow_thumbnails(LibraryWindowState& w, const LibraryInputs& in) {
-  const std::string& user = w.manager->manifest().user_key;
-  if (!w.thumbnail_sink) w.thumbnail_sink = std::make_unique<BoardTextureSink>();
-  static_cast<BoardTextureSink&>(*w.thumbnail_sink).store = in.textures;
-  if (w.thumbnails && w.thumbnails_user == user) return;
-  w.thumbnails.reset();
-  w.thumbnails = std::make_unique<library::ThumbnailCache>(
-      w.manager->storage().thumbs_dir(user), library::sidecar_embedded_pdf, [repaint = in.repaint] {
-        if (repaint) repaint.request_repaint();
+void make_thumbnails(LibraryWindowState& w) {
+  if (!w.runtime.manager) return;
+  const std::string& user = w.runtime.manager->manifest().user_key;
+  if (w.runtime.thumbnails && w.thumbnails_user == user) return;
+  w.runtime.thumbnails.reset();
+  w.runtime.thumbnails = std::make_unique<library::ThumbnailCache>(
+      w.runtime.manager->storage().thumbs_dir(user), library::sidecar_embedded_pdf, [hook = w.repaint_hook] {
+        std::lock_guard<std::mutex> lock(hook->mutex);
+        if (hook->handle) hook->handle.request_repaint();
       });
   w.thumbnails_user = user;
+}
+
+void follow_thumbnails(LibraryWindowState& w, const LibraryInputs& in) {
+  if (!w.thumbnail_sink) w.thumbnail_sink = std::make_unique<BoardTextureSink>();
+  static_cast<BoardTextureSink&>(*w.thumbnail_sink).store = in.textures;
+  make_thumbnails(w);
 }
 
 void toast(Commands& out, std::string text) { out.push(commands::Command::ShowToast, commands::Text{std::move(text)}); }

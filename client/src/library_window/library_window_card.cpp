@@ -45,7 +45,7 @@ void take_room_info_refusal(LibraryWindowState& w, Commands& out, auth::AuthCont
 }  // namespace
 
 void draw_hub(LibraryWindowState& w, const LibraryInputs& in, Commands& out, platform::shell::Frame& f) {
-  if (!w.manager) return;
+  if (!w.runtime.manager) return;
   w.hub_drawn = true;
   if (w.scroll_to_card) {
     ImGui::SetScrollY(ImGui::GetCursorPosY() - ImGui::GetStyle().WindowPadding.y);
@@ -63,7 +63,7 @@ void draw_hub(LibraryWindowState& w, const LibraryInputs& in, Commands& out, pla
     for (const auto& [code, names] : *in.presence)
       if (!names.empty()) live.insert(code);
   online.live = &live;
-  online.thumbnails = w.thumbnails.get();
+  online.thumbnails = w.runtime.thumbnails.get();
   // The start page's recent rooms, in the Recent face's band, while signed in; their answers are
   // the start page's.
   std::optional<start_page::DashboardAction> room_action;
@@ -74,11 +74,11 @@ void draw_hub(LibraryWindowState& w, const LibraryInputs& in, Commands& out, pla
       v.presence = in.presence;
       if (online.library) v.server_rooms = &online.library->cards;
       v.now = lib::unix_now();
-      const lib::UserLibraryManifest& m = w.manager->manifest();
+      const lib::UserLibraryManifest& m = w.runtime.manager->manifest();
       v.score_page = [&](const api::RoomCard& c) -> std::optional<library::Thumbnail> {
-        if (!w.thumbnails || !c.info.score_sha256 || c.info.score_sha256->empty()) return std::nullopt;
+        if (!w.runtime.thumbnails || !c.info.score_sha256 || c.info.score_sha256->empty()) return std::nullopt;
         for (const auto& s : m.scores)
-          if (s.sha256_hash == *c.info.score_sha256) return w.thumbnails->thumbnail_at(s, 720);
+          if (s.sha256_hash == *c.info.score_sha256) return w.runtime.thumbnails->thumbnail_at(s, 720);
         return std::nullopt;
       };
       start_page::take_answer(room_action, start_page::render_rooms_list(v, *in.start_layout));
@@ -89,7 +89,7 @@ void draw_hub(LibraryWindowState& w, const LibraryInputs& in, Commands& out, pla
   std::optional<da::LibraryAction> action;
   const theme::Response card = theme::card("score_library_hub", [&] {
     assign_answer(action,
-                  render_library(w.manager->manifest(), w.runtime.ui, w.manager->in_flight(), w.layout, online));
+                  render_library(w.runtime.manager->manifest(), w.runtime.ui, w.runtime.manager->in_flight(), w.layout, online));
   }).response;
   w.layout.window = card.rect;
   if (room_action || action) f.request_repaint();

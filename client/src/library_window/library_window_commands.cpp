@@ -45,7 +45,7 @@ std::optional<fs::path> take(std::optional<fs::path>& queued) {
 // A folder the screens show that an action took away (its scores removed, its root unlinked) is
 // shown no more.
 void forget_gone_folder(LibraryWindowState& w) {
-  const auto& m = w.manager->manifest();
+  const auto& m = w.runtime.manager->manifest();
   if (w.runtime.ui.selected_folder &&
       !lib::FolderTreeEngine::find_node(lib::FolderTreeEngine::build_tree_with_virtual(m),
                                         *w.runtime.ui.selected_folder))
@@ -122,6 +122,7 @@ void switch_user(LibraryWindowState& w, const LibraryInputs& in, Commands& out,
     switched = da::switch_library_user(w.runtime, *w.port, account, world);
   });
   if (!switched) return;
+  make_thumbnails(w);
   w.runtime.ui.view = library::HubView::Recent;
 }
 
@@ -160,7 +161,7 @@ void carry_out(LibraryWindowState& w, const LibraryInputs& in, Commands& out, co
   // changed meanwhile in the background (a rescan, an opening) stays.
   if (const auto* edit = std::get_if<act::ReplaceScore>(&action);
       edit && w.runtime.ui.inspector && w.runtime.ui.inspector->score_id == edit->record.id) {
-    w.manager->replace_score(edit->record, &w.runtime.ui.inspector->base);
+    w.runtime.manager->replace_score(edit->record, &w.runtime.ui.inspector->base);
     // What was stored is the copy the next edit is measured against: a field set back to the
     // value it had when the inspector opened is an edit too.
     w.runtime.ui.inspector->base = edit->record;

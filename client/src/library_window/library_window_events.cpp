@@ -27,7 +27,7 @@ void take_forscore_event(LibraryWindowState& w, Commands& out, library::Forscore
                       std::holds_alternative<fp::Inspecting>(w.runtime.forscore_import->phase) &&
                       w.runtime.forscore_import->source == fs::path(e.source_path);
     if (!ours) {
-      w.manager->discard_forscore(e.source_path);
+      w.runtime.manager->discard_forscore(e.source_path);
       return;
     }
     if (!e.error.empty() || !e.collection)

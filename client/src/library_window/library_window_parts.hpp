@@ -32,8 +32,11 @@ using commands::Commands;
 // library_window_board.cpp:
 // A toast on the board.
 void toast(Commands& out, std::string text);
-// The cache of the library that is open now: built on first use and again after a change of user
-// (the old one's textures go with it).
+// The thumbnails of the library that is open now, over its user's folder: made with the library
+// and again after a change of user (the old one's textures go with it). The cache asks for a
+// frame through the repaint handle the first step hands over.
+void make_thumbnails(LibraryWindowState& w);
+// The same, with the board's store for their textures as this frame's inputs give it.
 void follow_thumbnails(LibraryWindowState& w, const LibraryInputs& in);
 // The page a score was opened at, shown once all its pages are in; dropped when it did not open.
 void follow_pending_page(LibraryWindowState& w, const LibraryInputs& in, Commands& out, platform::shell::Frame& f);

@@ -18,7 +18,7 @@ OwnedState<LibraryWindowState> make_state() {
 }
 // The last changes are written before the program ends.
 LibraryWindowState::~LibraryWindowState() {
-  if (manager) (void)manager->save_if_dirty();
+  if (runtime.manager) (void)runtime.manager->save_if_dirty();
 }
 
 }  // namespace client::library_window

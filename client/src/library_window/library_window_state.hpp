@@ -17,8 +17,6 @@
 #include "client/src/start_page/start_action.hpp"
 
 namespace client::library {
-class LibraryManager;
-class ThumbnailCache;
 class TextureSink;
 }
 namespace client::document_actions {
@@ -28,18 +26,22 @@ class ManagerPort;
 namespace client::library_window {
 
 struct LibraryWindowState {
-  std::unique_ptr<library::LibraryManager> manager;
   // How the library's worker asks for a frame: the library is opened when the application is
-  // built, before the window's repaint handle is known; the first step hands it over.
+  // built, before the window's repaint handle is known; the first step hands it over (and notes
+  // so in the runtime).
   struct RepaintHook {
     std::mutex mutex;
     platform::shell::RepaintHandle handle;
   };
   std::shared_ptr<RepaintHook> repaint_hook = std::make_shared<RepaintHook>();
-  bool repaint_hooked = false;
-  std::unique_ptr<document_actions::ManagerPort> port;
-  // The library's runtime: the screens' state and the import dialogs are in it.
+  // Where the runtime's thumbnails put their textures: the board's store. It outlives the
+  // thumbnails, which hand their textures back to it when they end.
+  std::unique_ptr<library::TextureSink> thumbnail_sink;
+  // The library's runtime: the library itself, the screens' state, the thumbnails and the import
+  // dialogs are in it.
   document_actions::LibraryRuntime runtime;
+  // The commands' view of the runtime's library; it ends before the library does.
+  std::unique_ptr<document_actions::ManagerPort> port;
   // The account the library belongs to (none: the local library) and whether the open failed.
   std::optional<std::string> account;
   std::optional<std::string> open_error;
@@ -49,10 +51,7 @@ struct LibraryWindowState {
   bool scroll_to_card = false;
   // Whether the window holds the keyboard focus, as this frame's input left it.
   bool window_focused = true;
-  // The first pages of this user's scores as textures in the board's store; built for the user
-  // whose library is open, again after a change of user.
-  std::unique_ptr<library::TextureSink> thumbnail_sink;
-  std::unique_ptr<library::ThumbnailCache> thumbnails;
+  // The user the runtime's thumbnails were made for.
   std::string thumbnails_user;
   // Whether the start page drew the hub this frame, and what it asked for there (carried out by
   // the library's step).

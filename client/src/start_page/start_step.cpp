@@ -10,6 +10,7 @@
 #include "client/src/frame/keyboard_owner.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_calls.hpp"
+#include "client/src/library/runtime.hpp"
 #include "client/src/model/connected_user_record.hpp"
 #include "client/src/start_page/logic.hpp"
 #include "client/src/theme/draw.hpp"
@@ -59,7 +60,7 @@ history::HistoryItem* first_room(std::vector<history::HistoryItem>& items, const
 }
 
 void join(StartPageState& s, const StartInputs& in, commands::Commands& out, const std::string& code) {
-  s.hosting_armed = 0;
+  s.runtime->host_pick = 0;
   if (const auto* item = first_room(history::items(*in.history), code); item && item->zoom_factor && in.restore_zoom)
     in.restore_zoom(*item->zoom_factor);
   out.push(Command::JoinRoom, commands::Text{code});
@@ -88,17 +89,17 @@ void room_dialogs(StartPageState& s, const StartInputs& in, StartCalls& calls, c
     }
     f.request_repaint();
   }
-  if (s.create_prompt_open) {
+  if (s.runtime->create_room_prompt) {
     const bool library = s.library && s.library->has_scores();
     const std::uint8_t answer = start_page::render_create_room_prompt(library, &s.prompt_layout);
     if (answer != start_page::kPromptOpen) {
-      s.create_prompt_open = false;
-      s.hosting_armed = 0;
+      s.runtime->create_room_prompt = false;
+      s.runtime->host_pick = 0;
       f.request_repaint();
     }
     // The score picked in the library is hosted once it is open.
     if (answer == start_page::kPromptLibrary && library) {
-      s.hosting_armed = 1;
+      s.runtime->host_pick = 1;
       s.library->show_scores();
     }
     if (answer == start_page::kPromptBrowse && !in.headless) calls.pick_score_to_host();
@@ -137,7 +138,7 @@ void render_user_activity_page(StartPageState& s, const StartInputs& in, StartCa
   if (outcome.page_index && outcome.pin) s.reveal_comment = std::make_pair(*outcome.page_index, *outcome.pin);
   if (outcome.zoom && in.restore_zoom) in.restore_zoom(*outcome.zoom);
   if (outcome.enter_room) {
-    s.hosting_armed = 0;
+    s.runtime->host_pick = 0;
     out.push(Command::JoinRoom, commands::Text{*outcome.enter_room});
   } else if (outcome.open_score) {
     open(calls, out, *outcome.open_score);
@@ -179,7 +180,7 @@ void apply_dashboard_action(StartPageState& s, const StartInputs& in, StartCalls
         } else if constexpr (std::is_same_v<A, act::DeleteRoom> || std::is_same_v<A, act::ForgetRoom>) {
           s.pending_delete = std::make_pair(a.code, room_label(items, a.code));
         } else if constexpr (std::is_same_v<A, act::CreateRoom>) {
-          s.create_prompt_open = true;
+          s.runtime->create_room_prompt = true;
         } else if constexpr (std::is_same_v<A, act::ShowActivity>) {
           ::client::rooms::activity_page::show(s.activity, a.person);
         } else if constexpr (std::is_same_v<A, act::SignIn>) {
@@ -209,40 +210,40 @@ void confirm_room_delete(StartPageState& s, const StartInputs& in, StartCalls& c
   if (s.last_archived && s.last_archived->first == code) s.last_archived.reset();
 }
 
-bool library_pick_armed(const StartPageState& s) { return s.hosting_armed == 1; }
+bool library_pick_armed(const StartPageState& s) { return s.runtime->host_pick == 1; }
 
 bool disarm_library_pick(StartPageState& s) {
-  if (s.hosting_armed != 1) return false;
-  s.hosting_armed = 0;
+  if (s.runtime->host_pick != 1) return false;
+  s.runtime->host_pick = 0;
   return true;
 }
 
 void host_picked_score(StartPageState& s, StartCalls& calls, commands::Commands& out,
                        const std::filesystem::path& path) {
-  s.hosting_armed = 2;
+  s.runtime->host_pick = 2;
   open(calls, out, path);
   host_if_armed(s, calls.document_path(), calls.converting_picture(), path);
 }
 
 void host_if_armed(StartPageState& s, const std::optional<std::filesystem::path>& open, bool converting,
                    const std::filesystem::path& path) {
-  const std::uint8_t armed = std::exchange(s.hosting_armed, 0);
+  const std::uint8_t armed = std::exchange(s.runtime->host_pick, 0);
   if (armed == 0) return;
   std::filesystem::path as_pdf = path;
   as_pdf.replace_extension("pdf");
   if (converting || (open && (*open == path || *open == as_pdf)))
-    s.pending_host_path = path;
+    s.runtime->host_path = path;
   else
-    s.pending_host_path.reset();
+    s.runtime->host_path.reset();
 }
 
 void host_pending_score(StartPageState& s, const StartInputs& in, StartCalls& calls) {
-  if (!s.pending_host_path || !in.local_document) return;
+  if (!s.runtime->host_path || !in.local_document) return;
   const auto open = calls.document_path();
-  std::filesystem::path as_pdf = *s.pending_host_path;
+  std::filesystem::path as_pdf = *s.runtime->host_path;
   as_pdf.replace_extension("pdf");
-  if (!open || (*open != *s.pending_host_path && *open != as_pdf)) return;
-  s.pending_host_path.reset();
+  if (!open || (*open != *s.runtime->host_path && *open != as_pdf)) return;
+  s.runtime->host_path.reset();
   calls.host_open_score();
 }
 
@@ -322,11 +323,11 @@ static void carry_out_answer(StartPageState& s, const StartInputs& in, StartCall
       [&](const auto& a) {
         using A = std::decay_t<decltype(a)>;
         if constexpr (std::is_same_v<A, act::OpenFile>) {
-          s.hosting_armed = 0;
+          s.runtime->host_pick = 0;
           // The File menu's road: the desktop's dialog, or the queued path of a scripted run.
           calls.open_with_dialog();
         } else if constexpr (std::is_same_v<A, act::OpenRecent>) {
-          s.hosting_armed = 0;
+          s.runtime->host_pick = 0;
           open(calls, out, a.path);
         } else if constexpr (std::is_same_v<A, act::SetTheme>) {
           history::set_theme(*in.history, a.theme);
@@ -340,8 +341,11 @@ static void carry_out_answer(StartPageState& s, const StartInputs& in, StartCall
 }
 
 void install(StartPageState& s, const Deps& d, frame::Registry& slots) {
-  slots.bind("start page", d.host.get());
-  slots.window("Create a room", frame::Modality::Modal, [&s] { return s.create_prompt_open; });
+  // Without the library's runtime, which keeps the create-room prompt, the page is as unbound as
+  // without its host: the schedule names it and the program refuses to start.
+  s.runtime = d.runtime;
+  slots.bound("start page", d.host != nullptr && d.runtime != nullptr);
+  slots.window("Create a room", frame::Modality::Modal, [&s] { return s.runtime && s.runtime->create_room_prompt; });
   slots.window(kDeleteRoomWindow, frame::Modality::Modal, [&s] { return s.pending_delete.has_value(); });
   slots.fill("start page", [&s, d](platform::shell::Frame& f) {
     const StartInputs in = d->inputs();

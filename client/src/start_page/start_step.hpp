@@ -27,6 +27,9 @@ class HistoryManager;
 namespace client::api {
 struct Identity;
 }
+namespace client::library {
+struct LibraryRuntime;
+}
 
 namespace client::start_page {
 
@@ -64,12 +67,11 @@ struct StartPageState {
   // When the room last archived was archived: its undo strip shows for 10 seconds.
   std::optional<platform::shell::Instant> last_archived_at;
   start_page::DeleteLayout delete_layout;
-  // The create-room prompt, and a score to host once it is open: 0 not armed, 2 while the file
-  // dialog is open (1 is the library's pick, which waits for the library window).
-  bool create_prompt_open = false;
+  // The library's runtime, set by `install` from what the page is handed: it holds whether the
+  // create-room prompt is open, the host pick armed (1 the library's pick, which waits for the
+  // library window; 2 while the file dialog is open) and the score to host once it is open.
+  library::LibraryRuntime* runtime = nullptr;
   start_page::PromptLayout prompt_layout;
-  std::uint8_t hosting_armed = 0;
-  std::optional<std::filesystem::path> pending_host_path;
   // The library's side of the prompt and its card, set by the library window when it first runs.
   // Unset, the prompt offers only browsing for a file, and the page draws no library card.
   std::shared_ptr<const LibraryPick> library;
@@ -181,6 +183,8 @@ struct Deps {
   const Host* operator->() const { return host.get(); }
   std::shared_ptr<StartCalls> calls;
   frame::commands::Commands* queue = nullptr;
+  // The library's runtime, where the create-room prompt and the host pick are kept.
+  library::LibraryRuntime* runtime = nullptr;
 };
 // Fills the "start page" slot (the page while no score and no room is open) and the "score to
 // host" slot (the pending score hosted once it is open), and carries out at once the answers other
