@@ -54,14 +54,15 @@ namespace ot = overlays_testing;
 namespace rm = shared::room_messages;
 using instrument_testing::set_current_tool;
 
-// Ann's own comment at (0.3, 0.25) of the first page, stored and drawn once.
-void write_own_comment(sh::Harness& h, PdfViewerApp& app, const std::string& id, const std::string& text) {
+// Ann's own comment at `pos` of the first page, stored and drawn once.
+void write_own_comment(sh::Harness& h, PdfViewerApp& app, const std::string& id, const std::string& text,
+                       std::array<float, 2> pos = {0.3f, 0.25f}) {
   set_username(app, "ann");
   ::client::rooms::comments::CommentData c;
   c.id = id;
   c.author = app.local_participant_name();
   c.page_index = 0;
-  c.pos = {0.3f, 0.25f};
+  c.pos = pos;
   c.text = text;
   c.timestamp = 1766000000000;
   rooms::write_comment(app, c, false);
@@ -173,14 +174,7 @@ TEST_F(AppOverlaysTest, OnlyTheCommentWhoseDeleteWasPressedAsksToConfirm) {
   PdfViewerApp* app = start(h, {score().string()});
   ASSERT_TRUE(run_until_pages(h, *app));
   write_own_comment(h, *app, "c-one", "First");
-  ::client::rooms::comments::CommentData two;
-  two.id = "c-two";
-  two.author = app->local_participant_name();
-  two.pos = {0.6f, 0.6f};
-  two.text = "Second";
-  two.timestamp = 1766000000000;
-  rooms::write_comment(*app, two, false);
-  h.run_frame(*app);
+  write_own_comment(h, *app, "c-two", "Second", {0.6f, 0.6f});
   set_current_tool(*app, tools::ToolType::Mover);
   const auto labels_right_of = [&](float x) {
     std::vector<std::string> out;
@@ -217,14 +211,7 @@ TEST_F(AppOverlaysTest, TheCommentWindowsChoicesReachTheirEffectsByTheBoardsActi
   PdfViewerApp* app = start(h, {score().string()});
   ASSERT_TRUE(run_until_pages(h, *app));
   write_own_comment(h, *app, "c-gone", "Breathe");
-  ::client::rooms::comments::CommentData kept;
-  kept.id = "c-kept";
-  kept.author = app->local_participant_name();
-  kept.pos = {0.6f, 0.6f};
-  kept.text = "Slower";
-  kept.timestamp = 1766000000000;
-  rooms::write_comment(*app, kept, false);
-  h.run_frame(*app);
+  write_own_comment(h, *app, "c-kept", "Slower", {0.6f, 0.6f});
   set_current_tool(*app, tools::ToolType::Mover);
   const auto& slots = app->board->drawn.actions;
   // Frames until one whose record of the board holds a choice; false when none did.

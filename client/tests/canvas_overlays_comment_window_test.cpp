@@ -196,6 +196,28 @@ theme::Rect button_of(theme::testing::Harness& h, const cov::CommentWindowFacts&
 
 ImVec2 middle(const theme::Rect& r) { return {(r.min.x + r.max.x) / 2, (r.min.y + r.max.y) / 2}; }
 
+// One comment's window over an overlays' state of its own, its choices going to slots of its own,
+// with the facts that draw the same window (to find its buttons).
+struct WindowScene {
+  model::CommentData c;
+  OverlaysState o;
+  cov::ActionSlots slots;
+  OverlaysCommentWindowInputs in;
+  tools::PinState pins;
+  cov::CommentWindowFacts facts;
+  WindowScene(model::CommentData comment, std::string me) : c(std::move(comment)) {
+    in.me = std::move(me);
+    in.slots = &slots;
+    pins.popup = c.id;
+    facts.comment = &c;
+    facts.own = in.me == c.author;
+    facts.screen_height = ImGui::GetIO().DisplaySize.y;
+  }
+  WindowScene(const WindowScene&) = delete;
+  WindowScene& operator=(const WindowScene&) = delete;
+  void show() { comment_window::show_window(o, in, pins, c, {100, 200}); }
+};
+
 // "Edit" in the window of one's own comment opens no editor itself: a copy of the comment goes
 // into the board's edit slot, and the editor opened on it (as the board does) starts from the
 // comment's whole sign, as the page read it: the anti-rush alarm and its duration come with the
@@ -215,32 +237,22 @@ TEST(OverlaysCommentWindow, EditFillsTheEditSlotAndTheEditorStartsFromTheComment
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     theme::testing::Harness h;
-    const model::CommentData c{"c1", "ana", 0, {0.5f, 0.5f}, "Hold", {255, 0, 0, 255}, 0};
-    OverlaysState o;
+    WindowScene w({"c1", "ana", 0, {0.5f, 0.5f}, "Hold", {255, 0, 0, 255}, 0}, "ana");
+    OverlaysState& o = w.o;
+    const model::CommentData& c = w.c;
+    const cov::ActionSlots& slots = w.slots;
     if (k.sign) {
       o.comments.signs[c.id] = *k.sign;
       o.comments.sign_kinds[c.id] = k.sign->kind;
       o.comments.sign_captions[c.id] = cs::sign_caption(*k.sign);
+      w.facts.sign_kind = k.sign->kind;
+      w.facts.sign_caption = cs::sign_caption(*k.sign);
     }
     o.comments.private_ids = {"c1"};
+    w.facts.is_private = true;
     o.composer.sign = {9000, cs::kBreath, true};  // what an earlier edit left
-    cov::ActionSlots slots;
-    OverlaysCommentWindowInputs in;
-    in.me = "ana";
-    in.slots = &slots;
-    tools::PinState pins;
-    pins.popup = c.id;
-    cov::CommentWindowFacts facts;
-    facts.comment = &c;
-    facts.own = true;
-    facts.is_private = true;
-    if (k.sign) {
-      facts.sign_kind = k.sign->kind;
-      facts.sign_caption = cs::sign_caption(*k.sign);
-    }
-    facts.screen_height = ImGui::GetIO().DisplaySize.y;
-    const theme::Rect edit = button_of(h, facts, true);
-    const auto body = [&] { comment_window::show_window(o, in, pins, c, {100, 200}); };
+    const theme::Rect edit = button_of(h, w.facts, true);
+    const auto body = [&] { w.show(); };
     h.frame(body);
     h.click(middle(edit), body);
     h.frame(body);
@@ -251,7 +263,7 @@ TEST(OverlaysCommentWindow, EditFillsTheEditSlotAndTheEditorStartsFromTheComment
     ASSERT_EQ(o.composer.editing_id, std::optional<std::string>("c1"));
     EXPECT_EQ(o.composer.buffer, "Hold");
     EXPECT_TRUE(o.composer.private_flag);
-    EXPECT_EQ(pins.popup, std::optional<std::string>("c1")) << "the comment stays open beside its editor";
+    EXPECT_EQ(w.pins.popup, std::optional<std::string>("c1")) << "the comment stays open beside its editor";
     EXPECT_EQ(o.composer.sign, k.draft);
   }
 }
@@ -260,36 +272,26 @@ TEST(OverlaysCommentWindow, EditFillsTheEditSlotAndTheEditorStartsFromTheComment
 // itself arms nothing, deletes nothing and stays open: the board does each from its slot.
 TEST(OverlaysCommentWindow, DeleteFillsTheArmSlotAndConfirmTheDeleteSlot) {
   theme::testing::Harness h;
-  const model::CommentData c{"c1", "ana", 0, {0.5f, 0.5f}, "Hold", {255, 0, 0, 255}, 0};
-  OverlaysState o;
-  cov::ActionSlots slots;
-  OverlaysCommentWindowInputs in;
-  in.me = "ana";
-  in.slots = &slots;
-  tools::PinState pins;
-  pins.popup = c.id;
-  cov::CommentWindowFacts facts;
-  facts.comment = &c;
-  facts.own = true;
-  facts.screen_height = ImGui::GetIO().DisplaySize.y;
-  const theme::Rect del = button_of(h, facts, false);
-  const auto body = [&] { comment_window::show_window(o, in, pins, c, {100, 200}); };
+  WindowScene w({"c1", "ana", 0, {0.5f, 0.5f}, "Hold", {255, 0, 0, 255}, 0}, "ana");
+  cov::ActionSlots& slots = w.slots;
+  const theme::Rect del = button_of(h, w.facts, false);
+  const auto body = [&] { w.show(); };
   h.frame(body);
   h.click(middle(del), body);
   h.frame(body);
   EXPECT_EQ(slots.arm, std::optional<std::string>("c1"));
   EXPECT_FALSE(slots.to_delete) << "one click deletes nothing";
-  EXPECT_FALSE(o.delete_armed) << "the window arms nothing itself";
+  EXPECT_FALSE(w.o.delete_armed) << "the window arms nothing itself";
   // Armed, as the board leaves it: the button reads "Confirm?", and its click asks for the delete.
-  o.delete_armed = c.id;
+  w.o.delete_armed = w.c.id;
   slots = {};
-  facts.delete_armed = true;
-  const theme::Rect confirm = button_of(h, facts, false);
+  w.facts.delete_armed = true;
+  const theme::Rect confirm = button_of(h, w.facts, false);
   h.frame(body);
   h.click(middle(confirm), body);
   h.frame(body);
   EXPECT_EQ(slots.to_delete, std::optional<std::string>("c1"));
-  EXPECT_EQ(pins.popup, std::optional<std::string>("c1")) << "the board closes the window when it deletes";
+  EXPECT_EQ(w.pins.popup, std::optional<std::string>("c1")) << "the board closes the window when it deletes";
 }
 
 // Report, Block and Unblock on someone else's comment fill the moderation slot with the rooms'
@@ -303,23 +305,15 @@ TEST(OverlaysCommentWindow, ModerationFillsTheModerationSlotWithTheCommentAsRepo
     SCOPED_TRACE(is_blocked);
     theme::testing::Harness h;
     blocked = is_blocked ? std::vector<std::string>{"ben"} : std::vector<std::string>{};
-    const model::CommentData c{"c2", "ben", 0, {0.5f, 0.5f}, "Hello", {255, 0, 0, 255}, std::nullopt};
-    OverlaysState o;
-    cov::ActionSlots slots;
-    OverlaysCommentWindowInputs in;
-    in.me = "ana";
-    in.blocked = &blocked;
-    in.room_code = "ROOM7";
-    in.moderation = &moderation;
-    in.slots = &slots;
-    tools::PinState pins;
-    pins.popup = c.id;
+    WindowScene w({"c2", "ben", 0, {0.5f, 0.5f}, "Hello", {255, 0, 0, 255}, std::nullopt}, "ana");
+    w.in.blocked = &blocked;
+    w.in.room_code = "ROOM7";
+    w.in.moderation = &moderation;
+    const cov::ActionSlots& slots = w.slots;
     // Where the two buttons lie: the same window drawn from the same facts, the row measured.
-    cov::CommentWindowFacts facts;
-    facts.comment = &c;
+    cov::CommentWindowFacts& facts = w.facts;
     facts.offers_moderation = true;
     facts.author_blocked = is_blocked;
-    facts.screen_height = ImGui::GetIO().DisplaySize.y;
     theme::Rect first, second;
     const auto same = [&] {
       cov::show_comment_window({100, 200}, facts, [&](bool b) {
@@ -333,7 +327,7 @@ TEST(OverlaysCommentWindow, ModerationFillsTheModerationSlotWithTheCommentAsRepo
     };
     h.frame(same);
     h.frame(same);
-    const auto body = [&] { comment_window::show_window(o, in, pins, c, {100, 200}); };
+    const auto body = [&] { w.show(); };
     h.frame(body);
     const auto target = ::client::sync::moderation::ReportTarget::comment("ben", "c2", "Hello", "ROOM7");
     h.click(middle(first), body);
