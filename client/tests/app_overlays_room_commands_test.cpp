@@ -198,7 +198,7 @@ TEST(AppOverlaysRoomCommands, TheCommandsCarryTheirMomentAndWhatTheyTake) {
 class NoLayersCalls final : public overlays::OverlaysLayersCalls {
  public:
   bool commit_fretboard_editor() const override { return false; }
-  void open_window(const model::CommentData&, theme::Vec2) const override {}
+  void open_window(const model::CommentData&, theme::Vec2, canvas::overlays::ActionSlots*) const override {}
   const canvas::overlays::BarFixerLayers& bar_fix_layers() const override { return no_bar_fixes; }
 
  private:

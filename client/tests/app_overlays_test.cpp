@@ -22,6 +22,9 @@
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/app/rooms_calls.hpp"
 #include "client/src/board/board_state.hpp"
+#include "client/src/board/board_step.hpp"
+#include "client/src/rooms/moderation_actions.hpp"
+#include "client/src/rooms_frame/rooms.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
@@ -51,14 +54,15 @@ namespace ot = overlays_testing;
 namespace rm = shared::room_messages;
 using instrument_testing::set_current_tool;
 
-// Ann's own comment at (0.3, 0.25) of the first page, stored and drawn once.
-void write_own_comment(sh::Harness& h, PdfViewerApp& app, const std::string& id, const std::string& text) {
+// Ann's own comment at `pos` of the first page, stored and drawn once.
+void write_own_comment(sh::Harness& h, PdfViewerApp& app, const std::string& id, const std::string& text,
+                       std::array<float, 2> pos = {0.3f, 0.25f}) {
   set_username(app, "ann");
   ::client::rooms::comments::CommentData c;
   c.id = id;
   c.author = app.local_participant_name();
   c.page_index = 0;
-  c.pos = {0.3f, 0.25f};
+  c.pos = pos;
   c.text = text;
   c.timestamp = 1766000000000;
   rooms::write_comment(app, c, false);
@@ -170,14 +174,7 @@ TEST_F(AppOverlaysTest, OnlyTheCommentWhoseDeleteWasPressedAsksToConfirm) {
   PdfViewerApp* app = start(h, {score().string()});
   ASSERT_TRUE(run_until_pages(h, *app));
   write_own_comment(h, *app, "c-one", "First");
-  ::client::rooms::comments::CommentData two;
-  two.id = "c-two";
-  two.author = app->local_participant_name();
-  two.pos = {0.6f, 0.6f};
-  two.text = "Second";
-  two.timestamp = 1766000000000;
-  rooms::write_comment(*app, two, false);
-  h.run_frame(*app);
+  write_own_comment(h, *app, "c-two", "Second", {0.6f, 0.6f});
   set_current_tool(*app, tools::ToolType::Mover);
   const auto labels_right_of = [&](float x) {
     std::vector<std::string> out;
@@ -202,6 +199,123 @@ TEST_F(AppOverlaysTest, OnlyTheCommentWhoseDeleteWasPressedAsksToConfirm) {
   h.run_frame(*app);
   h.run_frame(*app);
   EXPECT_TRUE(::client::rooms::comments::get_comment(*app->annotations->doc, "c-two")) << "one click deletes nothing";
+}
+
+// The window's choices reach their effects by the board's action slots: in the frame in which a
+// button of the window is clicked, the board's record of the frame holds the choice, and by that
+// frame's end the board has carried it out: Delete arms, Confirm? deletes and closes the window,
+// Edit opens the in-place editor on the comment.
+TEST_F(AppOverlaysTest, TheCommentWindowsChoicesReachTheirEffectsByTheBoardsActionSlots) {
+  sh::Harness h;
+  const ReleaseApp release{this};
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  write_own_comment(h, *app, "c-gone", "Breathe");
+  write_own_comment(h, *app, "c-kept", "Slower", {0.6f, 0.6f});
+  set_current_tool(*app, tools::ToolType::Mover);
+  const auto& slots = app->board->drawn.actions;
+  // Frames until one whose record of the board holds a choice; false when none did.
+  const auto until_chosen = [&] {
+    for (int i = 0; i < 6; ++i) {
+      h.run_frame(*app);
+      if (slots != canvas::overlays::ActionSlots{}) return true;
+    }
+    return false;
+  };
+  const sh::Vec2 first = on_screen(*app, 0, 0.3f, 0.25f);
+  click_at(h, *app, first, true);
+  ASSERT_TRUE(ot::comment_window(*app));
+  ASSERT_EQ(ot::comment_window(*app)->id, "c-gone");
+
+  ASSERT_TRUE(click_item_right_of(h, "Delete", first.x));
+  ASSERT_TRUE(until_chosen());
+  EXPECT_EQ(slots.arm, std::optional<std::string>("c-gone"));
+  EXPECT_EQ(overlays::state(*app).delete_armed, std::optional<std::string>("c-gone")) << "armed in the same frame";
+  h.run_frame(*app);
+  ASSERT_TRUE(click_item_right_of(h, "Confirm?", first.x));
+  ASSERT_TRUE(until_chosen());
+  EXPECT_EQ(slots.to_delete, std::optional<std::string>("c-gone"));
+  EXPECT_FALSE(comment_in_document(*app, "c-gone")) << "deleted in the same frame";
+  EXPECT_FALSE(app->board->tools->page.pins.popup) << "its window closes with it";
+  EXPECT_FALSE(overlays::state(*app).delete_armed);
+  h.run_frame(*app);
+  EXPECT_FALSE(ot::comment_window(*app));
+
+  const sh::Vec2 second = on_screen(*app, 0, 0.6f, 0.6f);
+  click_at(h, *app, second, true);
+  ASSERT_TRUE(ot::comment_window(*app));
+  ASSERT_TRUE(click_item_right_of(h, "Edit", second.x));
+  ASSERT_TRUE(until_chosen());
+  ASSERT_TRUE(slots.comment_edit);
+  EXPECT_EQ(slots.comment_edit->id, "c-kept");
+  EXPECT_EQ(slots.comment_edit->text, "Slower");
+  EXPECT_EQ(ot::comment_composer(*app).editing_id, std::optional<std::string>("c-kept")) << "opened in the same frame";
+  EXPECT_EQ(ot::comment_composer(*app).buffer, "Slower");
+  EXPECT_TRUE(comment_in_document(*app, "c-kept"));
+}
+
+// The board carries out each of its action slots through the application: the edit copy opens the
+// in-place editor, the arm slot arms, the delete slot deletes the comment, closes its window and
+// marks the document changed for the room, the moderation slot opens the report window or asks to
+// block the author.
+TEST_F(AppOverlaysTest, TheBoardCarriesOutEachActionSlot) {
+  sh::Harness h;
+  const ReleaseApp release{this};
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  write_own_comment(h, *app, "c-own", "Breathe");
+  const auto report = ::client::sync::moderation::ReportTarget::comment("bo", "c-bo", "Too fast", "");
+  namespace cov = canvas::overlays;
+  struct Case {
+    const char* what;
+    cov::ActionSlots slots;
+    std::optional<std::string> editing, armed, report, block;
+    bool deleted;
+  };
+  model::CommentData own;
+  own.id = "c-own";
+  own.author = "ann";
+  own.text = "Breathe";
+  const Case cases[] = {
+      {"an edit copy", {.comment_edit = own}, "c-own", std::nullopt, std::nullopt, std::nullopt, false},
+      {"an arm", {.arm = "c-own"}, std::nullopt, "c-own", std::nullopt, std::nullopt, false},
+      {"a report", {.moderation = cov::ModerationRequest{0, report}}, std::nullopt, std::nullopt, "c-bo", std::nullopt,
+       false},
+      {"a block", {.moderation = cov::ModerationRequest{1, report}}, std::nullopt, std::nullopt, std::nullopt, "bo",
+       false},
+      {"a delete", {.to_delete = "c-own"}, std::nullopt, std::nullopt, std::nullopt, std::nullopt, true},
+  };
+  const board::Deps deps = board_calls::deps(*app);
+  auto& moderation = *app->rooms->moderation;
+  auto& o = overlays::state(*app);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    o.composer = {};
+    o.delete_armed = k.deleted ? std::optional<std::string>("c-own") : std::nullopt;
+    app->board->tools->page.pins.popup = "c-own";
+    moderation.state.report.reset();
+    moderation.state.block_prompt.reset();
+    app->board->frame = board::FrameCtx{};
+    app->board->drawn.actions = k.slots;
+    h.run_ui([&](sh::Frame& f) { board::apply_action_slots(*app->board, *deps.host, f); });
+    EXPECT_EQ(o.composer.editing_id, k.editing);
+    if (k.editing) {
+      EXPECT_EQ(o.composer.buffer, "Breathe");
+    }
+    EXPECT_EQ(o.delete_armed, k.armed);
+    EXPECT_EQ(moderation.state.report ? std::optional(moderation.state.report->target.target_id) : std::nullopt,
+              k.report);
+    if (k.report) {
+      EXPECT_EQ(moderation.state.report->target, report);
+    }
+    EXPECT_EQ(moderation.state.block_prompt, k.block);
+    EXPECT_EQ(comment_in_document(*app, "c-own"), !k.deleted);
+    EXPECT_EQ(app->board->tools->page.pins.popup.has_value(), !k.deleted) << "only a delete closes the window";
+    EXPECT_EQ(app->board->frame->document_changed, k.deleted);
+  }
+  moderation.state.report.reset();
+  moderation.state.block_prompt.reset();
+  app->board->frame.reset();
 }
 
 TEST_F(AppOverlaysTest, ATextTypedWhereTheTextToolClickedIsStoredThere) {

@@ -60,18 +60,24 @@ TEST(CanvasOverlaysPageLayers, ACommentFromAYjsPeerShowsAsABadge) {
   CommentLayerState comments;
   comments.open_id = "peer-c";
   std::vector<std::string> windows;
-  comments.open_window = [&](const model::CommentData& shown, Vec2 at) {
+  // The window is handed the board's action slots that the page's painting was given.
+  ActionSlots board_slots;
+  std::vector<ActionSlots*> slots_seen;
+  comments.open_window = [&](const model::CommentData& shown, Vec2 at, ActionSlots* slots) {
     windows.push_back(shown.text + "@" + std::to_string(int(at.x)) + "," + std::to_string(int(at.y)));
+    slots_seen.push_back(slots);
   };
   PageLayers layers;
   layers.comments = &comments;
   for (std::uint16_t page : {0, 1}) {
     paint::MarkupInput in = page_input(doc, page, geometry::Rotation{0});
+    in.actions = &board_slots;
     install_page_layers(in, layers);
     const auto painted = paint::paint_page_markups(in);
     EXPECT_EQ(badges(painted.shapes).size(), page == 1 ? 1u : 0u) << page;
   }
   ASSERT_EQ(windows, (std::vector<std::string>{"from the peer@100,300"}));
+  EXPECT_EQ(slots_seen, std::vector<ActionSlots*>{&board_slots});
   // Turned a half turn, the badge turns with the page.
   paint::MarkupInput turned = page_input(doc, 1, geometry::Rotation{2});
   install_page_layers(turned, layers);

@@ -36,7 +36,7 @@
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/app/overlays_calls.hpp"
 #include "client/src/overlays/overlays_frame_state.hpp"
-#include "client/src/overlays/overlays_state.hpp"
+#include "client/src/overlays/overlays_comment_window.hpp"
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/app/rooms_calls.hpp"
 #include "client/src/rooms/comments.hpp"
@@ -626,11 +626,10 @@ class AppBoard final : public board::Host {
   void set_comment_focus(const std::optional<std::string>& id) const override {
     overlays::state(app_).comment_focus = id;
   }
-  void apply_moderation_click(std::uint8_t kind, const frame::ModerationTarget& t) const override {
+  void apply_moderation_click(std::uint8_t kind, const sync::moderation::ReportTarget& target) const override {
     namespace md = ::client::rooms::moderation;
     if (!app_.rooms || !app_.rooms->moderation || kind > static_cast<std::uint8_t>(md::ModerationClick::Unblock)) return;
-    app_.rooms->moderation->apply_moderation_click(static_cast<md::ModerationClick>(kind),
-                                                   md::ReportTarget::comment(t.author, t.comment_id, t.text, t.room_code),
+    app_.rooms->moderation->apply_moderation_click(static_cast<md::ModerationClick>(kind), target,
                                                    app::rooms::moderation_account(app_));
   }
   void open_comment(const frame::OpenCommentRequest& request) const override {
@@ -644,6 +643,12 @@ class AppBoard final : public board::Host {
     // What still names the comment lets go of it: its popup, its editor, the selection.
     app_.forget_erased(tools::SelectedItem{tools::selected::Comment{id}});
     return true;
+  }
+  void open_comment_editor(const model::CommentData& comment) const override {
+    overlays::comment_window::open_editor(overlays::state(app_), comment);
+  }
+  void arm_comment_delete(const std::optional<std::string>& id) const override {
+    overlays::state(app_).delete_armed = id;
   }
   void markup_menu(platform::shell::Frame& f) const override {
     ::client::markup_menu::step(*app_.markup_menu, menu_, f);

@@ -64,8 +64,8 @@ namespace parts {
 
 const app::mode::Room* room_of(const PdfViewerApp& app) { return app::room_of(app.mode); }
 
-// The open comment's window over its badge at `at`.
-void show_window(PdfViewerApp& app, const model::CommentData& c, theme::Vec2 at);
+// The open comment's window over its badge at `at`, its choices left in the board's action slots.
+void show_window(PdfViewerApp& app, const model::CommentData& c, theme::Vec2 at, canvas::overlays::ActionSlots* slots);
 // Once a frame before the board, the magic pen's pointer, the press its hold watches and its stages.
 void pen_frame(PdfViewerApp& app, platform::shell::Frame& f);
 
@@ -327,14 +327,14 @@ bool with_magic_pen(PdfViewerApp& app, const PenStep& step) {
   return step(frame_state(app).pen, host);
 }
 
-void show_window(PdfViewerApp& app, const model::CommentData& c, theme::Vec2 at) {
+void show_window(PdfViewerApp& app, const model::CommentData& c, theme::Vec2 at, canvas::overlays::ActionSlots* slots) {
   OverlaysCommentWindowInputs in;
   in.me = app.local_user();
   in.blocked = &app.history->config.blocked_users;
   if (const app::mode::Room* r = room_of(app)) in.room_code = r->code;
   if (app.rooms) in.moderation = app.rooms->moderation.get();
   in.account = app::rooms::moderation_account(app);
-  if (app.board->frame) in.frame = &*app.board->frame;
+  in.slots = slots;
   comment_window::show_window(state(app), in, app.board->tools->page.pins, c, at);
 }
 
@@ -426,7 +426,9 @@ class AppOverlays final : public Host, public OverlaysLayersCalls {
   void apply_viewport_update(const rm::ViewportUpdate& u) const override { app_.apply_viewport_update(u); }
 
   bool commit_fretboard_editor() const override { return app_.commit_fretboard_editor(); }
-  void open_window(const model::CommentData& c, theme::Vec2 at) const override { parts::show_window(app_, c, at); }
+  void open_window(const model::CommentData& c, theme::Vec2 at, canvas::overlays::ActionSlots* slots) const override {
+    parts::show_window(app_, c, at, slots);
+  }
   const canvas::overlays::BarFixerLayers& bar_fix_layers() const override { return *bar_fixes_; }
 
  private:

@@ -286,8 +286,9 @@ void frame_epilogue(BoardState& b, const BoardInputs& in, const Host& host, Out&
     host.set_comment_focus(focus);
     f.request_repaint();
   }
-  if (auto target = std::exchange(ctx.moderation_target, std::nullopt)) {
-    host.apply_moderation_click(ctx.moderation_kind, *target);
+  if (auto t = std::exchange(ctx.moderation_target, std::nullopt)) {
+    host.apply_moderation_click(ctx.moderation_kind,
+                                sync::moderation::ReportTarget::comment(t->author, t->comment_id, t->text, t->room_code));
     f.request_repaint();
   }
   if (auto open = std::exchange(ctx.open_comment, std::nullopt)) {
@@ -617,6 +618,23 @@ void render_board(BoardState& b, const Deps& deps, platform::shell::Frame& f, co
   }
   const CanvasInputs canvas_in = drawn ? deps->canvas_inputs(f) : CanvasInputs{};
   asking(deps, [&](Out& out) { draw_canvas(b, in, canvas_in, panel, out, f); });
+  apply_action_slots(b, *deps.host, f);
+}
+
+void apply_action_slots(BoardState& b, const Host& host, platform::shell::Frame& f) {
+  const canvas::overlays::ActionSlots& slots = b.drawn.actions;
+  if (slots == canvas::overlays::ActionSlots{}) return;
+  if (slots.comment_edit) host.open_comment_editor(*slots.comment_edit);
+  if (slots.arm) host.arm_comment_delete(slots.arm);
+  if (slots.to_delete) {
+    if (host.delete_comment(*slots.to_delete) && b.frame) b.frame->document_changed = true;
+    // The comment's window closes with it, and nothing stays armed.
+    if (b.tools && b.tools->page.pins.popup == slots.to_delete) b.tools->page.pins.popup.reset();
+    host.arm_comment_delete(std::nullopt);
+  }
+  if (slots.moderation) host.apply_moderation_click(slots.moderation->kind, slots.moderation->target);
+  // What each opened or changed shows in the next frame.
+  f.request_repaint();
 }
 
 }  // namespace client::board

@@ -19,6 +19,8 @@
 #include "shared/src/room_messages/room_messages.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/frame/frame_ctx.hpp"
+// The action slots' records: the comment the editor opens on, a report's target.
+#include "client/src/canvas/overlays/action_slots.hpp"
 
 namespace platform::shell {
 struct RawInput;
@@ -146,13 +148,18 @@ class Host {
   virtual frame::commands::Commands& queue() const = 0;
   virtual void carry_out_asked(std::size_t from) const = 0;
   // The epilogue's calls: the pending comment focus replaced by the comment `id` (the board goes
-  // to it, its spot pulses) or cleared; a moderation click carried out; a comment opened in its
-  // editor (the new comment's entry dropped); a comment deleted (true when the marks changed);
-  // and the markup menu of the selected mark, drawn and its choice carried out.
+  // to it, its spot pulses) or cleared; a moderation click (report, block, unblock as the rooms
+  // number them) carried out at its target; a comment opened in its editor (the new comment's
+  // entry dropped); a comment deleted (true when the marks changed); and the markup menu of the
+  // selected mark, drawn and its choice carried out.
   virtual void set_comment_focus(const std::optional<std::string>& id) const = 0;
-  virtual void apply_moderation_click(std::uint8_t kind, const frame::ModerationTarget& target) const = 0;
+  virtual void apply_moderation_click(std::uint8_t kind, const sync::moderation::ReportTarget& target) const = 0;
   virtual void open_comment(const frame::OpenCommentRequest& request) const = 0;
   virtual bool delete_comment(const std::string& id) const = 0;
+  // What the comment window's action slots ask besides: the in-place comment editor opened on a
+  // copy of the comment, and the comment whose deletion is armed (none: nothing armed).
+  virtual void open_comment_editor(const model::CommentData& comment) const = 0;
+  virtual void arm_comment_delete(const std::optional<std::string>& id) const = 0;
   virtual void markup_menu(platform::shell::Frame& f) const = 0;
   // The frame's prologue and the zoom's input, each run once per frame by way of the
   // application's members of these names (frame_prologue and capture_zoom_input below).
@@ -181,6 +188,11 @@ void install(BoardState& b, const Deps& deps, frame::Registry& slots);
 frame::FrameCtx* frame_prologue(BoardState& b, const Deps& deps, platform::shell::Frame& f);
 void capture_zoom_input(BoardState& b, const Deps& deps, platform::shell::Frame& f);
 void render_board(BoardState& b, const Deps& deps, platform::shell::Frame& f, const theme::Rect& panel);
+// Right after the pages are drawn, what the open comment's window left in the board's action
+// slots this frame (b.drawn.actions), in this order: the edit copy opens the in-place comment
+// editor, the arm slot arms a deletion, the delete slot deletes the comment and closes its window
+// (the document changed when it went), the moderation slot sends the report or the block.
+void apply_action_slots(BoardState& b, const Host& host, platform::shell::Frame& f);
 }  // namespace client::board
 
 namespace client::app {

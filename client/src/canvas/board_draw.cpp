@@ -186,6 +186,7 @@ void board_page_body(BoardPageArea& area, const BoardPageItem& item, const Rect&
   markup.doc = in.doc;
   markup.seams = *in.seams;
   markup.pixels_per_point = in.pixels_per_point;
+  markup.actions = &drawn.actions;
   if (in.page_tools && in.page_tools(markup.placement, shown, area.page_rects, markup.drawing) && full.width() > 0 &&
       full.height() > 0) {
     const ImVec2 m = ImGui::GetIO().MousePos;

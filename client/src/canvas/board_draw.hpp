@@ -12,6 +12,7 @@
 
 #include "client/src/canvas/part_view.hpp"
 #include "client/src/canvas/board.hpp"
+#include "client/src/canvas/overlays/action_slots.hpp"
 #include "client/src/canvas/page_load.hpp"
 #include "client/src/canvas/paint/marks_cache.hpp"
 #include "client/src/pdf_search/pdf_search.hpp"
@@ -292,6 +293,9 @@ struct BoardDrawn {
   std::optional<Rect> rhythm_anchor;
   // A page's painting found a bar fix written or deleted since the last frame.
   bool document_changed = false;
+  // What the open comment's window decided this frame, while its page was painted: the board
+  // carries it out once the pages are drawn.
+  overlays::ActionSlots actions;
   // The current match was brought into view: the search's request is done.
   bool search_jumped = false;
   // Hands-free scrolling moved the board this frame.

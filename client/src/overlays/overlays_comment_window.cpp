@@ -40,33 +40,33 @@ void show_window(OverlaysState& o, const OverlaysCommentWindowInputs& in, tools:
     moderation = ov::moderation_buttons(is_blocked);
     return moderation.has_value();
   });
-  if (moderation && in.moderation && in.frame) {
-    const md::ModerationClick click = *moderation == ov::ModerationChoice::Report  ? md::ModerationClick::Report
-                                      : *moderation == ov::ModerationChoice::Block ? md::ModerationClick::Block
-                                                                                   : md::ModerationClick::Unblock;
-    in.frame->moderation_kind = static_cast<std::uint8_t>(click);
-    in.frame->moderation_target = frame::ModerationTarget{c.author, c.id, c.text, in.room_code.value_or(std::string())};
-  }
-  if (a.edit && facts.own) {
-    o.composer.editing_id = c.id;
-    o.composer.buffer = c.text;
-    o.composer.private_flag = facts.is_private;
-    // The editor starts from the comment's whole sign (its alarm and its duration too), so that
-    // saving the edit keeps them; a comment without one starts from the default.
-    const auto sign = o.comments.signs.find(c.id);
-    o.composer.sign = shared::comment_sign::CommentSignDraft::from(
-        sign == o.comments.signs.end() ? std::nullopt : std::optional(sign->second));
-  }
-  if (a.arm_delete) o.delete_armed = c.id;
-  if (a.confirm_delete && facts.own) {
-    if (in.frame) in.frame->comment_to_delete = c.id;
-    pins.popup.reset();
-    o.delete_armed.reset();
-  }
+  // Closed with its close button: the comment is no longer open, and nothing of it stays armed.
   if (a.closed) {
     pins.popup.reset();
     o.delete_armed.reset();
   }
+  if (in.slots == nullptr) return;
+  ov::ActionSlots& slots = *in.slots;
+  if (moderation && in.moderation) {
+    const md::ModerationClick click = *moderation == ov::ModerationChoice::Report  ? md::ModerationClick::Report
+                                      : *moderation == ov::ModerationChoice::Block ? md::ModerationClick::Block
+                                                                                   : md::ModerationClick::Unblock;
+    slots.moderation = ov::ModerationRequest{
+        static_cast<std::uint8_t>(click),
+        ::client::sync::moderation::ReportTarget::comment(c.author, c.id, c.text, in.room_code.value_or(std::string()))};
+  }
+  if (a.edit && facts.own) slots.comment_edit = c;
+  if (a.arm_delete && facts.own) slots.arm = c.id;
+  if (a.confirm_delete && facts.own) slots.to_delete = c.id;
+}
+
+void open_editor(OverlaysState& o, const model::CommentData& c) {
+  o.composer.editing_id = c.id;
+  o.composer.buffer = c.text;
+  o.composer.private_flag = o.comments.private_ids.contains(c.id);
+  const auto sign = o.comments.signs.find(c.id);
+  o.composer.sign = shared::comment_sign::CommentSignDraft::from(
+      sign == o.comments.signs.end() ? std::nullopt : std::optional(sign->second));
 }
 
 }  // namespace client::overlays::comment_window

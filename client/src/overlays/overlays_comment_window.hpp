@@ -1,12 +1,13 @@
 #pragma once
 // The open comment's window over its badge, on the overlays' state with what it reads of the rest of
-// the application, gathered afresh for each call; its Delete and its moderation buttons are left
-// as requests in the board frame's context, which the frame's epilogue carries out.
+// the application, gathered afresh for each call; what its Edit, Delete, Confirm? and moderation
+// buttons decide is left in the board's action slots, which the board carries out after its pages
+// (the in-place editor opened on the edit slot's copy with open_editor below).
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "client/src/frame/frame_ctx.hpp"
+#include "client/src/canvas/overlays/action_slots.hpp"
 #include "client/src/rooms/moderation_actions.hpp"
 #include "client/src/theme/shapes.hpp"
 
@@ -29,16 +30,22 @@ struct OverlaysCommentWindowInputs {
   // The room's moderation (none before the rooms are made) and the account it acts for.
   ::client::rooms::moderation::Moderation* moderation = nullptr;
   ::client::rooms::moderation::Account account;
-  // The board frame's context, where the window's requests go (none outside a board frame).
-  frame::FrameCtx* frame = nullptr;
+  // The board's action slots, where the window's choices go (none outside a board frame: its
+  // buttons then do nothing).
+  canvas::overlays::ActionSlots* slots = nullptr;
 };
 
 namespace comment_window {
 
-// The window of `c` over its badge at `at`; the page tools' pins (the open window's id) are closed
-// by it.
+// The window of `c` over its badge at `at`; its close button closes the page tools' pins (the
+// open window's id).
 void show_window(OverlaysState& o, const OverlaysCommentWindowInputs& in, tools::PinState& pins,
                  const model::CommentData& c, theme::Vec2 at);
+
+// The in-place comment editor opened on `c`: its text, whether it is private and its whole sign
+// (its alarm and its duration too, so that saving the edit keeps them; a comment without one
+// starts from the default), as this frame's page read them.
+void open_editor(OverlaysState& o, const model::CommentData& c);
 
 }  // namespace comment_window
 

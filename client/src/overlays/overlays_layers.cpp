@@ -104,7 +104,9 @@ void gather(OverlaysState& o, const OverlaysLayersInputs& in, const OverlaysLaye
   o.comments.rushes = o.rushes;
   if (!o.rushes.empty()) f.request_repaint_after(std::chrono::milliseconds(16));
   o.comments.own_private = o.own_private;
-  o.comments.open_window = [&calls](const model::CommentData& c, theme::Vec2 at) { calls.open_window(c, at); };
+  o.comments.open_window = [&calls](const model::CommentData& c, theme::Vec2 at, ov::ActionSlots* slots) {
+    calls.open_window(c, at, slots);
+  };
   o.cursors.clear();
   const std::string& me = room.me;
   for (const auto& [name, c] : o.room_view.cursors)

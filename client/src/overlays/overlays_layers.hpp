@@ -16,6 +16,7 @@
 
 namespace client::canvas::overlays {
 class BarFixerLayers;
+struct ActionSlots;
 }
 namespace client::document_actions {
 struct ScoreMapState;
@@ -60,8 +61,10 @@ class OverlaysLayersCalls {
   virtual ~OverlaysLayersCalls() = default;
   // Stores the chord diagram being edited.
   virtual bool commit_fretboard_editor() const = 0;
-  // The open comment's window over its badge.
-  virtual void open_window(const model::CommentData& comment, theme::Vec2 at) const = 0;
+  // The open comment's window over its badge, its buttons' choices left in the board's action
+  // slots.
+  virtual void open_window(const model::CommentData& comment, theme::Vec2 at,
+                           canvas::overlays::ActionSlots* slots) const = 0;
   // The bar fixer's layers over the pages.
   virtual const canvas::overlays::BarFixerLayers& bar_fix_layers() const = 0;
 };

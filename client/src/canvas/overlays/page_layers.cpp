@@ -30,7 +30,7 @@ void paint_comments(paint::LayerContext& ctx, const CommentLayerState& st) {
     b.is_private = st.private_ids.contains(c.id);
     b.rush = rush_strength(st.rushes, c.id, st.now_s);
     paint_comment_badge(ctx.out.shapes, b);
-    if (b.open && st.open_window) st.open_window(c, at);
+    if (b.open && st.open_window) st.open_window(c, at, ctx.actions);
   };
   if (ctx.doc != nullptr && ctx.txn != nullptr) {
     if (const auto map = ctx.doc->get_map("comments_map")) {

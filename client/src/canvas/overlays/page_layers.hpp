@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "client/src/canvas/overlays/action_slots.hpp"
 #include "client/src/canvas/overlays/layers.hpp"
 #include "client/src/canvas/paint/page_markups.hpp"
 #include "client/src/model/comment_data.hpp"
@@ -48,8 +49,9 @@ struct CommentLayerState {
   double now_s = 0;  // the toolkit's clock
   // This user's private comments of the room, kept off the shared document (canonical frame).
   std::span<const model::CommentData> own_private;
-  // Called for the open comment with its badge's point, to show its window.
-  std::function<void(const model::CommentData&, Vec2 at)> open_window;
+  // Called for the open comment with its badge's point, to show its window, and the board's
+  // action slots its buttons fill (none: nothing takes them).
+  std::function<void(const model::CommentData&, Vec2 at, ActionSlots* slots)> open_window;
 };
 
 // The bar fixer's overlay of one page while its session is open (page-normalised rectangles

@@ -170,7 +170,7 @@ void paint_page_markups(const MarkupInput& in, PagePaint& result) {
   std::optional<crdt::Transaction> txn;
   auto run_hook = [&](int layer) {
     if (!in.hooks[std::size_t(layer)]) return;
-    LayerContext ctx{frame, out, in.doc, txn ? &*txn : nullptr, in.turn, in.seams};
+    LayerContext ctx{frame, out, in.doc, txn ? &*txn : nullptr, in.turn, in.seams, in.actions};
     in.hooks[std::size_t(layer)](ctx);
   };
 

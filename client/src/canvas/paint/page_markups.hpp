@@ -24,6 +24,10 @@
 #include "shared/src/violin_guide/violin_guide.hpp"
 #include "platform/src/crdt/doc.hpp"
 
+namespace client::canvas::overlays {
+struct ActionSlots;
+}
+
 namespace client::canvas::paint {
 
 inline constexpr int kLayerCount = 52;
@@ -100,6 +104,9 @@ struct LayerContext {
   const platform::crdt::ReadTxn* txn;
   geometry::Rotation turn;
   const MarkupSeams& seams;
+  // The board's action slots, where the open comment's window leaves what its buttons decided
+  // (none: nothing takes them).
+  overlays::ActionSlots* actions = nullptr;
 };
 using LayerHook = std::function<void(LayerContext&)>;
 
@@ -121,6 +128,9 @@ struct MarkupInput {
   MarksCache* cache = nullptr;
   std::uint64_t look = 0;
   float framebuffer_scale = 1;  // the window's pixels a point, which the cached runs' pictures are made at
+  // The action slots of the board's per-frame record, handed to the layers (the comment window
+  // fills them).
+  overlays::ActionSlots* actions = nullptr;
 };
 
 struct PagePaint {
