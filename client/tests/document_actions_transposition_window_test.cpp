@@ -214,10 +214,14 @@ TEST(TranspositionWindow, PickingTheKeyAlreadyShownStillSetsTheInterval) {
     if (ImGui::GetMouseCursor() == ImGuiMouseCursor_Hand) trigger_y = y + 4;
   }
   ASSERT_TRUE(trigger_y) << "the key dropdown is shown";
-  h.click({x, *trigger_y}, body);
-  const ImGuiWindow* popup = nullptr;
-  for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
-    if (w->Active && std::string_view(w->Name).find("##dropdown_") != std::string_view::npos) popup = w;
+  // A click on the trigger opens the list: its popup window, none when it stays shut.
+  const auto open_key_list = [&]() -> const ImGuiWindow* {
+    h.click({x, *trigger_y}, body);
+    for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+      if (w->Active && std::string_view(w->Name).find("##dropdown_") != std::string_view::npos) return w;
+    return nullptr;
+  };
+  const ImGuiWindow* popup = open_key_list();
   ASSERT_TRUE(popup) << "the key list is open";
   // Rows of 28 points 2 apart inside the 6-point frame, from six flats: D major is the ninth.
   h.click({popup->Pos.x + 40, popup->Pos.y + 6 + 8 * 30 + 14}, body);
@@ -225,10 +229,7 @@ TEST(TranspositionWindow, PickingTheKeyAlreadyShownStillSetsTheInterval) {
   // A key picked anew from the list moves the interval as before.
   t.interval = {0, false};
   for (int i = 0; i < 2; ++i) h.frame(body);
-  h.click({x, *trigger_y}, body);
-  popup = nullptr;
-  for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
-    if (w->Active && std::string_view(w->Name).find("##dropdown_") != std::string_view::npos) popup = w;
+  popup = open_key_list();
   ASSERT_TRUE(popup);
   h.click({popup->Pos.x + 40, popup->Pos.y + 6 + 9 * 30 + 14}, body);  // A major
   EXPECT_EQ(t.interval, (TranspositionInterval{-5, false})) << "D up to A, brought into -5..+6";
