@@ -23,6 +23,8 @@
 #include "client/src/canvas/viewport.hpp"
 #include "client/src/canvas/overlays/viewport_share.hpp"
 #include "client/src/ui/chrome/chrome_state.hpp"
+#include "client/src/ui/toolbar/toolbox_strip.hpp"
+#include "client/tests/theme_harness.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/pdf/loader.hpp"
 #include "client/src/rooms/roster_api.hpp"
@@ -185,32 +187,64 @@ TEST(AppZoomBadge, TheFollowersFitTakesTheBoardOfTheFrameTheWindowIsResizedIn) {
   EXPECT_NEAR(w.app->board->drawn.page_rects[0].width(), board / 0.5f, 0.5f) << "and laid out at it in that frame";
 }
 
-// "Your zoom" alone (the presenter's share within 1 % of the follower's) still takes the Match: a
-// click adopts the presenter's share and writes it to the room. The badge is the text's width plus
-// 18 points.
-TEST(AppZoomBadge, ThePlainBadgeMatchesTooAndIsItsTextPlusEighteenPointsWide) {
+// "Your zoom" alone (the presenter's share within 1 % of the follower's) is no button: hovered it
+// keeps its border and the arrow, its text is muted, and a click on it changes nothing. With the
+// shares apart it reads "Your zoom · Match" in the strip's text colour, lights its outline in the
+// accent and shows the hand under the pointer, and a click adopts the presenter's share and writes
+// it to the room. The badge is the text's width plus 18 points.
+TEST(AppZoomBadge, OnlyTheMatchBadgeTakesClicksAndLightsUpUnderThePointer) {
   FollowerWindow w;
   ASSERT_TRUE(w.open());
   w.follow_teacher();
+  const ui::toolbar::StripColors c = ui::toolbar::strip_colors(theme::active_theme());
+  // The badge hovered for a frame: its outline and text colours' vertices, and the cursor.
+  struct Look {
+    int accent, border, secondary, muted;
+    ImGuiMouseCursor cursor;
+  };
+  const auto hovered = [&] {
+    const auto r = w.badge();
+    EXPECT_TRUE(r);
+    if (!r) return Look{};
+    w.h.move_pointer({r->center().x, r->center().y});
+    w.frames(2);
+    ImGui::SetCurrentContext(w.h.imgui());
+    const ImVec2 a{r->min.x - 1, r->min.y - 1}, b{r->max.x + 1, r->max.y + 1};
+    return Look{theme::testing::vertices_in(c.accent, a, b), theme::testing::vertices_in(c.border, a, b),
+                theme::testing::vertices_in(c.secondary, a, b), theme::testing::vertices_in(c.muted, a, b),
+                ImGui::GetMouseCursor()};
+  };
+
   w.o().followed_zoom_span = 0.502f;
   w.o().room_view.presenter_span = theme::Vec2{0.5f, 0.4f};
   w.frames(2);
   const auto r = w.badge();
   ASSERT_TRUE(r);
   EXPECT_NEAR(r->width(), theme::measure_text("Your zoom", 12).x + 18, 0.5f);
+  const Look plain = hovered();
+  EXPECT_EQ(plain.accent, 0) << "no accent outline under the pointer";
+  EXPECT_GT(plain.border, 0) << "the border colour";
+  EXPECT_GT(plain.muted, 0) << "muted text";
+  EXPECT_EQ(plain.secondary, 0);
+  EXPECT_NE(plain.cursor, ImGuiMouseCursor_Hand);
   w.click_badge();
   ASSERT_TRUE(w.o().followed_zoom_span);
-  EXPECT_FLOAT_EQ(*w.o().followed_zoom_span, 0.5f);
-  EXPECT_EQ(w.stored_span(), 0.5f) << "written to the room at once";
+  EXPECT_FLOAT_EQ(*w.o().followed_zoom_span, 0.502f) << "the click is not taken";
+  EXPECT_FALSE(w.stored_span()) << "nothing written to the room";
 
-  // With the shares apart it reads "Your zoom · Match", wider by the added words, and takes clicks.
   w.o().room_view.presenter_span = theme::Vec2{0.4f, 0.3f};
+  w.h.move_pointer({10, 400});
   w.frames(2);
   ASSERT_TRUE(w.badge());
   EXPECT_NEAR(w.badge()->width(), theme::measure_text("Your zoom \u00B7 Match", 12).x + 18, 0.5f);
+  const Look match = hovered();
+  EXPECT_GT(match.accent, 0) << "the accent outline under the pointer";
+  EXPECT_GT(match.secondary, 0) << "the strip's text colour";
+  EXPECT_EQ(match.muted, 0);
+  EXPECT_EQ(match.cursor, ImGuiMouseCursor_Hand);
   w.click_badge();
   EXPECT_FLOAT_EQ(*w.o().followed_zoom_span, 0.4f);
-  EXPECT_EQ(w.stored_span(), 0.4f);
+  EXPECT_EQ(w.stored_span(), 0.4f) << "written to the room at once";
 }
 
 // Following that begins reads the follower's own span of the page back from the room, where an

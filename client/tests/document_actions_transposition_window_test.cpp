@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
 #include <chrono>
 #include <string>
 #include <thread>
@@ -175,6 +178,61 @@ TEST(TranspositionWindow, TextsWithoutAColourOfTheirOwnAreInTheDefaultTextColour
   const Counts tritone = drawn(v);
   EXPECT_EQ(tritone.muted, with_status.muted) << "the interval's name is not muted";
   EXPECT_LT(tritone.plain, with_status.plain) << "it is in the default text colour";
+}
+
+// The key dropdown in the drawn window: picking an entry sets the interval from the printed key to
+// it, also when the entry picked is the key already shown. With "Prefer flats" ticked at concert
+// pitch the shown key is the printed D major; picking "D major / B minor · as printed" again
+// clears the flag, and "Back to original" has nothing left to undo.
+TEST(TranspositionWindow, PickingTheKeyAlreadyShownStillSetsTheInterval) {
+  theme::testing::Harness h(theme::AppTheme::SonataGold, {1280, 900});
+  Transposition t;
+  t.open = true;
+  t.interval = {0, true};
+  TranspositionView v;
+  v.has_reading = v.reading_has_pages = true;
+  v.page_count = 1;
+  v.printed_key = 2;
+  v.shown_key = 2;
+  v.pages_label = "All pages";
+  TranspositionChoices c;
+  const auto body = [&] {
+    v.interval = t.interval;
+    c = draw_transposition_window(v);
+    apply_transposition_choices(t, v, c, {});
+  };
+  for (int i = 0; i < 3; ++i) h.frame(body);
+  const ImGuiWindow* win = ImGui::FindWindowByName("Transpose");
+  ASSERT_TRUE(win);
+  // The first control down the middle of the window that shows the hand is the key's trigger.
+  const float x = win->Pos.x + win->Size.x / 2;
+  std::optional<float> trigger_y;
+  for (float y = win->Pos.y + 40; y < win->Pos.y + 160 && !trigger_y; y += 2) {
+    h.move({x, y});
+    h.frame(body);
+    h.frame(body);
+    if (ImGui::GetMouseCursor() == ImGuiMouseCursor_Hand) trigger_y = y + 4;
+  }
+  ASSERT_TRUE(trigger_y) << "the key dropdown is shown";
+  // A click on the trigger opens the list: its popup window, none when it stays shut.
+  const auto open_key_list = [&]() -> const ImGuiWindow* {
+    h.click({x, *trigger_y}, body);
+    for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+      if (w->Active && std::string_view(w->Name).find("##dropdown_") != std::string_view::npos) return w;
+    return nullptr;
+  };
+  const ImGuiWindow* popup = open_key_list();
+  ASSERT_TRUE(popup) << "the key list is open";
+  // Rows of 28 points 2 apart inside the 6-point frame, from six flats: D major is the ninth.
+  h.click({popup->Pos.x + 40, popup->Pos.y + 6 + 8 * 30 + 14}, body);
+  EXPECT_EQ(t.interval, (TranspositionInterval{0, false})) << "the picked key's interval: the flag cleared";
+  // A key picked anew from the list moves the interval as before.
+  t.interval = {0, false};
+  for (int i = 0; i < 2; ++i) h.frame(body);
+  popup = open_key_list();
+  ASSERT_TRUE(popup);
+  h.click({popup->Pos.x + 40, popup->Pos.y + 6 + 9 * 30 + 14}, body);  // A major
+  EXPECT_EQ(t.interval, (TranspositionInterval{-5, false})) << "D up to A, brought into -5..+6";
 }
 
 // Pages whose width is their index, for the fake engine to tell them apart.

@@ -543,19 +543,16 @@ TEST(ToolboxGui, BadgeShowsWhileFollowingAndMatches) {
   EXPECT_FLOAT_EQ(*s.state.own_zoom_span, 1.02f);
 }
 
-// Within 1 % the badge reads plain "Your zoom", and a click still adopts the presenter's span; a
-// span that is not a positive normal number is not taken.
-TEST(ToolboxGui, APlainBadgeMatchesAPositiveNormalSpanOnly) {
+// Within 1 %, or without a presenter's span that is a positive normal number, the badge reads
+// plain "Your zoom" and takes no click: the follower's own span stays.
+TEST(ToolboxGui, APlainBadgeTakesNoClick) {
   const float nan = std::numeric_limits<float>::quiet_NaN(), tiny = std::numeric_limits<float>::denorm_min();
-  struct Case {
-    float presenter, after;
-  } cases[] = {{1.005f, 1.005f}, {0.0f, 1.0f}, {-1.0f, 1.0f}, {nan, 1.0f}, {tiny, 1.0f}};
-  for (const Case& c : cases) {
+  for (const float presenter : {1.005f, 0.0f, -1.0f, nan, tiny}) {
     Strip s;
-    follow(s, 1.0f, c.presenter);
-    ASSERT_TRUE(ui::chrome::rect_of(s.gui, "zoom_badge")) << c.presenter;
+    follow(s, 1.0f, presenter);
+    ASSERT_TRUE(ui::chrome::rect_of(s.gui, "zoom_badge")) << presenter;
     s.click("zoom_badge");
-    EXPECT_FLOAT_EQ(*s.state.own_zoom_span, c.after) << c.presenter;
+    EXPECT_FLOAT_EQ(*s.state.own_zoom_span, 1.0f) << presenter;
   }
 }
 

@@ -188,9 +188,10 @@ TranspositionChoices draw_transposition_window(const TranspositionView& v) {
       theme::eyebrow("Key");
       space(4);
       const auto keys = key_choices(*v.printed_key);
-      st::KeySignature shown = key_of(*v.shown_key);
-      if (theme::dropdown("transpose_key", std::nullopt, shown, keys, kWidth))
-        c.picked_key = shown.fifths;
+      // Any entry picked sets the key, the one already shown too: at a flats-spelt interval it
+      // takes the interval back to the key's own spelling.
+      if (const auto picked = theme::dropdown_choice("transpose_key", std::nullopt, key_of(*v.shown_key), keys, kWidth))
+        c.picked_key = picked->fifths;
       space(16);
     }
     theme::eyebrow("Interval");

@@ -88,9 +88,11 @@ std::optional<std::size_t> run(uint32_t id, std::optional<std::string_view> pref
 
 }  // namespace dropdown_detail
 
+// The value of the row chosen in this frame, the current one included (the trigger shows the
+// current value's label, its rows are marked against it); none when nothing was chosen.
 template <class S, class T>
-bool dropdown(const S& source, std::optional<std::string_view> prefix, T& current,
-              const std::vector<DropdownItem<T>>& items, float min_width) {
+std::optional<T> dropdown_choice(const S& source, std::optional<std::string_view> prefix, const T& current,
+                                 const std::vector<DropdownItem<T>>& items, float min_width) {
   const uint32_t id = dropdown_id_of(source);
   std::string_view label;
   for (const auto& it : items)
@@ -102,10 +104,17 @@ bool dropdown(const S& source, std::optional<std::string_view> prefix, T& curren
   rows.reserve(items.size());
   for (const auto& it : items) rows.push_back({it.label, it.is_header(), !it.is_header() && *it.value == current});
   auto hit = dropdown_detail::run(id, prefix, label, min_width, rows, false);
-  if (!hit) return false;
-  const T& chosen = *items[*hit].value;
-  if (chosen == current) return false;  // choosing the current value only closes the popup
-  current = chosen;
+  if (!hit) return std::nullopt;
+  return *items[*hit].value;
+}
+
+// True when the current value was replaced this frame.
+template <class S, class T>
+bool dropdown(const S& source, std::optional<std::string_view> prefix, T& current,
+              const std::vector<DropdownItem<T>>& items, float min_width) {
+  std::optional<T> chosen = dropdown_choice(source, prefix, current, items, min_width);
+  if (!chosen || *chosen == current) return false;  // choosing the current value only closes the popup
+  current = std::move(*chosen);
   return true;
 }
 

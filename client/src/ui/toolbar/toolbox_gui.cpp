@@ -82,20 +82,27 @@ bool glyph_button(const char* id, std::string_view text, Vec2 size, Color32 colo
 
 }  // namespace
 
-theme::Response strip_badge(std::string_view text, bool emphasised, AppTheme th) {
+theme::Response strip_badge(std::string_view text, bool clickable, AppTheme th) {
   const ui::toolbar::StripColors c = ui::toolbar::strip_colors(th);
   const ImVec2 pos = ImGui::GetCursorScreenPos();
   const Vec2 box = strip_badge_size(text);
   theme::Response r;
-  r.clicked = ImGui::InvisibleButton("##strip_badge", iv(box));
+  // A badge that cannot be clicked takes its room without sensing clicks: it still knows the
+  // pointer over it, for its hover text.
+  if (clickable) {
+    r.clicked = ImGui::InvisibleButton("##strip_badge", iv(box));
+  } else {
+    ImGui::Dummy(iv(box));
+  }
   r.hovered = ImGui::IsItemHovered();
   r.rect = {vv(pos), {pos.x + box.x, pos.y + box.y}};
+  const bool lit = clickable && r.hovered;
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->AddRectFilled(iv(r.rect.min), iv(r.rect.max), theme::to_toolkit(c.field), 10);
-  dl->AddRect(iv(r.rect.min), iv(r.rect.max), theme::to_toolkit(r.hovered ? c.accent : c.border), 10);
-  // Emphasised, the text stands out of the strip; otherwise it keeps to the muted ink.
-  theme::draw_text_anchored(dl, r.rect.center(), {0.5f, 0.5f}, text, 12, emphasised ? c.secondary : c.muted);
-  if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  dl->AddRect(iv(r.rect.min), iv(r.rect.max), theme::to_toolkit(lit ? c.accent : c.border), 10);
+  // Clickable, the text stands out of the strip; otherwise it keeps to the muted ink.
+  theme::draw_text_anchored(dl, r.rect.center(), {0.5f, 0.5f}, text, 12, clickable ? c.secondary : c.muted);
+  if (lit) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   return r;
 }
 
@@ -381,6 +388,7 @@ ToolboxFrame show_toolbox_content(ImGuiContext* gui, const StripInput& in, Rect 
   if (badge.shown) {
     r.badge_shown = true;
     row.place(strip_badge_size(badge.text));
+    // Only the emphasised badge offers the Match: the plain one takes no click.
     theme::Response b = strip_badge(badge.text, badge.emphasised, th);
     if (b.hovered) ImGui::SetTooltip("%.*s", int(kBadgeHover.size()), kBadgeHover.data());
     chrome::note_rect(gui, "zoom_badge", b.rect);

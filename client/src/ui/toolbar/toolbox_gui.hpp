@@ -57,8 +57,9 @@ TempoKeys tempo_keys(uint16_t base_bpm);
 // "score_jump_start", in the colours of the context's theme; a click is the jump.
 theme::Response jump_start_row(ImGuiContext* gui, chrome::Rect area);
 
-// A small clickable pill-shaped text badge of the strip, its text drawn brighter when emphasised.
-theme::Response strip_badge(std::string_view text, bool emphasised, chrome::AppTheme theme);
+// A small pill-shaped text badge of the strip. Clickable, its text is drawn brighter and, under the
+// pointer, its outline takes the accent and the pointer the hand; otherwise it senses no clicks.
+theme::Response strip_badge(std::string_view text, bool clickable, chrome::AppTheme theme);
 // Its size: the text's width plus 18 points by 20 points.
 chrome::Vec2 strip_badge_size(std::string_view text);
 
