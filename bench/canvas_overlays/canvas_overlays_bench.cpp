@@ -30,7 +30,7 @@ std::size_t frame(Scene& s, bench::HeadlessGui& gui, bool whole_pins) {
   std::size_t shapes = 0;
   gui.frame([&] {
     std::vector<model::CommentData> window;
-    s.comments.open_window = [&](const model::CommentData& c, theme::Vec2 at) {
+    s.comments.open_window = [&](const model::CommentData& c, theme::Vec2 at, overlays::ActionSlots*) {
       overlays::CommentWindowFacts f;
       f.comment = &c;
       f.own = true;
