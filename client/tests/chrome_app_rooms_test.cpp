@@ -271,8 +271,12 @@ TEST(ChromeInApp, PreferencesSwitchHandsFreeAndCallTheSoundCheck) {
   std::vector<float> tone(4800);
   for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = 0.1f * std::sqrt(2.0f) * std::sin(0.0575f * float(i));
   fake.host.last().feed(tone);
-  o.frames(1);
-  EXPECT_EQ(o.app->chrome->page_turn->sound_check()->verdict, "Play a few notes, then a passage from your score.");
+  // The listening thread hears the tone on its own time; the window shows its verdict once it has.
+  const std::string fine = "Play a few notes, then a passage from your score.";
+  EXPECT_TRUE(test_support::eventually([&] {
+    o.frames(1);
+    return o.app->chrome->page_turn->sound_check()->verdict == fine;
+  })) << o.app->chrome->page_turn->sound_check()->verdict;
   o.click("sound_check:Stop");
   EXPECT_FALSE(o.app->chrome->page_turn->sound_check());
 
