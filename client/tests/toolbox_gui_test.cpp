@@ -108,6 +108,28 @@ TEST(ToolboxGui, KeysSitRightToLeftAndTheTitleBetween) {
   EXPECT_FLOAT_EQ(s.last.strip.cluster_left, zout->min.x);
 }
 
+// The title is the room's name inside a named room, else the file's stem, painted in display
+// order: a right-to-left name reads from its right end.
+TEST(ToolboxGui, TheTitleIsPaintedInDisplayOrder) {
+  struct Case {
+    std::optional<std::string> room_code, room_name, pdf_path;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"R1", "\u05E9\u05DC\u05D5\u05DD", "/scores/a.pdf", "\u05DD\u05D5\u05DC\u05E9"},
+      {std::nullopt, std::nullopt, "/scores/\u05E9\u05D9\u05E8.pdf", "\u05E8\u05D9\u05E9"},
+      {"R1", std::nullopt, "/scores/Etude.pdf", "Etude"},
+  };
+  for (const Case& c : cases) {
+    Strip s;
+    s.state.room_code = c.room_code;
+    s.state.room_name = c.room_name;
+    s.state.pdf_path = c.pdf_path;
+    s.settle();
+    EXPECT_EQ(s.last.strip.title, c.shown) << c.shown;
+  }
+}
+
 TEST(ToolboxGui, ToolsMenuIsLeftOutWhileThePastIsShown) {
   Strip s;
   s.settle();

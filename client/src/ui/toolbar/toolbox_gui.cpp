@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "client/src/bidi/bidi.hpp"
 #include "client/src/ui/chrome/islands.hpp"
 #include "client/src/ui/toolbar/toolbox_strip.hpp"
 #include "client/src/theme/draw.hpp"
@@ -403,9 +404,10 @@ ToolboxFrame show_toolbox_content(ImGuiContext* gui, const StripInput& in, Rect 
     const TitlePlace place = title_place(r.menu_right, r.cluster_left, *title);
     if (place.drawn) {
       const theme::Family serif = theme::serif_font(kTitleSize).family;
-      const std::string text = elide_to_width(*title, place.max_width, [&](std::string_view t) {
-        return theme::measure_text(t, kTitleSize, serif).x;
-      });
+      // Shortened in reading order first, then put in display order for a right-to-left name.
+      const std::string text = bidi::bidi_reshape(elide_to_width(*title, place.max_width, [&](std::string_view t) {
+                                 return theme::measure_text(t, kTitleSize, serif).x;
+                               })).str();
       theme::draw_text_anchored(w->DrawList, {place.center_x, middle}, {0.5f, 0.5f}, text, kTitleSize,
                                 palette.muted_ink, serif);
       r.title = text;
