@@ -122,11 +122,6 @@ std::optional<Rect> paint_search(ImDrawList* dl, const BoardDrawInput& in, std::
   return lit.current;
 }
 
-// Whether a page's rectangle meets the visible board area (touching edges count).
-bool page_on_board(const Rect& r, const Rect& visible) {
-  return !(r.max.x < visible.min.x || r.min.x > visible.max.x || r.max.y < visible.min.y || r.min.y > visible.max.y);
-}
-
 // Whether the toolkit's active item is whole page `page`'s area (a drag begun on it holds).
 bool holds_drag(std::size_t page) {
   if (ImGui::GetActiveID() == 0) return false;
@@ -150,7 +145,7 @@ void board_page_body(BoardPageArea& area, const BoardPageItem& item, const Rect&
   // the pointer is over none of it: it runs its follow rules and its body ends there. A drag begun
   // on its area goes on, though, when the board scrolls the page away under it (the wheel or a
   // pedal while a stroke is drawn): its tools still see the pointer and the release.
-  if (!item.band && !page_on_board(item.shown, visible) && !holds_drag(item.page)) {
+  if (!item.band && !meets(item.shown, visible) && !holds_drag(item.page)) {
     if (area.follows) follow_page(area, item.page, item.full, visible);
     ++drawn.bodies_off_board;
     return;
