@@ -1,6 +1,9 @@
 // The Magic Pen's catalogue and session over scripted frames, its settings value read by
 // Python's json; the notation palette: the chosen symbol stamped as a value, the centre clamp,
 // and fitting a symbol to its cell against FreeType's ink boxes.
+#include <algorithm>
+#include <optional>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -461,6 +464,77 @@ TEST(NotationPalette, TheWindowTakesTheColoursOfTheChosenTheme) {
   EXPECT_EQ(fixed.fill, th::rgb(0x1A, 0x16, 0x13));
   EXPECT_EQ(fixed.border_width, 1.5f);
   EXPECT_EQ(npal::palette_colors(th::AppTheme::Spruce).border_width, 1.0f);
+  // Before any theme is chosen the palette keeps colours of its own, one for each thing it draws.
+  const struct {
+    const char* what;
+    th::Color32 got, want;
+  } own[] = {
+      {"border", fixed.border, th::rgb(0x5A, 0x4A, 0x38)},
+      {"title", fixed.title, th::rgb(0xED, 0xE4, 0xD6)},
+      {"symbol", fixed.symbol, th::rgb(0xED, 0xE4, 0xD6)},
+      {"hovered close cross", fixed.close_hovered, th::rgb(0xFF, 0xC9, 0x78)},
+      {"hovered symbol", fixed.symbol_hovered, th::rgb(0xFF, 0xC9, 0x78)},
+      {"section box", fixed.box, th::rgb(0x40, 0x2E, 0x18)},
+      {"section box border", fixed.box_border, th::rgb(0xB4, 0x76, 0x3A)},
+      {"Accidentals title", fixed.accidentals_title, th::rgb(0xE8, 0xB6, 0x65)},
+      {"other titles", fixed.section_title, th::rgb(0x96, 0x8E, 0x84)},
+      {"cell", fixed.cell, th::rgb(0x20, 0x1B, 0x17)},
+      {"hovered cell", fixed.cell_hovered, th::rgb(0x26, 0x1A, 0x0E)},
+      {"selected cell border", fixed.selected, th::rgb(0xD2, 0xA0, 0x5C)},
+  };
+  for (const auto& c : own) EXPECT_EQ(c.got, c.want) << c.what;
+}
+
+// The palette's window as the user meets it: the symbol the palette is open on is framed in
+// every section that shows it (the recent row too), and nowhere else; a click on the close cross
+// answers "closed" and a click on a cell answers that cell's symbol.
+TEST(NotationPalette, TheWindowFramesTheSelectedSymbolAndAnswersItsCrossAndItsCells) {
+  namespace th = client::theme;
+  th::testing::Harness h(th::AppTheme::SonataGold);
+  const std::vector<ns::NotationSymbol> recent = {ns::NotationSymbol::Sharp, ns::NotationSymbol::Fermata};
+  const auto layout =
+      shared::notation_palette::layout({0, 0}, {1280, 800}, npal::palette_metrics(), recent, {300, 200});
+  npal::PaletteResponse shown;
+  bool closed = false;
+  std::optional<ns::NotationSymbol> chosen;
+  const auto body = [&] {
+    shown = npal::show(ImGui::GetCurrentContext(), layout, ns::NotationSymbol::Sharp);
+    closed = closed || shown.closed;
+    if (shown.chosen) chosen = shown.chosen;
+  };
+  h.move({-100, -100});
+  h.frame(body);
+  ASSERT_FALSE(shown.cells.empty());
+  const th::Color32 frame = npal::palette_colors(th::AppTheme::SonataGold).selected;
+  int framed = 0;
+  for (const auto& cell : shown.cells) {
+    const ImVec2 min{cell.rect[0], cell.rect[1]}, max{cell.rect[0] + cell.rect[2], cell.rect[1] + cell.rect[3]};
+    const int n = th::testing::vertices_in(frame, min, max);
+    if (cell.symbol == ns::NotationSymbol::Sharp) {
+      EXPECT_GT(n, 0) << (cell.recent ? "the recent row's sharp" : "the accidentals' sharp");
+      ++framed;
+    } else {
+      EXPECT_EQ(n, 0) << ns::name(cell.symbol) << (cell.recent ? " (recent)" : "");
+    }
+  }
+  EXPECT_EQ(framed, 2) << "once in the recent row, once among the accidentals";
+  EXPECT_FALSE(closed);
+  EXPECT_FALSE(chosen);
+
+  // The close cross: a 24-point square centred 22 points in from the right, 17 below the top.
+  h.click({shown.window.max.x - 22, shown.window.min.y + 17}, body);
+  EXPECT_TRUE(closed);
+  EXPECT_FALSE(chosen) << "the cross chooses nothing";
+
+  // A cell of the accidentals (not the recent row): its own symbol.
+  const auto flat = std::find_if(shown.cells.begin(), shown.cells.end(), [](const auto& c) {
+    return !c.recent && c.symbol == ns::NotationSymbol::Flat;
+  });
+  ASSERT_NE(flat, shown.cells.end());
+  closed = false;
+  h.click({flat->rect[0] + flat->rect[2] / 2, flat->rect[1] + flat->rect[3] / 2}, body);
+  EXPECT_EQ(chosen, ns::NotationSymbol::Flat);
+  EXPECT_FALSE(closed);
 }
 
 TEST(NotationPalette, AWordIsDrawnInTheTextFontsItalicFace) {
