@@ -19,7 +19,9 @@ struct Ledger : TipLedger {
   std::vector<std::string> deck = {"\U0001f4a1 First tip", "Second tip", "Third tip"};
   std::vector<std::string> fresh;
   int closed = 0;
+  bool is_new = false;  // every tip reads as new since the tips here were last closed
   bool tip_bar_open_here() const override { return open; }
+  bool current_tip_is_new(uint32_t) const override { return is_new; }
   std::vector<std::string> new_tips_here() const override { return fresh; }
   std::vector<std::string> tip_deck() const override { return deck; }
   void close_tip_bar_here() override {
@@ -92,7 +94,7 @@ struct Bar {
   BarContext ctx;
   OptionsBarState state;
   Services services;
-  Bar() {
+  explicit Bar(AppTheme theme = AppTheme::SonataGold) : h(theme) {
     ctx.board = {{0, 26}, {1280, 800}};
     ctx.gui = gui;
     ctx.doc = &doc;

@@ -12,6 +12,7 @@
 #include "client/src/tools/record_io.hpp"
 #include "client/tests/options_bar_gui_fixtures.hpp"
 #include "client/tests/theme_harness.hpp"
+#include "client/src/theme/color.hpp"
 #include "client/src/theme/dropdown.hpp"
 
 namespace client::ui::toolbar {
@@ -73,6 +74,48 @@ TEST(OptionsBarGui, TheTipPillSitsUnderTheBarAndCycles) {
   b.click_at({close->center().x, close->center().y});
   EXPECT_EQ(b.services.ledger.closed, 1);
   EXPECT_FALSE(b.drawn("tip_pill"));
+}
+
+// The pill's own colours in each theme: its fill the surface mixed a tenth of the way to the
+// accent, its outline the border mixed 55 % of the way, the faint highlight line along its top, and
+// the "New" badge on the accent in the on-accent colour.
+TEST(OptionsBarGui, TheTipPillTakesItsColoursFromItsThemesTable) {
+  struct Case {
+    AppTheme theme;
+    uint32_t surface, accent, border, on_accent;
+    uint8_t grey, alpha;
+  };
+  const Case cases[] = {
+      {AppTheme::DarkRosewood, 0x1A1613, 0xD2A05C, 0x5A4A38, 0x261A0E, 0x42, 0x0e},
+      {AppTheme::IvoryWhite, 0xFFFFFF, 0x56565A, 0xD2D2D7, 0xFFFFFF, 0x8f, 0x46},
+      {AppTheme::SonataGold, 0xFAF5ED, 0x945517, 0xD8C8B0, 0xFFFFFF, 0x8f, 0x46},
+      {AppTheme::Spruce, 0xFAF5ED, 0x945517, 0xD8C8B0, 0xFFFFFF, 0x8f, 0x46},
+      {AppTheme::Nocturn, 0xF8FBFF, 0x1C69C4, 0xCCDAEA, 0xFFFFFF, 0x8f, 0x46},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(theme::app_theme_name(c.theme));
+    Bar b(c.theme);
+    b.ctx.tool = T::Text;
+    b.services.ledger.is_new = true;
+    b.frame();
+    std::vector<theme::Color32> lines;
+    theme::watch_stroke_colors(&lines);
+    b.frame();
+    theme::watch_stroke_colors(nullptr);
+    const auto pill = ui::chrome::rect_of(b.gui, "tip_pill");
+    ASSERT_TRUE(pill);
+    const ImVec2 min{pill->min.x, pill->min.y}, max{pill->max.x + 1, pill->max.y + 1};
+    const auto in_pill = [&](theme::Color32 colour) { return theme::testing::vertices_in(colour, min, max); };
+    const theme::Color32 surface = theme::hex(c.surface), accent = theme::hex(c.accent), border = theme::hex(c.border);
+    EXPECT_GT(in_pill(theme::lerp_opaque(surface, accent, 0.10)), 0) << "the fill";
+    EXPECT_GT(in_pill(theme::lerp_opaque(border, accent, 0.55)), 0) << "the outline";
+    // The highlight line, as the drawing layer's colour of that grey at that opacity.
+    EXPECT_NE(std::find(lines.begin(), lines.end(), theme::from_unmultiplied(c.grey, c.grey, c.grey, c.alpha)),
+              lines.end())
+        << "the highlight line";
+    EXPECT_GT(in_pill(accent), 0) << "the bulb and the New badge";
+    EXPECT_GT(in_pill(theme::hex(c.on_accent)), 0) << "the bulb's drawing and the word New";
+  }
 }
 
 TEST(OptionsBarGui, NewTipsComeFirstOnAToolChange) {
