@@ -1419,18 +1419,16 @@ TEST_F(BoardFrameTest, ThePedalsPageForwardIsThePageKeysOwnStep) {
   b.keys.clear();
 }
 
-TEST(CrashReports, PathsBecomeFileNamesAndTheHomeFolderGoes) {
-  const char* old_home = std::getenv("HOME");
-  const std::string saved = old_home ? old_home : "";
-  ::setenv("HOME", "/home/ada", 1);
+// A failure text goes to the server as the program wrote it: only a panic's location and stack
+// trace have their folders redacted, never a message.
+TEST(CrashReports, TheFailureTextIsSentAsWritten) {
   BoardState b;
-  report_crash(b, "PDF Load Error: cannot open /home/ada/Scores/Étude op. 10.pdf in /tmp/x/render.c", "ada");
-  report_crash(b, "Worker died at ada's desk", "ada");
-  ::setenv("HOME", saved.c_str(), 1);
-  ASSERT_EQ(b.crash_reports.size(), 2u);
-  EXPECT_EQ(b.crash_reports[0], "PDF Load Error: cannot open Étude op. 10.pdf in render.c");
-  EXPECT_EQ(b.crash_reports[0].find("/home/ada"), std::string::npos);
-  EXPECT_EQ(b.crash_reports[1], "Worker died at ada's desk") << "text without paths stays as it is";
+  for (const std::string& text : {std::string("PDF Load Error: cannot open /home/ada/Scores/Étude op. 10.pdf"),
+                                 std::string("Worker died at ada's desk"), std::string()}) {
+    report_crash(b, text, "ada");
+    EXPECT_EQ(b.crash_reports.back(), text);
+  }
+  EXPECT_EQ(b.crash_reports.size(), 3u);
 }
 
 // The zoom's keys and their steps through the window: Ctrl with "=" (or "+", the shifted "=")

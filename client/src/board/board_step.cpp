@@ -45,29 +45,6 @@ namespace client::board {
 
 namespace {
 
-// Crash reports leave the machine: every path becomes its file name and the home folder goes.
-std::string scrub(std::string text) {
-  if (const char* home = std::getenv("HOME"); home && *home) {
-    const std::string h(home);
-    for (auto at = text.find(h); at != std::string::npos; at = text.find(h, at)) text.erase(at, h.size());
-  }
-  std::string out;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const std::size_t end = text.find_first_of(" \t\n", i);
-    std::string word = text.substr(i, end == std::string::npos ? std::string::npos : end - i);
-    if (word.find('/') != std::string::npos) {
-      const std::size_t slash = word.find_last_of('/');
-      word = word.substr(slash + 1);
-    }
-    out += word;
-    if (end == std::string::npos) break;
-    out += text[end];
-    i = end + 1;
-  }
-  return out;
-}
-
 }  // namespace
 
 void show_toast(BoardState& board, std::string text) {
@@ -77,7 +54,6 @@ void show_toast(BoardState& board, std::string text) {
 }
 
 void report_crash(BoardState& board, std::string text, std::string user, std::function<void()> repaint) {
-  text = scrub(std::move(text));
   board.crash_reports.push_back(text);
   crash::report_in_background(std::move(text), std::move(user), std::move(repaint));
 }
