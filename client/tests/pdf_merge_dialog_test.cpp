@@ -478,5 +478,43 @@ TEST(MergeDialog, CancelLabelReadsOnEveryTheme) {
   }
 }
 
+// "Add Pages" wears its own colours in both states: gold with dark text while it can add, the faint
+// grey fill with caption-grey text while it cannot; the toolkit's fading of a disabled item is not
+// laid over them.
+TEST(MergeDialog, TheAddButtonShowsItsNamedColoursEnabledAndDisabled) {
+  struct Case {
+    const char* selection;
+    bool has_bytes;
+    theme::Color32 fill, label;
+  };
+  const Case cases[] = {
+      {"all", true, theme::rgb(212, 175, 55), theme::rgb(28, 24, 18)},
+      {"0", true, theme::rgba(61, 61, 61, 12), theme::rgb(150, 142, 132)},
+      {"all", false, theme::rgba(61, 61, 61, 12), theme::rgb(150, 142, 132)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.selection) + (c.has_bytes ? " with bytes" : " without bytes"));
+    theme::testing::Harness h;
+    ImGui::GetIO().DisplaySize = {1440, 900};
+    page_ops::MergeDialogState s = four_page_source();
+    s.selection = c.selection;
+    s.has_source_bytes = c.has_bytes;
+    page_ops::MergeDialogAnswer a;
+    for (int i = 0; i < 2; ++i) h.frame([&] { a = page_ops::render_merge_modal(s, theme::modal_rule); });
+    ASSERT_GT(a.add_button.width(), 0);
+    const ImVec2 min{a.add_button.min.x, a.add_button.min.y}, max{a.add_button.max.x + 0.5f, a.add_button.max.y + 0.5f};
+    // The fill as the toolkit takes it (unmultiplied), or as stored where it is drawn premultiplied.
+    const ImU32 stored = IM_COL32(c.fill.r, c.fill.g, c.fill.b, c.fill.a);
+    int fill = theme::testing::vertices_in(c.fill, min, max);
+    const ImDrawData* data = ImGui::GetDrawData();
+    if (stored != theme::to_toolkit(c.fill))
+      for (int l = 0; l < data->CmdListsCount; ++l)
+        for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+          if (v.col == stored && v.pos.x >= min.x && v.pos.y >= min.y && v.pos.x < max.x && v.pos.y < max.y) ++fill;
+    EXPECT_GE(fill, 4) << "the button's fill";
+    EXPECT_GT(theme::testing::vertices_in(c.label, min, max), 20) << "the label's glyphs";
+  }
+}
+
 }  // namespace
 }  // namespace client::pdf

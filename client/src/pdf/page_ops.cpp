@@ -199,8 +199,13 @@ MergeDialogAnswer render_merge_modal(MergeDialogState& state, const theme::Modal
     const bool enabled = sel.can_add(state.has_source_bytes);
     theme::ButtonSpec add{theme::StyledText{"Add Pages", 13, enabled ? kDarkText : kCaption},
                           enabled ? kGold : rgba(61, 61, 61, 12), theme::kTransparent, 0, 7};
+    // Disabled, it takes no pointer, but keeps its own grey: the toolkit's fading of a disabled
+    // item would draw the faint fill and the caption grey paler still.
+    const float alpha = ImGui::GetStyle().Alpha;
     ImGui::BeginDisabled(!enabled);
+    ImGui::PushStyleVar(ImGuiStyleVar_Alpha, alpha);
     const auto add_response = theme::add(add);
+    ImGui::PopStyleVar();
     ImGui::EndDisabled();
     answer.add_button = last_rect();
     if (enabled && add_response.clicked) answer.apply = true;
