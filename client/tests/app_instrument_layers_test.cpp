@@ -617,6 +617,40 @@ TEST_F(AppInstrumentLayersTest, StaffBarsDrawTheirClefsHeadsAndRestsInTheMusicFo
   EXPECT_EQ(r.out, "[]\n") << "code points the music font lacks";
 }
 
+// A selected staff bar is framed by what its layout draws, grown by 3: the staff and the closing
+// bar line, and every glyph's box, 1.5 spaces either side of its anchor and its ink height above
+// (or below) it. Here a low whole note with a flat reaches left of the staff and below it.
+TEST_F(AppInstrumentLayersTest, ASelectedStaffBarIsFramedByWhatItDraws) {
+  namespace sb = shared::staff_bar;
+  sb::StaffBarData bar;
+  bar.id = "staff-framed";
+  bar.author = app->local_participant_name();
+  bar.pos = {0.1f, 0.5f};
+  bar.clef = sb::Clef::None;
+  bar.events = {{shared::metronome::NoteValue::Whole, false, {{-6, sb::StaffAccidental::Flat}}}};
+  ASSERT_TRUE(write_staff_bars(*app, {bar}));
+  const InstrumentLayers layers(*app);
+  const auto frames = [&] {
+    std::vector<theme::RectShape> out;
+    for (const auto& shape : layers.paint(16))
+      if (const auto* r = std::get_if<theme::RectShape>(&shape); r && r->rounding == 3) out.push_back(*r);
+    return out;
+  };
+  clear_selection(*app);
+  EXPECT_TRUE(frames().empty()) << "an unselected bar has no frame";
+  select(*app, tools::SelectedItem{tools::selected::StaffBar{bar.id}});
+  const auto f = frames();
+  ASSERT_EQ(f.size(), 1u);
+  // Space 6 on a 300 x 400 page at scale 1, the bar's origin at (30, 200). No header: the note's
+  // column starts 0.8 spaces in, its head 2.2 spaces further (it has an accidental), at x 18. The
+  // flat stands 0.844 + 0.25 + 0.452 spaces left of it, at 8.724, its box from -0.276; its ink
+  // bottom is 0.7 spaces below the head's step (y 30), at 34.2.
+  EXPECT_NEAR(f[0].rect.min.x, 30 - 0.276f - 3, 1e-3);
+  EXPECT_NEAR(f[0].rect.min.y, 200 - 12 - 3, 1e-3);
+  EXPECT_NEAR(f[0].rect.max.x, 30 + 180 + 3, 1e-3);
+  EXPECT_NEAR(f[0].rect.max.y, 200 + 34.2f + 3, 1e-3);
+}
+
 // The selection marks of the guides and diagrams drawn from a layout: a bow ruler's end handle
 // on its start's height, a pedal line's notches as small rings 4 points above it, a fingerboard
 // framed; nothing while unselected.

@@ -184,6 +184,54 @@ TEST(HarmonicLayout, HitGrowsTheBox) {
   EXPECT_TRUE(vh::hit(d, 100, 100, 50, 46.4f - 0.5f - 6, NAN));
 }
 
+// Every touch interval: the sounding pitch it names (stopped C4, 60, plus its semitones) and how
+// far above the stopped note its diamond stands; the diamond's five points around that centre.
+TEST(HarmonicLayout, EachTouchIntervalSoundsAndStandsAtItsDistance) {
+  struct Case {
+    vh::TouchInterval interval;
+    const char* label;
+    float above;
+  };
+  const Case cases[] = {{vh::TouchInterval::Octave, "(C5)", 22.75f},
+                        {vh::TouchInterval::Fifth, "(G5)", 13.0f},
+                        {vh::TouchInterval::Fourth, "(C6)", 9.75f},
+                        {vh::TouchInterval::MajorThird, "(E6)", 6.5f}};
+  for (const Case& c : cases) {
+    const auto d = harmonic(vh::HarmonicType::Artificial, 60, c.interval, true);
+    EXPECT_EQ(vh::sounding_label(d), c.label) << c.label;
+    // At unit 2 every length doubles: the stopped note's radius, the diamond and the label.
+    const auto l = vh::layout_at(d, 40, 300, 2);
+    ASSERT_EQ(l.dots.size(), 1u) << c.label;
+    EXPECT_FLOAT_EQ(l.dots[0].radius, 6.5f) << c.label;
+    const float cy = 300 - 2 * c.above;
+    ASSERT_EQ(l.strokes.size(), 1u) << c.label;
+    EXPECT_FLOAT_EQ(l.strokes[0].width, 2) << c.label;
+    EXPECT_FALSE(l.strokes[0].dashed) << c.label;
+    const std::vector<std::array<float, 2>> diamond = {
+        {40 - 8.4f, cy}, {40, cy - 7.2f}, {40 + 8.4f, cy}, {40, cy + 7.2f}, {40 - 8.4f, cy}};
+    ASSERT_EQ(l.strokes[0].points.size(), diamond.size()) << c.label;
+    for (std::size_t i = 0; i < diamond.size(); ++i) {
+      EXPECT_NEAR(l.strokes[0].points[i][0], diamond[i][0], 1e-3) << c.label << " point " << i;
+      EXPECT_NEAR(l.strokes[0].points[i][1], diamond[i][1], 1e-3) << c.label << " point " << i;
+    }
+    ASSERT_EQ(l.texts.size(), 1u) << c.label;
+    EXPECT_NEAR(l.texts[0].centre[0], 40, 1e-3) << c.label;
+    EXPECT_NEAR(l.texts[0].centre[1], cy - 7.2f - 13, 1e-3) << c.label;
+    EXPECT_FLOAT_EQ(l.texts[0].size, 14) << c.label;
+    // A natural harmonic stands where it is placed, with no stopped note.
+    const auto natural = vh::layout_at(harmonic(vh::HarmonicType::Natural, 60, c.interval, false), 40, 300, 2);
+    EXPECT_TRUE(natural.dots.empty() && natural.texts.empty()) << c.label;
+    EXPECT_NEAR(natural.strokes[0].points[1][1], 300 - 7.2f, 1e-3) << c.label;
+  }
+  // A stopped pitch high enough that the sum passes the top is named at 127 for every interval.
+  for (const Case& c : cases)
+    EXPECT_EQ(vh::sounding_label(harmonic(vh::HarmonicType::Artificial, 127, c.interval, true)), "(G9)") << c.label;
+  // Placed on a page, the marking is laid out at unit 1 around its page point.
+  auto placed = harmonic(vh::HarmonicType::Artificial, 60, vh::TouchInterval::Fifth, false);
+  placed.pos = {0.25f, 0.5f};
+  EXPECT_EQ(vh::layout(placed, 400, 600), vh::layout_at(placed, 100, 300, 1));
+}
+
 // A diagram read from JSON that is not one says what it expected: a violin fingerboard diagram,
 // for a value of the wrong type and for an array too short alike.
 TEST(FingerboardRecord, AJsonReadErrorNamesAViolinFingerboardDiagram) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <string_view>
 
 #include "shared/src/piano_guide/guide_geometry.hpp"
 
@@ -189,6 +191,78 @@ TEST(PianoGuideEditing, DialAndBadges) {
   EXPECT_EQ(st.badge(PianoGuideKind::PedalLine), "Ped. \u00bd");
   EXPECT_EQ(st.badge(PianoGuideKind::HandDistribution), "RH");
   EXPECT_EQ(st.badge(PianoGuideKind::Substitution), "1\u20132");
+}
+
+// Every substitution mark: the fingers drawn at the start and the end, and its dial label and
+// badge; the three arcs label the start only.
+TEST(PianoGuideLayout, EachSubstitutionMarkDrawsItsFingers) {
+  struct Case {
+    SubstitutionMark mark;
+    const char* start;
+    const char* end;  // empty: an arc, no label at the end
+    const char* label;
+  };
+  const Case cases[] = {
+      {SubstitutionMark::Sub12, "1", "2", "1\u20132"},      {SubstitutionMark::Sub21, "2", "1", "2\u20131"},
+      {SubstitutionMark::Sub45, "4", "5", "4\u20135"},      {SubstitutionMark::Sub54, "5", "4", "5\u20134"},
+      {SubstitutionMark::Sub34, "3", "4", "3\u20134"},      {SubstitutionMark::Sub43, "4", "3", "4\u20133"},
+      {SubstitutionMark::Sub13, "1", "3", "1\u20133"},      {SubstitutionMark::ThumbUnder, "1", "", "1_"},
+      {SubstitutionMark::CrossOver3, "3", "", "3^"},        {SubstitutionMark::CrossOver4, "4", "", "4^"},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    auto g = guide(PianoGuideKind::Substitution, {0.1f, 0.1f}, {0.2f, 0.1f});
+    g.style.substitution = c.mark;
+    const auto l = layout(g, {1000, 1000});
+    const bool arc = std::string_view(c.end).empty();
+    ASSERT_EQ(l.texts.size(), arc ? 1u : 2u) << c.label;
+    EXPECT_EQ(l.texts[0].text, c.start) << c.label;
+    EXPECT_EQ(l.texts[0].centre, (Vec2{100, 100})) << c.label;
+    if (!arc) {
+      EXPECT_EQ(l.texts[1].text, c.end) << c.label;
+      EXPECT_EQ(l.texts[1].centre, (Vec2{200, 100})) << c.label;
+    }
+    ASSERT_EQ(l.strokes.size(), 2u) << c.label;
+    EXPECT_EQ(l.strokes[0].points.size(), arc ? 13u : 2u) << c.label;
+    EXPECT_EQ(dial_label(PianoGuideKind::Substitution, static_cast<std::uint32_t>(i)), c.label);
+    EXPECT_EQ(g.style.badge(PianoGuideKind::Substitution), c.label);
+    EXPECT_EQ(PianoGuideStyle{}.with_dial_pick(PianoGuideKind::Substitution, static_cast<std::uint32_t>(i)).substitution,
+              c.mark);
+  }
+}
+
+// A clef-crossing arrow points at the higher end for Up and at the lower for Down; on a level
+// guide Up points at the end and Down at the start.
+TEST(PianoGuideLayout, ClefCrossingArrowsPointUpOrDown) {
+  struct Case {
+    HandMark mark;
+    Vec2 start, end;
+    Vec2 tip;
+  };
+  const Case cases[] = {
+      {HandMark::ClefCrossUp, {0.1f, 0.2f}, {0.2f, 0.1f}, {200, 100}},
+      {HandMark::ClefCrossUp, {0.1f, 0.1f}, {0.2f, 0.2f}, {100, 100}},
+      {HandMark::ClefCrossUp, {0.1f, 0.1f}, {0.2f, 0.1f}, {200, 100}},
+      {HandMark::ClefCrossDown, {0.1f, 0.2f}, {0.2f, 0.1f}, {100, 200}},
+      {HandMark::ClefCrossDown, {0.1f, 0.1f}, {0.2f, 0.2f}, {200, 200}},
+      {HandMark::ClefCrossDown, {0.1f, 0.1f}, {0.2f, 0.1f}, {100, 100}},
+  };
+  for (const Case& c : cases) {
+    auto g = guide(PianoGuideKind::HandDistribution, c.start, c.end);
+    g.style.hand = c.mark;
+    const auto l = layout(g, {1000, 1000});
+    ASSERT_EQ(l.strokes.size(), 2u);
+    ASSERT_EQ(l.strokes[0].points.size(), 2u);
+    EXPECT_NEAR(l.strokes[0].points[1][0], c.tip[0], 1e-3);
+    EXPECT_NEAR(l.strokes[0].points[1][1], c.tip[1], 1e-3);
+    EXPECT_NEAR(l.strokes[1].points[1][0], c.tip[0], 1e-3);
+    EXPECT_NEAR(l.strokes[1].points[1][1], c.tip[1], 1e-3);
+    EXPECT_TRUE(l.texts.empty());
+  }
+  // Both points in one place: the line alone, no head.
+  auto dot = guide(PianoGuideKind::HandDistribution, {0.1f, 0.1f}, {0.1f, 0.1f});
+  dot.style.hand = HandMark::ClefCrossUp;
+  EXPECT_EQ(layout(dot, {1000, 1000}).strokes.size(), 1u);
 }
 
 }  // namespace

@@ -212,4 +212,59 @@ TEST(ViolinStamps, EachSymbolsTextFontAndBox) {
   for (const auto& [key, half] : numerals) EXPECT_EQ(shared::stamp_ink::glyph_ratio(key), half) << key;
 }
 
+// Every bow division and contact point: the label above the ruler, the label below it and the
+// band's colour.
+TEST(BowRuler, EachDivisionAndContactPointHasItsLabelAndColour) {
+  const std::pair<BowDivisionPreset, const char*> divisions[] = {
+      {BowDivisionPreset::WholeBow, "W.B."}, {BowDivisionPreset::UpperHalf, "U.H."},
+      {BowDivisionPreset::LowerHalf, "L.H."}, {BowDivisionPreset::Middle, "M."},
+      {BowDivisionPreset::Frog, "Fr."},       {BowDivisionPreset::Point, "Pt."}};
+  struct Zone {
+    ContactPointZone zone;
+    const char* label;
+    std::array<std::uint8_t, 4> colour;
+  };
+  const Zone zones[] = {{ContactPointZone::Tasto, "Tasto", {70, 120, 200, 70}},
+                        {ContactPointZone::Ordinario, "Ord.", {150, 150, 150, 50}},
+                        {ContactPointZone::Ponticello, "Pont.", {200, 70, 60, 70}}};
+  for (const auto& [division, above] : divisions)
+    for (const Zone& z : zones) {
+      auto g = guide(ViolinGuideKind::BowRuler, {0.1f, 0.5f}, {0.5f, 0.5f});
+      g.style.division = division;
+      g.style.contact_point = z.zone;
+      const auto l = layout(g, 100, 100);
+      ASSERT_EQ(l.texts.size(), 2u) << above << " " << z.label;
+      EXPECT_EQ(l.texts[0].text, above);
+      EXPECT_EQ(l.texts[1].text, z.label);
+      ASSERT_EQ(l.bands.size(), 1u);
+      EXPECT_EQ(l.bands[0].colour, z.colour) << z.label;
+    }
+}
+
+// A portamento swings by (0.5 w + 2) sin(pi t) sin(2 pi t L / 8) across the line, up the page
+// where the swing is positive; its arrow head follows the straight line.
+TEST(ShiftLine, PortamentoSwingsAcrossTheStraightLine) {
+  auto g = guide(ViolinGuideKind::Shift, {0, 0.5f}, {1, 0.5f});
+  g.style.line_style = ShiftLineStyle::Portamento;
+  g.width = 2;
+  const auto l = layout(g, 100, 100);
+  ASSERT_EQ(l.strokes[0].points.size(), 101u);
+  const float a = 0.5f * 2 + 2;
+  for (int i : {1, 2, 25, 49, 50, 77}) {
+    const float t = static_cast<float>(i) / 100;
+    const float swing = a * std::sin(3.14159265f * t) * std::sin(2 * 3.14159265f * t * 100 / 8);
+    EXPECT_NEAR(l.strokes[0].points[static_cast<std::size_t>(i)][0], 100 * t, 1e-3) << i;
+    EXPECT_NEAR(l.strokes[0].points[static_cast<std::size_t>(i)][1], 50 - swing, 1e-3) << i;
+  }
+  // The head: h = 1.5 w + 5 = 8 back along the line, half of it to either side.
+  const std::vector<Vec2> head = {{92, 46}, {100, 50}, {92, 54}};
+  ASSERT_EQ(l.strokes[1].points.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_NEAR(l.strokes[1].points[i][0], head[i][0], 1e-3) << i;
+    EXPECT_NEAR(l.strokes[1].points[i][1], head[i][1], 1e-3) << i;
+  }
+  EXPECT_FLOAT_EQ(l.strokes[1].width, 2);
+  EXPECT_FALSE(l.strokes[1].dashed);
+}
+
 }  // namespace

@@ -116,7 +116,7 @@ void staff_layer(paint::LayerContext& ctx, const StaffShown& shown) {
     // grips and its play button.
     const bool active = shown.active == bar.id;
     if (active || (ctx.seams.is_selected && ctx.seams.is_selected(tools::kinds::staff.map, bar.id))) {
-      const auto b = shared::staff_bar::layout::bounds(bar, l);
+      const auto b = shared::staff_bar::layout::bounds(bar);
       const theme::Rect box{ctx.frame.page_point(origin + theme::Vec2{b[0], b[1]}),
                             ctx.frame.page_point(origin + theme::Vec2{b[2], b[3]})};
       ctx.out.shapes.push_back(theme::RectShape{box.expand(3, 3), 3, {}, {1.0f, theme::rgba(18, 86, 153, 153)}});

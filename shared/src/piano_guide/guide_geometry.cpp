@@ -63,12 +63,12 @@ void pedal_layout(GuideLayout& out, const PianoGuideData& g, const Frame& f) {
 void substitution_layout(GuideLayout& out, const PianoGuideData& g, const Frame& f) {
   const SubstitutionMark m = g.style.substitution;
   const bool dashed = g.style.dashed;
-  static constexpr char kPairs[7][2] = {{'1', '2'}, {'2', '1'}, {'4', '5'}, {'5', '4'},
-                                        {'3', '4'}, {'4', '3'}, {'1', '3'}};
-  const auto i = static_cast<std::size_t>(m);
-  if (i < 7) {
-    text(out, std::string(1, kPairs[i][0]), f.s);
-    text(out, std::string(1, kPairs[i][1]), f.e);
+  if (static_cast<std::size_t>(m) < 7) {
+    // The mark's label is its two finger digits either side of a dash: the first stands at the
+    // start, the second at the end.
+    const std::string fingers = label(m);
+    text(out, fingers.substr(0, 1), f.s);
+    text(out, fingers.substr(fingers.size() - 1), f.e);
     if (f.L > 14) {
       const Vec2 a = add(f.s, mul(f.u, 7)), b = sub(f.e, mul(f.u, 7));
       out.strokes.push_back({{a, b}, f.w, dashed});

@@ -257,32 +257,7 @@ StaffLayout layout_within_limits(const StaffBarData& bar) {
   return out;
 }
 
-}  // namespace
-
-bool stem_up(const StaffEvent& event, Stem stem) {
-  if (stem == Stem::Up) return true;
-  if (stem == Stem::Down) return false;
-  if (event.heads.empty()) return false;
-  if (event.heads.size() == 1) return event.heads[0].step < 4;
-  int lo = event.heads[0].step, hi = lo;
-  for (const StaffHead& h : event.heads) lo = std::min<int>(lo, h.step), hi = std::max<int>(hi, h.step);
-  return lo + hi < 8;
-}
-
-std::string digits(std::uint8_t n) {
-  std::string out;
-  for (char c : std::to_string(n)) out += ch(0xE080 + static_cast<char32_t>(c - '0'));
-  return out;
-}
-
-StaffLayout layout(const StaffBarData& bar) {
-  if (breaks_limits(bar)) return layout_within_limits(bar.sanitized());
-  return layout_within_limits(bar);
-}
-
-std::array<float, 4> bounds(const StaffBarData& bar) { return bounds(bar, layout(bar)); }
-
-std::array<float, 4> bounds(const StaffBarData& bar, const StaffLayout& l) {
+std::array<float, 4> bounds_of(const StaffBarData& bar, const StaffLayout& l) {
   const float s = bar.space;
   std::array<float, 4> b = {0, -2 * s, bar.length, 2 * s};
   auto add = [&](float x, float y) {
@@ -298,11 +273,7 @@ std::array<float, 4> bounds(const StaffBarData& bar, const StaffLayout& l) {
   return b;
 }
 
-std::optional<StaffPart> hit(const StaffBarData& bar, bool with_grips, Vec2 point, float t) {
-  return hit(bar, layout(bar), with_grips, point, t);
-}
-
-std::optional<StaffPart> hit(const StaffBarData& bar, const StaffLayout& l, bool with_grips, Vec2 p, float t) {
+std::optional<StaffPart> hit_in(const StaffBarData& bar, const StaffLayout& l, bool with_grips, Vec2 p, float t) {
   if (!std::isfinite(p[0]) || !std::isfinite(p[1])) return std::nullopt;
   const float s = bar.space;
   if (with_grips) {
@@ -342,6 +313,35 @@ std::optional<StaffPart> hit(const StaffBarData& bar, const StaffLayout& l, bool
     return part;
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+bool stem_up(const StaffEvent& event, Stem stem) {
+  if (stem == Stem::Up) return true;
+  if (stem == Stem::Down) return false;
+  if (event.heads.empty()) return false;
+  if (event.heads.size() == 1) return event.heads[0].step < 4;
+  int lo = event.heads[0].step, hi = lo;
+  for (const StaffHead& h : event.heads) lo = std::min<int>(lo, h.step), hi = std::max<int>(hi, h.step);
+  return lo + hi < 8;
+}
+
+std::string digits(std::uint8_t n) {
+  std::string out;
+  for (char c : std::to_string(n)) out += ch(0xE080 + static_cast<char32_t>(c - '0'));
+  return out;
+}
+
+StaffLayout layout(const StaffBarData& bar) {
+  if (breaks_limits(bar)) return layout_within_limits(bar.sanitized());
+  return layout_within_limits(bar);
+}
+
+std::array<float, 4> bounds(const StaffBarData& bar) { return bounds_of(bar, layout(bar)); }
+
+std::optional<StaffPart> hit(const StaffBarData& bar, bool with_grips, Vec2 point, float t) {
+  return hit_in(bar, layout(bar), with_grips, point, t);
 }
 
 }  // namespace shared::staff_bar::layout

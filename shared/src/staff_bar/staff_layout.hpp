@@ -85,13 +85,11 @@ std::string digits(std::uint8_t n);
 // The layout of the bar within the record's limits (a stored bar breaking them is read as
 // sanitized first).
 StaffLayout layout(const StaffBarData& bar);
-// Min x, min y, max x, max y of what is drawn, grips left out.
+// Min x, min y, max x, max y of what is drawn, grips left out. Like `hit`, it lays the bar out
+// afresh on every call: nothing is kept between calls.
 std::array<float, 4> bounds(const StaffBarData& bar);
-std::array<float, 4> bounds(const StaffBarData& bar, const StaffLayout& laid_out);
 // The first part under the point with tolerance t; grips only when `with_grips`.
 std::optional<StaffPart> hit(const StaffBarData& bar, bool with_grips, Vec2 point, float t);
-std::optional<StaffPart> hit(const StaffBarData& bar, const StaffLayout& laid_out, bool with_grips, Vec2 point,
-                             float t);
 
 }  // namespace layout
 
