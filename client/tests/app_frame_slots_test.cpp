@@ -137,6 +137,9 @@ TEST(AppFrameSlots, TheChromeAndItsOverlaysRunInTheirOrderBeforeTheBoard) {
 
 // Over the pages the board drew this frame: the arrival vignette, then the metronome's glow over
 // it, then the ruler's rhythm editor beside them; the frame's epilogue and its end after all three.
+// The phase is the board's alone: the canvas's own work on what it laid out follows the canvas at
+// once, and no other feature's step sits between the vignette, the glow, the rhythm editor and the
+// epilogue (only the repaint for a dialog the epilogue opened comes before the frame's end).
 TEST(AppFrameSlots, TheVignetteTheGlowAndTheRhythmEditorFollowTheCanvasInThatOrder) {
   const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
   const auto at = [&](std::string_view slot) { return slot_index(*app, slot); };
@@ -144,6 +147,13 @@ TEST(AppFrameSlots, TheVignetteTheGlowAndTheRhythmEditorFollowTheCanvasInThatOrd
                                     "instrument tools", "frame epilogue", "end of frame"};
   for (std::size_t i = 1; i < std::size(order); ++i)
     EXPECT_LT(at(order[i - 1]), at(order[i])) << order[i - 1] << " before " << order[i];
+  const std::string_view adjacent[] = {"magic pen",          "canvas",          "audio from the board",
+                                       "speed trap",         "comment jump flash", "shared current page",
+                                       "viewport report",    "mark arrivals",   "metronome glow",
+                                       "instrument tools",   "frame epilogue",  "dialogs opened since",
+                                       "end of frame"};
+  for (std::size_t i = 1; i < std::size(adjacent); ++i)
+    EXPECT_EQ(at(adjacent[i - 1]) + 1, at(adjacent[i])) << adjacent[i] << " right after " << adjacent[i - 1];
 }
 
 // The frame keeps the window in step first, takes in the documents from outside, runs its polls
@@ -484,9 +494,9 @@ TEST(AppFrameSlots, TheBoardFrameRunsItsStepsInTheBoardFramesOrder) {
       "chrome",            "toolbox strip",    "options bar",     "ruler audio",
       "bottom bar",        "part pill and timeline", "metronome bar", "arrival toast", "tool rail",
       "notation toolbar",  "board overlays",   "page-turn overlays", "pedal badge",       "setlist pill",     "preferences",     "audio windows",
-      "search window",     "transposition",     "magic pen",        "canvas",          "mark arrivals",
-      "metronome glow",    "instrument tools",  "audio from the board", "speed trap", "comment jump flash",
-      "shared current page", "viewport report",   "frame epilogue", "end of frame",
+      "search window",     "transposition",     "favorites sync",   "account sync",    "magic pen",
+      "canvas",            "audio from the board", "speed trap",    "comment jump flash", "shared current page",
+      "viewport report",   "mark arrivals",     "metronome glow",   "instrument tools", "frame epilogue", "end of frame",
       "woodwork",          "test driver",
   };
   for (std::size_t i = 1; i < std::size(order); ++i)

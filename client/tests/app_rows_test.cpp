@@ -25,6 +25,7 @@
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/ui/toolbar/widgets.hpp"
+#include "client/src/ui/metric_ruler_rhythm_editor/rhythm_editor.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
@@ -990,8 +991,26 @@ TEST_F(AppRowsTest, CustomRhythmOpensTheRulersRhythmEditorWhoseValuesGoOnItsRail
   h.run_frame(*app);
   ASSERT_TRUE(click_control(h, *app, "Remove last"));
   EXPECT_EQ(top(), 0u);
+  // The rail is one of the editor's two state bytes, kept in the GUI's memory under the editor's
+  // own id: Bottom chosen stays chosen in the frames after and through a close and a reopening.
+  namespace re = ui::metric_ruler_rhythm_editor;
+  const auto choices = [&] {
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(h.imgui());
+    const re::EditorChoices kept = re::editor_choices();
+    ImGui::SetCurrentContext(previous);
+    return kept;
+  };
+  EXPECT_EQ(choices(), re::EditorChoices{}) << "the top rail and notes at first";
+  ASSERT_TRUE(click_control(h, *app, "Bottom"));
+  h.run_frame(*app);
+  const re::EditorChoices bottom{shared::metric_ruler::Rail::Bottom, false};
+  EXPECT_EQ(choices(), bottom);
+  h.run_frame(*app);
+  EXPECT_EQ(choices(), bottom);
   ASSERT_TRUE(click_control(h, *app, "Done"));
   EXPECT_FALSE(shown("Remove last")) << "closed by Done";
+  EXPECT_EQ(choices(), bottom) << "kept while the editor is closed";
   EXPECT_EQ(stored().metric_ruler_rhythms.count(id), 1u) << "closing keeps the rhythm";
   ui::toolbar::set_trace(false);
 }

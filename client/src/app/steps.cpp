@@ -221,26 +221,29 @@ constexpr std::string_view kFrameSlots[] = {
     "audio windows",
     "search window",
     "transposition",
-    // The magic pen's gesture sees the tool the chrome gave this frame, and the board draws it.
+    // After the moderation windows: the account's favourite tools and symbol overrides, taken in
+    // before the board's last phase so that nothing of another feature runs inside it.
+    "favorites sync",
+    "account sync",
+    // The board's last phase: the magic pen's gesture sees the tool the chrome gave this frame,
+    // and the board draws it.
     "magic pen",
     "canvas",
-    // Over the pages the board drew: the arrival vignette, then the metronome's glow over it.
-    "mark arrivals",
-    "metronome glow",
-    "instrument tools",
-    // What the board left for the audio windows: a pin tapped there opens its inspector, and a
-    // recording started there shows its window, in the next frame, asked for at once.
-    "audio from the board",
-    // The board's frame ends as it began it: the dwell check of the page turned, the flash of a
-    // comment jumped to once its page is reached, the current page handed to the page loader,
+    // The rest of the canvas's own work, over what it laid out: what the board left for the audio
+    // windows (a pin tapped there opens its inspector, and a recording started there shows its
+    // window, in the next frame, asked for at once), the dwell check of the page turned, the flash
+    // of a comment jumped to once its page is reached, the current page handed to the page loader,
     // and this client's viewport sent to the room.
+    "audio from the board",
     "speed trap",
     "comment jump flash",
     "shared current page",
     "viewport report",
-    // After the moderation windows: the account's favourite tools and symbol overrides.
-    "favorites sync",
-    "account sync",
+    // Over the pages the board drew: the arrival vignette, then the metronome's glow over it, then
+    // the ruler's rhythm editor beside them; the frame epilogue right after.
+    "mark arrivals",
+    "metronome glow",
+    "instrument tools",
     "frame epilogue",
     "dialogs opened since",
     "end of frame",

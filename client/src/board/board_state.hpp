@@ -18,7 +18,6 @@
 #include "client/src/canvas/page_load.hpp"
 #include "client/src/frame/frame_ctx.hpp"
 #include "platform/src/shell/input.hpp"
-#include "shared/src/metric_ruler/custom_rhythm.hpp"
 #include "shared/src/metronome/metronome.hpp"
 
 // The tool in hand and what it keeps (board_tools_state.hpp), made and freed by the application's
@@ -82,10 +81,6 @@ struct BoardState {
   std::unique_ptr<BoardTools> tools;
   // What the board drew in the last frame.
   canvas::BoardDrawn drawn;
-  // The metric ruler rhythm editor's own choices, kept between frames and between openings: the
-  // rail being written and whether rests are placed.
-  shared::metric_ruler::Rail rhythm_rail = shared::metric_ruler::Rail::Top;
-  bool rhythm_rests = false;
   // The metronome's glow the last frame painted over the board (none without one), and the
   // rectangle it lit.
   std::optional<shared::metronome::MetronomeGlow> glow_drawn;

@@ -645,9 +645,10 @@ void render_metric_ruler_rhythm_editor(const Deps& d) {
     at = canvas::ruler_on_board(board.drawn, board.pages, board.crop, ruler, target->second, beams);
   }
   if (!at) return;
-  board::BoardState& kept = *d->board();
-  const auto edit = ui::metric_ruler_rhythm_editor::render_rhythm_editor(*at, ruler.config, target->second,
-                                                                         kept.rhythm_rail, kept.rhythm_rests);
+  namespace re = ui::metric_ruler_rhythm_editor;
+  re::EditorChoices choices = re::editor_choices();
+  const auto edit = re::render_rhythm_editor(*at, ruler.config, target->second, choices.rail, choices.rests);
+  re::keep_editor_choices(choices);
   if (!edit) return;
   namespace oe = ui::metric_ruler_rhythm_editor::rhythm_edit;
   namespace ne = notation_tools::rhythm_edit;
@@ -658,7 +659,7 @@ void render_metric_ruler_rhythm_editor(const Deps& d) {
   notation_tools::RhythmEdit change = ne::Clear{};
   if (const auto* add = std::get_if<oe::Add>(&*edit)) change = ne::Place{add->note};
   if (std::holds_alternative<oe::RemoveLast>(*edit)) change = ne::RemoveLast{};
-  if (d->edit_metric_ruler_rhythm(kept.rhythm_rail, change)) mark_changed(d);
+  if (d->edit_metric_ruler_rhythm(choices.rail, change)) mark_changed(d);
 }
 
 }  // namespace

@@ -166,11 +166,34 @@ std::optional<RhythmEdit> rhythm_editor_ui(const mr::MetricRulerConfig& config, 
   return edit;
 }
 
+namespace {
+
+constexpr const char* kEditorId = "##metric_ruler_rhythm_editor";
+
+// The two bytes in one value of the toolkit's memory: the rail in the low byte, rests in the next.
+std::uint32_t choices_key() { return ImHashStr(kEditorId) ^ 0x52485931u; }
+
+}  // namespace
+
+EditorChoices editor_choices() {
+  const std::optional<double> kept = theme::temp_get(choices_key());
+  if (!kept) return {};
+  const auto bytes = static_cast<std::uint32_t>(*kept);
+  EditorChoices c;
+  c.rail = (bytes & 0xff) == static_cast<std::uint32_t>(mr::Rail::Bottom) ? mr::Rail::Bottom : mr::Rail::Top;
+  c.rests = ((bytes >> 8) & 0xff) != 0;
+  return c;
+}
+
+void keep_editor_choices(const EditorChoices& c) {
+  theme::temp_set(choices_key(), static_cast<double>(static_cast<std::uint32_t>(c.rail) | (c.rests ? 1u << 8 : 0u)));
+}
+
 std::optional<RhythmEdit> render_rhythm_editor(Rect ruler, const mr::MetricRulerConfig& config,
                                                const mr::CustomRhythm& rhythm, mr::Rail& rail, bool& rests) {
   const EditorPlacement p = rhythm_editor_placement(ruler, 0);
   ImGui::SetNextWindowPos(iv(p.at), ImGuiCond_Always, ImVec2(0, p.bottom_left ? 1.0f : 0.0f));
-  if (!ImGui::FindWindowByName("##metric_ruler_rhythm_editor")) theme::request_repaint();
+  if (!ImGui::FindWindowByName(kEditorId)) theme::request_repaint();
   // A floating area in the style's popup frame, as the lists and colour popups: the window draws
   // no background or edge of its own, the frame (its shadow, fill and outline, the popup's
   // corners) is painted behind the card's content.
@@ -178,7 +201,7 @@ std::optional<RhythmEdit> render_rhythm_editor(Rect ruler, const mr::MetricRuler
   const float rounding = style.PopupRounding;
   ImGui::PushStyleColor(ImGuiCol_WindowBg, 0);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
-  ImGui::Begin("##metric_ruler_rhythm_editor", nullptr,
+  ImGui::Begin(kEditorId, nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize |
                    ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoNav);
   ImGui::PopStyleVar();

@@ -51,8 +51,20 @@ theme::Vec2 value_glyph_origin(Rect button, std::string_view glyph, float shift)
 // the placing mode (`rests`: rests instead of notes) are changed in place by its segments.
 std::optional<RhythmEdit> rhythm_editor_ui(const mr::MetricRulerConfig& config, const mr::CustomRhythm& rhythm,
                                            mr::Rail& rail, bool& rests);
+// The editor's two state bytes: the rail being written and whether rests are placed. They live in
+// the GUI toolkit's memory under the editor's own id, from one frame to the next and from one
+// opening to the next (the top rail and notes until the editor first changes them).
+struct EditorChoices {
+  mr::Rail rail = mr::Rail::Top;
+  bool rests = false;
+  bool operator==(const EditorChoices&) const = default;
+};
+// The choices as the current GUI context keeps them.
+EditorChoices editor_choices();
+// Writes the choices back into the current GUI context's memory.
+void keep_editor_choices(const EditorChoices& choices);
 // The card itself, placed by the ruler's rectangle on screen. `rail` and `rests` are the editor's
-// choices its caller keeps between frames, changed in place by the card.
+// choices (editor_choices), changed in place by the card.
 std::optional<RhythmEdit> render_rhythm_editor(Rect ruler, const mr::MetricRulerConfig& config,
                                                const mr::CustomRhythm& rhythm, mr::Rail& rail, bool& rests);
 
