@@ -487,7 +487,7 @@ TEST(AppFrameSlots, TheBoardFrameRunsItsStepsInTheBoardFramesOrder) {
       "converting screen", "account",           "sign-in screen",   "account screens",  "audio QR answers",
       "account answers",   "deleted account and user name", "reports and blocks", "sign-out", "invitation answer",
       "start page",        "account settings",
-      "frame prologue",    "hands-free",       "network",         "metronome",
+      "frame prologue",    "hands-free",       "hands-free and preferences keys", "network",         "metronome",
       "ticks",             "page overlays",     "score playback",   "bar fixer's playback", "flashes",
       "commands",          "recap replay",
       "rehearsal timeline", "zoom",             "page loader",      "dialogs",         "unsaved marks",
@@ -518,7 +518,8 @@ TEST(AppFrameSlots, TheBoardFrameRunsItsStepsInTheBoardFramesOrder) {
       {"board overlays", "page-turn overlays"},
       {"audio QR answers", "account answers"}, {"account answers", "deleted account and user name"},
       {"deleted account and user name", "reports and blocks"}, {"sign-out", "invitation answer"},
-      {"account", "sign-in screen"},          {"sign-in screen", "account screens"},
+      {"account", "sign-in screen"},          {"sign-in screen", "account screens"},  {"hands-free", "hands-free and preferences keys"},
+      {"hands-free and preferences keys", "overlay clock"},
   };
   for (const auto& [before, after] : adjacent) EXPECT_EQ(at(before) + 1, at(after)) << after << " right after " << before;
   // A frame ended by a screen that takes the window still runs hands-free, the metronome, the

@@ -31,6 +31,8 @@
 #include "client/src/app/overlays_calls.hpp"
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/hands_free/hands_free.hpp"
+#include "client/src/ticks/ticks_state.hpp"
+#include "client/src/ui/toolbar/bars_state.hpp"
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/canvas/overlays/arrival_toast.hpp"
 #include "client/src/rooms_frame/rooms.hpp"
@@ -1417,6 +1419,37 @@ TEST_F(BoardFrameTest, ThePedalsPageForwardIsThePageKeysOwnStep) {
   app->library->runtime.playback.reset();
   app->library->runtime.advance_requested = false;
   b.keys.clear();
+}
+
+// The hands-free pause key and the preferences key are carried out right after hands-free, before
+// the room's messages and the rest of the frame's commands; a key of another step waits for it.
+TEST_F(BoardFrameTest, TheHandsFreePauseAndPreferencesKeysGoRightAfterHandsFree) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(pages_settled(h, *app));
+  const auto& names = app->frame_schedule.names;
+  const auto at = std::find(names.begin(), names.end(), "hands-free and preferences keys");
+  ASSERT_NE(at, names.end());
+  ASSERT_NE(at, names.begin());
+  EXPECT_EQ(*(at - 1), "hands-free");
+  app->history->config.hands_free.enabled = true;
+  app->ticks->preferences_open = false;
+  const bool paused = app->bars->toolbox.hands_free.paused();
+  using frame::commands::Command;
+  app->commands->queued = {{Command::OpenFile, {}, true},
+                           {Command::ToggleHandsFreePause, {}, true},
+                           {Command::OpenPreferences, {}, true}};
+  sh::FrameRequests requests;
+  auto signal = std::make_shared<sh::RepaintSignal>([] { return sh::Clock::now(); }, [] {});
+  sh::Frame frame(h.imgui(), signal, sh::Clock::now(), sh::Clock::now(), {}, requests);
+  app->frame_schedule.steps[static_cast<std::size_t>(at - names.begin())](frame);
+  EXPECT_TRUE(app->ticks->preferences_open);
+  EXPECT_NE(app->bars->toolbox.hands_free.paused(), paused);
+  ASSERT_EQ(app->commands->queued.size(), 1u);
+  EXPECT_EQ(app->commands->queued.front().command, Command::OpenFile);
+  app->commands->queued.clear();
+  app->ticks->preferences_open = false;
+  h.run_frame(*app);
 }
 
 // A failure text goes to the server as the program wrote it: only a panic's location and stack

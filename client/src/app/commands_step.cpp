@@ -112,9 +112,12 @@ using frame::commands::Command;
 
 // The keys that the frame reads at its own places: the forScore import key before the library's
 // dialogs; in the prologue Ctrl+F first of all, then, after the updater's answers, the global
-// shortcuts (open, quit, crop, comments) and the tool and practice keys.
+// shortcuts (open, quit, crop, comments) and the tool and practice keys; after hands-free its pause
+// and the preferences keys.
 constexpr Command kForscoreShortcut[] = {Command::ImportForscore};
 constexpr Command kSearchShortcut[] = {Command::ToggleSearch};
+// Right after hands-free: its pause key, then the preferences key.
+constexpr Command kHandsFreeAndPreferences[] = {Command::ToggleHandsFreePause, Command::OpenPreferences};
 constexpr Command kGlobalShortcuts[] = {
     Command::OpenFile,           Command::Quit,          Command::OpenCrop,           Command::ToggleComments,
     Command::ChooseTool,         Command::ToggleMetronome, Command::ToggleAuditionPlayback,
@@ -130,6 +133,9 @@ void install(PdfViewerApp& app, frame::Registry& slots) {
   });
   slots.fill("search shortcut", [&app](platform::shell::Frame& f) {
     if (app.commands) app.frame_slots.carry_out_keyed(*app.commands, f, kSearchShortcut);
+  });
+  slots.fill("hands-free and preferences keys", [&app](platform::shell::Frame& f) {
+    if (app.commands) app.frame_slots.carry_out_keyed(*app.commands, f, kHandsFreeAndPreferences);
   });
   slots.fill("global shortcuts", [&app](platform::shell::Frame& f) {
     if (app.commands) app.frame_slots.carry_out_keyed(*app.commands, f, kGlobalShortcuts);

@@ -155,6 +155,8 @@ constexpr std::string_view kFrameSlots[] = {
     // name, the metronome, then the other ticks; the page's layers are made afresh before score
     // playback adds its playhead to them.
     "hands-free",
+    // The hands-free pause and the preferences keys, before the room's messages of this frame.
+    "hands-free and preferences keys",
     "overlay clock",
     "network",
     "presenter",
