@@ -1558,6 +1558,15 @@ TEST_F(AppInstrumentDialsTest, ADoubleClickOnABarreWithTheMoverReopensItsDialToR
   h.tap_key(sh::Key::Escape);
   h.run_frames_until_idle(*app, 4);
   EXPECT_FALSE(barre_dial(*app));
+  // A barre band that ends without an end of its own (released with no dragged frame) opens no
+  // dial, and a dial still waiting to relabel an erased barre is let go with it.
+  pick(ToolType::Barre);
+  overlays::frame_state(*app).barre_dial = overlays::OpenBarreDial{0, {0.45f, 0.5f}, 0.6f, first.id};
+  h.run_frame(*app);
+  ASSERT_TRUE(barre_dial(*app).has_value()) << "it waits for its barre";
+  ASSERT_TRUE(app->board->tools->page.actions.barre_drag_done);
+  app->board->tools->page.actions.barre_drag_done(std::nullopt);
+  EXPECT_FALSE(barre_dial(*app)) << "the relabelling is let go and no dial opens";
   pick(ToolType::Mover);
 
   // A double click on bare paper opens nothing.
