@@ -1238,6 +1238,29 @@ TEST_F(AppInstrumentDialsTest, AFingerboardDiagramClickedAtThePageEdgeStaysOnThe
   EXPECT_NEAR(d.pos[1], 0.5f, 0.02f) << "the other coordinate stays where it was clicked";
 }
 
+// A free click lays a new diagram at the tool's scale as the diagram's own range holds it: a
+// setting below the range is its smallest size, above it its largest, and one that is not a
+// number the ordinary size.
+TEST_F(AppInstrumentDialsTest, ANewFingerboardDiagramTakesTheToolsScaleHeldToItsRange) {
+  struct Case {
+    float setting, scale;
+  };
+  const Case cases[] = {{0.0f, 0.5f}, {-1.0f, 0.5f}, {0.8f, 0.8f}, {3.0f, 1.5f}, {std::nanf(""), 1.0f}};
+  pick(ToolType::ViolinFingerboardDiagram);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    app->tool_styles->violin_fingerboard_scale = c.setting;
+    h.click(on_page(*app, 0, 0.3f, 0.4f));
+    h.run_frames_until_idle(*app, 6);
+    ASSERT_TRUE(fingerboard_panel_open(*app));
+    EXPECT_FLOAT_EQ(fingerboard_panel_data(*app).scale, c.scale);
+    // Put away unstored: nothing was drawn in it.
+    app->board->tools->instruments->fingerboard.editor.reset();
+    instrument_testing::clear_selection(*app);
+    for (int i = 0; i < 24; ++i) h.run_frame(*app);
+  }
+}
+
 TEST_F(AppInstrumentDialsTest, ThePianoGuideDialGivesAWaitingGuideItsMarkOrLetsItGo) {
   namespace pg = shared::piano_guide;
   auto guides = [&] { return stored_piano_guides(*app); };
@@ -1535,6 +1558,15 @@ TEST_F(AppInstrumentDialsTest, ADoubleClickOnABarreWithTheMoverReopensItsDialToR
   h.tap_key(sh::Key::Escape);
   h.run_frames_until_idle(*app, 4);
   EXPECT_FALSE(barre_dial(*app));
+  // A barre band that ends without an end of its own (released with no dragged frame) opens no
+  // dial, and a dial still waiting to relabel an erased barre is let go with it.
+  pick(ToolType::Barre);
+  overlays::frame_state(*app).barre_dial = overlays::OpenBarreDial{0, {0.45f, 0.5f}, 0.6f, first.id};
+  h.run_frame(*app);
+  ASSERT_TRUE(barre_dial(*app).has_value()) << "it waits for its barre";
+  ASSERT_TRUE(app->board->tools->page.actions.barre_drag_done);
+  app->board->tools->page.actions.barre_drag_done(std::nullopt);
+  EXPECT_FALSE(barre_dial(*app)) << "the relabelling is let go and no dial opens";
   pick(ToolType::Mover);
 
   // A double click on bare paper opens nothing.

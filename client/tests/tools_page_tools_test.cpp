@@ -139,6 +139,43 @@ TEST(PageTools, WritesInARoomSetTheFramesDocumentChangedFlag) {
   }
 }
 
+// A band that lays a ruler, or a tape that was placed, flags the frame whether or not a room is
+// joined; a slur's band, as its click, only in a room; a tape that was not placed flags nothing.
+TEST(PageTools, ABandFlagsTheFrameWhenItLaysARulerOrATape) {
+  struct Case {
+    const char* name;
+    ToolType tool;
+    bool in_room;
+    bool placed;  // what the tape's placement answers
+    bool changed;
+  };
+  const Case cases[] = {
+      {"ruler band alone", ToolType::MetricRuler, false, true, true},
+      {"ruler band in a room", ToolType::MetricRuler, true, true, true},
+      {"tape band alone", ToolType::MaskingTape, false, true, true},
+      {"tape band in a room", ToolType::MaskingTape, true, true, true},
+      {"tape band not placed", ToolType::MaskingTape, false, false, false},
+      {"slur band alone", ToolType::Ligado, false, true, false},
+      {"slur band in a room", ToolType::Ligado, true, true, true},
+  };
+  for (const Case& c : cases) {
+    Board b(c.in_room);
+    int rulers = 0, tapes = 0;
+    b.tools.actions.place_metric_ruler = [&rulers](model::Point, std::optional<model::Point>, float, uint16_t) {
+      ++rulers;
+      return true;
+    };
+    b.tools.actions.place_masking_tape = [&tapes, &c](uint16_t, std::optional<model::Point>, model::Point, float,
+                                                      float) {
+      ++tapes;
+      return c.placed;
+    };
+    b.drag(c.tool, {100, 100}, {400, 300});
+    EXPECT_EQ(b.frame.document_changed, c.changed) << c.name;
+    EXPECT_EQ(rulers + tapes + static_cast<int>(b.keys("ligados_map").size()), 1) << c.name << ": one band laid";
+  }
+}
+
 // While the rehearsal timeline is open no click stores a dot or lays a ruler; once it closes
 // the same clicks do.
 TEST(PageTools, TheTimelineLockHoldsTheDotAndTheRuler) {

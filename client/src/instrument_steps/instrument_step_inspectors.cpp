@@ -57,11 +57,12 @@ bool open_diagram_inspector(const Deps& d, const tools::PageToolInput& in, ToolT
       return it.fingerboard.editor.has_value();
     }
   }
+  // A free click: nothing selected, and no diagram of the tool's own kind under the pointer.
   if (tool == ToolType::ViolinFingerboardDiagram && r.any_click() && !r.double_clicked && !it.fingerboard.editor &&
-      !d->board()->tools->selection) {
+      !d->board()->tools->selection && !in.over_own_kind) {
     namespace vf = shared::violin_fingerboard;
     const tools::ToolStyles& s = *d->tool_styles();
-    const float scale = vf::clamp_scale(s.violin_fingerboard_scale > 0 ? s.violin_fingerboard_scale : 1.0f);
+    const float scale = vf::clamp_scale(s.violin_fingerboard_scale);
     // The click is the diagram's top-left, moved just enough to keep the whole box on the page.
     const float zoom = std::max(in.scale, 0.01f);
     const auto at = vf::placement_pos(std::clamp(pos[0], 0.0f, 1.0f), std::clamp(pos[1], 0.0f, 1.0f), scale, w / zoom,

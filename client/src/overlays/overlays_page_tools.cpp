@@ -20,10 +20,16 @@ tools::ToolType before_page_tools(OverlaysFrameState& o, const OverlaysPageTools
   const tools::ToolType tool = facts.tool;
   o.page_areas.push_back(OverlaysFrameState::PageArea{in.page, in.response.hovered, in.response.dragged});
   // A barre line drawn with the Barre tool opens the barre dial at its start.
+  // With an end the dial opens for a new barre (no barre is being relabelled); without one it stays
+  // closed, and a dial still waiting to relabel a barre (one a peer erased) is let go.
   t.page.actions.barre_drag_done = [&o](const std::optional<std::pair<tools::PagePoint, model::Point>>& done) {
-    if (done)
+    if (done) {
       o.barre_dial = OpenBarreDial{
           done->first.first, {done->first.second[0], done->first.second[1]}, done->second[0], std::nullopt};
+    } else {
+      o.barre_dial.reset();
+      o.barre_dial_centre.reset();
+    }
   };
   const auto* picked = std::get_if<mp::Picked>(&o.pen.phase);
   t.page.dial_idle = !(picked && (picked->tool == tools::ToolType::Ligado || picked->tool == tools::ToolType::Barre));

@@ -107,8 +107,9 @@ bool page_rubber_band(ToolType tool, const PageToolInput& in, bool may_start, Ru
       if (!end) slots->clear();  // with an end the dial keeps both until it closes
       return false;
     case ToolType::Ligado:
+      // As by its click, a slur dragged out flags the frame only in a room.
       place_ligado(t, in.page, end, start, W, H);
-      changed = true;
+      changed = t.in_room;
       break;
     case ToolType::MetricRuler:
       if (actions.place_metric_ruler) changed = actions.place_metric_ruler(start, end, W, in.page);
@@ -119,7 +120,7 @@ bool page_rubber_band(ToolType tool, const PageToolInput& in, bool may_start, Ru
     default: break;
   }
   slots->clear();
-  return changed && t.in_room;
+  return changed;
 }
 
 std::vector<shared::masking_tape::MaskingTapeData> tapes_on_page(const platform::crdt::ReadTxn& txn,

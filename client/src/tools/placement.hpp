@@ -89,8 +89,8 @@ struct RubberBands {
 
 // The rubber-band block of one page for one frame. `may_start`: nothing selected and the
 // pointer not over a mark of the tool's kind (and, for the barre and slur, the magic-pen dial
-// idle; for the tape, tools unlocked). True when a mark was placed in a room, so that the frame
-// sends its update.
+// idle; for the tape, tools unlocked). True when a ruler was laid or a tape placed, and when a
+// slur was laid in a room: the frame's document-changed flag.
 bool page_rubber_band(ToolType tool, const PageToolInput& in, bool may_start, RubberBands& bands, PlaceTarget& target,
                       const RubberBandActions& actions);
 
