@@ -387,11 +387,8 @@ TEST_F(AppOverlaysTest, ATextEditedInPlaceIsNotPaintedUnderItsEditor) {
     SCOPED_TRACE(e.name);
     sh::Harness h;
     const ReleaseApp release{this};
-    PdfViewerApp* app = start(h, {score().string()});
-    ASSERT_TRUE(run_until_pages(h, *app));
-    set_username(*app, "ann");
-    app->tool_styles->text_color = ink;
-    set_current_tool(*app, tools::ToolType::Text);
+    PdfViewerApp* app = start_writing_text(h, ink);
+    ASSERT_TRUE(app);
     click_at(h, *app, on_screen(*app, 0, 0.5f, 0.4f));
     type_and_enter(h, *app, "andante");
     const std::vector<model::TextData> placed = texts(*app);
@@ -479,11 +476,8 @@ TEST_F(AppOverlaysTest, ATypedTextKeepsItsRowsWhenStored) {
     SCOPED_TRACE(c.what);
     sh::Harness h;
     const ReleaseApp release{this};
-    PdfViewerApp* app = start(h, {score().string()});
-    ASSERT_TRUE(run_until_pages(h, *app));
-    set_username(*app, "ann");
-    app->tool_styles->text_color = ink;
-    set_current_tool(*app, tools::ToolType::Text);
+    PdfViewerApp* app = start_writing_text(h, ink);
+    ASSERT_TRUE(app);
     const sh::Vec2 at = on_screen(*app, 0, 0.1f, 0.4f);
     click_at(h, *app, at);
     ASSERT_TRUE(ot::text_input(*app).open);
