@@ -471,6 +471,7 @@ TEST_F(AppOverlaysTest, ATypedTextKeepsItsRowsWhenStored) {
   const Case cases[] = {
       {"one long line", {"poco a poco crescendo e accelerando fino al fine"}},
       {"a long line, then a short one", {"sempre legato e cantabile, la melodia ben marcata", "dolce"}},
+      {"four lines, more than the field's least rows", {"Andante", "sempre legato e cantabile fino alla fine", "p", "rit."}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -511,8 +512,9 @@ TEST_F(AppOverlaysTest, ATypedTextKeepsItsRowsWhenStored) {
     const float row = (typed.max_y - typed.min_y) / static_cast<float>(c.lines.size());
     ASSERT_EQ(texts(*app)[0].text.find('\n') == std::string::npos, c.lines.size() == 1);
     EXPECT_NEAR(stored.max_y - stored.min_y, typed.max_y - typed.min_y, row / 2) << "the same rows";
-    EXPECT_NEAR(stored.max_x - stored.min_x, typed.max_x - typed.min_x, row / 2) << "the same longest row";
+    EXPECT_NEAR(stored.max_x - stored.min_x, typed.max_x - typed.min_x, 3.0f) << "the same longest row, whole";
     EXPECT_NEAR(stored.min_x, typed.min_x, 2.0f) << "from the same place";
+    EXPECT_NEAR(stored.min_y, typed.min_y, 2.0f) << "at the same height: the field did not scroll";
   }
 }
 
