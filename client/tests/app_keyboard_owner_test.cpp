@@ -8,6 +8,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <any>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -43,6 +44,7 @@
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/start_page/start_step.hpp"
 #include "client/src/library_window/library_window_state.hpp"
+#include "client/src/theme/style.hpp"
 #include "client/src/ui/rails.hpp"
 #include "client/src/ui/export_dialog.hpp"
 #include "client/src/ticks/ticks_state.hpp"
@@ -620,6 +622,15 @@ TEST_F(AppDocumentsTest, AnEscapeBehindADialogClosesWhatIsOpenBehindItWithIt) {
     ASSERT_TRUE(at) << "the row draws " << label;
     frame_testing::click_in_frames(hh, a, *at);
   };
+  // The audition tempo field's memory of the text typed in it (empty while it is not typed in).
+  static constexpr auto audition_tempo_text = [](sh::Harness& hh) -> std::any& {
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(hh.imgui());
+    ImGuiWindow* pill = ImGui::FindWindowByName("settings_pill");
+    const ImGuiID id = pill ? pill->GetID("audition_tempo") : 0;
+    ImGui::SetCurrentContext(previous);
+    return theme::temp_slot(hh.imgui(), id);
+  };
   const Picker pickers[] = {
       {"a hub's flyout", [](sh::Harness& hh, PdfViewerApp&) { ui::chrome::set_open_flyout(hh.imgui(), 0); },
        [](sh::Harness& hh, PdfViewerApp&) { return ui::chrome::open_flyout(hh.imgui()).has_value(); }},
@@ -687,9 +698,11 @@ TEST_F(AppDocumentsTest, AnEscapeBehindADialogClosesWhatIsOpenBehindItWithIt) {
          a.history->config.audition_bpm = 90;
          instrument_testing::set_current_tool(a, ToolType::PassageAudition);
          hh.run_frames_until_idle(a, 3);
-         a.bars->options->audition_tempo.editing = std::string("150");
+         // "150" typed in the field: its text, where the field keeps it, under the id of
+         // "audition_tempo" in the options bar's window.
+         audition_tempo_text(hh) = std::string("150");
        },
-       [](sh::Harness&, PdfViewerApp& a) { return a.bars->options->audition_tempo.editing.has_value(); },
+       [](sh::Harness& hh, PdfViewerApp&) { return audition_tempo_text(hh).has_value(); },
        [](const PdfViewerApp& a) { EXPECT_EQ(a.history->config.audition_bpm, 90) << "the typed tempo is not taken"; }},
       // The page's inputs, a text typed into each: Escape drops it, and nothing is stored.
       {"a new text's input",

@@ -3,7 +3,9 @@
 // blank score in the headless harness, with clicks, typing and the turned page's points. Only the
 // facade, the harness and the marks' records are parsed here; what reads the board's and the
 // sidecar's states is defined in app_overlays_fixture.cpp.
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +53,9 @@ class AppOverlaysTest : public AppDocumentsTest {
   static sh::Vec2 on_screen(const PdfViewerApp& app, std::size_t page, float x, float y);
   // The texts stored in the document.
   static std::vector<model::TextData> texts(const PdfViewerApp& app);
+  // The application started on the score with its pages loaded, the user "ann" and the Text tool
+  // in hand, writing in `ink`; null when the pages did not come.
+  PdfViewerApp* start_writing_text(sh::Harness& h, const std::array<std::uint8_t, 4>& ink);
 };
 
 }  // namespace client::app::documents_test

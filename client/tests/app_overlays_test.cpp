@@ -10,6 +10,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <functional>
@@ -386,11 +387,8 @@ TEST_F(AppOverlaysTest, ATextEditedInPlaceIsNotPaintedUnderItsEditor) {
     SCOPED_TRACE(e.name);
     sh::Harness h;
     const ReleaseApp release{this};
-    PdfViewerApp* app = start(h, {score().string()});
-    ASSERT_TRUE(run_until_pages(h, *app));
-    set_username(*app, "ann");
-    app->tool_styles->text_color = ink;
-    set_current_tool(*app, tools::ToolType::Text);
+    PdfViewerApp* app = start_writing_text(h, ink);
+    ASSERT_TRUE(app);
     click_at(h, *app, on_screen(*app, 0, 0.5f, 0.4f));
     type_and_enter(h, *app, "andante");
     const std::vector<model::TextData> placed = texts(*app);
@@ -433,6 +431,90 @@ TEST_F(AppOverlaysTest, ATextEditedInPlaceIsNotPaintedUnderItsEditor) {
     ASSERT_EQ(after.size(), 1u);
     EXPECT_EQ(after[0].text, e.stored);
     EXPECT_GE(painted(), shown) << "the mark is painted again once the edit ends";
+  }
+}
+
+// A text typed in place keeps its rows when it is stored: a line longer than the field's least
+// width of 150 points stays one row in the field, as the page paints it once stored, and a line
+// break typed is a row break in both; the field grows to hold the line.
+TEST_F(AppOverlaysTest, ATypedTextKeepsItsRowsWhenStored) {
+  const std::array<std::uint8_t, 4> ink{30, 160, 90, 255};
+  // The box of the vertices in the ink's colour drawn by `only` (the field), or by every list but
+  // `apart` (the page); an empty box when there are none.
+  struct Box {
+    float min_x = 1e9f, min_y = 1e9f, max_x = -1e9f, max_y = -1e9f;
+    bool empty() const { return max_x < min_x; }
+  };
+  // Only what lies right of and below the click (the options row's swatch of the ink is elsewhere).
+  const auto ink_box = [&](const ImDrawList* only, const ImDrawList* apart, sh::Vec2 from) {
+    Box b;
+    const ImU32 want = theme::to_toolkit(theme::rgb(ink[0], ink[1], ink[2]));
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int l = 0; l < data->CmdListsCount; ++l) {
+      const ImDrawList* list = data->CmdLists[l];
+      if ((only && list != only) || (apart && list == apart)) continue;
+      for (const ImDrawVert& v : list->VtxBuffer)
+        if (v.col == want && v.pos.x >= from.x - 4 && v.pos.y >= from.y - 4 && v.pos.x < from.x + 700 &&
+            v.pos.y < from.y + 150) {
+          b.min_x = std::min(b.min_x, v.pos.x);
+          b.min_y = std::min(b.min_y, v.pos.y);
+          b.max_x = std::max(b.max_x, v.pos.x);
+          b.max_y = std::max(b.max_y, v.pos.y);
+        }
+    }
+    return b;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;  // typed with Shift+Enter between them
+  };
+  const Case cases[] = {
+      {"one long line", {"poco a poco crescendo e accelerando fino al fine"}},
+      {"a long line, then a short one", {"sempre legato e cantabile, la melodia ben marcata", "dolce"}},
+      {"four lines, more than the field's least rows", {"Andante", "sempre legato e cantabile fino alla fine", "p", "rit."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sh::Harness h;
+    const ReleaseApp release{this};
+    PdfViewerApp* app = start_writing_text(h, ink);
+    ASSERT_TRUE(app);
+    const sh::Vec2 at = on_screen(*app, 0, 0.1f, 0.4f);
+    click_at(h, *app, at);
+    ASSERT_TRUE(ot::text_input(*app).open);
+    for (std::size_t i = 0; i < c.lines.size(); ++i) {
+      if (i > 0) {
+        h.tap_key(sh::Key::Enter, sh::Modifiers{.shift = true});
+        h.run_frame(*app);
+        h.run_frame(*app);
+      }
+      h.text(c.lines[i]);
+      h.run_frame(*app);
+    }
+    // The field takes the width of the text typed in the frames before; the window, its field's.
+    h.run_frame(*app);
+    h.run_frame(*app);
+    const ImGuiWindow* editor = ImGui::FindWindowByName("##text_input_area");
+    ASSERT_TRUE(editor && editor->WasActive);
+    const Box typed = ink_box(editor->DrawList, nullptr, at);
+    ASSERT_FALSE(typed.empty());
+    EXPECT_GT(typed.max_x - typed.min_x, 150.0f) << "the line is longer than the field's least width";
+    EXPECT_GE(editor->Size.x, typed.max_x - typed.min_x) << "the field holds its longest row";
+
+    h.tap_key(sh::Key::Enter);
+    h.run_frames_until_idle(*app, 6);
+    ASSERT_FALSE(ot::text_input(*app).open);
+    ASSERT_EQ(texts(*app).size(), 1u);
+    const ImGuiWindow* gone = ImGui::FindWindowByName("##text_input_area");
+    const Box stored = ink_box(nullptr, gone ? gone->DrawList : nullptr, at);
+    ASSERT_FALSE(stored.empty());
+    // The caret (in the ink's colour too) may reach a little past the letters in the field.
+    const float row = (typed.max_y - typed.min_y) / static_cast<float>(c.lines.size());
+    ASSERT_EQ(texts(*app)[0].text.find('\n') == std::string::npos, c.lines.size() == 1);
+    EXPECT_NEAR(stored.max_y - stored.min_y, typed.max_y - typed.min_y, row / 2) << "the same rows";
+    EXPECT_NEAR(stored.max_x - stored.min_x, typed.max_x - typed.min_x, 3.0f) << "the same longest row, whole";
+    EXPECT_NEAR(stored.min_x, typed.min_x, 2.0f) << "from the same place";
+    EXPECT_NEAR(stored.min_y, typed.min_y, 2.0f) << "at the same height: the field did not scroll";
   }
 }
 

@@ -845,6 +845,50 @@ TEST_F(AppRowsMarksTest, TheKeyboardRowOpensWithItsBadgeNamingTheArmedPreset) {
   ui::toolbar::set_trace(false);
 }
 
+// The keyboard row's badge is marked whenever the row customizes a selected diagram, the key
+// editor open or not; while the editor is open a selected diagram lends the tool nothing.
+TEST_F(AppRowsMarksTest, TheKeyboardBadgeIsMarkedForASelectedDiagramWithTheEditorOpenOrNot) {
+  namespace pk = shared::piano_keyboard;
+  tools::ToolStyles& styles = *app->tool_styles;
+  styles.piano_keyboard_preset = pk::KeyboardPreset::FiveFinger;
+  styles.piano_keyboard_octaves = 2;
+  pick(ToolType::PianoKeyboardDiagram);
+  frame_testing::click_in_frames(h, *app, on_page(*app, 0, 0.3f, 0.3f));
+  auto boards = instrument_testing::stored_piano_keyboards(*app);
+  ASSERT_EQ(boards.size(), 1u);
+  pk::PianoKeyboardData placed = boards.begin()->second;
+  placed.octaves = 3;
+  app->write_piano_keyboard(placed);
+  const std::string badge = "\U0001f3b9 Keyboard \u00b7 5-finger";
+  struct Case {
+    const char* what;
+    bool select, editor, lit;
+    uint8_t octaves_after;  // the tool's octaves once the row was drawn
+  };
+  for (const Case& c : {Case{"nothing selected", false, false, false, 2},
+                        Case{"a diagram selected", true, false, true, 3},
+                        Case{"selected, the key editor open", true, true, true, 2}}) {
+    SCOPED_TRACE(c.what);
+    app->board->tools->instruments->dials.keyboard.editor.reset();
+    instrument_testing::clear_selection(*app);
+    styles.piano_keyboard_octaves = 2;
+    if (c.editor) {
+      app->edit_piano_keyboard(placed.id);
+      styles.piano_keyboard_octaves = 2;
+    }
+    if (c.select) instrument_testing::select(*app, tools::SelectedItem{tools::selected::PianoKeyboard{placed.id}});
+    ui::toolbar::set_trace(true);
+    ui::toolbar::trace().clear();
+    h.run_frame(*app);
+    const ui::toolbar::TracedItem* item = ui::toolbar::traced(badge);
+    ui::toolbar::set_trace(false);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->selected, c.lit);
+    EXPECT_EQ(styles.piano_keyboard_octaves, c.octaves_after);
+  }
+  app->board->tools->instruments->dials.keyboard.editor.reset();
+}
+
 // An octaves, labels or hand click reaches the diagram placed last with that one value: its other
 // values stay its own, though the tool is armed with others.
 TEST_F(AppRowsMarksTest, AKeyboardRowClickChangesOnlyItsOwnValueOfTheDiagramPlacedLast) {

@@ -55,13 +55,17 @@ TEST(LibraryRuntimeUser, ASwitchResetsTheScreensAndOwesARescan) {
   f.r.advance_requested = true;
   f.r.rescan_pending = false;
   f.r.ui.confirm_reset = true;
-  EXPECT_TRUE(switch_library_user(f.r, f.library, "Ana@X.org", f.w));
+  EXPECT_TRUE(switch_library_user(f.r, f.library, "Ana@X.org", f.w, [&] {
+    EXPECT_FALSE(f.r.ui.confirm_reset) << "the screens are fresh before the thumbnails are made";
+    f.library.calls.push_back("thumbnails");
+  }));
   EXPECT_FALSE(f.r.playback);
   EXPECT_FALSE(f.r.advance_requested) << "the next stop of a setlist that ended is not asked for";
   EXPECT_FALSE(f.r.ui.confirm_reset);
   EXPECT_TRUE(f.r.rescan_pending);
-  EXPECT_FALSE(switch_library_user(f.r, f.library, "ana@x.org", f.w));
-  EXPECT_EQ(f.library.calls, (std::vector<std::string>{"switch user:ana@x.org", "seed"}));
+  EXPECT_FALSE(switch_library_user(f.r, f.library, "ana@x.org", f.w, [&] { f.library.calls.push_back("thumbnails"); }));
+  EXPECT_EQ(f.library.calls, (std::vector<std::string>{"switch user:ana@x.org", "thumbnails", "seed"}))
+      << "the new user's thumbnails are made before the starter scores are seeded";
 }
 
 TEST(LibraryNoteOpened, KnownFileItsSidecarOrANewPdf) {

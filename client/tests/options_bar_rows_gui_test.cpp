@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <any>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "client/src/ui/toolbar/widgets.hpp"
 #include "shared/src/audition/tempo.hpp"
 #include "client/src/theme/draw.hpp"
+#include "client/src/theme/style.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
 #include "client/tests/theme_harness.hpp"
@@ -428,11 +430,10 @@ TEST(OptionsBarAuditionGui, StepperAndDrag) {
   Frames f;
   uint16_t bpm = 238;
   std::optional<uint16_t> handed;
-  TempoFieldState field;
   // As the row: what the stepper hands back is stored within 30..240.
   f.body = [&] {
     Row row;
-    if (auto v = tempo_stepper(row, bpm, field)) {
+    if (auto v = tempo_stepper(row, bpm)) {
       handed = v;
       bpm = shared::audition::clamp_base_bpm(*v);
     }
@@ -466,10 +467,9 @@ TEST(OptionsBarAuditionGui, StepperAndDrag) {
 TEST(OptionsBarAuditionGui, StepperPillAndField) {
   Frames f;
   uint16_t bpm = 30;
-  TempoFieldState field;
   f.body = [&] {
     Row row;
-    if (auto v = tempo_stepper(row, bpm, field)) bpm = *v;
+    if (auto v = tempo_stepper(row, bpm)) bpm = *v;
   };
   f.frame();
   const TracedItem* minus = traced("\u2212");
@@ -510,18 +510,25 @@ TEST(OptionsBarAuditionGui, TypedTempoIsHandedBackOnlyWhenItChangesTheTempo) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     Frames f;
-    TempoFieldState field;
-    field.editing = std::string(c.text);
     std::optional<uint16_t> handed;
+    // The text being typed, where the field keeps it: under the id of "audition_tempo" in the
+    // window the stepper is drawn in.
+    const std::string* typing = nullptr;
+    bool put = false;
     f.body = [&] {
+      std::any& slot = theme::temp_slot(nullptr, ImGui::GetID("audition_tempo"));
+      if (!put) slot = std::string(c.text);
+      put = true;
       Row row;
-      if (auto v = tempo_stepper(row, 100, field)) handed = v;
+      if (auto v = tempo_stepper(row, 100)) handed = v;
+      typing = std::any_cast<std::string>(&slot);
     };
     f.frame();
+    ASSERT_NE(typing, nullptr) << "the field is being typed in";
     f.h.tap(ImGuiKey_Enter, f.wrapped());
     f.frame();
     EXPECT_EQ(handed, c.handed);
-    EXPECT_FALSE(field.editing.has_value()) << "the field closes";
+    EXPECT_EQ(typing, nullptr) << "the field closes and forgets the text";
   }
 }
 

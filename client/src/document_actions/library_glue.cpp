@@ -73,7 +73,7 @@ void seed_if_new(LibraryRuntime& r, LibraryPort& library, const DocumentWorld& w
 }
 
 bool switch_library_user(LibraryRuntime& r, LibraryPort& library, const std::optional<std::string>& account,
-                         const DocumentWorld& world) {
+                         const DocumentWorld& world, const std::function<void()>& new_thumbnails) {
   if (!library.switch_user(account)) return false;
   // A running forScore import reads its unpacked files and removes them itself; any other
   // dialog's are removed now.
@@ -81,6 +81,7 @@ bool switch_library_user(LibraryRuntime& r, LibraryPort& library, const std::opt
       !std::holds_alternative<::client::library::forscore_phase::Importing>(r.forscore_import->phase))
     library.discard_forscore(r.forscore_import->source.string());
   ::client::library::reset(r.ui);
+  if (new_thumbnails) new_thumbnails();
   r.playback.reset();
   r.advance_requested = false;
   ::client::library::close_forscore(r.forscore_import);

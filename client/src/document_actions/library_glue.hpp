@@ -90,9 +90,12 @@ std::optional<fs::path> take_queued_save(const DocumentWorld& world);
 std::optional<std::string> profile_from_env(const char* value);
 
 void seed_if_new(LibraryRuntime& r, LibraryPort& library, const DocumentWorld& world);
-// A changed account switches the library and resets everything tied to the last one.
+// A changed account switches the library and resets everything tied to the last one, in this
+// order: the screens' state and `new_thumbnails` (the thumbnail cache made anew over the new
+// user's folder), then the setlist, the dialogs and the rescan owed, and last the starter scores
+// seeded into a library that never had them.
 bool switch_library_user(LibraryRuntime& r, LibraryPort& library, const std::optional<std::string>& account,
-                         const DocumentWorld& world);
+                         const DocumentWorld& world, const std::function<void()>& new_thumbnails);
 // Called every frame: rescans the tracked folders when the dashboard appears, when one is owed, or
 // when the window regains focus on the dashboard 5 s or more after the last rescan. True when a
 // rescan started.

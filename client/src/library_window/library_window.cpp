@@ -35,7 +35,7 @@ using library::LibraryCategory;
 
 
 library::LibraryManager* manager(LibraryWindowState& w, const LibraryInputs& in) {
-  if (w.runtime.manager || w.open_error || !in.settings_folder) return w.runtime.manager.get();
+  if (w.runtime.manager || !in.settings_folder) return w.runtime.manager.get();
   library::ManagerServices services;
   services.wake = [hook = w.repaint_hook] {
     std::lock_guard<std::mutex> lock(hook->mutex);

@@ -119,10 +119,9 @@ void switch_user(LibraryWindowState& w, const LibraryInputs& in, Commands& out,
   if (!manager(w, in)) return;
   bool switched = false;
   in->with_session([&](da::DocumentSession&, da::DocumentWorld& world) {
-    switched = da::switch_library_user(w.runtime, *w.port, account, world);
+    switched = da::switch_library_user(w.runtime, *w.port, account, world, [&w] { make_thumbnails(w); });
   });
   if (!switched) return;
-  make_thumbnails(w);
   w.runtime.ui.view = library::HubView::Recent;
 }
 

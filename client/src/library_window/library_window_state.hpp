@@ -42,9 +42,8 @@ struct LibraryWindowState {
   document_actions::LibraryRuntime runtime;
   // The commands' view of the runtime's library; it ends before the library does.
   std::unique_ptr<document_actions::ManagerPort> port;
-  // The account the library belongs to (none: the local library) and whether the open failed.
+  // The account the library belongs to (none: the local library).
   std::optional<std::string> account;
-  std::optional<std::string> open_error;
   // The signed-in account the last frame saw; unset before the first frame.
   std::optional<std::optional<std::string>> followed;
   // The start page scrolls to the library at the next frame.

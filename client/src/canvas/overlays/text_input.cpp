@@ -2,6 +2,9 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "client/src/bidi/bidi.hpp"
 #include "client/src/bidi/caret.hpp"
 #include "client/src/text_graphemes/text_graphemes.hpp"
@@ -33,8 +36,6 @@ TextInputResult text_input_overlay(TextInputState& st, std::uint16_t page, const
   }
   theme::EditorOptions o;
   o.multiline = true;
-  o.rows = 3;
-  o.width = 150;
   o.font_size = cx.size * scale;
   o.text_color = theme::from_unmultiplied(cx.color[0], cx.color[1], cx.color[2], cx.color[3]);
   o.caret_color = o.text_color;
@@ -51,7 +52,18 @@ TextInputResult text_input_overlay(TextInputState& st, std::uint16_t page, const
     if (!bidi::holds_rtl(text)) return std::nullopt;
     return tools::text_box(text, size).width * scale;
   };
-  o.layouter = bidi::create_bidi_layouter(theme::font_for(theme::Family::Proportional, o.font_size), o.font_size);
+  // The page paints a stored text with its rows broken only where the text breaks its lines, so
+  // the field does the same: its rows are never wrapped at its width, and the field is as wide as
+  // its longest row (150 points at the least) and as tall as its rows (3 at the least), so that
+  // what was typed keeps its rows and its place when stored (the field never scrolls) and every
+  // letter of it lies inside the field, where a click places the caret.
+  const bidi::Layouter rows = bidi::create_bidi_layouter(theme::font_for(theme::Family::Proportional, o.font_size),
+                                                         o.font_size);
+  o.layouter = [rows](std::string_view text, float) { return rows(text, INFINITY); };
+  const bidi::Galley typed = rows(st.buffer, INFINITY);
+  o.width = std::max(150.0f, std::ceil(typed.width) + 2);
+  // One row more than typed, for the line break a Shift+Enter of this frame may add.
+  o.rows = std::max<int>(3, static_cast<int>(typed.rows.size()) + 1);
   // Several Backspace or Delete presses in one frame each take a whole cluster.
   theme::ToolkitEditorRegion ui;
   text_graphemes::grapheme_key_prepass(ui, id, st.buffer);

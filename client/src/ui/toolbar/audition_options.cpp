@@ -87,10 +87,8 @@ theme::Color32 hint_colour(theme::AppTheme th) {
 }
 }  // namespace
 
-AuditionReport show_audition_row(ui::toolbar::Row& row, const AuditionValues& v, theme::AppTheme th,
-                                 ui::toolbar::TempoFieldState* tempo_field) {
+AuditionReport show_audition_row(ui::toolbar::Row& row, const AuditionValues& v, theme::AppTheme th) {
   AuditionReport r;
-  ui::toolbar::TempoFieldState scratch;
   // 3 points between controls and none between lines, segments padded 5 by 1, 20 points high.
   row.spacing = 3;
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(3, 0));
@@ -118,7 +116,7 @@ AuditionReport show_audition_row(ui::toolbar::Row& row, const AuditionValues& v,
   r.note_names = ui::toolbar::draw_segment(row, v.solfege ? "Do Re Mi" : "ABCD", false)
                      .fancy_tooltip("Name notes as letters (C D E) or fixed-Do solfège (Do Re Mi).")
                      .clicked;
-  r.tempo = ui::toolbar::tempo_stepper(row, v.base_bpm, tempo_field ? *tempo_field : scratch);
+  r.tempo = ui::toolbar::tempo_stepper(row, v.base_bpm);
   r.doubtful = ui::toolbar::draw_segment(row, "Doubtful", v.doubtful_sound)
                    .fancy_tooltip("Play doubtful bars: the bars the reader can't verify rest, or play what could be "
                                   "read, and are washed in coral. Off: they stay silent, and everything else keeps "

@@ -72,8 +72,6 @@ std::vector<InstrumentEntry> instrument_entries(const InstrumentChoice& choice, 
 std::vector<ui::toolbar::OptionEntry<float>> speed_entries(float speed);
 std::string play_tooltip(const AuditionValues& v);
 
-// `tempo_field`: the tempo stepper's typing and drag state, kept by the caller between frames.
-AuditionReport show_audition_row(ui::toolbar::Row& row, const AuditionValues& v, theme::AppTheme theme,
-                                 ui::toolbar::TempoFieldState* tempo_field = nullptr);
+AuditionReport show_audition_row(ui::toolbar::Row& row, const AuditionValues& v, theme::AppTheme theme);
 
 }  // namespace client::ui::toolbar

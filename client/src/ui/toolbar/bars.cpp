@@ -324,7 +324,7 @@ class AppBarServices : public ui::toolbar::BarServices {
     v.doubtful_sound = c.play_doubtful_bars;
     if (const auto* r = std::get_if<mode::Room>(&(*d_.mode))) v.room_host = r->hosted;
     d_->audition_row_state(v);
-    const ui::toolbar::AuditionReport r = ui::toolbar::show_audition_row(row, v, c.theme, &bars_.options->audition_tempo);
+    const ui::toolbar::AuditionReport r = ui::toolbar::show_audition_row(row, v, c.theme);
     if (ctx_.gui) chrome::note_rect(ctx_.gui, "audition_badge", r.badge);
     d_->apply_audition_row(r);
   }

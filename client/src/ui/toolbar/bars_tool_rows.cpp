@@ -391,7 +391,8 @@ void draw_piano_keyboard_row(const Deps& d, ui::toolbar::Row& row, ui::toolbar::
   auto& keyboard = d.board->tools->instruments->dials.keyboard;
   // Each diagram the row writes is an undo step of its own.
   const instrument_tools::InstrumentEdits& edits = d->instrument_edits();
-  // The row shows the selected diagram's values while no editor is open.
+  // The row shows the selected diagram's values while no editor is open; its badge is marked for a
+  // selected diagram all the same, the editor open or not.
   if (!keyboard.editor && selected)
     if (const auto d = edits.stored_piano_keyboard(*selected)) {
       s.piano_keyboard_octaves = d->octaves;
@@ -402,7 +403,7 @@ void draw_piano_keyboard_row(const Deps& d, ui::toolbar::Row& row, ui::toolbar::
     }
   ui::toolbar::piano_badge(row, tools::ToolType::PianoKeyboardDiagram,
                            ui::toolbar::keyboard_preset_name(static_cast<uint8_t>(s.piano_keyboard_preset)),
-                           !keyboard.editor && selected.has_value());
+                           selected.has_value());
   ui::toolbar::KeyboardValues armed{s.piano_keyboard_preset, s.piano_keyboard_octaves, s.piano_keyboard_labels,
                                 s.piano_keyboard_hand,   s.piano_keyboard_scale,   s.piano_keyboard_color};
   const ui::toolbar::KeyboardReport r =

@@ -3,6 +3,8 @@
 #include "client/src/ui/toolbar/dispatch.hpp"
 
 #include <algorithm>
+#include <any>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -583,14 +585,17 @@ Response capsule_button(std::string_view label, bool enabled, const StepperColou
 
 }  // namespace
 
-std::optional<uint16_t> tempo_stepper(Row& row, uint16_t bpm, TempoFieldState& field) {
+std::optional<uint16_t> tempo_stepper(Row& row, uint16_t bpm) {
   std::optional<uint16_t> out;
+  // The field's memory: the text while it is typed, the drag while it is dragged.
+  std::any& typing = theme::temp_slot(nullptr, ImGui::GetID("audition_tempo"));
+  const std::string* editing = std::any_cast<std::string>(&typing);
   const AppTheme th = theme::active_theme();
   const StepperColours c = stepper_colours(th), green = audition_green(th);
   const std::string number = std::to_string(bpm);
   const Vec2 ns = theme::measure_text(number, 12, theme::Family::Monospace);
   const float unit = unit_width();
-  const float field_w = field.editing ? 42 + 8 : ns.x + unit + 10;
+  const float field_w = editing ? 42 + 8 : ns.x + unit + 10;
   const float minus_w = std::max(18.0f, theme::measure_text("\u2212", 12).x + 4);
   const float plus_w = std::max(18.0f, theme::measure_text("+", 12).x + 4);
   const float width = 3 + minus_w + field_w + plus_w + 3, height = 20;
@@ -605,9 +610,9 @@ std::optional<uint16_t> tempo_stepper(Row& row, uint16_t bpm, TempoFieldState& f
   if (capsule_button("\u2212", can_step_down(bpm), c, cy).fancy_tooltip("Slower").clicked) out = stepped_audition_bpm(bpm, -1);
   ImGui::PushID("audition_tempo");
   const Vec2 fat = vv(ImGui::GetCursorScreenPos());
-  if (field.editing) {
+  if (editing) {
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%s", field.editing->c_str());
+    std::snprintf(buf, sizeof buf, "%s", editing->c_str());
     ImGui::SetCursorScreenPos(ImVec2(fat.x, cy - 9));
     ImGui::PushFont(theme::font_for(theme::Family::Monospace, 11));
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4, 2));
@@ -616,15 +621,16 @@ std::optional<uint16_t> tempo_stepper(Row& row, uint16_t bpm, TempoFieldState& f
     ImGui::InputText("##typed", buf, sizeof buf);
     ImGui::PopStyleVar();
     ImGui::PopFont();
-    field.editing = std::string(buf);
+    const std::string typed(buf);
+    typing = typed;  // kept for the next frame while the edit goes on
     const bool escape = frame::escape_pressed();
     const bool ended = ImGui::IsItemDeactivated() || (ImGui::IsMouseClicked(0) && !ImGui::IsItemHovered());
     if (escape) {
-      field.editing.reset();
+      typing.reset();
     } else if (ended || enter_pressed()) {
       // A typed number is reported only when it changes the tempo.
-      if (const auto t = typed_tempo(*field.editing); t && *t != bpm) out = *t;
-      field.editing.reset();
+      if (const auto t = typed_tempo(typed); t && *t != bpm) out = *t;
+      typing.reset();
     }
   } else {
     ImGui::SetCursorScreenPos(ImVec2(fat.x, cy - 9));
@@ -632,20 +638,23 @@ std::optional<uint16_t> tempo_stepper(Row& row, uint16_t bpm, TempoFieldState& f
     const bool hovered = ImGui::IsItemHovered();
     const bool active = ImGui::IsItemActive();
     const Rect box{vv(ImGui::GetItemRectMin()), vv(ImGui::GetItemRectMax())};
-    if (ImGui::IsItemActivated()) field.drag = std::pair<float, float>{float(bpm), 0};
+    // (start tempo, horizontal movement accumulated since): set when the drag starts, the frame's
+    // movement added on every dragged frame, so that dragging back to the start gives the start.
+    std::any& drag = theme::temp_slot(nullptr, ImGui::GetID("drag"));
+    using DragState = std::array<float, 2>;
+    if (ImGui::IsItemActivated()) {
+      drag = DragState{float(bpm), 0};
+    } else if (active) {
+      if (!std::any_cast<DragState>(&drag)) drag = DragState{float(bpm), 0};
+      std::any_cast<DragState&>(drag)[1] += ImGui::GetIO().MouseDelta.x;
+    }
     if (active) {
-      auto d = field.drag.value_or(std::pair<float, float>{float(bpm), 0});
-      // The movement since the press, so that dragging back to the start gives the start again.
-      const ImGuiIO& io = ImGui::GetIO();
-      d.second = io.MousePos.x - io.MouseClickedPos[0].x;
-      field.drag = d;
-      const uint16_t next = dragged_tempo(uint16_t(d.first), d.second);
+      const DragState& d = std::any_cast<const DragState&>(drag);
+      const uint16_t next = dragged_tempo(uint16_t(d[0]), d[1]);
       if (next != bpm) out = next;
-    } else {
-      field.drag.reset();
     }
     if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
-    if (hovered && ImGui::IsMouseDoubleClicked(0)) field.editing = number;
+    if (hovered && ImGui::IsMouseDoubleClicked(0)) typing = number;
     if (hovered || active) theme::paint(dl, theme::RectShape{box, 3, green.fill, {1, green.outline}});
     float x = box.center().x - (ns.x + unit) / 2;
     theme::draw_text(dl, {x, cy - ns.y / 2}, number, 12, green.text, theme::Family::Monospace);

@@ -97,12 +97,11 @@ std::string mask_all_tooltip(bool enabled);
 // ---------------------------------------------------------------------------------------------
 // Audition tempo stepper
 
-struct TempoFieldState {
-  std::optional<std::string> editing;  // the text while typed
-  std::optional<std::pair<float, float>> drag;  // start tempo, accumulated movement
-};
-// The "−", field and "+" of the audition row; the new tempo when it changed (clamped).
-std::optional<uint16_t> tempo_stepper(Row& row, uint16_t bpm, TempoFieldState& field);
+// The "−", field and "+" of the audition row; the new tempo when it changed (clamped). The field
+// keeps what it needs between frames in the toolkit's temporary memory of the window it is drawn
+// in: the text being typed under the id of "audition_tempo" (present only while it is typed), and
+// the drag's start tempo and accumulated movement (two floats) under the child id "drag" of it.
+std::optional<uint16_t> tempo_stepper(Row& row, uint16_t bpm);
 
 // ---------------------------------------------------------------------------------------------
 // Magic pen
