@@ -1021,10 +1021,10 @@ class AppRowsPagesTest : public instrument_testing::InstrumentApp {
   sidecar::SidecarState stored() const { return sidecar::from_doc(*app->annotations->doc); }
 };
 
-// The rhythm editor stands by its ruler at the very place it is painted; with its page scrolled
-// away it stays by the ruler, off the screen with it (10 points below the ruler's bottom), and
-// comes back on the screen with the ruler.
-TEST_F(AppRowsPagesTest, TheRhythmEditorStandsByItsRulerWhereverTheRulerLies) {
+// The rhythm editor stands by its ruler while the ruler is on screen, at the very place it is
+// painted; with its page scrolled away, the ruler off the screen, the editor is not shown, and
+// it comes back with the ruler.
+TEST_F(AppRowsPagesTest, TheRhythmEditorStandsByItsRulerWhileTheRulerIsOnScreen) {
   pick(ToolType::MetricRuler);
   drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.8f), on_page(*app, 0, 0.7f, 0.8f), 10);
   ASSERT_EQ(stored().metric_rulers.size(), 1u);
@@ -1059,18 +1059,7 @@ TEST_F(AppRowsPagesTest, TheRhythmEditorStandsByItsRulerWhereverTheRulerLies) {
   const auto away = ruler_at();
   ASSERT_TRUE(away);
   EXPECT_LT(away->max.y, 0.0f) << "the ruler went up with its page";
-  ASSERT_TRUE(editor_shown()) << "the editor lives as long as its ruler is the tool's";
-  {
-    ImGuiContext* previous = ImGui::GetCurrentContext();
-    ImGui::SetCurrentContext(h.imgui());
-    const ImGuiWindow* editor = ImGui::FindWindowByName("##metric_ruler_rhythm_editor");
-    ImGui::SetCurrentContext(previous);
-    ASSERT_TRUE(editor);
-    const auto now_at = ruler_at();
-    ASSERT_TRUE(now_at);
-    EXPECT_NEAR(editor->Pos.x, now_at->min.x, 0.5f);
-    EXPECT_NEAR(editor->Pos.y, now_at->max.y + 10, 0.5f) << "below the ruler, off the screen with it";
-  }
+  EXPECT_FALSE(editor_shown()) << "no editor for a ruler off the screen";
   frame::commands::ask_page(*app->commands, {0, frame::commands::PageMove::Jump});
   h.run_frames_until_idle(*app, 6);
   EXPECT_TRUE(editor_shown()) << "the editor is back with its ruler";

@@ -644,7 +644,11 @@ void render_metric_ruler_rhythm_editor(const Deps& d) {
     }
     at = canvas::ruler_on_board(board.drawn, board.pages, board.crop, ruler, target->second, beams);
   }
-  if (!at) return;
+  // The editor shows beside a ruler on the screen only: its state lives on while the ruler is
+  // scrolled away, and it comes back with the ruler.
+  const ImGuiViewport* screen = ImGui::GetMainViewport();
+  const float right = screen->Pos.x + screen->Size.x, bottom = screen->Pos.y + screen->Size.y;
+  if (!at || at->max.x < screen->Pos.x || at->min.x > right || at->max.y < screen->Pos.y || at->min.y > bottom) return;
   namespace re = ui::metric_ruler_rhythm_editor;
   re::EditorChoices choices = re::editor_choices();
   const auto edit = re::render_rhythm_editor(*at, ruler.config, target->second, choices.rail, choices.rests);
