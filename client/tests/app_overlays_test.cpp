@@ -520,6 +520,33 @@ TEST_F(AppOverlaysTest, TheCommentWindowOffersEditAndDeleteToANonBlankNameEqualT
   }
 }
 
+// Escape closes the comment the Mover opened on its badge, as it puts the tool away: the window
+// goes in that frame and does not come back in the next ones. A comment opened before the
+// Escape and one opened after it both count.
+TEST_F(AppOverlaysTest, EscapeClosesTheCommentTheMoverOpened) {
+  sh::Harness h;
+  const ReleaseApp release{this};
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  set_username(*app, "ann");
+  const struct {
+    const char* id;
+    const char* author;
+  } cases[] = {{"c-own", "ann"}, {"c-other", "ben"}};
+  float y = 0.2f;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.id);
+    ASSERT_TRUE(CommentSteps::open_comment_by(h, *app, k.id, k.author, y));
+    y += 0.3f;
+    h.run_frames_until_idle(*app, 4);
+    ASSERT_TRUE(ot::comment_window(*app)) << "the window stays open until something closes it";
+    h.tap_key(sh::Key::Escape);
+    h.run_frames_until_idle(*app, 4);
+    EXPECT_FALSE(ot::comment_window(*app)) << "Escape closes the comment's window";
+    EXPECT_FALSE(app->board->tools->page.pins.popup) << "and the comment is no longer the open one";
+  }
+}
+
 // Backspace presses that reach the text input within one frame (a held key's repeats) each take
 // a whole cluster: a flag is two code points and goes at once, then the letter before it. One
 // Backspace after a letter with a combining accent takes both, and Enter stores no stray accent.
