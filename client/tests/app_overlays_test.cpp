@@ -46,6 +46,7 @@
 #include "client/src/api/identity.hpp"
 #include "client/tests/chrome_app_part_view_support.hpp"
 #include "client/tests/theme_harness.hpp"
+#include "client/src/theme/style.hpp"
 
 namespace client::app::documents_test {
 namespace {
@@ -583,6 +584,29 @@ TEST_F(AppOverlaysTest, ACommentWindowStaysOnScreenBesideABadgeAtTheWindowsEdge)
     h.tap_key(sh::Key::Escape);
     h.run_frames_until_idle(*app, 4);
   }
+}
+
+// The comment window is shown while the board draws its pages, yet it has the theme's own window
+// frame: its margin, border and corners, not the board's bare window (no margin, no border, square
+// corners) that its text stood against before.
+TEST_F(AppOverlaysTest, TheCommentWindowHasTheThemesFrameNotTheBoards) {
+  sh::Harness h;
+  const ReleaseApp release{this};
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  set_username(*app, "ann");
+  const std::optional<sh::Vec2> badge = CommentSteps::open_comment_by(h, *app, "c-framed", "ben", 0.4f);
+  ASSERT_TRUE(badge);
+  h.run_frames_until_idle(*app, 4);
+  const ImGuiStyle* base = theme::base_style();
+  ASSERT_NE(base, nullptr);
+  ASSERT_GT(base->WindowPadding.x, 0) << "the case needs a theme whose windows have a margin";
+  const ImGuiWindow* w = ImGui::FindWindowByName("###comment_window_c-framed");
+  ASSERT_NE(w, nullptr);
+  EXPECT_FLOAT_EQ(w->WindowPadding.x, base->WindowPadding.x);
+  EXPECT_FLOAT_EQ(w->WindowPadding.y, base->WindowPadding.y);
+  EXPECT_FLOAT_EQ(w->WindowBorderSize, base->WindowBorderSize);
+  EXPECT_FLOAT_EQ(w->WindowRounding, base->WindowRounding);
 }
 
 // Backspace presses that reach the text input within one frame (a held key's repeats) each take

@@ -104,8 +104,16 @@ CommentWindowAnswer show_comment_window(theme::Vec2 at, const CommentWindowFacts
     corner = editors::place_editor(corner, {last->Size.x, last->Size.y}, theme::Rect{{0, 0}, {disp.x, disp.y}});
   }
   ImGui::SetNextWindowPos(ImVec2(corner.x, corner.y));
-  ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(kCommentWindowWidth + 2 * ImGui::GetStyle().WindowPadding.x,
-                                                           f.screen_height));
+  // The window's frame is the theme's, not the board's: shown while the board draws its pages, it
+  // would take the board's bare window (no margin, border or corners, the canvas's fill).
+  const ImGuiStyle* base = theme::base_style();
+  const ImGuiStyle& look = base ? *base : ImGui::GetStyle();
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, look.WindowPadding);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, look.WindowBorderSize);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, look.WindowRounding);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, look.Colors[ImGuiCol_WindowBg]);
+  ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0),
+                                      ImVec2(kCommentWindowWidth + 2 * look.WindowPadding.x, f.screen_height));
   // The body's text is 13-point proportional; the title is painted over the bar's empty label.
   const std::string title = fmt::format("Comment by {}", bidi::bidi_reshape(c.author));
   ImGui::PushFont(theme::font_for(theme::Family::Proportional, 13));
@@ -117,7 +125,8 @@ CommentWindowAnswer show_comment_window(theme::Vec2 at, const CommentWindowFacts
   ImGui::PushStyleColor(ImGuiCol_Text, rgb(0xED, 0xE4, 0xD6));
   const bool shown = ImGui::Begin(name.c_str(), &open,
                                   ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings);
-  ImGui::PopStyleColor(4);
+  ImGui::PopStyleColor(5);
+  ImGui::PopStyleVar(3);
   if (shown) {
     paint_title(title);
     const TextSize body(13);
