@@ -524,54 +524,43 @@ TEST_F(AppOverlaysTest, TheCommentWindowOffersEditAndDeleteToANonBlankNameEqualT
   }
 }
 
-// Escape closes the comment the Mover opened on its badge, as it puts the tool away: the window
-// goes in that frame and does not come back in the next ones. A comment opened before the
-// Escape and one opened after it both count.
-TEST_F(AppOverlaysTest, EscapeClosesTheCommentTheMoverOpened) {
+// The comment window the Mover opens on a badge, for the author's own comment and another's:
+// - it has the theme's own window frame (margin, border, corners), although it is shown while the
+//   board draws its pages, whose bare window (no margin, no border, square corners) it took before;
+// - it stands right of and above its badge; for a badge near the window's right edge (at the
+//   window's first size, 800 x 600) it moves left only as far as keeps the whole window, its close
+//   button with it, on screen;
+// - Escape closes it, as it puts the tool away: the window goes and does not come back in the
+//   next frames.
+TEST_F(AppOverlaysTest, TheCommentWindowIsFramedKeptOnScreenAndClosedByEscape) {
   sh::Harness h;
   const ReleaseApp release{this};
   PdfViewerApp* app = start(h, {score().string()});
   ASSERT_TRUE(run_until_pages(h, *app));
   set_username(*app, "ann");
+  const ImGuiStyle* base = theme::base_style();
+  ASSERT_NE(base, nullptr);
+  ASSERT_GT(base->WindowPadding.x, 0) << "the case needs a theme whose windows have a margin";
   const struct {
     const char* id;
     const char* author;
-  } cases[] = {{"c-own", "ann"}, {"c-other", "ben"}};
-  float y = 0.2f;
-  for (const auto& k : cases) {
-    SCOPED_TRACE(k.id);
-    ASSERT_TRUE(CommentSteps::open_comment_by(h, *app, k.id, k.author, y));
-    y += 0.3f;
-    h.run_frames_until_idle(*app, 4);
-    ASSERT_TRUE(ot::comment_window(*app)) << "the window stays open until something closes it";
-    h.tap_key(sh::Key::Escape);
-    h.run_frames_until_idle(*app, 4);
-    EXPECT_FALSE(ot::comment_window(*app)) << "Escape closes the comment's window";
-    EXPECT_FALSE(app->board->tools->page.pins.popup) << "and the comment is no longer the open one";
-  }
-}
-
-// The comment window stands right of and above its badge; for a badge near the window's right
-// edge (at the window's first size, 800 x 600) it moves left only as far as keeps the whole
-// window, its close button with it, on screen.
-TEST_F(AppOverlaysTest, ACommentWindowStaysOnScreenBesideABadgeAtTheWindowsEdge) {
-  sh::Harness h;
-  const ReleaseApp release{this};
-  PdfViewerApp* app = start(h, {score().string()});
-  ASSERT_TRUE(run_until_pages(h, *app));
-  set_username(*app, "ann");
-  const struct {
-    const char* id;
-    float x;
+    float x, y;
     bool moved;
-  } cases[] = {{"c-left", 0.1f, false}, {"c-right", 0.97f, true}};
+  } cases[] = {{"c-left", "ben", 0.1f, 0.3f, false},
+               {"c-right", "ben", 0.97f, 0.4f, true},
+               {"c-own", "ann", 0.2f, 0.6f, false}};
   for (const auto& k : cases) {
     SCOPED_TRACE(k.id);
-    const std::optional<sh::Vec2> badge = CommentSteps::open_comment_by(h, *app, k.id, "ben", 0.4f, k.x);
+    const std::optional<sh::Vec2> badge = CommentSteps::open_comment_by(h, *app, k.id, k.author, k.y, k.x);
     ASSERT_TRUE(badge);
     h.run_frames_until_idle(*app, 4);
+    ASSERT_TRUE(ot::comment_window(*app)) << "the window stays open until something closes it";
     const ImGuiWindow* w = ImGui::FindWindowByName((std::string("###comment_window_") + k.id).c_str());
     ASSERT_NE(w, nullptr);
+    EXPECT_FLOAT_EQ(w->WindowPadding.x, base->WindowPadding.x);
+    EXPECT_FLOAT_EQ(w->WindowPadding.y, base->WindowPadding.y);
+    EXPECT_FLOAT_EQ(w->WindowBorderSize, base->WindowBorderSize);
+    EXPECT_FLOAT_EQ(w->WindowRounding, base->WindowRounding);
     const ImVec2 screen = ImGui::GetIO().DisplaySize;
     // The toolkit puts a window on whole points.
     EXPECT_NEAR(w->Pos.y, badge->y - 20, 1) << "above the badge";
@@ -583,30 +572,9 @@ TEST_F(AppOverlaysTest, ACommentWindowStaysOnScreenBesideABadgeAtTheWindowsEdge)
     }
     h.tap_key(sh::Key::Escape);
     h.run_frames_until_idle(*app, 4);
+    EXPECT_FALSE(ot::comment_window(*app)) << "Escape closes the comment's window";
+    EXPECT_FALSE(app->board->tools->page.pins.popup) << "and the comment is no longer the open one";
   }
-}
-
-// The comment window is shown while the board draws its pages, yet it has the theme's own window
-// frame: its margin, border and corners, not the board's bare window (no margin, no border, square
-// corners) that its text stood against before.
-TEST_F(AppOverlaysTest, TheCommentWindowHasTheThemesFrameNotTheBoards) {
-  sh::Harness h;
-  const ReleaseApp release{this};
-  PdfViewerApp* app = start(h, {score().string()});
-  ASSERT_TRUE(run_until_pages(h, *app));
-  set_username(*app, "ann");
-  const std::optional<sh::Vec2> badge = CommentSteps::open_comment_by(h, *app, "c-framed", "ben", 0.4f);
-  ASSERT_TRUE(badge);
-  h.run_frames_until_idle(*app, 4);
-  const ImGuiStyle* base = theme::base_style();
-  ASSERT_NE(base, nullptr);
-  ASSERT_GT(base->WindowPadding.x, 0) << "the case needs a theme whose windows have a margin";
-  const ImGuiWindow* w = ImGui::FindWindowByName("###comment_window_c-framed");
-  ASSERT_NE(w, nullptr);
-  EXPECT_FLOAT_EQ(w->WindowPadding.x, base->WindowPadding.x);
-  EXPECT_FLOAT_EQ(w->WindowPadding.y, base->WindowPadding.y);
-  EXPECT_FLOAT_EQ(w->WindowBorderSize, base->WindowBorderSize);
-  EXPECT_FLOAT_EQ(w->WindowRounding, base->WindowRounding);
 }
 
 // Backspace presses that reach the text input within one frame (a held key's repeats) each take
