@@ -47,6 +47,7 @@
 #include "client/src/api/identity.hpp"
 #include "client/tests/chrome_app_part_view_support.hpp"
 #include "client/tests/theme_harness.hpp"
+#include "client/src/theme/style.hpp"
 
 namespace client::app::documents_test {
 namespace {
@@ -75,22 +76,22 @@ struct CommentSteps : AppOverlaysTest {
   // A comment by `author` at (0.3, y) of the first page, opened in its window by a click on its
   // badge with the Mover; the badge's place on screen, or none when no window of it opened.
   static std::optional<sh::Vec2> open_comment_by(sh::Harness& h, PdfViewerApp& app, const std::string& id,
-                                                 const std::string& author, float y);
+                                                 const std::string& author, float y, float x = 0.3f);
 };
 
 std::optional<sh::Vec2> CommentSteps::open_comment_by(sh::Harness& h, PdfViewerApp& app, const std::string& id,
-                                                      const std::string& author, float y) {
+                                                      const std::string& author, float y, float x) {
   ::client::rooms::comments::CommentData c;
   c.id = id;
   c.author = author;
   c.page_index = 0;
-  c.pos = {0.3f, y};
+  c.pos = {x, y};
   c.text = "Play softly";
   c.timestamp = 1766000000000;
   rooms::write_comment(app, c, false);
   h.run_frame(app);
   set_current_tool(app, tools::ToolType::Mover);
-  const sh::Vec2 badge = on_screen(app, 0, 0.3f, y);
+  const sh::Vec2 badge = on_screen(app, 0, x, y);
   click_at(h, app, badge, true);
   if (!ot::comment_window(app) || ot::comment_window(app)->id != id) return std::nullopt;
   return badge;
@@ -119,8 +120,11 @@ TEST_F(AppOverlaysTest, ACommentEditedOnItsBadgeIsStoredAndShownInItsWindowUprig
     EXPECT_EQ(ot::comment_window(*app)->id, "c-soft");
     EXPECT_NEAR(ot::comment_window(*app)->x, badge.x, 0.5f);
     EXPECT_NEAR(ot::comment_window(*app)->y, badge.y, 0.5f);
-    // The window's own Edit, not the menu of that name on the toolbox strip.
-    ASSERT_TRUE(click_item_right_of(h, "Edit", badge.x));
+    // The window's own Edit, not the menu of that name on the toolbox strip (a badge near the
+    // screen's right edge has its window moved in, over the badge).
+    const ImGuiWindow* shown = ImGui::FindWindowByName("###comment_window_c-soft");
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(click_item_right_of(h, "Edit", shown->Pos.x));
     h.run_frame(*app);
     h.run_frame(*app);
     ASSERT_EQ(ot::comment_composer(*app).editing_id, std::optional<std::string>("c-soft"));
@@ -599,6 +603,59 @@ TEST_F(AppOverlaysTest, TheCommentWindowOffersEditAndDeleteToANonBlankNameEqualT
     EXPECT_EQ(buttons, offered);
     h.tap_key(sh::Key::Escape);
     h.run_frames_until_idle(*app, 4);
+  }
+}
+
+// The comment window the Mover opens on a badge, for the author's own comment and another's:
+// - it has the theme's own window frame (margin, border, corners), although it is shown while the
+//   board draws its pages, whose bare window (no margin, no border, square corners) it took before;
+// - it stands right of and above its badge; for a badge near the window's right edge (at the
+//   window's first size, 800 x 600) it moves left only as far as keeps the whole window, its close
+//   button with it, on screen;
+// - Escape closes it, as it puts the tool away: the window goes and does not come back in the
+//   next frames.
+TEST_F(AppOverlaysTest, TheCommentWindowIsFramedKeptOnScreenAndClosedByEscape) {
+  sh::Harness h;
+  const ReleaseApp release{this};
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  set_username(*app, "ann");
+  const ImGuiStyle* base = theme::base_style();
+  ASSERT_NE(base, nullptr);
+  ASSERT_GT(base->WindowPadding.x, 0) << "the case needs a theme whose windows have a margin";
+  const struct {
+    const char* id;
+    const char* author;
+    float x, y;
+    bool moved;
+  } cases[] = {{"c-left", "ben", 0.1f, 0.3f, false},
+               {"c-right", "ben", 0.97f, 0.4f, true},
+               {"c-own", "ann", 0.2f, 0.6f, false}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.id);
+    const std::optional<sh::Vec2> badge = CommentSteps::open_comment_by(h, *app, k.id, k.author, k.y, k.x);
+    ASSERT_TRUE(badge);
+    h.run_frames_until_idle(*app, 4);
+    ASSERT_TRUE(ot::comment_window(*app)) << "the window stays open until something closes it";
+    const ImGuiWindow* w = ImGui::FindWindowByName((std::string("###comment_window_") + k.id).c_str());
+    ASSERT_NE(w, nullptr);
+    EXPECT_FLOAT_EQ(w->WindowPadding.x, base->WindowPadding.x);
+    EXPECT_FLOAT_EQ(w->WindowPadding.y, base->WindowPadding.y);
+    EXPECT_FLOAT_EQ(w->WindowBorderSize, base->WindowBorderSize);
+    EXPECT_FLOAT_EQ(w->WindowRounding, base->WindowRounding);
+    const ImVec2 screen = ImGui::GetIO().DisplaySize;
+    // The toolkit puts a window on whole points.
+    EXPECT_NEAR(w->Pos.y, badge->y - 20, 1) << "above the badge";
+    if (k.moved) {
+      ASSERT_GT(badge->x + 20 + w->Size.x, screen.x) << "the case needs a badge the window would run past";
+      EXPECT_NEAR(w->Pos.x + w->Size.x, screen.x, 1) << "moved in to the window's right edge, no further";
+    } else {
+      EXPECT_NEAR(w->Pos.x, badge->x + 20, 1) << "right of the badge";
+    }
+    h.tap_key(sh::Key::Escape);
+    h.run_frames_until_idle(*app, 4);
+    EXPECT_FALSE(ot::comment_window(*app)) << "Escape closes the comment's window";
+    EXPECT_FALSE(app->board->tools->page.pins.popup) << "and the comment is no longer the open one";
   }
 }
 

@@ -354,6 +354,48 @@ TEST(NotationPalette, OpenOnAStampAPickChangesItsSymbolAndAVanishedOneIsStampedA
   EXPECT_EQ(s->page_index, 1);
 }
 
+// While another write is open the document refuses both the palette's read and its write: the pick
+// closes the palette, writes nothing, selects nothing and remembers no symbol, and the program goes on.
+TEST(NotationPalette, APickTheDocumentRefusesWritesNothingAndGoesOn) {
+  Stamps f;
+  ns::NotationStampData placed;
+  placed.id = "notation-0";
+  placed.page_index = 1;
+  placed.symbol = ns::NotationSymbol::Accent;
+  {
+    auto txn = f.doc.transact_mut();
+    txn->get_or_insert_map("notation_stamps_map")
+        .insert(*txn, placed.id, platform::crdt::Value::bytes(tl::view_frame::encode(placed)));
+  }
+  struct Case {
+    const char* name;
+    bool on_stamp;
+  };
+  for (const Case& k : {Case{"a new stamp", false}, Case{"the stamp it was opened on", true}}) {
+    SCOPED_TRACE(k.name);
+    tn::PaletteState p;
+    if (k.on_stamp)
+      tn::open_notation_palette_on(p, placed);
+    else
+      tn::open_notation_palette(p, 1, 0.5f, 0.5f);
+    {
+      auto held = f.doc.transact_mut();
+      ASSERT_TRUE(held);
+      EXPECT_EQ(tn::apply_palette_choice(f.c, p, ns::NotationSymbol::Fermata, false), std::nullopt);
+      EXPECT_EQ(tn::place_notation_stamp(f.c, 1, ns::NotationSymbol::Coda, 0.2f, 0.2f), "");
+    }
+    EXPECT_FALSE(p.open());
+    EXPECT_FALSE(f.selection);
+    EXPECT_FALSE(f.last);
+    EXPECT_TRUE(f.recent.empty());
+    auto txn = f.doc.transact();
+    const auto m = txn->get_map("notation_stamps_map");
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->len(*txn), 1u);
+    EXPECT_EQ(tl::read_record<ns::NotationStampData>(f.doc, *txn, "notation_stamps_map", placed.id), placed);
+  }
+}
+
 TEST(NotationPalette, ClampCenter) {
   struct Case {
     std::array<float, 4> rect;

@@ -92,8 +92,14 @@ void note_rush(PdfViewerApp& app, std::string comment_id, double at) {
 }
 bool text_input_open(const PdfViewerApp& app) { return app.overlays->text.open; }
 void close_text_input(PdfViewerApp& app) { app.overlays->text = {}; }
+// The open comment is the board's pin popup, which the layers read again every frame: closing
+// only their copy would bring the window back in the next frame.
 void close_comment_window(PdfViewerApp& app) {
-  if (app.overlays) app.overlays->comments.open_id.reset();
+  if (app.overlays) {
+    app.overlays->comments.open_id.reset();
+    app.overlays->delete_armed.reset();
+  }
+  if (app.board && app.board->tools) app.board->tools->page.pins.popup.reset();
 }
 void ask_pen_repaint(PdfViewerApp& app) { app.overlays->pen_repaint = true; }
 

@@ -1,7 +1,5 @@
 #include "client/src/tools/notation.hpp"
 
-#include <cstdlib>
-
 #include "base/src/uuid.hpp"
 #include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/record_io.hpp"
@@ -24,8 +22,10 @@ std::string place_notation_stamp(NotationContext& c, std::uint16_t page, ns::Not
 
 std::string insert_notation_stamp(NotationContext& c, const ns::NotationStampData& stamp) {
   {
+    // A document that refuses the write (another transaction is open) keeps nothing: no id, no
+    // recent symbol, no selection of a stamp that is not there.
     auto txn = c.doc.transact_mut();
-    if (!txn) std::abort();
+    if (!txn) return {};
     tools::write_record(*txn, c.state, tools::kinds::notation, stamp.id, stamp);
   }
   if (c.remember_recent) c.remember_recent(stamp.symbol);
@@ -65,8 +65,13 @@ std::optional<std::string> apply_palette_choice(NotationContext& c, PaletteState
       // The stamp as the document has it (a peer's stamp in a room is in no sidecar state).
       std::optional<ns::NotationStampData> stored;
       {
+        // A document that cannot be read now changes nothing; a fresh stamp is not put beside one
+        // that may be there.
         auto txn = c.doc.transact();
-        if (!txn) std::abort();
+        if (!txn) {
+          close_notation_palette(p);
+          return std::nullopt;
+        }
         stored = tools::read_record<ns::NotationStampData>(c.doc, *txn, tools::kinds::notation.map, *on);
       }
       if (stored) {
@@ -76,6 +81,7 @@ std::optional<std::string> apply_palette_choice(NotationContext& c, PaletteState
         written = place_notation_stamp(c, p.page, *chosen, p.anchor[0], p.anchor[1]);
       }
     }
+    if (written && written->empty()) written.reset();
   }
   if (chosen || closed) close_notation_palette(p);
   return written;

@@ -27,11 +27,10 @@ Shown composer(const char* area, const char* field, const char* hint, Vec2 at, C
   const ImVec2 disp = ImGui::GetIO().DisplaySize;
   ImVec2 pos(at.x, at.y);
   if (const ImGuiWindow* last = ImGui::FindWindowByName(area)) {
-    const ImVec2 size = last->Size;
     // Moved only as far as it must to lie inside the window; an area larger than the window keeps
     // its top-left corner in it.
-    const auto place = [](float at, float extent, float room) { return std::max(0.0f, std::min(at, room - extent)); };
-    pos = ImVec2(place(pos.x, size.x, disp.x), place(pos.y, size.y, disp.y));
+    const Vec2 kept = editors::place_editor(at, {last->Size.x, last->Size.y}, Rect{{0, 0}, {disp.x, disp.y}});
+    pos = ImVec2(kept.x, kept.y);
   }
   ImGui::SetNextWindowPos(pos);
   const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |

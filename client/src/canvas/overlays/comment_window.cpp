@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "client/src/bidi/bidi.hpp"
+#include "client/src/canvas/overlays/editors.hpp"
 #include "client/src/canvas/overlays/layers.hpp"
 #include "client/src/markdown/render.hpp"
 #include "client/src/theme/draw.hpp"
@@ -94,9 +95,25 @@ CommentWindowAnswer show_comment_window(theme::Vec2 at, const CommentWindowFacts
   if (f.comment == nullptr) return out;
   const model::CommentData& c = *f.comment;
   bool open = true;
-  ImGui::SetNextWindowPos(ImVec2(at.x + 20, at.y - 20));
-  ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(kCommentWindowWidth + 2 * ImGui::GetStyle().WindowPadding.x,
-                                                           f.screen_height));
+  // Right of and above the badge; a badge near the window's edge moves the window in only as far
+  // as its size of the last frame asks, so that its text and its close button stay on screen.
+  const std::string name = fmt::format("###comment_window_{}", c.id);
+  theme::Vec2 corner{at.x + 20, at.y - 20};
+  if (const ImGuiWindow* last = ImGui::FindWindowByName(name.c_str())) {
+    const ImVec2 disp = ImGui::GetIO().DisplaySize;
+    corner = editors::place_editor(corner, {last->Size.x, last->Size.y}, theme::Rect{{0, 0}, {disp.x, disp.y}});
+  }
+  ImGui::SetNextWindowPos(ImVec2(corner.x, corner.y));
+  // The window's frame is the theme's, not the board's: shown while the board draws its pages, it
+  // would take the board's bare window (no margin, border or corners, the canvas's fill).
+  const ImGuiStyle* base = theme::base_style();
+  const ImGuiStyle& look = base ? *base : ImGui::GetStyle();
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, look.WindowPadding);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, look.WindowBorderSize);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, look.WindowRounding);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, look.Colors[ImGuiCol_WindowBg]);
+  ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0),
+                                      ImVec2(kCommentWindowWidth + 2 * look.WindowPadding.x, f.screen_height));
   // The body's text is 13-point proportional; the title is painted over the bar's empty label.
   const std::string title = fmt::format("Comment by {}", bidi::bidi_reshape(c.author));
   ImGui::PushFont(theme::font_for(theme::Family::Proportional, 13));
@@ -106,9 +123,10 @@ CommentWindowAnswer show_comment_window(theme::Vec2 at, const CommentWindowFacts
   for (ImGuiCol bar : {ImGuiCol_TitleBg, ImGuiCol_TitleBgActive, ImGuiCol_TitleBgCollapsed})
     ImGui::PushStyleColor(bar, rgb(kCommentTitleBar.r, kCommentTitleBar.g, kCommentTitleBar.b));
   ImGui::PushStyleColor(ImGuiCol_Text, rgb(0xED, 0xE4, 0xD6));
-  const bool shown = ImGui::Begin(fmt::format("###comment_window_{}", c.id).c_str(), &open,
+  const bool shown = ImGui::Begin(name.c_str(), &open,
                                   ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings);
-  ImGui::PopStyleColor(4);
+  ImGui::PopStyleColor(5);
+  ImGui::PopStyleVar(3);
   if (shown) {
     paint_title(title);
     const TextSize body(13);
