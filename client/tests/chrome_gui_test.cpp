@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <fmt/format.h>
+#include <cmath>
 
 
 #include "client/src/ui/chrome/gui.hpp"
@@ -281,23 +283,51 @@ TEST(ChromeGui, TheTimelineSliderPicksNothingWhileThePointerIsUnknown) {
   h.frame(body);
 }
 
-// The toast is one 16-point line, whatever the window's width, from its top-left corner at the
-// window's centre, 100 points up: it is not wrapped, nor pulled back inside the window.
-TEST(ChromeGui, TheToastIsOneLineFromTheCentre) {
+// The toast is one 16-point line from its top-left corner at the window's centre, 100 points up,
+// whenever it fits there; a line that would run past the right edge moves left only as far as it
+// must to end 8 points inside, and one wider than the window starts 8 points from its left and
+// wraps inside it: a message cut by the window's edge cannot be read.
+TEST(ChromeGui, TheToastStandsFromTheCentreAndEndsInsideTheWindow) {
+  const std::string short_one = "Saved.";
   const std::string sentence =
       "Could not open Sonata in E minor for violin and piano.pdf: the file is damaged or incomplete, so none of its "
       "pages can be shown. Try downloading it again.";
-  for (float width : {400.0f, 800.0f, 1600.0f}) {
-    SCOPED_TRACE(width);
-    Harness h(AppTheme::SonataGold, {width, 700});
-    for (int i = 0; i < 3; ++i) h.frame([&] { toast::show(ImGui::GetCurrentContext(), sentence); });
+  const float line = [&] {
+    Harness measuring;
+    return std::ceil(theme::measure_text(sentence, 16).x);  // whole points: windows stand on whole points
+  }();
+  enum class Where { Centre, MovedLeft, Wrapped };
+  struct Case {
+    const std::string* message;
+    float width;
+    Where where;
+  } cases[] = {
+      {&short_one, 400, Where::Centre},   {&short_one, 1600, Where::Centre}, {&sentence, 4 * line, Where::Centre},
+      {&sentence, line + 200, Where::MovedLeft}, {&sentence, 800, Where::Wrapped}, {&sentence, 400, Where::Wrapped},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(fmt::format("{} at {}", c.message->size(), c.width));
+    Harness h(AppTheme::SonataGold, {c.width, 700});
+    for (int i = 0; i < 3; ++i) h.frame([&] { toast::show(ImGui::GetCurrentContext(), *c.message); });
     ImGuiWindow* w = ImGui::FindWindowByName("##generic_toast");
     ASSERT_NE(w, nullptr);
-    EXPECT_FLOAT_EQ(w->Pos.x, width / 2);
     EXPECT_FLOAT_EQ(w->Pos.y, 700 / 2 - 100);
-    const float line = theme::measure_text(sentence, 16).x;
-    EXPECT_GE(w->Size.x, line) << "the whole sentence on one line";
-    EXPECT_LT(w->Size.y, 40) << "one line only";
+    switch (c.where) {
+      case Where::Centre:
+        EXPECT_FLOAT_EQ(w->Pos.x, c.width / 2);
+        EXPECT_LT(w->Size.y, 40) << "one line only";
+        break;
+      case Where::MovedLeft:
+        EXPECT_LT(w->Pos.x, c.width / 2);
+        EXPECT_NEAR(w->Pos.x + w->Size.x, c.width - 8, 1.0) << "ends 8 points inside the right edge";
+        EXPECT_LT(w->Size.y, 40) << "still one line";
+        break;
+      case Where::Wrapped:
+        EXPECT_FLOAT_EQ(w->Pos.x, 8);
+        EXPECT_LE(w->Pos.x + w->Size.x, c.width - 8 + 1) << "inside the window";
+        EXPECT_GT(w->Size.y, 40) << "wrapped onto more lines";
+        break;
+    }
   }
 }
 

@@ -330,13 +330,16 @@ void show(ImGuiContext* gui, std::string_view message) {
   if (!ctx) return;
   const ToastColors c = generic_toast_colors(theme::active_theme());
   const ImVec2 screen = ctx->IO.DisplaySize;
-  ImGui::SetNextWindowPos(iv(generic_toast_origin({screen.x, screen.y})), ImGuiCond_Always, ImVec2(0, 0));
+  const float padding = ctx->Style.WindowPadding.x;
+  const ToastPlace place =
+      generic_toast_place({screen.x, screen.y}, theme::measure_text(message, 16).x + 2 * padding, padding);
+  ImGui::SetNextWindowPos(iv(place.origin), ImGuiCond_Always, ImVec2(0, 0));
   ImGui::PushStyleColor(ImGuiCol_PopupBg, theme::to_toolkit(c.fill));
   ImGui::Begin("##generic_toast", nullptr,
                ImGuiWindowFlags_Tooltip | ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs |
                    ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
-  theme::label({std::string(message), 16, c.text});
+  theme::label({std::string(message), 16, c.text}, place.wrap);
   ImGui::End();
   ImGui::PopStyleColor();
 }

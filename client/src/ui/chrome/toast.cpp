@@ -1,5 +1,6 @@
 #include "client/src/ui/chrome/toast.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "shared/src/room_roster/room_roster.hpp"
@@ -14,6 +15,19 @@ std::optional<std::string> generic_toast_frame(PendingToast& p, double now) {
   p.message.reset();
   p.posted_at.reset();
   return std::nullopt;
+}
+
+ToastPlace generic_toast_place(Vec2 screen, float card_width, float padding) {
+  ToastPlace p{generic_toast_origin(screen)};
+  const float room = screen.x - kToastMargin;
+  if (p.origin.x + card_width <= room) return p;
+  if (card_width <= room - kToastMargin) {
+    p.origin.x = room - card_width;
+    return p;
+  }
+  p.origin.x = kToastMargin;
+  p.wrap = std::max(1.0f, room - kToastMargin - 2 * padding);
+  return p;
 }
 
 ToastColors generic_toast_colors(AppTheme t) {

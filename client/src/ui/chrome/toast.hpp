@@ -29,6 +29,17 @@ std::optional<std::string> generic_toast_frame(PendingToast& pending, double now
 // Top-left corner of the generic toast's card.
 inline Vec2 generic_toast_origin(Vec2 screen_size) { return {screen_size.x / 2, screen_size.y / 2 - 100}; }
 
+// Where a card of the given width stands, and the width its line wraps at (0: not wrapped). It
+// stands at its corner whenever it fits there; a card that would run past the window's right edge
+// moves left only as far as it must to end inside it (a message cut by the edge cannot be read),
+// and one wider than the window starts at its left margin and wraps inside it.
+struct ToastPlace {
+  Vec2 origin;
+  float wrap = 0;
+};
+inline constexpr float kToastMargin = 8;
+ToastPlace generic_toast_place(Vec2 screen_size, float card_width, float padding);
+
 struct ToastColors {
   Color32 fill, text;
 };
