@@ -930,5 +930,58 @@ TEST_F(AppDocumentsTest, EscapeClosesAnOpenColourPopupBeforeItPutsTheToolAway) {
   }
 }
 
+// Beside the board the keys are the pedal's until Tab takes them to the controls: the arrow turns
+// the page before, and after Tab has brought the focus to the comments panel's "Hide Read" box
+// Space ticks it and the arrows move the focus, with no page turned; Escape gives them back and
+// Space turns the page again.
+TEST_F(AppDocumentsTest, TabTakesTheKeysToACheckboxBesideTheBoardAndEscapeGivesThemBack) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  const auto navigation = [] { return (ImGui::GetIO().ConfigFlags & ImGuiConfigFlags_NavEnableKeyboard) != 0; };
+  const auto press = [&](sh::Key k) {
+    h.advance(std::chrono::seconds(1));
+    h.tap_key(k);
+    h.run_frames_until_idle(*app, 4);
+  };
+  const std::size_t first = current_page(*app);
+  press(sh::Key::ArrowRight);
+  ASSERT_EQ(current_page(*app), first + 1) << "with no Tab the arrow is the pedal's";
+  h.tap_key(sh::Key::M, ctrl());
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_TRUE(app->modals->comments_panel_open);
+  EXPECT_FALSE(navigation()) << "the panel is no window that blocks the frame";
+  const theme::Rect at = app->rooms->comments_layout.hide_read;
+  ImGuiID box = 0;
+  for (const sh::DrawnItem& item : h.last_items())
+    if (std::fabs(item.rect.min_x - at.min.x) < 0.5f && std::fabs(item.rect.min_y - at.min.y) < 0.5f &&
+        std::fabs(item.rect.max_x - at.max.x) < 0.5f)
+      box = item.id;
+  ASSERT_NE(box, 0u) << "the box is drawn";
+  bool reached = false;
+  for (int i = 0; i < 24 && !reached; ++i) {
+    h.tap_key(sh::Key::Tab);
+    h.run_frames_until_idle(*app, 3);
+    reached = GImGui->NavId == box;
+  }
+  ASSERT_TRUE(reached) << "Tab reaches the box";
+  EXPECT_TRUE(navigation());
+  EXPECT_TRUE(app->keyboard.control);
+  const std::size_t page = current_page(*app);
+  const bool hidden = app->rooms->comments_panel.hide_read;
+  press(sh::Key::Space);
+  EXPECT_NE(app->rooms->comments_panel.hide_read, hidden) << "Space ticks the focused box";
+  press(sh::Key::Enter);
+  press(sh::Key::ArrowRight);
+  press(sh::Key::ArrowDown);
+  press(sh::Key::ArrowLeft);
+  EXPECT_EQ(current_page(*app), page) << "no page turned while the box held the keys";
+  press(sh::Key::Escape);
+  EXPECT_FALSE(app->keyboard.control);
+  EXPECT_FALSE(navigation()) << "Escape gives the keys back";
+  press(sh::Key::Space);
+  EXPECT_EQ(current_page(*app), page + 1) << "Space is the pedal's again";
+}
+
 }  // namespace
 }  // namespace client::app::documents_test

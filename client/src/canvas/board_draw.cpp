@@ -408,7 +408,6 @@ void follow_page(BoardPageArea& area, std::size_t page, const Rect& full, const 
 
 namespace {
 
-constexpr const char* kBoardWindow = "##board";
 ImGuiID clearance_key() { return ImHashStr("board top clearance"); }
 
 }  // namespace

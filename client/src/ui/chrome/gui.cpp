@@ -51,6 +51,8 @@ KeyResult Key::show(const Key& key, ImGuiContext* gui) {
   if (key.enabled) {
     out.clicked = ImGui::ButtonBehavior(bb, id, &out.hovered, &out.held);
     out.secondary_clicked = out.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right);
+    // The toolkit's focus frame, while its keyboard navigation has brought the focus here.
+    ImGui::RenderNavHighlight(bb, id);
   } else {
     out.hovered = ImGui::ItemHoverable(bb, id);
   }
@@ -70,10 +72,11 @@ KeyResult Key::show(const Key& key, ImGuiContext* gui) {
 }
 
 namespace {
+// The keyboard's navigation reaches an island's controls once Tab has taken the keys to them.
 constexpr ImGuiWindowFlags kIslandFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                           ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
-                                          ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav |
-                                          ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoBringToFrontOnFocus;
+                                          ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoBackground |
+                                          ImGuiWindowFlags_NoBringToFrontOnFocus;
 
 }  // namespace
 
