@@ -311,6 +311,17 @@ TEST_F(AppDocumentsTest, EachKeyActsOnlyWhereItsOwnerIsWhateverWindowIsOpen) {
   }
 }
 
+// Presses `key` again and again until the control `id` holds the toolkit's focus, at most `most`
+// times.
+bool press_until_focused(sh::Harness& h, PdfViewerApp& app, sh::Key key, ImGuiID id, int most) {
+  for (int i = 0; i < most; ++i) {
+    h.tap_key(key);
+    h.run_frames_until_idle(app, 3);
+    if (GImGui->NavId == id) return true;
+  }
+  return false;
+}
+
 // In a window that blocks the frame the toolkit's keyboard navigation is on: the down arrow brings
 // the focus to a checkbox and Space ticks it, and unticks it again. Closed, the board has the keys
 // back and the navigation is off, so that Space turns the page and presses nothing.
@@ -326,13 +337,7 @@ TEST_F(AppDocumentsTest, TheArrowsAndSpaceTickACheckboxOfAWindowThatBlocksTheFra
   h.run_frame(*app);
   EXPECT_TRUE(navigation()) << "under the export dialog";
   const ImGuiID box = frame_testing::label_id("export_dialog", "Include masking tape");
-  bool focused = false;
-  for (int i = 0; i < 12 && !focused; ++i) {
-    h.tap_key(sh::Key::ArrowDown);
-    h.run_frames_until_idle(*app, 3);
-    focused = GImGui->NavId == box;
-  }
-  ASSERT_TRUE(focused) << "the arrow reaches the checkbox";
+  ASSERT_TRUE(press_until_focused(h, *app, sh::Key::ArrowDown, box, 12)) << "the arrow reaches the checkbox";
   ASSERT_TRUE(app->modals->export_dialog);
   EXPECT_FALSE(app->modals->export_dialog->include_tape);
   const std::size_t page = current_page(*app);
@@ -958,24 +963,18 @@ TEST_F(AppDocumentsTest, TabTakesTheKeysToACheckboxBesideTheBoardAndEscapeGivesT
         std::fabs(item.rect.max_x - at.max.x) < 0.5f)
       box = item.id;
   ASSERT_NE(box, 0u) << "the box is drawn";
-  bool reached = false;
-  for (int i = 0; i < 24 && !reached; ++i) {
-    h.tap_key(sh::Key::Tab);
-    h.run_frames_until_idle(*app, 3);
-    reached = GImGui->NavId == box;
-  }
-  ASSERT_TRUE(reached) << "Tab reaches the box";
+  ASSERT_TRUE(press_until_focused(h, *app, sh::Key::Tab, box, 24)) << "Tab reaches the box";
   EXPECT_TRUE(navigation());
   EXPECT_TRUE(app->keyboard.control);
   const std::size_t page = current_page(*app);
   const bool hidden = app->rooms->comments_panel.hide_read;
   press(sh::Key::Space);
   EXPECT_NE(app->rooms->comments_panel.hide_read, hidden) << "Space ticks the focused box";
-  press(sh::Key::Enter);
-  press(sh::Key::ArrowRight);
-  press(sh::Key::ArrowDown);
-  press(sh::Key::ArrowLeft);
-  EXPECT_EQ(current_page(*app), page) << "no page turned while the box held the keys";
+  EXPECT_EQ(current_page(*app), page) << "and turns no page";
+  for (const sh::Key k : {sh::Key::Enter, sh::Key::ArrowRight, sh::Key::ArrowLeft, sh::Key::ArrowDown, sh::Key::ArrowUp}) {
+    press(k);
+    EXPECT_EQ(current_page(*app), page) << "no page turned while the box held the keys: " << int(k);
+  }
   press(sh::Key::Escape);
   EXPECT_FALSE(app->keyboard.control);
   EXPECT_FALSE(navigation()) << "Escape gives the keys back";
