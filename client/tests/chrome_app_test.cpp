@@ -1527,6 +1527,7 @@ TEST(ChromeInAppKeyboard, ARailKeyAndAFavouriteTakenWithTabPickTheirToolsWithSpa
     EXPECT_TRUE(keyboard_navigation_on(o));
     EXPECT_TRUE(o.app->keyboard.control);
     EXPECT_FALSE(o.h.imgui()->NavDisableHighlight) << "its focus frame shows";
+    EXPECT_NE(o.h.imgui()->MouseCursor, ImGuiMouseCursor_Hand) << "the focus is no hover: the pointer keeps its shape";
     press_after_a_second(o, sh::Key::Space);
     EXPECT_EQ(o.app->chrome->current_tool, c.tool);
     press_after_a_second(o, sh::Key::Space);

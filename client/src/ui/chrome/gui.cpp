@@ -49,7 +49,8 @@ KeyResult Key::show(const Key& key, ImGuiContext* gui) {
   note_rect(gui, key.name, out.rect);
   if (!ImGui::ItemAdd(bb, id)) return out;
   if (key.enabled) {
-    out.clicked = ImGui::ButtonBehavior(bb, id, &out.hovered, &out.held);
+    // Hovered is the pointer's: a key the keyboard has focused shows the focus frame alone.
+    out.clicked = ImGui::ButtonBehavior(bb, id, &out.hovered, &out.held, ImGuiButtonFlags_NoHoveredOnFocus);
     out.secondary_clicked = out.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right);
     // The toolkit's focus frame, while its keyboard navigation has brought the focus here.
     ImGui::RenderNavHighlight(bb, id);
