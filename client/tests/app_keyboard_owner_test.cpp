@@ -313,6 +313,17 @@ TEST_F(AppDocumentsTest, EachKeyActsOnlyWhereItsOwnerIsWhateverWindowIsOpen) {
   }
 }
 
+// Presses `key` again and again until the control `id` holds the toolkit's focus, at most `most`
+// times.
+bool press_until_focused(sh::Harness& h, PdfViewerApp& app, sh::Key key, ImGuiID id, int most) {
+  for (int i = 0; i < most; ++i) {
+    h.tap_key(key);
+    h.run_frames_until_idle(app, 3);
+    if (GImGui->NavId == id) return true;
+  }
+  return false;
+}
+
 // In a window that blocks the frame the toolkit's keyboard navigation is on: the down arrow brings
 // the focus to a checkbox and Space ticks it, and unticks it again. Closed, the board has the keys
 // back and the navigation is off, so that Space turns the page and presses nothing.
@@ -328,13 +339,7 @@ TEST_F(AppDocumentsTest, TheArrowsAndSpaceTickACheckboxOfAWindowThatBlocksTheFra
   h.run_frame(*app);
   EXPECT_TRUE(navigation()) << "under the export dialog";
   const ImGuiID box = frame_testing::label_id("export_dialog", "Include masking tape");
-  bool focused = false;
-  for (int i = 0; i < 12 && !focused; ++i) {
-    h.tap_key(sh::Key::ArrowDown);
-    h.run_frames_until_idle(*app, 3);
-    focused = GImGui->NavId == box;
-  }
-  ASSERT_TRUE(focused) << "the arrow reaches the checkbox";
+  ASSERT_TRUE(press_until_focused(h, *app, sh::Key::ArrowDown, box, 12)) << "the arrow reaches the checkbox";
   ASSERT_TRUE(app->modals->export_dialog);
   EXPECT_FALSE(app->modals->export_dialog->include_tape);
   const std::size_t page = current_page(*app);
@@ -941,6 +946,53 @@ TEST_F(AppDocumentsTest, EscapeClosesAnOpenColourPopupBeforeItPutsTheToolAway) {
     ASSERT_TRUE(any_colour_at(h, *app)) << "the Magic Pen row draws its any-colour button";
     EXPECT_FALSE(theme::open_popup().has_value()) << "no popup opens unasked on the Magic Pen's row";
   }
+}
+
+// Beside the board the keys are the pedal's until Tab takes them to the controls: the arrow turns
+// the page before, and after Tab has brought the focus to the comments panel's "Hide Read" box
+// Space ticks it and the arrows move the focus, with no page turned; Escape gives them back and
+// Space turns the page again.
+TEST_F(AppDocumentsTest, TabTakesTheKeysToACheckboxBesideTheBoardAndEscapeGivesThemBack) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  const auto navigation = [] { return (ImGui::GetIO().ConfigFlags & ImGuiConfigFlags_NavEnableKeyboard) != 0; };
+  const auto press = [&](sh::Key k) {
+    h.advance(std::chrono::seconds(1));
+    h.tap_key(k);
+    h.run_frames_until_idle(*app, 4);
+  };
+  const std::size_t first = current_page(*app);
+  press(sh::Key::ArrowRight);
+  ASSERT_EQ(current_page(*app), first + 1) << "with no Tab the arrow is the pedal's";
+  h.tap_key(sh::Key::M, ctrl());
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_TRUE(app->modals->comments_panel_open);
+  EXPECT_FALSE(navigation()) << "the panel is no window that blocks the frame";
+  const theme::Rect at = app->rooms->comments_layout.hide_read;
+  ImGuiID box = 0;
+  for (const sh::DrawnItem& item : h.last_items())
+    if (std::fabs(item.rect.min_x - at.min.x) < 0.5f && std::fabs(item.rect.min_y - at.min.y) < 0.5f &&
+        std::fabs(item.rect.max_x - at.max.x) < 0.5f)
+      box = item.id;
+  ASSERT_NE(box, 0u) << "the box is drawn";
+  ASSERT_TRUE(press_until_focused(h, *app, sh::Key::Tab, box, 24)) << "Tab reaches the box";
+  EXPECT_TRUE(navigation());
+  EXPECT_TRUE(app->keyboard.control);
+  const std::size_t page = current_page(*app);
+  const bool hidden = app->rooms->comments_panel.hide_read;
+  press(sh::Key::Space);
+  EXPECT_NE(app->rooms->comments_panel.hide_read, hidden) << "Space ticks the focused box";
+  EXPECT_EQ(current_page(*app), page) << "and turns no page";
+  for (const sh::Key k : {sh::Key::Enter, sh::Key::ArrowRight, sh::Key::ArrowLeft, sh::Key::ArrowDown, sh::Key::ArrowUp}) {
+    press(k);
+    EXPECT_EQ(current_page(*app), page) << "no page turned while the box held the keys: " << int(k);
+  }
+  press(sh::Key::Escape);
+  EXPECT_FALSE(app->keyboard.control);
+  EXPECT_FALSE(navigation()) << "Escape gives the keys back";
+  press(sh::Key::Space);
+  EXPECT_EQ(current_page(*app), page + 1) << "Space is the pedal's again";
 }
 
 }  // namespace

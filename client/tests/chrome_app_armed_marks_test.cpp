@@ -110,19 +110,7 @@ TEST(ChromeInApp, ARemoveBadgeClickArmsTheMarkThenTakesItOffTheBar) {
 TEST(ChromeInApp, ViewMenuChoosesPartsOfTheStoredMap) {
   OpenScore o("chrome_score_map_");
   ASSERT_TRUE(o.wait_for_pages());
-  const std::string map =
-      R"({"version":1,"page_count":1,"instruments":[{"id":0,"name":"Violin","abbrev":"","staves":1},)"
-      R"({"id":1,"name":"Cello","abbrev":"","staves":1}],"pages":[{"index":0,"systems":[{"bounds":)"
-      R"({"left":0.1,"top":0.2,"right":0.9,"bottom":0.4},"bands":[{"instrument_id":0,"top":0.2,"bottom":0.3},)"
-      R"({"instrument_id":1,"top":0.3,"bottom":0.4}]}]}]})";
-  {
-    auto& doc = *o.app->annotations->doc;
-    auto m = doc.get_or_insert_map("score_map_map");
-    auto txn = doc.transact_mut();
-    ASSERT_TRUE(txn.has_value());
-    m.insert(*txn, "map", platform::crdt::Value(map));
-    txn->commit();
-  }
+  ASSERT_TRUE(o.store_two_part_map());
   o.frames(2);
   ASSERT_TRUE(score_map_read(*o.app));
   // The Part pill stands at the board's top right.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "client/src/ui/toolbar/bars_state.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/documents_calls.hpp"
 #include "client/src/app/practice_calls.hpp"
@@ -120,6 +121,21 @@ void OpenScore::page_under_the_bars() {
     frames(2);
   }
   frames(3);
+}
+
+bool OpenScore::store_two_part_map() {
+  const std::string map =
+      R"({"version":1,"page_count":1,"instruments":[{"id":0,"name":"Violin","abbrev":"","staves":1},)"
+      R"({"id":1,"name":"Cello","abbrev":"","staves":1}],"pages":[{"index":0,"systems":[{"bounds":)"
+      R"({"left":0.1,"top":0.2,"right":0.9,"bottom":0.4},"bands":[{"instrument_id":0,"top":0.2,"bottom":0.3},)"
+      R"({"instrument_id":1,"top":0.3,"bottom":0.4}]}]}]})";
+  auto& doc = *app->annotations->doc;
+  auto m = doc.get_or_insert_map("score_map_map");
+  auto txn = doc.transact_mut();
+  if (!txn.has_value()) return false;
+  m.insert(*txn, "map", platform::crdt::Value(map));
+  txn->commit();
+  return true;
 }
 
 void OpenScore::click(std::string_view name) {

@@ -56,6 +56,10 @@ struct OpenScore {
   // under the bars over the board.
   void page_under_the_bars();
   void click(std::string_view name);
+  // A part map of two instruments, Violin and Cello, each one staff band of the first page's one
+  // system, stored with the document as the score map editor stores it; false when the document
+  // refused the write.
+  bool store_two_part_map();
   // A pen mark, then the rehearsal timeline opened with its chord and one step back: the score as
   // it stood before the mark.
   void mark_then_step_back();

@@ -43,6 +43,8 @@
 #include "platform/src/shell/harness.hpp"
 #include "imgui_internal.h"
 #include "client/src/theme/windows.hpp"
+#include "client/src/theme/dropdown.hpp"
+#include "client/src/sync/annotation_document.hpp"
 
 namespace client::ui::chrome {
 namespace {
@@ -1462,6 +1464,130 @@ TEST(ChromeInApp, TheFileMenuTakesItsLibraryRowsFromTheApplication) {
   ASSERT_EQ(rows.size(), 11u) << "the File menu with a document open, its library rows among them";
   EXPECT_GE(rows.front().min_y, title->rect.max_y) << "the menu drops below the bar";
   for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_GT(rows[i].min_y, rows[i - 1].min_y);
+}
+
+
+// The toolkit's id of the control whose rectangle was recorded under `name` in the last frame.
+ImGuiID control_named(const OpenScore& o, std::string_view name) {
+  const std::optional<Rect> r = o.rect(name);
+  if (!r) return 0;
+  for (const sh::DrawnItem& item : o.h.last_items())
+    if (std::fabs(item.rect.min_x - r->min.x) < 0.5f && std::fabs(item.rect.min_y - r->min.y) < 0.5f &&
+        std::fabs(item.rect.max_x - r->max.x) < 0.5f && std::fabs(item.rect.max_y - r->max.y) < 0.5f)
+      return item.id;
+  return 0;
+}
+
+ImGuiID focused_control(const OpenScore& o) { return o.h.imgui()->NavId; }
+bool keyboard_navigation_on(const OpenScore& o) {
+  return (o.h.imgui()->IO.ConfigFlags & ImGuiConfigFlags_NavEnableKeyboard) != 0;
+}
+
+// Tab, again and again, until the control `id` holds the focus (or `most` presses went by).
+bool tab_to_control(OpenScore& o, ImGuiID id, int most = 40) {
+  for (int i = 0; i < most; ++i) {
+    o.h.tap_key(sh::Key::Tab);
+    o.frames(3);
+    if (focused_control(o) == id) return true;
+  }
+  return false;
+}
+
+void press_after_a_second(OpenScore& o, sh::Key key) {
+  o.h.advance(std::chrono::seconds(1));
+  o.h.tap_key(key);
+  o.frames(4);
+}
+
+// A tool key of the rail and a favourite key, each taken from the keyboard: Space makes its tool
+// current, and pressed again puts it away, as a click does. The focus frame is the toolkit's, and
+// Escape gives the keys back: Space then presses nothing.
+TEST(ChromeInAppKeyboard, ARailKeyAndAFavouriteTakenWithTabPickTheirToolsWithSpace) {
+  struct Case {
+    const char* key;
+    bool favourites;
+    tools::ToolType tool;
+  };
+  const Case cases[] = {
+      {"tool:Pen", false, tools::ToolType::Pen},
+      {"tool:Mover", false, tools::ToolType::Mover},
+      {"favorites:tool:Eraser", true, tools::ToolType::Eraser},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    OpenScore o("chrome_keys_rail_");
+    ASSERT_TRUE(o.wait_for_pages());
+    if (c.favourites) o.app->rails->shown = {false, false, false, false, true};
+    o.frames(3);
+    ASSERT_EQ(o.app->chrome->current_tool, tools::ToolType::None);
+    EXPECT_FALSE(keyboard_navigation_on(o)) << "before any Tab";
+    const ImGuiID key = control_named(o, c.key);
+    ASSERT_NE(key, 0u) << "the key is drawn";
+    ASSERT_TRUE(tab_to_control(o, key)) << "Tab reaches the key";
+    EXPECT_TRUE(keyboard_navigation_on(o));
+    EXPECT_TRUE(o.app->keyboard.control);
+    EXPECT_FALSE(o.h.imgui()->NavDisableHighlight) << "its focus frame shows";
+    EXPECT_NE(o.h.imgui()->MouseCursor, ImGuiMouseCursor_Hand) << "the focus is no hover: the pointer keeps its shape";
+    press_after_a_second(o, sh::Key::Space);
+    EXPECT_EQ(o.app->chrome->current_tool, c.tool);
+    press_after_a_second(o, sh::Key::Space);
+    EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::None) << "the same key again puts the tool away";
+    press_after_a_second(o, sh::Key::Space);
+    ASSERT_EQ(o.app->chrome->current_tool, c.tool);
+    press_after_a_second(o, sh::Key::Escape);
+    EXPECT_FALSE(o.app->keyboard.control) << "Escape gives the keys back";
+    EXPECT_FALSE(keyboard_navigation_on(o));
+    EXPECT_EQ(focused_control(o), 0u);
+    press_after_a_second(o, sh::Key::Space);
+    EXPECT_EQ(o.app->chrome->current_tool, c.tool) << "Space presses no key once the keys are the board's";
+  }
+}
+
+// A letter pressed while a key holds the focus is still the board's (P takes up the pencil), and a
+// click anywhere gives every key back.
+TEST(ChromeInAppKeyboard, ToolLettersStayTheBoardsAndAClickGivesTheKeysBack) {
+  OpenScore o("chrome_keys_click_");
+  ASSERT_TRUE(o.wait_for_pages());
+  o.frames(3);
+  ASSERT_TRUE(tab_to_control(o, control_named(o, "tool:Mover")));
+  press_after_a_second(o, sh::Key::P);
+  EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::Pen);
+  EXPECT_TRUE(o.app->keyboard.control);
+  const sh::Vec2 on = o.on_page(0.5f, 0.5f);
+  o.h.move_pointer(on);
+  o.h.click(on);
+  o.frames(4);
+  EXPECT_FALSE(o.app->keyboard.control);
+  EXPECT_FALSE(keyboard_navigation_on(o));
+}
+
+// The Part pill's dropdown, focused with Tab, opens with Space and closes with Escape, which also
+// gives the keys back.
+TEST(ChromeInAppKeyboard, AFocusedDropdownTriggerOpensFromTheKeyboard) {
+  OpenScore o("chrome_keys_dropdown_");
+  ASSERT_TRUE(o.wait_for_pages());
+  ASSERT_TRUE(o.store_two_part_map());
+  o.frames(4);
+  ASSERT_TRUE(o.rect("part_pill"));
+  // The pill's window holds the toolkit's focus once clicked on its edge, where it has no control;
+  // the click gives any keys back, and Tab then enters the pill.
+  const Rect pill = *o.rect("part_pill");
+  o.h.click({pill.min.x + 2, pill.min.y + 2});
+  o.frames(3);
+  EXPECT_FALSE(theme::open_popup());
+  bool reached = false;
+  for (int i = 0; i < 6 && !reached; ++i) {
+    o.h.tap_key(sh::Key::Tab);
+    o.frames(3);
+    reached = o.h.imgui()->NavWindow && std::string_view(o.h.imgui()->NavWindow->Name) == "part_pill" &&
+              focused_control(o) != 0;
+  }
+  ASSERT_TRUE(reached) << "Tab brings the focus to the pill's trigger";
+  press_after_a_second(o, sh::Key::Space);
+  EXPECT_TRUE(theme::open_popup()) << "Space opens the focused trigger's list";
+  press_after_a_second(o, sh::Key::Escape);
+  EXPECT_FALSE(theme::open_popup()) << "Escape closes it";
+  EXPECT_FALSE(o.app->keyboard.control);
 }
 
 }  // namespace

@@ -443,6 +443,8 @@ class PdfViewerApp : public platform::shell::App {
   // Who has the keyboard this frame, worked out once before the frame's keys are read
   // (app/input.cpp): every key reader of the frame reads this.
   frame::KeyboardOwner keyboard;
+  // The keyboard's focus among the controls beside the board, taken with Tab (app/input.cpp).
+  frame::ControlFocus control_focus;
 
   // The real program: the current user's settings, the documents queued by other starts, then
   // the command-line arguments (without the program's name), else the most recent history item.

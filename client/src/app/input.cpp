@@ -18,6 +18,7 @@
 #include "client/src/theme/text_edit_widget.hpp"
 #include "client/src/frame/keyboard_owner.hpp"
 #include "client/src/theme/dropdown.hpp"
+#include "client/src/canvas/board_draw.hpp"
 
 namespace client::app {
 
@@ -30,19 +31,6 @@ namespace {
 bool text_input_asked(ImGuiContext* imgui) {
   if (!imgui) return false;
   return imgui->WantTextInputNextFrame > 0;
-}
-
-// The toolkit's keyboard navigation (Tab and the arrows move the focus between a window's
-// controls, Space presses the focused one) is on only while a window that blocks the frame has
-// the keyboard and no text field has it: the board reads none of those keys then. Anywhere else
-// the board's keys are live beside the windows (Space is the pedal's, the arrows scroll the board
-// and turn its pages), and the navigation would act on the same presses.
-void set_keyboard_navigation(ImGuiContext* imgui, const frame::KeyboardOwner& keyboard) {
-  if (!imgui) return;
-  if (keyboard.blocked && !keyboard.text_field)
-    imgui->IO.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
-  else
-    imgui->IO.ConfigFlags &= ~ImGuiConfigFlags_NavEnableKeyboard;
 }
 
 }  // namespace
@@ -72,8 +60,12 @@ void PdfViewerApp::raw_input_hook(ImGuiContext* imgui, platform::shell::RawInput
   // windows' order is kept first, so that a window opened last frame lies over those before it.
   frame_slots.restack();
   keyboard = keyboard_owner(imgui);
+  // Tab takes the keyboard to the controls beside the board (the rail first, then the strip, when
+  // the toolkit's focus is on none of them); Escape or a click gives it back.
+  static const std::vector<std::string_view> kEntered{"tool_rail", "##toolbox_strip"};
+  const bool control_keys =
+      frame::follow_control_focus(imgui, control_focus, input.events, keyboard, canvas::kBoardWindow, kEntered);
   frame::set_frame_keyboard(imgui, keyboard);
-  set_keyboard_navigation(imgui, keyboard);
   // A dropdown inside a modal window that another modal window covers closes on the Escape but
   // leaves it to the window on top; any other dropdown takes it (in another toolkit context
   // nothing is refused).
@@ -90,6 +82,8 @@ void PdfViewerApp::raw_input_hook(ImGuiContext* imgui, platform::shell::RawInput
   std::vector<platform::shell::KeyEvent> fresh(board->keys.begin() + static_cast<std::ptrdiff_t>(kept),
                                                board->keys.end());
   board->keys.resize(kept);
+  // A control beside the board that holds the focus takes its keys from the pedal and the board.
+  if (control_keys) frame::drop_control_keys(fresh);
   const std::vector<platform::shell::KeyEvent> frame_keys = fresh;
   // The frame's chords, then the board's (their actions carried out at their steps of the frame),
   // then the rows beside other features and the tool keys. All are read before the frame begins,

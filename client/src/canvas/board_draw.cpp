@@ -408,7 +408,6 @@ void follow_page(BoardPageArea& area, std::size_t page, const Rect& full, const 
 
 namespace {
 
-constexpr const char* kBoardWindow = "##board";
 ImGuiID clearance_key() { return ImHashStr("board top clearance"); }
 
 }  // namespace
@@ -511,10 +510,12 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
   ImGui::PushStyleColor(ImGuiCol_WindowBg, im_color(in.canvas_color));
-  // Its scroll bars show only while the pages are larger than the board, down and across.
+  // Its scroll bars show only while the pages are larger than the board, down and across. The
+  // keyboard's traversal between windows (Control+Tab) passes it by: its keys are the pedal's.
   ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
                            ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                           ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_HorizontalScrollbar;
+                           ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_HorizontalScrollbar |
+                           ImGuiWindowFlags_NoNavFocus;
   // A page asked for, on pages laid out as the last frame had them, is scrolled to as this frame
   // begins: the frame of the key shows the page, not the view it leaves (the scroll the window
   // is given while it is drawn takes effect a frame later). The frame's own settling below

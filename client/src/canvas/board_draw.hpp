@@ -36,6 +36,9 @@ struct PageFold;
 
 namespace client::canvas {
 
+// The board's own window, under every bar and window of the chrome.
+inline constexpr const char* kBoardWindow = "##board";
+
 // The board's scroll as its frame has it: the vertical offset, the height of the content and of
 // the visible area; `moved` once something of the frame stored a new offset.
 struct BoardScroll {

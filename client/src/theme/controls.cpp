@@ -30,7 +30,8 @@ Response allocate_item(uint32_t id, theme::Vec2 size, bool click) {
   r.enabled = !(GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled);
   if (!ImGui::ItemAdd(bb, id)) return r;
   if (click) {
-    r.clicked = ImGui::ButtonBehavior(bb, id, &r.hovered, &r.held);
+    // Hovered is the pointer's: a control the keyboard has focused shows the focus frame alone.
+    r.clicked = ImGui::ButtonBehavior(bb, id, &r.hovered, &r.held, ImGuiButtonFlags_NoHoveredOnFocus);
     // The toolkit's focus frame, shown only while its keyboard navigation is on and has moved
     // the focus here.
     ImGui::RenderNavHighlight(bb, id);

@@ -25,7 +25,7 @@ if(NOT TARGET tessaline_imgui)
   # quoted name, which are looked up beside the including file first.
   find_program(TESSALINE_PATCH patch REQUIRED)
   set(tessaline_imgui_patched ${CMAKE_BINARY_DIR}/imgui-1.86-patched)
-  set(tessaline_imgui_mended imgui_draw.cpp backends/imgui_impl_opengl3.cpp backends/imgui_impl_opengl3_loader.h
+  set(tessaline_imgui_mended imgui.cpp imgui_draw.cpp backends/imgui_impl_opengl3.cpp backends/imgui_impl_opengl3_loader.h
     misc/freetype/imgui_freetype.cpp)
   file(GLOB tessaline_imgui_patches CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/imgui_patches/*.patch)
   list(SORT tessaline_imgui_patches)
@@ -49,7 +49,7 @@ if(NOT TARGET tessaline_imgui)
     COMMENT "Patching Dear ImGui"
     VERBATIM)
   add_library(tessaline_imgui STATIC
-    ${TESSALINE_IMGUI_DIR}/imgui.cpp
+    ${tessaline_imgui_patched}/imgui.cpp
     ${tessaline_imgui_patched}/imgui_draw.cpp
     ${TESSALINE_IMGUI_DIR}/imgui_tables.cpp
     ${TESSALINE_IMGUI_DIR}/imgui_widgets.cpp
@@ -65,7 +65,7 @@ if(NOT TARGET tessaline_imgui)
   # most widgets, did not change beyond the spread of its runs: CPU time a frame, median of each
   # run, ten runs alternating the two builds, 0.072 to 0.077 ms at -O3 and 0.073 to 0.075 ms at
   # -O1 in the runs on a quiet machine, 0.135 to 0.144 and 0.108 to 0.146 ms in those under load.
-  set_source_files_properties(${TESSALINE_IMGUI_DIR}/imgui.cpp ${TESSALINE_IMGUI_DIR}/imgui_widgets.cpp
+  set_source_files_properties(${tessaline_imgui_patched}/imgui.cpp ${TESSALINE_IMGUI_DIR}/imgui_widgets.cpp
     PROPERTIES COMPILE_OPTIONS $<$<CONFIG:Release>:-O1>)
   target_compile_definitions(tessaline_imgui PUBLIC
     IMGUI_USER_CONFIG="platform/src/shell/tessaline_imconfig.h")

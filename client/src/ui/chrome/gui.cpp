@@ -49,8 +49,11 @@ KeyResult Key::show(const Key& key, ImGuiContext* gui) {
   note_rect(gui, key.name, out.rect);
   if (!ImGui::ItemAdd(bb, id)) return out;
   if (key.enabled) {
-    out.clicked = ImGui::ButtonBehavior(bb, id, &out.hovered, &out.held);
+    // Hovered is the pointer's: a key the keyboard has focused shows the focus frame alone.
+    out.clicked = ImGui::ButtonBehavior(bb, id, &out.hovered, &out.held, ImGuiButtonFlags_NoHoveredOnFocus);
     out.secondary_clicked = out.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right);
+    // The toolkit's focus frame, while its keyboard navigation has brought the focus here.
+    ImGui::RenderNavHighlight(bb, id);
   } else {
     out.hovered = ImGui::ItemHoverable(bb, id);
   }
@@ -70,10 +73,11 @@ KeyResult Key::show(const Key& key, ImGuiContext* gui) {
 }
 
 namespace {
+// The keyboard's navigation reaches an island's controls once Tab has taken the keys to them.
 constexpr ImGuiWindowFlags kIslandFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                           ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
-                                          ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav |
-                                          ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoBringToFrontOnFocus;
+                                          ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoBackground |
+                                          ImGuiWindowFlags_NoBringToFrontOnFocus;
 
 }  // namespace
 

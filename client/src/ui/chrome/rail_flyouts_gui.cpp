@@ -95,6 +95,8 @@ bool favorites_rail::picker_row(ImGuiContext* gui, tools::ToolType t, bool prese
     ImGui::Dummy(ImVec2(210, 30));
   else
     clicked = ImGui::InvisibleButton(id.c_str(), ImVec2(210, 30));
+  // The toolkit's focus frame, while the keyboard's navigation has brought the focus to the row.
+  if (!present) ImGui::RenderNavHighlight(ImRect(p, ImVec2(p.x + 210, p.y + 30)), row_id);
   const bool hovered = ImGui::IsItemHovered();
   const Rect r{vv(p), {p.x + 210, p.y + 30}};
   note_rect(gui, id, r);
