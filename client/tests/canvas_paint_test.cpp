@@ -2,6 +2,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,38 @@ TEST(CanvasPageMarkups, LayersComeInTheirFixedOrder) {
   ASSERT_NE(plain, nullptr);
   ASSERT_EQ(plain->size(), 1u);
   EXPECT_EQ(std::get<theme::PathShape>(plain->front()).stroke.width, 8 * 0.5f);
+}
+
+// The multiply pass keeps a painting's buffers under its key and prepares every callback of the
+// frame before it draws any: a whole page's key is its index, and in the part view, where one
+// page is painted once for each of its bands, each band's key is its own, so that no band draws
+// with another band's mesh (with one key for the page, the last band's ink showed in every band).
+TEST(CanvasPageMarkups, EachBandOfAPageKeepsItsHighlighterInkUnderAKeyOfItsOwn) {
+  crdt::Doc doc;
+  for (std::uint16_t page : {2, 3}) put(doc, "strokes_map", stroke("wide-" + std::to_string(page), 8, page));
+  const auto key_of = [&](PagePlacement at) {
+    MarkupInput in;
+    in.placement = std::move(at);
+    in.doc = &doc;
+    in.plain_highlighter = false;
+    const PagePaint p = paint_page_markups(in);
+    const auto* cb = std::get_if<highlighter_layer::CallbackShape>(&p.highlighter);
+    EXPECT_NE(cb, nullptr);
+    return cb ? cb->callback.page_key : 0u;
+  };
+  EXPECT_EQ(key_of(placement(2)), 2u) << "a whole page: its index";
+  EXPECT_EQ(key_of(placement(3)), 3u);
+  std::set<std::uint32_t> keys;
+  for (std::uint16_t page : {2, 3}) {
+    for (std::size_t band = 0; band < 3; ++band) {
+      PagePlacement at = placement(page);
+      at.bands.assign(3, PagePlacement::Band{at.page_rect, at.visible});
+      at.band = band;
+      keys.insert(key_of(at));
+    }
+  }
+  EXPECT_EQ(keys.size(), 6u) << "every band of every page a key of its own";
+  EXPECT_FALSE(keys.count(2) || keys.count(3)) << "and none a whole page's";
 }
 
 TEST(CanvasPageMarkups, SkipsOtherPagesHiddenMarksAndUnreadableBuffers) {

@@ -19,6 +19,11 @@ theme::RectShape selection_frame(const Rect& bounds) {
   return theme::RectShape{bounds.expand(3, 3), 3, theme::kTransparent, theme::Stroke{1.5f, kSelectionBlue}};
 }
 
+std::uint32_t highlighter_key(const PagePlacement& p) {
+  if (p.bands.empty()) return p.page_index;
+  return std::uint32_t(p.page_index) | std::uint32_t(p.band + 1) << 16;
+}
+
 std::optional<Rect> overlay_area(const PagePlacement& p, Vec2 at) {
   if (p.bands.empty()) return p.visible;
   // How far the anchor, as a band places the page, lies outside that band (0 inside it).

@@ -41,6 +41,12 @@ struct PagePlacement {
   std::optional<std::size_t> band_index;
 };
 
+// The key the highlighter's multiply pass keeps a painting's buffers under: the page's index for a
+// whole page; in the part view, where one page is painted once for each of its bands in one
+// frame and every band's mesh is prepared before any is drawn, each band a key of its own (the
+// band's number above the page's 16 bits), so that no band draws another band's ink.
+std::uint32_t highlighter_key(const PagePlacement& p);
+
 // The visible rectangle an editor or window anchored at the page-normalised point `at` (view
 // frame) is kept inside during this painting of its page, or none when another band of the page
 // shows it: one window a page, in the band that holds its anchor, else in the band nearest to it.

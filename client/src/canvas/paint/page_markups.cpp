@@ -290,7 +290,7 @@ void paint_page_markups(const MarkupInput& in, PagePaint& result) {
   if (d.stroke) paint_stroke_in_progress(frame, *d.stroke, out);
   if (d.voice) paint_voice_in_progress(frame, *d.voice, d.voice_style, out);
   result.highlighter = highlighter_layer::shape(lists.strokes, lists.voices, in.placement.page_rect,
-                                                in.plain_highlighter, in.placement.page_index, in.pixels_per_point);
+                                                in.plain_highlighter, highlighter_key(in.placement), in.pixels_per_point);
   if (d.barre_drag) paint_barre_drag(frame, *d.barre_drag, d.barre_style, out);
   if (d.ligado_drag) paint_ligado_drag(frame, *d.ligado_drag, d.ligado_style, out);
   run_hook(36);
