@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include <gtest/gtest.h>
+#include <fmt/format.h>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -23,6 +24,7 @@
 #include "client/tests/app_documents_support.hpp"
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/app_frame_support.hpp"
+#include "client/tests/chrome_app_part_view_support.hpp"
 
 namespace client::app::documents_test {
 namespace {
@@ -87,6 +89,52 @@ TEST_F(LongScoreBoardTest, EveryPageLaidOutHasItsBodyRunEachFrame) {
     EXPECT_EQ(drawn.page_bodies, 40u);
     EXPECT_EQ(drawn.bodies_off_board, 40u - drawn.visible_pages.size());
   }
+  h.run_frames_until_idle(*app, 2);
+}
+
+// In the part view every band laid out has its body run each frame, as every page does in the page
+// column: the bands off the board end theirs at once, and their count is the bands laid out less
+// the bands that meet the board.
+TEST_F(LongScoreBoardTest, EveryBandLaidOutHasItsBodyRunEachFrame) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = open_long_score(h);
+  ASSERT_NE(app, nullptr);
+  std::string pages;
+  for (int p = 0; p < 40; ++p)
+    pages += fmt::format(R"({}{{"index":{},"systems":[{{"bounds":{{"left":0.1,"top":0.2,"right":0.9,"bottom":0.4}},)"
+                         R"("bands":[{{"instrument_id":0,"top":0.2,"bottom":0.3}},)"
+                         R"({{"instrument_id":1,"top":0.3,"bottom":0.4}}]}}]}})",
+                         p ? "," : "", p);
+  const std::string map =
+      R"({"version":1,"page_count":40,"instruments":[{"id":0,"name":"Violin","abbrev":"","staves":1},)"
+      R"({"id":1,"name":"Cello","abbrev":"","staves":1}],"pages":[)" +
+      pages + "]}";
+  {
+    auto root = sidecar::score_map::root(*app->annotations->doc);
+    auto txn = app->annotations->doc->transact_mut();
+    ASSERT_TRUE(txn);
+    root.insert(*txn, "map", platform::crdt::Value(map));
+  }
+  h.run_frames_until_idle(*app, 4);
+  ui::chrome::app_testing::set_shown_parts(*app, {1});
+  h.run_frames_until_idle(*app, 8);
+  ASSERT_TRUE(app->board->canvas.viewport);
+  const theme::Rect visible = *app->board->canvas.viewport;
+  for (const float scroll : {0.0f, 6.0f}) {
+    SCOPED_TRACE(scroll);
+    app->board->canvas.pending_scroll = scroll;
+    h.run_frames_until_idle(*app, 4);
+    const canvas::BoardDrawn& drawn = app->board->drawn;
+    ASSERT_TRUE(drawn.part_view);
+    ASSERT_EQ(drawn.bands.size(), 40u);
+    std::size_t on_board = 0;
+    for (const auto& b : drawn.bands) on_board += b.band.max.y >= visible.min.y && b.band.min.y <= visible.max.y;
+    ASSERT_GT(on_board, 0u);
+    ASSERT_LT(on_board, 40u);
+    EXPECT_EQ(drawn.page_bodies, 40u);
+    EXPECT_EQ(drawn.bodies_off_board, 40u - on_board);
+  }
+  ui::chrome::app_testing::set_shown_parts(*app, {});
   h.run_frames_until_idle(*app, 2);
 }
 

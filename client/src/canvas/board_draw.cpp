@@ -141,12 +141,12 @@ void board_page_body(BoardPageArea& area, const BoardPageItem& item, const Rect&
   ImDrawList* dl = area.draw_list;
   BoardDrawn& drawn = *area.drawn;
   ++drawn.page_bodies;
-  // A whole page off the board has nothing to draw (its search hits and marks would not show) and
-  // the pointer is over none of it: it runs its follow rules and its body ends there. A drag begun
-  // on its area goes on, though, when the board scrolls the page away under it (the wheel or a
-  // pedal while a stroke is drawn): its tools still see the pointer and the release.
-  if (!item.band && !meets(item.shown, visible) && !holds_drag(item.page)) {
-    if (area.follows) follow_page(area, item.page, item.full, visible);
+  // A page or band off the board has nothing to draw (its search hits and marks would not show)
+  // and the pointer is over none of it: a whole page runs its follow rules and its body ends there.
+  // A drag begun on its area goes on, though, when the board scrolls it away under it (the wheel
+  // or a pedal while a stroke is drawn): its tools still see the pointer and the release.
+  if (!meets(item.shown, visible) && !holds_drag(item.page)) {
+    if (!item.band && area.follows) follow_page(area, item.page, item.full, visible);
     ++drawn.bodies_off_board;
     return;
   }
@@ -308,12 +308,15 @@ void render_part_view(ImDrawList* dl, BoardDrawState& state, const BoardDrawInpu
       const pv::DrawnLead& l = layout.leads[next_lead];
       if (on_screen(l.band, l.page)) paint_band(l.band, l.page, l.crop);
     }
-    if (!on_screen(b.band, b.page)) continue;
-    paint_band(b.band, b.page, layout.sources[i].crop);
+    // Every band laid out has its body run; one off the board ends it at once, unless a drag
+    // begun on it goes on while the strip scrolls it away.
+    if (b.page >= load.textures.size()) continue;
+    const bool shown = on_screen(b.band, b.page);
+    if (shown) paint_band(b.band, b.page, layout.sources[i].crop);
     const Rect clip = clip_of(b);
     dl->PushClipRect(im(clip.min), im(clip.max), true);
     BoardPageItem item{b.page, layout.sources[i].index, b.band, b.full_page, page_bands[b.page], nullptr,
-                       painted[b.page]++};
+                       shown ? painted[b.page]++ : 0};
     if (in.page_body)
       in.page_body(area, item, clip);
     else
