@@ -10,6 +10,7 @@
 #include "client/src/api/identity.hpp"
 #include "client/src/app/documents_calls.hpp"
 #include "client/src/app/modals_calls.hpp"
+#include "client/src/document_actions/musicxml_export.hpp"
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/adding_pages/pages.hpp"
 #include "client/src/start_page/start_step.hpp"
@@ -118,9 +119,11 @@ TEST_F(AppFileDialogsTest, TheScoreExportsSaveDialogLeavesTheFramesGoingAndTheFi
   AppLibraryWindowTest::choose(ui::chrome::MenuAction::ExportScore);
   ASSERT_TRUE(frames_until([&] { return musicxml_dialog_open(*app); }));
   frames(5);
-  ASSERT_TRUE(app->modals->musicxml_view.view.can_export) << app->modals->musicxml_view.view.summary;
-  app->modals->musicxml_view.request.format = ui::musicxml_export_dialog::ExportFormat::MusicXml;
+  auto& state = (*app->modals->musicxml_dialog)->state;
+  ASSERT_TRUE(state.view.can_export) << state.view.summary;
+  click(app->modals->musicxml_buttons.chips.at(1));  // "MusicXML (.musicxml)"
   frames();
+  ASSERT_EQ(state.request.format, ui::musicxml_export_dialog::ExportFormat::MusicXml);
   click(app->modals->musicxml_buttons.export_button);
   const auto argv = opened_dialog();
   EXPECT_TRUE(names(argv, "--save"));

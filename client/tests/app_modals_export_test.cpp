@@ -65,23 +65,40 @@ TEST_F(AppDocumentsTest, ExportScoreReadsTheScoreOpensTheDialogAndWritesAFileThe
   h.run_frames_until_idle(*app, 3);
   EXPECT_NE(std::find(app->modals->drawn.begin(), app->modals->drawn.end(), modal_router::Step::MusicXmlExport),
             app->modals->drawn.end());
-  ASSERT_TRUE(app->modals->musicxml_view.view.can_export) << app->modals->musicxml_view.view.summary;
-  EXPECT_GT(app->modals->musicxml_view.view.bars_total, 0u);
-  // The dialog keeps the session's view of the request it holds, and the view follows the request.
-  const auto& kept = **app->modals->musicxml_dialog;
-  EXPECT_EQ(kept.view.extension, "mxl");
-  EXPECT_EQ(kept.view.bars, app->modals->musicxml_view.view.bars_total);
+  auto state = [&]() -> ui::musicxml_export_dialog::MusicXmlExportDialogState& {
+    return (*app->modals->musicxml_dialog)->state;
+  };
+  ASSERT_TRUE(state().view.can_export) << state().view.summary;
+  EXPECT_GT(state().view.bars_total, 0u);
+  EXPECT_EQ(state().request.format, ui::musicxml_export_dialog::ExportFormat::Mxl);
+  // The dialog holds what it edits and shows; the session's view of the request is asked again
+  // when a choice changes the request, not every frame.
+  state().view.summary = "a view the session did not give";
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_EQ(state().view.summary, "a view the session did not give");
+  const auto chips = app->modals->musicxml_buttons.chips;
+  ASSERT_EQ(chips.size(), 8u) << "three formats, two sources, three modes";
+  h.click(middle(chips[4]));  // "Raw Engine"
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_EQ(state().request.source, 1u);
+  EXPECT_NE(state().view.summary, "a view the session did not give") << "the view asked again of the session";
+  EXPECT_EQ(state().view.summary, (*app->modals->musicxml_dialog)->session->view((*app->modals->musicxml_dialog)->session_request()).summary);
+  h.click(middle(chips[3]));  // "With Manual Edits"
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_EQ(state().request.source, 0u);
 
   // Plain MusicXML this time; cancelling the save keeps the dialog with its choices.
-  app->modals->musicxml_view.request.format = ui::musicxml_export_dialog::ExportFormat::MusicXml;
-  h.run_frame(*app);
-  EXPECT_EQ((*app->modals->musicxml_dialog)->view.extension, "musicxml");
+  h.click(middle(chips[1]));  // "MusicXML (.musicxml)"
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_EQ(state().request.format, ui::musicxml_export_dialog::ExportFormat::MusicXml);
+  EXPECT_EQ((*app->modals->musicxml_dialog)->session_request().format, score_reader::musicxml::ExportFormat::MusicXml);
+  ASSERT_TRUE(state().view.can_export) << state().view.summary;
   const theme::Rect go = app->modals->musicxml_buttons.export_button;
   ASSERT_LE(go.max.y, 600.0f) << "the button lies outside the window";
   h.click(middle(go));
   h.run_frames_until_idle(*app, 4);
   ASSERT_TRUE(musicxml_dialog_open(*app));
-  EXPECT_EQ(app->modals->musicxml_view.request.format, ui::musicxml_export_dialog::ExportFormat::MusicXml);
+  EXPECT_EQ(state().request.format, ui::musicxml_export_dialog::ExportFormat::MusicXml);
 
   const fs::path out = docs / "keys.musicxml";
   queue_save(*app, out);
@@ -132,8 +149,8 @@ TEST_F(AppDocumentsTest, TheExportDialogHeadsEachLeftOutBarWithItsBarAndPage) {
   h.run_frame(*app);
   ASSERT_TRUE(run_until(h, *app, [&] { return musicxml_dialog_open(*app); }));
   h.run_frames_until_idle(*app, 3);
-  const auto& left_out = app->modals->musicxml_view.view.left_out;
-  ASSERT_EQ(left_out.size(), 1u) << app->modals->musicxml_view.view.summary;
+  const auto& left_out = (*app->modals->musicxml_dialog)->state.view.left_out;
+  ASSERT_EQ(left_out.size(), 1u) << (*app->modals->musicxml_dialog)->state.view.summary;
   EXPECT_EQ(left_out[0].heading, "Bar 2, page 1");
   EXPECT_EQ(left_out[0].bar, 2u);
   h.tap_key(sh::Key::Escape);

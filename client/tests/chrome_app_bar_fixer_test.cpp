@@ -10,6 +10,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/modals_calls.hpp"
+#include "client/src/document_actions/musicxml_export.hpp"
 #include "client/src/modals/modals_parts.hpp"
 #include "client/src/bar_fixer/bar_fixer_state.hpp"
 #include "client/src/audio/score_player.hpp"
@@ -54,7 +55,7 @@ TEST(ChromeInApp, ABarTheFixerCannotOpenLeavesTheExportDialogAsItIs) {
   o.frames(2);
   ASSERT_TRUE(client::modals::score_export_open(*o.app->modals));
   // A row of a bar the reading does not hold, as the dialog lists the bars left out.
-  o.app->modals->musicxml_view.view.left_out = {{9, 1, "does not fill", "Bar 9, page 1"}};
+  (*o.app->modals->musicxml_dialog)->state.view.left_out = {{9, 1, "does not fill", "Bar 9, page 1"}};
   ImGuiWindow* list = nullptr;
   for (int i = 0; i < 4 && !list; ++i) {
     // The list opens as the user's click on its heading would open it.
@@ -81,7 +82,7 @@ TEST(ChromeInApp, ABarTheFixerCannotOpenLeavesTheExportDialogAsItIs) {
   EXPECT_EQ(o.app->board->toasts.size(), toasts) << "no message";
   EXPECT_EQ(o.app->chrome->current_tool, tool);
   // A row of a bar the reading holds opens the Bar Fixer there and closes the dialog.
-  o.app->modals->musicxml_view.view.left_out = {{2, 1, "does not fill", "Bar 2, page 1"}};
+  (*o.app->modals->musicxml_dialog)->state.view.left_out = {{2, 1, "does not fill", "Bar 2, page 1"}};
   o.frames(2);
   o.h.click({list->Pos.x + 30, list->Pos.y + 6});
   o.frames(3);

@@ -60,8 +60,14 @@ TEST(MusicXmlExport, NotReadYetThenOneFileThatValidates) {
   EXPECT_FALSE(f.dialog);
   request_export_musicxml(f.s, f.dialog, f.reading(), f.stored);
   ASSERT_TRUE(f.dialog);
-  EXPECT_EQ(f.dialog->request.tempo_bpm, 80);
-  EXPECT_EQ(f.dialog->request.precision_percent, 95);
+  EXPECT_EQ(f.dialog->state.request.tempo_bpm, 80);
+  EXPECT_EQ(f.dialog->state.request.precision_percent, 95);
+  EXPECT_EQ(f.dialog->state.request.format, client::ui::musicxml_export_dialog::ExportFormat::MusicXml) << "the stored format";
+  // The dialog opens with the session's view of its request.
+  const auto opened = f.dialog->session->view(f.dialog->session_request());
+  EXPECT_EQ(f.dialog->state.view.bars_total, opened.bars);
+  EXPECT_EQ(f.dialog->state.view.summary, opened.summary);
+  EXPECT_EQ(f.dialog->state.view.can_export, opened.can_export);
   // Cancelling keeps the dialog.
   f.dialogs.answers = {std::nullopt};
   EXPECT_EQ(save_musicxml_export(f.s, f.w, f.dialog, f.stored), MusicXmlSave::Cancelled);
@@ -78,14 +84,14 @@ TEST(MusicXmlExport, NotReadYetThenOneFileThatValidates) {
 TEST(MusicXmlExport, AnotherFormatBecomesTheNextDefaultAndFailedWritesSaySo) {
   Fixture f;
   request_export_musicxml(f.s, f.dialog, f.reading(), f.stored);
-  f.dialog->request.format = mx::ExportFormat::Midi;
+  f.dialog->state.request.format = client::ui::musicxml_export_dialog::ExportFormat::Midi;
   f.dialogs.answers = {f.t / "x.mid"};
   ASSERT_EQ(save_musicxml_export(f.s, f.w, f.dialog, f.stored), MusicXmlSave::Saved);
   EXPECT_EQ(f.stored, mx::ExportFormat::Midi);
   EXPECT_EQ(read_bytes(f.t / "x.mid").size() > 14, true);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(read_bytes(f.t / "x.mid").data()), 4), "MThd");
   request_export_musicxml(f.s, f.dialog, f.reading(), f.stored);
-  EXPECT_EQ(f.dialog->request.format, mx::ExportFormat::Midi);
+  EXPECT_EQ(f.dialog->session_request().format, mx::ExportFormat::Midi);
   f.dialogs.answers = {f.t / "y.mid"};
   f.w.write = [](const fs::path&, std::span<const std::uint8_t>) -> base::Result<void> { return base::err("Read-only file system"); };
   EXPECT_EQ(save_musicxml_export(f.s, f.w, f.dialog, f.stored), MusicXmlSave::Failed);
@@ -99,8 +105,8 @@ TEST(MusicXmlExport, SplitMovementsLandBesideTheChosenFileUnderTheirOwnNames) {
   Fixture f;
   request_export_musicxml(f.s, f.dialog, f.reading_in_two_movements("../x"), f.stored);
   ASSERT_TRUE(f.dialog);
-  f.dialog->request.split_movements = true;
-  ASSERT_EQ(f.dialog->session->view(f.dialog->request).movements.size(), 2u);
+  f.dialog->state.request.split_movements = true;
+  ASSERT_EQ(f.dialog->session->view(f.dialog->session_request()).movements.size(), 2u);
   fs::create_directories(f.t / "out");
   f.dialogs.answers = {f.t / "out" / "chosen.musicxml"};
   ASSERT_EQ(save_musicxml_export(f.s, f.w, f.dialog, f.stored), MusicXmlSave::Saved);
@@ -120,9 +126,9 @@ TEST(MusicXmlExport, MidiWritesOneFileOfTheWholeSelectionAndAFailedExportWritesN
   for (const bool split : {false, true}) {
     Fixture f;
     request_export_musicxml(f.s, f.dialog, f.reading_in_two_movements("II"), f.stored);
-    f.dialog->request.format = mx::ExportFormat::Midi;
-    f.dialog->request.split_movements = split;
-    const auto& view = f.dialog->session->view(f.dialog->request);
+    f.dialog->state.request.format = client::ui::musicxml_export_dialog::ExportFormat::Midi;
+    f.dialog->state.request.split_movements = split;
+    const auto& view = f.dialog->session->view(f.dialog->session_request());
     EXPECT_EQ(view.movements.size(), 2u);
     EXPECT_FALSE(view.can_split_movements);
     fs::create_directories(f.t / "out");
@@ -141,7 +147,7 @@ TEST(MusicXmlExport, MidiWritesOneFileOfTheWholeSelectionAndAFailedExportWritesN
   {
     Fixture f;
     request_export_musicxml(f.s, f.dialog, f.reading_in_two_movements("II"), f.stored);
-    EXPECT_TRUE(f.dialog->session->view(f.dialog->request).can_split_movements);
+    EXPECT_TRUE(f.dialog->session->view(f.dialog->session_request()).can_split_movements);
   }
 
   // A reading without any bar exports nothing and asks for no file.

@@ -8,6 +8,92 @@
 
 namespace client::document_actions {
 
+namespace {
+
+namespace dlg = ui::musicxml_export_dialog;
+
+// The dialog's own model and the export session's request name the same choices apart.
+dlg::ExportFormat to_dialog(mx::ExportFormat f) {
+  switch (f) {
+    case mx::ExportFormat::MusicXml: return dlg::ExportFormat::MusicXml;
+    case mx::ExportFormat::Midi: return dlg::ExportFormat::Midi;
+    case mx::ExportFormat::Mxl: break;
+  }
+  return dlg::ExportFormat::Mxl;
+}
+mx::ExportFormat to_reader(dlg::ExportFormat f) {
+  switch (f) {
+    case dlg::ExportFormat::MusicXml: return mx::ExportFormat::MusicXml;
+    case dlg::ExportFormat::Midi: return mx::ExportFormat::Midi;
+    case dlg::ExportFormat::Mxl: break;
+  }
+  return mx::ExportFormat::Mxl;
+}
+
+dlg::DialogRequest to_dialog(const mx::DialogRequest& r) {
+  dlg::DialogRequest out;
+  out.format = to_dialog(r.format);
+  out.split_movements = r.split_movements;
+  out.source = r.source_layer == mx::ExportSourceLayer::RawEngine ? 1 : 0;
+  out.pages = r.pages_text;
+  out.precision_percent = r.precision_percent;
+  out.mode = static_cast<std::uint8_t>(r.mode);
+  if (r.movement) out.movement_index = static_cast<std::uint32_t>(*r.movement);
+  out.movement_name = r.movement_name;
+  out.tempo_bpm = r.tempo_bpm;
+  return out;
+}
+
+mx::DialogRequest to_reader(const dlg::DialogRequest& r) {
+  mx::DialogRequest out;
+  out.format = to_reader(r.format);
+  out.split_movements = r.split_movements;
+  out.source_layer = r.source == 1 ? mx::ExportSourceLayer::RawEngine : mx::ExportSourceLayer::WithManualEdits;
+  out.pages_text = r.pages;
+  out.precision_percent = r.precision_percent;
+  out.mode = r.mode == 2   ? mx::ExportMode::FeelLucky
+             : r.mode == 1 ? mx::ExportMode::FlagAndAnnotate
+                           : mx::ExportMode::StrictReject;
+  if (r.movement_index) out.movement = *r.movement_index;
+  out.movement_name = r.movement_name;
+  out.tempo_bpm = r.tempo_bpm;
+  return out;
+}
+
+std::vector<dlg::LeftOutBar> to_dialog(const std::vector<mx::LeftOutBar>& rows) {
+  std::vector<dlg::LeftOutBar> out;
+  for (const auto& r : rows)
+    out.push_back({static_cast<std::uint32_t>(r.number), static_cast<std::uint32_t>(r.page), r.text, mx::left_out_row(r)});
+  return out;
+}
+
+dlg::DialogView to_dialog(const mx::DialogView& v) {
+  dlg::DialogView out;
+  out.scanned = v.scanned;
+  out.can_export = v.can_export;
+  out.offers_split = v.can_split_movements;
+  out.precision_applies = v.precision_applies;
+  out.movement_names = v.movements;
+  out.button_label = v.export_label.empty() ? std::string("Export") : v.export_label;
+  out.summary = v.summary;
+  out.page_error = v.pages_error;
+  out.warning = v.warning;
+  out.left_out = to_dialog(v.left_out);
+  out.flagged = to_dialog(v.flagged);
+  out.bars_written = static_cast<std::uint32_t>(v.qualifying);
+  out.bars_total = static_cast<std::uint32_t>(v.bars);
+  return out;
+}
+
+}  // namespace
+
+dlg::DialogView MusicXmlDialog::view_of(const dlg::DialogRequest& request) const {
+  if (!session) return dlg::DialogView{};
+  return to_dialog(session->view(to_reader(request)));
+}
+
+mx::DialogRequest MusicXmlDialog::session_request() const { return to_reader(state.request); }
+
 std::pair<std::string, std::string> format_filter(mx::ExportFormat format) {
   switch (format) {
     case mx::ExportFormat::Midi: return {"MIDI", "mid"};
@@ -25,12 +111,14 @@ void request_export_musicxml(DocumentSession& s, std::optional<MusicXmlDialog>& 
     return;
   }
   MusicXmlDialog d;
-  d.request.format = stored_format;
+  mx::DialogRequest request;
+  request.format = stored_format;
+  d.state.request = to_dialog(request);
   d.session = reading->assembly ? std::make_shared<mx::ExportSession>(reading->pages, reading->fingerprint,
                                                                       reading->edits, *reading->assembly)
                                 : std::make_shared<mx::ExportSession>(reading->pages, reading->fingerprint,
                                                                       reading->edits);
-  d.view = d.session->view(d.request);
+  d.state.view = d.view_of(d.state.request);
   if (s.current_pdf_path) {
     const std::string name = s.current_pdf_path->filename().string();
     if (base::utf8_lossy(name) == name) d.pdf_name = name;
@@ -43,19 +131,20 @@ MusicXmlSave save_musicxml_export(DocumentSession& s, DocumentWorld& world, std:
   if (!dialog) return MusicXmlSave::Failed;
   MusicXmlDialog d = std::move(*dialog);
   dialog.reset();
-  const mx::DialogView view = d.session->view(d.request);
+  const mx::DialogRequest request = d.session_request();
+  const mx::DialogView view = d.session->view(request);
   std::vector<mx::DialogRequest> requests;
   // Splitting only where the view reports several movements, in every format: each movement's
   // file is named for it, so none is written over another.
-  if (d.request.split_movements && view.can_split_movements) {
+  if (request.split_movements && view.can_split_movements) {
     for (std::size_t i = 0; i < view.movements.size(); ++i) {
-      auto r = d.request;
+      auto r = request;
       r.movement = i;
       r.movement_name = view.movements[i];
       requests.push_back(std::move(r));
     }
   } else {
-    requests.push_back(d.request);
+    requests.push_back(request);
   }
   std::vector<std::pair<std::string, std::string>> files;
   for (const auto& r : requests) {
@@ -70,7 +159,7 @@ MusicXmlSave save_musicxml_export(DocumentSession& s, DocumentWorld& world, std:
   if (s.sandboxed) {
     target = take_queued_save(world);
   } else if (world.dialogs) {
-    auto [filter, ext] = format_filter(d.request.format);
+    auto [filter, ext] = format_filter(request.format);
     target = world.dialogs->save_file("", filter, {ext}, files.front().first);
   }
   if (!target) {
@@ -92,7 +181,7 @@ MusicXmlSave save_musicxml_export(DocumentSession& s, DocumentWorld& world, std:
       return MusicXmlSave::Failed;
     }
   }
-  stored_format = d.request.format;
+  stored_format = request.format;
   if (files.size() == 1)
     toast(s, fmt::format("Saved {} ({} of {} bars)", base::utf8_lossy(target->string()), view.qualifying, view.bars));
   else

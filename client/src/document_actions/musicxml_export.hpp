@@ -7,6 +7,7 @@
 #include <string>
 
 #include "client/src/document_actions/session.hpp"
+#include "client/src/ui/musicxml_export_dialog.hpp"
 #include "score_reader/src/musicxml/session.hpp"
 
 namespace client::document_actions {
@@ -21,13 +22,19 @@ struct ScoreReading {
   const mx::Assembly* assembly = nullptr;
 };
 
-// The open dialog: the request being edited and the session's view of it, the session, and the
-// open PDF's file name (empty when it is not valid text).
+// The open dialog: what the dialog edits and shows (the request and the session's view of it,
+// replaced whenever the request changes), the export session, and the open PDF's file name (empty
+// when it is not valid text).
 struct MusicXmlDialog {
-  mx::DialogRequest request;
-  mx::DialogView view;
+  ui::musicxml_export_dialog::MusicXmlExportDialogState state;
   std::shared_ptr<mx::ExportSession> session;
   std::string pdf_name;
+
+  // The session's view of a request, as the dialog shows it (the default view while the dialog
+  // has no session to ask).
+  ui::musicxml_export_dialog::DialogView view_of(const ui::musicxml_export_dialog::DialogRequest& request) const;
+  // The request being edited, as the export session takes it.
+  mx::DialogRequest session_request() const;
 };
 
 // The filter of a format in the save dialog: ("MusicXML", "musicxml"), ("MIDI", "mid"),

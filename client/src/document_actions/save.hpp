@@ -23,8 +23,9 @@ struct SidecarState;
 
 namespace client::document_actions {
 
-// Save (ask false) writes the sidecar beside the PDF; Save As (ask true) asks where. The outcome
-// is a toast either way: "Saved annotations (.zorv)" or the failure. True when a file was written.
+// Save (ask false) writes the sidecar beside the PDF; Save As (ask true) asks where. A file written
+// shows the toast "Saved annotations (.zorv)"; a failed write is a line on the error output only,
+// nothing on screen. True when a file was written.
 bool save_annotations_action(DocumentSession& s, DocumentWorld& world, bool ask);
 
 // Back to the dashboard: an empty document; the path stays, the bytes and the pages go. The

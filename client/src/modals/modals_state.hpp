@@ -90,10 +90,9 @@ struct ModalsState {
   modal_router::RouterWindows windows;
   std::optional<ui::crop_modal::CropModalState> crop_modal;
   std::optional<ui::export_dialog::PdfExportDialogState> export_dialog;
-  // The score export dialog: its export session and request, and the dialog's own copy of them.
-  // Always there (made with the dialogs' state); empty while the dialog is closed.
+  // The score export dialog: what it edits and shows, and its export session. Always there (made
+  // with the dialogs' state); empty while the dialog is closed.
   OwnedState<std::optional<document_actions::MusicXmlDialog>> musicxml_dialog;
-  ui::musicxml_export_dialog::MusicXmlExportDialogState musicxml_view;
   ui::musicxml_export_dialog::MusicXmlLayout musicxml_buttons;
   // The score's reading every player and the export read (client/src/reading/reading.hpp).
   OwnedState<reading::HiddenBars> hidden_bars;
