@@ -64,24 +64,43 @@ int grow_text(ImGuiInputTextCallbackData* data) {
   return 0;
 }
 
-// A one-line text field of the given width in 12-point proportional text (the nearest raster,
-// scaled to the size), margins 4 by 2, on a text of any length; true on the frame it lost the
-// focus with Enter.
-bool twelve_point_field(Row& row, const char* id, const char* hint, std::string& text, float width) {
-  ImGui::PushFont(theme::font_for(theme::Family::Proportional, 12));
-  const float scale = ImGui::GetCurrentWindow()->FontWindowScale;
-  ImGui::SetWindowFontScale(12 / std::max(ImGui::GetCurrentContext()->FontBaseSize, 1.0f));
-  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4, 2));
-  row.place(width, ImGui::GetFrameHeight());
+// A field's text in a family at a size: the nearest raster, scaled to the size, with the field's
+// margins of 4 by 2; the window's scale and font come back when it goes.
+class FieldText {
+ public:
+  FieldText(theme::Family family, float size) {
+    ImGui::PushFont(theme::font_for(family, size));
+    was_ = ImGui::GetCurrentWindow()->FontWindowScale;
+    ImGui::SetWindowFontScale(size / std::max(ImGui::GetCurrentContext()->FontBaseSize, 1.0f));
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4, 2));
+  }
+  ~FieldText() {
+    ImGui::PopStyleVar();
+    ImGui::SetWindowFontScale(was_);
+    ImGui::PopFont();
+  }
+  FieldText(const FieldText&) = delete;
+  FieldText& operator=(const FieldText&) = delete;
+
+ private:
+  float was_ = 1;
+};
+
+// A one-line text field of the given width on a text of any length.
+void text_field(const char* id, const char* hint, std::string& text, float width) {
   ImGui::SetNextItemWidth(width);
   // The toolkit writes its terminating zero into the string's own, past its last character.
   ImGui::InputTextWithHint(id, hint, text.data(), text.size() + 1, ImGuiInputTextFlags_CallbackResize, grow_text,
                            &text);
-  ImGui::PopStyleVar();
-  const bool committed = ImGui::IsItemDeactivated() && enter_pressed();
-  ImGui::SetWindowFontScale(scale);
-  ImGui::PopFont();
-  return committed;
+}
+
+// A one-line text field of the given width in 12-point proportional text, margins 4 by 2, on a
+// text of any length; true on the frame it lost the focus with Enter.
+bool twelve_point_field(Row& row, const char* id, const char* hint, std::string& text, float width) {
+  const FieldText font(theme::Family::Proportional, 12);
+  row.place(width, ImGui::GetFrameHeight());
+  text_field(id, hint, text, width);
+  return ImGui::IsItemDeactivated() && enter_pressed();
 }
 
 // One card's content: a single row 26 points tall, its controls centred on the row's middle.
@@ -611,17 +630,15 @@ std::optional<uint16_t> tempo_stepper(Row& row, uint16_t bpm) {
   ImGui::PushID("audition_tempo");
   const Vec2 fat = vv(ImGui::GetCursorScreenPos());
   if (editing) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%s", editing->c_str());
+    std::string typed = *editing;
     ImGui::SetCursorScreenPos(ImVec2(fat.x, cy - 9));
-    ImGui::PushFont(theme::font_for(theme::Family::Monospace, 11));
-    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4, 2));
-    ImGui::SetNextItemWidth(42);
-    if (!ImGui::IsAnyItemActive()) ImGui::SetKeyboardFocusHere();
-    ImGui::InputText("##typed", buf, sizeof buf);
-    ImGui::PopStyleVar();
-    ImGui::PopFont();
-    const std::string typed(buf);
+    {
+      const FieldText font(theme::Family::Monospace, 11);
+      if (!ImGui::IsAnyItemActive()) ImGui::SetKeyboardFocusHere();
+      text_field("##typed", "", typed, 42);
+    }
+    note_traced("audition_tempo_typed", {vv(ImGui::GetItemRectMin()), vv(ImGui::GetItemRectMax())}, true,
+                theme::kTransparent);
     typing = typed;  // kept for the next frame while the edit goes on
     const bool escape = frame::escape_pressed();
     const bool ended = ImGui::IsItemDeactivated() || (ImGui::IsMouseClicked(0) && !ImGui::IsItemHovered());
