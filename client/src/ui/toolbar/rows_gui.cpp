@@ -604,10 +604,20 @@ Response capsule_button(std::string_view label, bool enabled, const StepperColou
 
 }  // namespace
 
+namespace {
+constexpr const char* kTempoFieldId = "audition_tempo";
+}  // namespace
+
+bool tempo_field_typing(const char* window) {
+  if (!ImGui::GetCurrentContext()) return false;
+  ImGuiWindow* w = ImGui::FindWindowByName(window);
+  return w && std::any_cast<std::string>(&theme::temp_slot(nullptr, w->GetID(kTempoFieldId)));
+}
+
 std::optional<uint16_t> tempo_stepper(Row& row, uint16_t bpm) {
   std::optional<uint16_t> out;
   // The field's memory: the text while it is typed, the drag while it is dragged.
-  std::any& typing = theme::temp_slot(nullptr, ImGui::GetID("audition_tempo"));
+  std::any& typing = theme::temp_slot(nullptr, ImGui::GetID(kTempoFieldId));
   const std::string* editing = std::any_cast<std::string>(&typing);
   const AppTheme th = theme::active_theme();
   const StepperColours c = stepper_colours(th), green = audition_green(th);
@@ -627,7 +637,7 @@ std::optional<uint16_t> tempo_stepper(Row& row, uint16_t bpm) {
   theme::paint(dl, theme::RectShape{pill, 10, c.fill, {1, c.outline}});
   ImGui::SetCursorScreenPos(ImVec2(at.x + 3, at.y));
   if (capsule_button("\u2212", can_step_down(bpm), c, cy).fancy_tooltip("Slower").clicked) out = stepped_audition_bpm(bpm, -1);
-  ImGui::PushID("audition_tempo");
+  ImGui::PushID(kTempoFieldId);
   const Vec2 fat = vv(ImGui::GetCursorScreenPos());
   if (editing) {
     std::string typed = *editing;
@@ -686,7 +696,7 @@ std::optional<uint16_t> tempo_stepper(Row& row, uint16_t bpm) {
     r.rect = box;
     r.hovered = hovered;
     r.fancy_tooltip("The base tempo, before the speed. Drag sideways, or double-click to type");
-    note_traced("audition_tempo", box, hovered || active, green.fill);
+    note_traced(kTempoFieldId, box, hovered || active, green.fill);
   }
   ImGui::PopID();
   ImGui::SetCursorScreenPos(ImVec2(fat.x + field_w, at.y));
