@@ -18,6 +18,7 @@
 #include "client/src/tools/tool_type.hpp"
 #include "client/src/ui/toolbar/card_window.hpp"
 #include "client/src/frame/keyboard_owner.hpp"
+#include "client/src/theme/base_controls.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/icons.hpp"
 #include "client/src/theme/style.hpp"
@@ -64,26 +65,18 @@ int grow_text(ImGuiInputTextCallbackData* data) {
   return 0;
 }
 
-// A field's text in a family at a size: the nearest raster, scaled to the size, with the field's
-// margins of 4 by 2; the window's scale and font come back when it goes.
+// A field's text in a family at a size, with the field's margins of 4 by 2.
 class FieldText {
  public:
-  FieldText(theme::Family family, float size) {
-    ImGui::PushFont(theme::font_for(family, size));
-    was_ = ImGui::GetCurrentWindow()->FontWindowScale;
-    ImGui::SetWindowFontScale(size / std::max(ImGui::GetCurrentContext()->FontBaseSize, 1.0f));
+  FieldText(theme::Family family, float size) : font_(family, size) {
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4, 2));
   }
-  ~FieldText() {
-    ImGui::PopStyleVar();
-    ImGui::SetWindowFontScale(was_);
-    ImGui::PopFont();
-  }
+  ~FieldText() { ImGui::PopStyleVar(); }
   FieldText(const FieldText&) = delete;
   FieldText& operator=(const FieldText&) = delete;
 
  private:
-  float was_ = 1;
+  theme::SizedFont font_;
 };
 
 // A one-line text field of the given width on a text of any length.
