@@ -565,6 +565,7 @@ StepperColours audition_green(AppTheme th) {
   return {hex(0x225438), {}, hex(0xEAF3EC), hex(0x46805C)};
 }
 
+constexpr const char* kTempoFieldId = "audition_tempo";
 constexpr float kUnitSpacing = 0.6f;
 float unit_width() {
   float w = 0;
@@ -595,43 +596,19 @@ Response capsule_button(std::string_view label, bool enabled, const StepperColou
   return r;
 }
 
-}  // namespace
-
-namespace {
-constexpr const char* kTempoFieldId = "audition_tempo";
-}  // namespace
-
-bool tempo_field_typing(const char* window) {
-  if (!ImGui::GetCurrentContext()) return false;
-  ImGuiWindow* w = ImGui::FindWindowByName(window);
-  return w && std::any_cast<std::string>(&theme::temp_slot(nullptr, w->GetID(kTempoFieldId)));
-}
-
-std::optional<uint16_t> tempo_stepper(Row& row, uint16_t bpm) {
+// The draggable and typeable number between "−" and "+", `width` wide and centred on `cy`, at
+// the cursor; `typing` is its memory of the text while it is typed. The new tempo when it changed
+// it this frame.
+std::optional<uint16_t> tempo_field(uint16_t bpm, std::any& typing, float width, float cy, const StepperColours& c,
+                                    const StepperColours& green) {
   std::optional<uint16_t> out;
-  // The field's memory: the text while it is typed, the drag while it is dragged.
-  std::any& typing = theme::temp_slot(nullptr, ImGui::GetID(kTempoFieldId));
   const std::string* editing = std::any_cast<std::string>(&typing);
-  const AppTheme th = theme::active_theme();
-  const StepperColours c = stepper_colours(th), green = audition_green(th);
   const std::string number = std::to_string(bpm);
   const Vec2 ns = theme::measure_text(number, 12, theme::Family::Monospace);
   const float unit = unit_width();
-  const float field_w = editing ? 42 + 8 : ns.x + unit + 10;
-  const float minus_w = std::max(18.0f, theme::measure_text("\u2212", 12).x + 4);
-  const float plus_w = std::max(18.0f, theme::measure_text("+", 12).x + 4);
-  const float width = 3 + minus_w + field_w + plus_w + 3, height = 20;
-  row.place(width, height);
-  const ImVec2 at = ImGui::GetCursorScreenPos();
-  const float cy = at.y + height / 2;
-  // The pill: no shadow, corners of 10, 3 points of margin left and right; its items touch.
-  const Rect pill{{at.x, cy - 9}, {at.x + width, cy + 9}};
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  theme::paint(dl, theme::RectShape{pill, 10, c.fill, {1, c.outline}});
-  ImGui::SetCursorScreenPos(ImVec2(at.x + 3, at.y));
-  if (capsule_button("\u2212", can_step_down(bpm), c, cy).fancy_tooltip("Slower").clicked) out = stepped_audition_bpm(bpm, -1);
-  ImGui::PushID(kTempoFieldId);
   const Vec2 fat = vv(ImGui::GetCursorScreenPos());
+  ImGui::PushID(kTempoFieldId);
   if (editing) {
     std::string typed = *editing;
     ImGui::SetCursorScreenPos(ImVec2(fat.x, cy - 9));
@@ -654,7 +631,7 @@ std::optional<uint16_t> tempo_stepper(Row& row, uint16_t bpm) {
     }
   } else {
     ImGui::SetCursorScreenPos(ImVec2(fat.x, cy - 9));
-    ImGui::InvisibleButton("##drag", ImVec2(field_w, 18));
+    ImGui::InvisibleButton("##drag", ImVec2(width, 18));
     const bool hovered = ImGui::IsItemHovered();
     const bool active = ImGui::IsItemActive();
     const Rect box{vv(ImGui::GetItemRectMin()), vv(ImGui::GetItemRectMax())};
@@ -692,6 +669,42 @@ std::optional<uint16_t> tempo_stepper(Row& row, uint16_t bpm) {
     note_traced(kTempoFieldId, box, hovered || active, green.fill);
   }
   ImGui::PopID();
+  return out;
+}
+
+}  // namespace
+
+bool tempo_field_typing(const char* window) {
+  if (!ImGui::GetCurrentContext()) return false;
+  ImGuiWindow* w = ImGui::FindWindowByName(window);
+  return w && std::any_cast<std::string>(&theme::temp_slot(nullptr, w->GetID(kTempoFieldId)));
+}
+
+std::optional<uint16_t> tempo_stepper(Row& row, uint16_t bpm) {
+  std::optional<uint16_t> out;
+  // The field's memory: the text while it is typed, the drag while it is dragged.
+  std::any& typing = theme::temp_slot(nullptr, ImGui::GetID(kTempoFieldId));
+  const std::string* editing = std::any_cast<std::string>(&typing);
+  const AppTheme th = theme::active_theme();
+  const StepperColours c = stepper_colours(th), green = audition_green(th);
+  const std::string number = std::to_string(bpm);
+  const Vec2 ns = theme::measure_text(number, 12, theme::Family::Monospace);
+  const float unit = unit_width();
+  const float field_w = editing ? 42 + 8 : ns.x + unit + 10;
+  const float minus_w = std::max(18.0f, theme::measure_text("\u2212", 12).x + 4);
+  const float plus_w = std::max(18.0f, theme::measure_text("+", 12).x + 4);
+  const float width = 3 + minus_w + field_w + plus_w + 3, height = 20;
+  row.place(width, height);
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const float cy = at.y + height / 2;
+  // The pill: no shadow, corners of 10, 3 points of margin left and right; its items touch.
+  const Rect pill{{at.x, cy - 9}, {at.x + width, cy + 9}};
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  theme::paint(dl, theme::RectShape{pill, 10, c.fill, {1, c.outline}});
+  ImGui::SetCursorScreenPos(ImVec2(at.x + 3, at.y));
+  if (capsule_button("\u2212", can_step_down(bpm), c, cy).fancy_tooltip("Slower").clicked) out = stepped_audition_bpm(bpm, -1);
+  const Vec2 fat = vv(ImGui::GetCursorScreenPos());
+  if (const auto t = tempo_field(bpm, typing, field_w, cy, c, green)) out = t;
   ImGui::SetCursorScreenPos(ImVec2(fat.x + field_w, at.y));
   if (capsule_button("+", can_step_up(bpm), c, cy).fancy_tooltip("Faster").clicked) out = stepped_audition_bpm(bpm, +1);
   // The row goes on after the pill.
