@@ -578,6 +578,16 @@ TEST_F(AppDocumentsTest, TwoPageDownsTurnAsThePedalsDebounceSays) {
   }
 }
 
+// The audition tempo field's memory of the text typed in it (empty while it is not typed in).
+std::any& audition_tempo_text(sh::Harness& hh) {
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(hh.imgui());
+  ImGuiWindow* pill = ImGui::FindWindowByName("settings_pill");
+  const ImGuiID id = pill ? pill->GetID("audition_tempo") : 0;
+  ImGui::SetCurrentContext(previous);
+  return theme::temp_slot(hh.imgui(), id);
+}
+
 // Two dialogs that close on Escape, each opened as the program opens it.
 struct EscapeDialog {
   const char* name;
@@ -626,15 +636,6 @@ TEST_F(AppDocumentsTest, AnEscapeBehindADialogClosesWhatIsOpenBehindItWithIt) {
     ui::toolbar::set_trace(false);
     ASSERT_TRUE(at) << "the row draws " << label;
     frame_testing::click_in_frames(hh, a, *at);
-  };
-  // The audition tempo field's memory of the text typed in it (empty while it is not typed in).
-  static constexpr auto audition_tempo_text = [](sh::Harness& hh) -> std::any& {
-    ImGuiContext* previous = ImGui::GetCurrentContext();
-    ImGui::SetCurrentContext(hh.imgui());
-    ImGuiWindow* pill = ImGui::FindWindowByName("settings_pill");
-    const ImGuiID id = pill ? pill->GetID("audition_tempo") : 0;
-    ImGui::SetCurrentContext(previous);
-    return theme::temp_slot(hh.imgui(), id);
   };
   const Picker pickers[] = {
       {"a hub's flyout", [](sh::Harness& hh, PdfViewerApp&) { ui::chrome::set_open_flyout(hh.imgui(), 0); },
@@ -946,6 +947,36 @@ TEST_F(AppDocumentsTest, EscapeClosesAnOpenColourPopupBeforeItPutsTheToolAway) {
     ASSERT_TRUE(any_colour_at(h, *app)) << "the Magic Pen row draws its any-colour button";
     EXPECT_FALSE(theme::open_popup().has_value()) << "no popup opens unasked on the Magic Pen's row";
   }
+}
+
+// Escape while a tempo is typed in the audition row's field closes the field, drops the typed text
+// and leaves the tempo and the audition tool as they were; the next Escape puts the tool away.
+// Armed again, the row shows the tempo, not the text typed before.
+TEST_F(AppDocumentsTest, EscapeInTheAuditionTempoFieldClosesTheFieldAndLeavesTheTool) {
+  sh::Harness& h = shared_harness();
+  using tools::ToolType;
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  app->history->config.enable_experimental_audition = true;
+  app->history->config.audition_bpm = 90;
+  instrument_testing::set_current_tool(*app, ToolType::PassageAudition);
+  h.run_frames_until_idle(*app, 3);
+  audition_tempo_text(h) = std::string("150");  // typed after a double click on the field
+  h.run_frames_until_idle(*app, 3);
+  const std::string* typed = std::any_cast<std::string>(&audition_tempo_text(h));
+  ASSERT_NE(typed, nullptr) << "the field is open";
+  ASSERT_EQ(*typed, "150");
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_FALSE(audition_tempo_text(h).has_value()) << "Escape closes the field";
+  EXPECT_EQ(app->history->config.audition_bpm, 90) << "and the typed tempo is not taken";
+  EXPECT_EQ(app->chrome->current_tool, ToolType::PassageAudition) << "the tool stays in hand";
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_EQ(app->chrome->current_tool, ToolType::None) << "the next Escape puts the tool away";
+  instrument_testing::set_current_tool(*app, ToolType::PassageAudition);
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_FALSE(audition_tempo_text(h).has_value()) << "armed again, the field shows the tempo";
 }
 
 // Beside the board the keys are the pedal's until Tab takes them to the controls: the arrow turns

@@ -506,7 +506,9 @@ TEST(OptionsBarAuditionGui, TypedTempoIsHandedBackOnlyWhenItChangesTheTempo) {
     std::optional<uint16_t> handed;
   };
   const Case cases[] = {{" +96 ", uint16_t(96)}, {"0", uint16_t(30)},  {"999", uint16_t(240)}, {"100", std::nullopt},
-                        {"+100", std::nullopt},  {"70000", std::nullopt}, {"abc", std::nullopt}, {"", std::nullopt}};
+                        {"+100", std::nullopt},  {"70000", std::nullopt}, {"abc", std::nullopt}, {"", std::nullopt},
+                        // Longer than any fixed buffer of a few characters: read whole.
+                        {"        +000000000000000096        ", uint16_t(96)}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     Frames f;
@@ -525,6 +527,12 @@ TEST(OptionsBarAuditionGui, TypedTempoIsHandedBackOnlyWhenItChangesTheTempo) {
     };
     f.frame();
     ASSERT_NE(typing, nullptr) << "the field is being typed in";
+    EXPECT_EQ(*typing, c.text) << "the whole text is kept for the next frame";
+    // The typed text at 11 points: the field is that high with its margins of 2 above and below.
+    const TracedItem* field = traced("audition_tempo_typed");
+    ASSERT_NE(field, nullptr);
+    EXPECT_FLOAT_EQ(field->rect.height(), 11 + 2 * 2);
+    EXPECT_FLOAT_EQ(field->rect.width(), 42);
     f.h.tap(ImGuiKey_Enter, f.wrapped());
     f.frame();
     EXPECT_EQ(handed, c.handed);

@@ -215,7 +215,9 @@ TEST(OptionsBarAudition, TypedDraggedAndSteppedTempo) {
   };
   for (Case c : {Case{"0", 30}, Case{"999", 240}, Case{"70000", std::nullopt}, Case{"abc", std::nullopt},
                  Case{"", std::nullopt}, Case{" +96 ", 96}, Case{"96.5", std::nullopt}, Case{"-5", std::nullopt},
-                 Case{"120", 120}})
+                 Case{"120", 120},
+                 // White space as people type and paste it: no-break, ideographic, vertical tab.
+                 Case{"\u00A0+96\u3000", 96}, Case{"\v96\f", 96}, Case{"\u2003", std::nullopt}})
     EXPECT_EQ(typed_tempo(c.text), c.bpm) << c.text;
   EXPECT_EQ(dragged_tempo(100, 20), 105);
   EXPECT_EQ(dragged_tempo(100, 0), 100);

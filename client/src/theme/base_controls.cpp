@@ -11,25 +11,26 @@
 
 namespace client::theme {
 
+SizedFont::SizedFont(Family family, float size) {
+  ImGui::PushFont(font_for(family, size));
+  was_ = ImGui::GetCurrentWindow()->FontWindowScale;
+  ImGui::SetWindowFontScale(size / std::max(GImGui->FontBaseSize, 1.0f));
+}
+
+SizedFont::~SizedFont() {
+  ImGui::SetWindowFontScale(was_);
+  ImGui::PopFont();
+}
+
 namespace {
 
 // The label of a base control in a text size: the button text style unless the caller gives one.
 class LabelSize {
  public:
-  explicit LabelSize(float size) {
-    ImGui::PushFont(theme::font_for(theme::Family::Proportional, size));
-    was_ = ImGui::GetCurrentWindow()->FontWindowScale;
-    ImGui::SetWindowFontScale(size / std::max(GImGui->FontBaseSize, 1.0f));
-  }
-  ~LabelSize() {
-    ImGui::SetWindowFontScale(was_);
-    ImGui::PopFont();
-  }
-  LabelSize(const LabelSize&) = delete;
-  LabelSize& operator=(const LabelSize&) = delete;
+  explicit LabelSize(float size) : font_(Family::Proportional, size) {}
 
  private:
-  float was_ = 1;
+  SizedFont font_;
 };
 
 // The fills of a check or radio box in each state: the widget fills, not the text-field

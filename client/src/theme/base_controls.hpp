@@ -7,10 +7,24 @@
 #include <string_view>
 
 #include "client/src/theme/color.hpp"
+#include "client/src/theme/shapes.hpp"
 
 #include "imgui.h"
 
 namespace client::theme {
+
+// The current window's text in a family at a size while it lives: the nearest raster, scaled to
+// the size; the window's font and scale come back when it goes.
+class SizedFont {
+ public:
+  SizedFont(Family family, float size);
+  ~SizedFont();
+  SizedFont(const SizedFont&) = delete;
+  SizedFont& operator=(const SizedFont&) = delete;
+
+ private:
+  float was_ = 1;
+};
 
 bool button(const char* label, ImVec2 size = {0, 0});
 // The width of `text` as a base control draws its label (the button text style).

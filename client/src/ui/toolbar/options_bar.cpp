@@ -9,11 +9,17 @@
 
 #include "client/src/ui/chrome/gui.hpp"
 #include "client/src/ui/toolbar/options_bar_parts.hpp"
+#include "client/src/ui/toolbar/rows_gui.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
 #include "shared/src/ruler_audio/ruler_audio.hpp"
 
 namespace client::ui::toolbar {
+
+namespace {
+// The bar's island, and the window its rows are drawn in.
+constexpr const char* kSettingsPill = "settings_pill";
+}  // namespace
 
 using chrome::Pivot;
 using theme::Vec2;
@@ -123,7 +129,7 @@ void render_options_bar(BarContext& ctx, OptionsBarState& state, BarServices& se
     if (!metronome_key) metronome_key = ctx.metronome_key_place;
     const float left = settings_pill_left(ctx.board, rail, metronome_key);
     const float max_width = row_max_width(ctx.board.max.x - left + 12);
-    island(ctx.gui, "settings_pill", Pivot::LeftTop, {left, ctx.board.min.y + 12}, ctx.scroll_dim,
+    island(ctx.gui, kSettingsPill, Pivot::LeftTop, {left, ctx.board.min.y + 12}, ctx.scroll_dim,
            [&] {
              ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 4));
              // Sliders drawn without a width of their own take 110 points.
@@ -254,5 +260,7 @@ void draw_magic_pen_target(BarContext& ctx, Row& row, BarServices& services, con
   if (group != Group::Stamp) services.save_settings();
   if (services.may_move(sel) && services.restyle_placed(sel, *colour, *size)) ctx.document_changed = true;
 }
+
+bool audition_tempo_typing() { return tempo_field_typing(kSettingsPill); }
 
 }  // namespace client::ui::toolbar

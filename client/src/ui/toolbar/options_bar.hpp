@@ -162,6 +162,8 @@ struct OptionsBarState {
 
 // The options bar, the tip pill and the hands-free pill of one frame.
 void render_options_bar(BarContext& ctx, OptionsBarState& state, BarServices& services);
+// True while a tempo is typed in the audition row's field of the bar (in the current toolkit).
+bool audition_tempo_typing();
 
 // The badge and row of the current tool; true when the barre row changed the label parts.
 bool draw_tool_options(BarContext& ctx, Row& row, BarServices& services);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cmath>
 
+#include "base/src/text_space.hpp"
 #include "shared/src/hairpin_guide/hairpin_guide.hpp"
 #include "shared/src/masking_tape/masking_tape.hpp"
 
@@ -123,9 +124,7 @@ bool may_send_to_room(bool connected, AuditionAudience audience, bool hosts) {
 uint16_t clamp_audition_bpm(long long bpm) { return uint16_t(std::clamp<long long>(bpm, kAuditionMinBpm, kAuditionMaxBpm)); }
 
 std::optional<uint16_t> typed_tempo(std::string_view text) {
-  const auto white = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-  while (!text.empty() && white(text.front())) text.remove_prefix(1);
-  while (!text.empty() && white(text.back())) text.remove_suffix(1);
+  text = base::trim_unicode_space(text);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   if (text.empty()) return std::nullopt;
   uint16_t v = 0;

@@ -114,7 +114,7 @@ inline bool plays_muted_here(AuditionAudience audience, bool hosts_room) {
 
 inline constexpr uint16_t kAuditionMinBpm = 30, kAuditionMaxBpm = 240;
 uint16_t clamp_audition_bpm(long long bpm);
-// A typed tempo: spaces around and a leading "+" allowed; none when it is not a number that fits
+// A typed tempo: white space around (any of Unicode's) and a leading "+" allowed; none when it is not a number that fits
 // 16 bits (the old tempo then stays); otherwise clamped to 30..240.
 std::optional<uint16_t> typed_tempo(std::string_view text);
 // The tempo after dragging `dx` points from `start` (a quarter beat per minute a point).

@@ -18,6 +18,7 @@
 #include "client/src/tools/tool_type.hpp"
 #include "client/src/ui/toolbar/card_window.hpp"
 #include "client/src/frame/keyboard_owner.hpp"
+#include "client/src/theme/base_controls.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/icons.hpp"
 #include "client/src/theme/style.hpp"
@@ -64,24 +65,35 @@ int grow_text(ImGuiInputTextCallbackData* data) {
   return 0;
 }
 
-// A one-line text field of the given width in 12-point proportional text (the nearest raster,
-// scaled to the size), margins 4 by 2, on a text of any length; true on the frame it lost the
-// focus with Enter.
-bool twelve_point_field(Row& row, const char* id, const char* hint, std::string& text, float width) {
-  ImGui::PushFont(theme::font_for(theme::Family::Proportional, 12));
-  const float scale = ImGui::GetCurrentWindow()->FontWindowScale;
-  ImGui::SetWindowFontScale(12 / std::max(ImGui::GetCurrentContext()->FontBaseSize, 1.0f));
-  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4, 2));
-  row.place(width, ImGui::GetFrameHeight());
+// A field's text in a family at a size, with the field's margins of 4 by 2.
+class FieldText {
+ public:
+  FieldText(theme::Family family, float size) : font_(family, size) {
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4, 2));
+  }
+  ~FieldText() { ImGui::PopStyleVar(); }
+  FieldText(const FieldText&) = delete;
+  FieldText& operator=(const FieldText&) = delete;
+
+ private:
+  theme::SizedFont font_;
+};
+
+// A one-line text field of the given width on a text of any length.
+void text_field(const char* id, const char* hint, std::string& text, float width) {
   ImGui::SetNextItemWidth(width);
   // The toolkit writes its terminating zero into the string's own, past its last character.
   ImGui::InputTextWithHint(id, hint, text.data(), text.size() + 1, ImGuiInputTextFlags_CallbackResize, grow_text,
                            &text);
-  ImGui::PopStyleVar();
-  const bool committed = ImGui::IsItemDeactivated() && enter_pressed();
-  ImGui::SetWindowFontScale(scale);
-  ImGui::PopFont();
-  return committed;
+}
+
+// A one-line text field of the given width in 12-point proportional text, margins 4 by 2, on a
+// text of any length; true on the frame it lost the focus with Enter.
+bool twelve_point_field(Row& row, const char* id, const char* hint, std::string& text, float width) {
+  const FieldText font(theme::Family::Proportional, 12);
+  row.place(width, ImGui::GetFrameHeight());
+  text_field(id, hint, text, width);
+  return ImGui::IsItemDeactivated() && enter_pressed();
 }
 
 // One card's content: a single row 26 points tall, its controls centred on the row's middle.
@@ -553,6 +565,7 @@ StepperColours audition_green(AppTheme th) {
   return {hex(0x225438), {}, hex(0xEAF3EC), hex(0x46805C)};
 }
 
+constexpr const char* kTempoFieldId = "audition_tempo";
 constexpr float kUnitSpacing = 0.6f;
 float unit_width() {
   float w = 0;
@@ -583,45 +596,29 @@ Response capsule_button(std::string_view label, bool enabled, const StepperColou
   return r;
 }
 
-}  // namespace
-
-std::optional<uint16_t> tempo_stepper(Row& row, uint16_t bpm) {
+// The draggable and typeable number between "−" and "+", `width` wide and centred on `cy`, at
+// the cursor; `typing` is its memory of the text while it is typed. The new tempo when it changed
+// it this frame.
+std::optional<uint16_t> tempo_field(uint16_t bpm, std::any& typing, float width, float cy, const StepperColours& c,
+                                    const StepperColours& green) {
   std::optional<uint16_t> out;
-  // The field's memory: the text while it is typed, the drag while it is dragged.
-  std::any& typing = theme::temp_slot(nullptr, ImGui::GetID("audition_tempo"));
   const std::string* editing = std::any_cast<std::string>(&typing);
-  const AppTheme th = theme::active_theme();
-  const StepperColours c = stepper_colours(th), green = audition_green(th);
   const std::string number = std::to_string(bpm);
   const Vec2 ns = theme::measure_text(number, 12, theme::Family::Monospace);
   const float unit = unit_width();
-  const float field_w = editing ? 42 + 8 : ns.x + unit + 10;
-  const float minus_w = std::max(18.0f, theme::measure_text("\u2212", 12).x + 4);
-  const float plus_w = std::max(18.0f, theme::measure_text("+", 12).x + 4);
-  const float width = 3 + minus_w + field_w + plus_w + 3, height = 20;
-  row.place(width, height);
-  const ImVec2 at = ImGui::GetCursorScreenPos();
-  const float cy = at.y + height / 2;
-  // The pill: no shadow, corners of 10, 3 points of margin left and right; its items touch.
-  const Rect pill{{at.x, cy - 9}, {at.x + width, cy + 9}};
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  theme::paint(dl, theme::RectShape{pill, 10, c.fill, {1, c.outline}});
-  ImGui::SetCursorScreenPos(ImVec2(at.x + 3, at.y));
-  if (capsule_button("\u2212", can_step_down(bpm), c, cy).fancy_tooltip("Slower").clicked) out = stepped_audition_bpm(bpm, -1);
-  ImGui::PushID("audition_tempo");
   const Vec2 fat = vv(ImGui::GetCursorScreenPos());
+  ImGui::PushID(kTempoFieldId);
   if (editing) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%s", editing->c_str());
+    std::string typed = *editing;
     ImGui::SetCursorScreenPos(ImVec2(fat.x, cy - 9));
-    ImGui::PushFont(theme::font_for(theme::Family::Monospace, 11));
-    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4, 2));
-    ImGui::SetNextItemWidth(42);
-    if (!ImGui::IsAnyItemActive()) ImGui::SetKeyboardFocusHere();
-    ImGui::InputText("##typed", buf, sizeof buf);
-    ImGui::PopStyleVar();
-    ImGui::PopFont();
-    const std::string typed(buf);
+    {
+      const FieldText font(theme::Family::Monospace, 11);
+      if (!ImGui::IsAnyItemActive()) ImGui::SetKeyboardFocusHere();
+      text_field("##typed", "", typed, 42);
+    }
+    note_traced("audition_tempo_typed", {vv(ImGui::GetItemRectMin()), vv(ImGui::GetItemRectMax())}, true,
+                theme::kTransparent);
     typing = typed;  // kept for the next frame while the edit goes on
     const bool escape = frame::escape_pressed();
     const bool ended = ImGui::IsItemDeactivated() || (ImGui::IsMouseClicked(0) && !ImGui::IsItemHovered());
@@ -634,7 +631,7 @@ std::optional<uint16_t> tempo_stepper(Row& row, uint16_t bpm) {
     }
   } else {
     ImGui::SetCursorScreenPos(ImVec2(fat.x, cy - 9));
-    ImGui::InvisibleButton("##drag", ImVec2(field_w, 18));
+    ImGui::InvisibleButton("##drag", ImVec2(width, 18));
     const bool hovered = ImGui::IsItemHovered();
     const bool active = ImGui::IsItemActive();
     const Rect box{vv(ImGui::GetItemRectMin()), vv(ImGui::GetItemRectMax())};
@@ -669,9 +666,45 @@ std::optional<uint16_t> tempo_stepper(Row& row, uint16_t bpm) {
     r.rect = box;
     r.hovered = hovered;
     r.fancy_tooltip("The base tempo, before the speed. Drag sideways, or double-click to type");
-    note_traced("audition_tempo", box, hovered || active, green.fill);
+    note_traced(kTempoFieldId, box, hovered || active, green.fill);
   }
   ImGui::PopID();
+  return out;
+}
+
+}  // namespace
+
+bool tempo_field_typing(const char* window) {
+  if (!ImGui::GetCurrentContext()) return false;
+  ImGuiWindow* w = ImGui::FindWindowByName(window);
+  return w && std::any_cast<std::string>(&theme::temp_slot(nullptr, w->GetID(kTempoFieldId)));
+}
+
+std::optional<uint16_t> tempo_stepper(Row& row, uint16_t bpm) {
+  std::optional<uint16_t> out;
+  // The field's memory: the text while it is typed, the drag while it is dragged.
+  std::any& typing = theme::temp_slot(nullptr, ImGui::GetID(kTempoFieldId));
+  const std::string* editing = std::any_cast<std::string>(&typing);
+  const AppTheme th = theme::active_theme();
+  const StepperColours c = stepper_colours(th), green = audition_green(th);
+  const std::string number = std::to_string(bpm);
+  const Vec2 ns = theme::measure_text(number, 12, theme::Family::Monospace);
+  const float unit = unit_width();
+  const float field_w = editing ? 42 + 8 : ns.x + unit + 10;
+  const float minus_w = std::max(18.0f, theme::measure_text("\u2212", 12).x + 4);
+  const float plus_w = std::max(18.0f, theme::measure_text("+", 12).x + 4);
+  const float width = 3 + minus_w + field_w + plus_w + 3, height = 20;
+  row.place(width, height);
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const float cy = at.y + height / 2;
+  // The pill: no shadow, corners of 10, 3 points of margin left and right; its items touch.
+  const Rect pill{{at.x, cy - 9}, {at.x + width, cy + 9}};
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  theme::paint(dl, theme::RectShape{pill, 10, c.fill, {1, c.outline}});
+  ImGui::SetCursorScreenPos(ImVec2(at.x + 3, at.y));
+  if (capsule_button("\u2212", can_step_down(bpm), c, cy).fancy_tooltip("Slower").clicked) out = stepped_audition_bpm(bpm, -1);
+  const Vec2 fat = vv(ImGui::GetCursorScreenPos());
+  if (const auto t = tempo_field(bpm, typing, field_w, cy, c, green)) out = t;
   ImGui::SetCursorScreenPos(ImVec2(fat.x + field_w, at.y));
   if (capsule_button("+", can_step_up(bpm), c, cy).fancy_tooltip("Faster").clicked) out = stepped_audition_bpm(bpm, +1);
   // The row goes on after the pill.

@@ -102,6 +102,9 @@ std::string mask_all_tooltip(bool enabled);
 // in: the text being typed under the id of "audition_tempo" (present only while it is typed), and
 // the drag's start tempo and accumulated movement (two floats) under the child id "drag" of it.
 std::optional<uint16_t> tempo_stepper(Row& row, uint16_t bpm);
+// True while a tempo is typed in the field, drawn in the window of that name of the current
+// toolkit: the field owns the Escape that closes it.
+bool tempo_field_typing(const char* window);
 
 // ---------------------------------------------------------------------------------------------
 // Magic pen
