@@ -109,12 +109,7 @@ TEST_F(LongScoreBoardTest, EveryBandLaidOutHasItsBodyRunEachFrame) {
       R"({"version":1,"page_count":40,"instruments":[{"id":0,"name":"Violin","abbrev":"","staves":1},)"
       R"({"id":1,"name":"Cello","abbrev":"","staves":1}],"pages":[)" +
       pages + "]}";
-  {
-    auto root = sidecar::score_map::root(*app->annotations->doc);
-    auto txn = app->annotations->doc->transact_mut();
-    ASSERT_TRUE(txn);
-    root.insert(*txn, "map", platform::crdt::Value(map));
-  }
+  ASSERT_TRUE(ui::chrome::app_testing::store_score_map(*app, map));
   h.run_frames_until_idle(*app, 4);
   ui::chrome::app_testing::set_shown_parts(*app, {1});
   h.run_frames_until_idle(*app, 8);

@@ -930,12 +930,7 @@ TEST_F(AppOverlaysTest, TheScoreMapsPartLinesAreDrawnOverTheFullScore) {
   const std::string map = R"({"version":1,"page_count":1,"instruments":[],"pages":[{"index":0,"systems":[
     {"bounds":{"left":0.1,"top":0.2,"right":0.9,"bottom":0.4},"bands":[{"instrument_id":1,"top":0.2,"bottom":0.3},
     {"instrument_id":2,"top":0.3,"bottom":0.4}]}]}]})";
-  {
-    auto root = sidecar::score_map::root(*app->annotations->doc);
-    auto txn = app->annotations->doc->transact_mut();
-    ASSERT_TRUE(txn);
-    root.insert(*txn, "map", platform::crdt::Value(map));
-  }
+  ASSERT_TRUE(ui::chrome::app_testing::store_score_map(*app, map));
   struct Case {
     bool shown;
     std::vector<std::uint16_t> parts;
@@ -970,12 +965,7 @@ TEST_F(AppOverlaysTest, ThePartViewStripStartsBelowTheChromeLikeThePageColumn) {
       R"({"id":1,"name":"Cello","abbrev":"","staves":1}],"pages":[{"index":0,"systems":[{"bounds":)"
       R"({"left":0.1,"top":0.2,"right":0.9,"bottom":0.4},"bands":[{"instrument_id":0,"top":0.2,"bottom":0.3},)"
       R"({"instrument_id":1,"top":0.3,"bottom":0.4}]}]}]})";
-  {
-    auto root = sidecar::score_map::root(*app->annotations->doc);
-    auto txn = app->annotations->doc->transact_mut();
-    ASSERT_TRUE(txn);
-    root.insert(*txn, "map", platform::crdt::Value(map));
-  }
+  ASSERT_TRUE(ui::chrome::app_testing::store_score_map(*app, map));
   h.run_frames_until_idle(*app, 4);
   ui::chrome::app_testing::set_shown_parts(*app, {1});
   h.run_frames_until_idle(*app, 8);
