@@ -65,6 +65,29 @@ TEST(OptionsBarRhythmEditor, PlacementAboveOrBelowTheRuler) {
   EXPECT_FLOAT_EQ(high.at.x, 50);
 }
 
+// A ruler more than 260 points down has the editor above it, its bottom-left corner 10 points over
+// the ruler's top, while the editor fits there; one taller than the room above it goes below the
+// ruler instead, so that its top row and "Done" stay on the screen.
+TEST(OptionsBarRhythmEditor, TheEditorGoesBelowARulerWithTooLittleRoomAboveIt) {
+  Editor e;
+  const auto placed = [&](float ruler_top) {
+    const Rect ruler{{50, ruler_top}, {300, ruler_top + 30}};
+    for (int i = 0; i < 3; ++i)
+      e.h.frame([&] { (void)render_rhythm_editor(ruler, e.config, e.rhythm, e.rail, e.rests); });
+    const ImGuiWindow* w = ImGui::FindWindowByName("##metric_ruler_rhythm_editor");
+    EXPECT_NE(w, nullptr);
+    return w ? Rect{{w->Pos.x, w->Pos.y}, {w->Pos.x + w->Size.x, w->Pos.y + w->Size.y}} : Rect{};
+  };
+  const float height = placed(100).height();
+  ASSERT_GT(height, 100);
+  const Rect roomy = placed(height + 100);
+  EXPECT_NEAR(roomy.max.y, height + 90, 1.0) << "above the ruler when it fits";
+  const Rect tight = placed(270);
+  ASSERT_LT(270 - 10 - height, 0) << "the editor is taller than the room above this ruler";
+  EXPECT_NEAR(tight.min.y, 310, 1.0) << "below the ruler, on the screen";
+  EXPECT_GE(tight.min.y, 0);
+}
+
 // A value's glyph stands with its ink centred across the button (3 points to the right for a
 // tuplet), whatever room its advance leaves on either side.
 // The editor floats in the popup frame of the style, not in the frame of a window: edged in the

@@ -191,7 +191,12 @@ void keep_editor_choices(const EditorChoices& c) {
 
 std::optional<RhythmEdit> render_rhythm_editor(Rect ruler, const mr::MetricRulerConfig& config,
                                                const mr::CustomRhythm& rhythm, mr::Rail& rail, bool& rests) {
-  const EditorPlacement p = rhythm_editor_placement(ruler, 0);
+  EditorPlacement p = rhythm_editor_placement(ruler, 0);
+  // Above a ruler with less room over it than the editor's height (its size of the last frame),
+  // the editor's top rows, "Done" among them, would stand above the screen out of reach: it goes
+  // below the ruler instead.
+  if (const ImGuiWindow* last = ImGui::FindWindowByName(kEditorId); p.bottom_left && last && p.at.y - last->Size.y < 0)
+    p = {{ruler.min.x, ruler.max.y + 10}, false};
   ImGui::SetNextWindowPos(iv(p.at), ImGuiCond_Always, ImVec2(0, p.bottom_left ? 1.0f : 0.0f));
   if (!ImGui::FindWindowByName(kEditorId)) theme::request_repaint();
   // A floating area in the style's popup frame, as the lists and colour popups: the window draws
