@@ -22,6 +22,7 @@
 #include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/ui/chrome/islands.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
+#include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/ui/toolbar/widgets.hpp"
@@ -821,6 +822,33 @@ TEST_F(AppRowsTest, ARowsControlsCentreOnItsTallestControl) {
     ASSERT_GE(separators.size(), 1u);
     EXPECT_FLOAT_EQ(separators.front().rect.height(), c.line) << "the first line's separator";
   }
+}
+
+// With a chord stamp in hand that the document no longer holds (a peer erased it), the row's
+// builder button opens nothing: not the builder on the armed chord in its place.
+TEST_F(AppRowsTest, TheBuilderButtonOpensNothingForAStampTheDocumentNoLongerHolds) {
+  auto open = [&] { return frame_testing::instruments_of(*app).chords.editor_open; };
+  auto button = [](const std::string& l) { return l.size() > 4 && l.substr(l.size() - 4) == " \u23f7"; };
+  pick(ToolType::Chords);
+  ui::toolbar::set_trace(true);
+  const sh::Vec2 at = on_page(*app, 0, 0.4f, 0.6f);
+  h.click(at);
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_EQ(stored().chord_stamps.size(), 1u);
+  const std::string id = stored().chord_stamps.begin()->first;
+  ASSERT_FALSE(open());
+  {
+    auto map = app->annotations->doc->get_or_insert_map(tools::kinds::chord.map);
+    auto txn = app->annotations->doc->transact_mut();
+    ASSERT_TRUE(txn);
+    ASSERT_TRUE(map.remove(*txn, id));
+  }
+  h.run_frame(*app);
+  ASSERT_TRUE(click_control(h, *app, button));
+  EXPECT_FALSE(open()) << "no builder on the armed chord";
+  h.run_frame(*app);
+  EXPECT_FALSE(open());
+  ui::toolbar::set_trace(false);
 }
 
 // The builder opened on a stamp arms the stamp's chord without writing the settings; a change of

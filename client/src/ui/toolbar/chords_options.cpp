@@ -90,7 +90,12 @@ class ChordsRow : public MarkRowEdits {
       it.chords.edited.reset();
       return;
     }
-    if (selected && d_->edit_chord(*selected)) return;
+    // With a stamp given, the builder opens on it, and on nothing when the document no longer
+    // holds it (a peer erased it): never on the armed chord in its place.
+    if (selected) {
+      d_->edit_chord(*selected);
+      return;
+    }
     const tools::ToolStyles& styles = *d_.tool_styles;
     it.chords.editor_text = shared::chord_symbol::format(styles.chord, styles.chord_style);
     it.chords.editor_open = true;
