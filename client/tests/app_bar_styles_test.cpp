@@ -455,6 +455,23 @@ TEST_F(AppBarStylesTest, TheStaffRowSavesEveryPickAndStartsCustomTimeFromTheShow
   EXPECT_EQ(it.staff_time_text, "3/4");
 }
 
+// Escape closes the staff row's open time field and nothing else: the Staff tool stays in hand,
+// and the field is not open again when the row comes back.
+TEST_F(AppBarStylesTest, EscapeClosesTheStaffTimeFieldAndKeepsTheTool) {
+  namespace sb = shared::staff_bar;
+  pick(ToolType::Staff);
+  InstrumentTools& it = *app->board->tools->instruments;
+  app->tool_styles->staff_armed.time = sb::TimeSig{3, 4};
+  ASSERT_TRUE(click_control("3/4 \u23f7"));
+  ASSERT_TRUE(click_control("Custom\u2026"));
+  ASSERT_TRUE(it.staff_time_open);
+  h.run_frames_until_idle(*app, 4);
+  h.tap_key(sh::Key::Escape);
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  EXPECT_FALSE(it.staff_time_open) << "the field closed";
+  EXPECT_EQ(instrument_testing::current_tool(*app), ToolType::Staff) << "the tool stays";
+}
+
 // The staff row's cards share one floating layer with the row's lists: the time list opened while
 // the time field is open lies above the field, frame after frame, and not under it.
 TEST_F(AppBarStylesTest, TheTimeListOpenedAfterTheStaffTimeFieldLiesAboveIt) {

@@ -36,6 +36,7 @@
 #include "shared/src/staff_bar/staff_pitch.hpp"
 #include "client/src/theme/tokens.hpp"
 #include "client/src/ui/toolbar/piano_interactive_options.hpp"
+#include "client/src/ui/toolbar/rows_gui.hpp"
 
 namespace client::instrument_steps {
 
@@ -672,7 +673,8 @@ bool window_takes_escape(const Deps& d) {
   if (!d->board()->tools) return false;
   const InstrumentTools& it = *d->board()->tools->instruments;
   return it.guide_dial.has_value() || it.piano_guides.pending || it.palette.open() ||
-         it.dials.keyboard.editor.has_value() || it.fingerboard.editor.has_value();
+         it.dials.keyboard.editor.has_value() || it.fingerboard.editor.has_value() ||
+         (it.staff_time_open && ui::toolbar::staff_time_field_shown());
 }
 
 void put_staff_down(const Deps& d) {

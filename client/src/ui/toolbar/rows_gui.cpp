@@ -104,6 +104,12 @@ Row card_row() {
 }
 }  // namespace
 
+bool staff_time_field_shown() {
+  if (!ImGui::GetCurrentContext()) return false;
+  const ImGuiWindow* w = ImGui::FindWindowByName("##staff_time_field");
+  return w && (w->WasActive || w->Active);
+}
+
 TimeFieldResult draw_staff_time_field(TimeFieldState& field, Vec2 at) {
   TimeFieldResult out;
   if (!field.open) return out;

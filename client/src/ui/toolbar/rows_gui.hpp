@@ -31,6 +31,9 @@ struct TimeFieldResult {
 };
 // The time-signature card at `at` (below the options row).
 TimeFieldResult draw_staff_time_field(TimeFieldState& field, theme::Vec2 at);
+// Whether the staff row's time field was drawn in the last frame (the frame's Escape is then the
+// field's: it closes the field, not the tool).
+bool staff_time_field_shown();
 
 struct NoteCardView {
   std::size_t number = 1, count = 1;  // the note counted from 1, and the bar's events
