@@ -82,6 +82,17 @@ class AppBarStylesTest : public frame_testing::BlankScoreBase {
     h.run_frames_until_idle(*app, 4);
   }
 
+  // The Staff tool in hand, armed in 3/4, with its row's time field opened through "Custom…";
+  // whether the field is open.
+  bool open_staff_time_field() {
+    pick(ToolType::Staff);
+    app->tool_styles->staff_armed.time = shared::staff_bar::TimeSig{3, 4};
+    if (!click_control("3/4 \u23f7") || !click_control("Custom\u2026")) return false;
+    const bool open = app->board->tools->instruments->staff_time_open;
+    h.run_frames_until_idle(*app, 4);
+    return open;
+  }
+
   // Scrolls until the head of page 1 is on screen below the foot of page 0; a point near that foot.
   sh::Vec2 scroll_to_the_foot_of_page_0() {
     for (int i = 0; i < 30 && on_page(*app, 1, 0.5f, 0.05f).y > 500; ++i) {
@@ -458,14 +469,8 @@ TEST_F(AppBarStylesTest, TheStaffRowSavesEveryPickAndStartsCustomTimeFromTheShow
 // Escape closes the staff row's open time field and nothing else: the Staff tool stays in hand,
 // and the field is not open again when the row comes back.
 TEST_F(AppBarStylesTest, EscapeClosesTheStaffTimeFieldAndKeepsTheTool) {
-  namespace sb = shared::staff_bar;
-  pick(ToolType::Staff);
   InstrumentTools& it = *app->board->tools->instruments;
-  app->tool_styles->staff_armed.time = sb::TimeSig{3, 4};
-  ASSERT_TRUE(click_control("3/4 \u23f7"));
-  ASSERT_TRUE(click_control("Custom\u2026"));
-  ASSERT_TRUE(it.staff_time_open);
-  h.run_frames_until_idle(*app, 4);
+  ASSERT_TRUE(open_staff_time_field());
   h.tap_key(sh::Key::Escape);
   for (int i = 0; i < 3; ++i) h.run_frame(*app);
   EXPECT_FALSE(it.staff_time_open) << "the field closed";
@@ -475,14 +480,8 @@ TEST_F(AppBarStylesTest, EscapeClosesTheStaffTimeFieldAndKeepsTheTool) {
 // The staff row's cards share one floating layer with the row's lists: the time list opened while
 // the time field is open lies above the field, frame after frame, and not under it.
 TEST_F(AppBarStylesTest, TheTimeListOpenedAfterTheStaffTimeFieldLiesAboveIt) {
-  namespace sb = shared::staff_bar;
-  pick(ToolType::Staff);
   InstrumentTools& it = *app->board->tools->instruments;
-  app->tool_styles->staff_armed.time = sb::TimeSig{3, 4};
-  ASSERT_TRUE(click_control("3/4 \u23f7"));
-  ASSERT_TRUE(click_control("Custom\u2026"));
-  ASSERT_TRUE(it.staff_time_open);
-  h.run_frames_until_idle(*app, 4);
+  ASSERT_TRUE(open_staff_time_field());
   ASSERT_TRUE(click_control("3/4 \u23f7")) << "the time list again, the field still open";
   ASSERT_TRUE(drawn("No time")) << "the list is open";
   for (int i = 0; i < 3; ++i) h.run_frame(*app);
