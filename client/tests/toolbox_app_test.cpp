@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "client/src/practice/score_playback.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/rooms_calls.hpp"
+#include "client/src/ticks/ticks_state.hpp"
 #include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/overlays/overlays_state.hpp"
@@ -75,6 +77,36 @@ TEST(ToolboxInApp, ZoomKeysAndCloseActOnTheApplication) {
   // The score's path stays the current one; its PDF is no longer in memory.
   EXPECT_EQ(a.document_path(), pdf);
   EXPECT_FALSE(a.document->pdf_bytes.has_value());
+  fs::remove_all(dir);
+}
+
+// The gear of the strip opens the preferences window of the running application, its meters
+// starting again from zero: the same window Ctrl+, opens.
+TEST(ToolboxInApp, TheGearOpensThePreferencesWithItsMetersReset) {
+  sh::Harness h;
+  auto holder =
+      h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
+  auto& a = static_cast<app::PdfViewerApp&>(*holder);
+  const fs::path dir = fs::temp_directory_path() / ("toolbox_gear_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path pdf = dir / "Gear.pdf";
+  {
+    const auto bytes = std::get<std::vector<uint8_t>>(pdf::generate_blank_pdf({}));
+    std::ofstream(pdf, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  }
+  ASSERT_TRUE(a.open_file_path(pdf));
+  h.run_frame(a);
+  h.run_frame(a);
+  ASSERT_FALSE(a.ticks->preferences_open);
+  a.chrome->preferences.gesture_peaks = {0.5f, 0.25f, 1.0f};
+  a.chrome->preferences.head_peaks = {0.75f, 0.5f};
+  const auto gear = ui::chrome::rect_of(ImGui::GetCurrentContext(), "preferences");
+  ASSERT_TRUE(gear);
+  h.click({gear->center().x, gear->center().y});
+  for (int i = 0; i < 3; ++i) h.run_frame(a);
+  EXPECT_TRUE(a.ticks->preferences_open);
+  EXPECT_EQ(a.chrome->preferences.gesture_peaks, (std::array<float, 3>{}));
+  EXPECT_EQ(a.chrome->preferences.head_peaks, (std::array<float, 2>{}));
   fs::remove_all(dir);
 }
 
