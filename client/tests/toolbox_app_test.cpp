@@ -6,6 +6,7 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <fstream>
 #include <thread>
 #include <chrono>
@@ -37,18 +38,22 @@ namespace {
 namespace sh = platform::shell;
 namespace fs = std::filesystem;
 
+// A blank one-page score written as `name` into the folder `dir` (made when missing).
+fs::path write_blank_score(const fs::path& dir, const std::string& name) {
+  fs::create_directories(dir);
+  const fs::path pdf = dir / name;
+  const auto bytes = std::get<std::vector<uint8_t>>(pdf::generate_blank_pdf({}));
+  std::ofstream(pdf, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return pdf;
+}
+
 TEST(ToolboxInApp, ZoomKeysAndCloseActOnTheApplication) {
   sh::Harness h;
   auto holder =
       h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
   auto& a = static_cast<app::PdfViewerApp&>(*holder);
   const fs::path dir = fs::temp_directory_path() / ("toolbox_app_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  const fs::path pdf = dir / "Étude in G.pdf";
-  {
-    const auto bytes = std::get<std::vector<uint8_t>>(pdf::generate_blank_pdf({}));
-    std::ofstream(pdf, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  }
+  const fs::path pdf = write_blank_score(dir, "Étude in G.pdf");
   ASSERT_TRUE(a.open_file_path(pdf));
   h.run_frame(a);
   // The score opens across the harness's 800-point window.
@@ -88,12 +93,7 @@ TEST(ToolboxInApp, TheGearOpensThePreferencesWithItsMetersReset) {
       h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
   auto& a = static_cast<app::PdfViewerApp&>(*holder);
   const fs::path dir = fs::temp_directory_path() / ("toolbox_gear_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  const fs::path pdf = dir / "Gear.pdf";
-  {
-    const auto bytes = std::get<std::vector<uint8_t>>(pdf::generate_blank_pdf({}));
-    std::ofstream(pdf, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  }
+  const fs::path pdf = write_blank_score(dir, "Gear.pdf");
   ASSERT_TRUE(a.open_file_path(pdf));
   h.run_frame(a);
   h.run_frame(a);
@@ -124,12 +124,7 @@ TEST(ToolboxInApp, TheEarCannotFollowAReadingWithoutNotationAndIgnoresClicks) {
   EXPECT_EQ(none.followable, Followable::Unknown);
 
   const fs::path dir = fs::temp_directory_path() / ("toolbox_ear_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  const fs::path pdf = dir / "Blank.pdf";
-  {
-    const auto bytes = std::get<std::vector<uint8_t>>(pdf::generate_blank_pdf({}));
-    std::ofstream(pdf, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  }
+  const fs::path pdf = write_blank_score(dir, "Blank.pdf");
   ASSERT_TRUE(a.open_file_path(pdf));
   a.chrome->turning_enabled = true;
   bool examined = false;
@@ -172,12 +167,7 @@ TEST(ToolboxInApp, EachViewTheStripReadsComesFromTheApplication) {
     std::function<bool()> holds;
   };
   const fs::path dir = fs::temp_directory_path() / ("toolbox_deps_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  const fs::path pdf = dir / "Deps.pdf";
-  {
-    const auto bytes = std::get<std::vector<uint8_t>>(pdf::generate_blank_pdf({}));
-    std::ofstream(pdf, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  }
+  const fs::path pdf = write_blank_score(dir, "Deps.pdf");
   const Row rows[] = {
       {"mode", {}, [&] { return d.mode == &a.mode; }},
       {"no document at start", {}, [&] { return !d->document_path() && !d->pdf_loaded() && d->page_count() == 0; }},
