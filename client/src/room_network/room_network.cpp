@@ -258,12 +258,10 @@ void drain_network(const Deps& d, platform::shell::Frame& f) {
         if (auto* r = std::get_if<model::mode::Room>(&d->mode())) r->hosted = true;
     } else if (auto* flash = std::get_if<rm::MarkupArrivalFlash>(&message)) {
       // This participant's own marks are not flashed back at it.
-      if (!session.flash_epoch) session.flash_epoch = f.now();
-      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(f.now() - *session.flash_epoch);
       const std::string local_name = d->local_name();
       canvas::overlays::ingest_markup_arrival(session.arrival_flash, arrival_intake(d, flash->user, local_name),
                                               flash->user, flash->page_index, flash->kind, flash->pos.x, flash->pos.y,
-                                              static_cast<uint64_t>(std::max<int64_t>(0, ms.count())));
+                                              sync::arrival_clock_ms(f));
       f.request_repaint();
     } else if (auto* ask = std::get_if<rm::RequestToPresent>(&message)) {
       d->history()->record_user_interaction(ask->from_username, code);
