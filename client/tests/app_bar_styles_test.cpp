@@ -1194,7 +1194,7 @@ TEST_F(AppBarStylesTest, ThePlayingRulerShowsItsPlayheadAndItsEditorStandsWhereI
   ASSERT_EQ(instrument_testing::stored_count(*app, instrument_testing::Stored::MetricRulers), 1u);
   h.run_frames_until_idle(*app, 4);
   h.run_frame(*app);
-  const std::optional<theme::Rect> anchor = app->board->drawn.rhythm_anchor;
+  const std::optional<theme::Rect> anchor = canvas::rhythm_anchor(h.imgui());
   ASSERT_TRUE(anchor.has_value()) << "the editor's ruler was painted";
   EXPECT_TRUE(anchor->contains({at.x + 2, at.y}) && anchor->contains({at.x + 118, at.y}))
       << anchor->min.x << "," << anchor->min.y << " " << anchor->max.x << "," << anchor->max.y;

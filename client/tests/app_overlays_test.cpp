@@ -866,6 +866,34 @@ TEST_F(AppOverlaysTest, APresentersFlashLivesItsSecondAlsoWhenTheRoomIsLeft) {
   EXPECT_TRUE(ot::live_flashes(*app).empty()) << "gone at 1000 ms";
 }
 
+// The flashes of others' new marks keep the application's clock: a mark's arrival taken in
+// twenty seconds after the start is stamped with those twenty seconds, the milliseconds by which
+// the frames then age its beacon, which lives its 1.2 s from that stamp.
+TEST_F(AppOverlaysTest, AMarksArrivalIsStampedWithTheApplicationsMilliseconds) {
+  sh::Harness h;
+  const sh::Instant started = h.now();
+  const ReleaseApp release{this};
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  auto tx = pupil_where_teacher_presents(h, *app, "FLASH3");
+  h.advance(std::chrono::seconds(20));
+  ASSERT_TRUE(tx.send(rm::MessagePayload{rm::MarkupArrivalFlash{"FLASH3", "teacher", 0, {0.5f, 0.5f}, "Text"}}));
+  h.run_frame(*app);
+  const auto since_start = [&] {
+    return static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(h.now() - started).count());
+  };
+  const auto& beacons = app->room->arrival_flash.beacons;
+  ASSERT_EQ(beacons.size(), 1u) << "the mark's page is on screen: a beacon";
+  EXPECT_NEAR(static_cast<double>(beacons[0].born), since_start(), 100.0);
+  EXPECT_NEAR(static_cast<double>(overlays::state(*app).arrival_now), since_start(), 100.0);
+  h.advance(std::chrono::milliseconds(1000));
+  h.run_frame(*app);
+  EXPECT_EQ(app->room->arrival_flash.active_beacons(overlays::state(*app).arrival_now).size(), 1u) << "within its 1.2 s";
+  h.advance(std::chrono::milliseconds(400));
+  h.run_frame(*app);
+  EXPECT_TRUE(app->room->arrival_flash.beacons.empty()) << "gone past its 1.2 s";
+}
+
 TEST_F(AppOverlaysTest, TheMarkupMenuFlashesAMaskingTapeForTwoSeconds) {
   sh::Harness h;
   PdfViewerApp* app = start(h, {score().string()});

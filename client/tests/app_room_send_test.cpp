@@ -494,6 +494,14 @@ TEST_F(AppDocumentsTest, NewMarksAreKeptBesideTheDocumentOnlyInALocalDocument) {
   }
 }
 
+// The room's connection, up or down, as the network thread reports it.
+void connection_up(PdfViewerApp& app, bool up) {
+  sync::RoomLink& link = *app.room->link;
+  if (!link.net) link.net = sync::NetHandle{};
+  link.net->connected->store(up);
+  link.net->connects->store(link.seen_connects);
+}
+
 // This participant's new marks are announced to the room under its display name (here a guest
 // lesson's student name), whether their author is that name or the settings' user name; another
 // author's mark is not announced.
@@ -505,6 +513,7 @@ TEST_F(AppDocumentsTest, OwnNewMarksAreAnnouncedByEitherOfThisUsersNames) {
   const std::string code = "FLASH00001";
   app->rooms->students->guest = ::client::rooms::GuestJoin{"Kim", code, "slug", "guest-token", "Ms Ada"};
   HostedRoom room(*app, code);
+  connection_up(*app, true);
   ASSERT_EQ(app->local_participant_name(), "Kim");
   h.run_frame(*app);  // the first look counts what is there as seen
   while (room.rx.try_recv()) {
@@ -532,6 +541,43 @@ TEST_F(AppDocumentsTest, OwnNewMarksAreAnnouncedByEitherOfThisUsersNames) {
     }
   }
   app->rooms->students->guest.reset();
+  app->mode = mode::LocalDocument{score()};
+}
+
+// An announcement is news of the moment: a mark made while the room's connection is down is not
+// announced then, nor later when the connection is back, where it would flash a mark long made;
+// the next mark is announced as usual.
+TEST_F(AppDocumentsTest, OwnMarksMadeWhileTheConnectionIsDownAreNeverAnnounced) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  app->history->config.username = "ana";
+  HostedRoom room(*app, "FLASH00002");
+  connection_up(*app, false);
+  h.run_frame(*app);  // the first look counts what is there as seen
+  while (room.rx.try_recv()) {
+  }
+  const auto draw = [&](const std::string& id, float x) {
+    sidecar::SidecarState marks = sidecar::from_doc(*app->annotations->doc);
+    marks.strokes[id] = model::StrokeData{id, "ana", 0, {{x, 0.2f}, {x + 0.1f, 0.4f}}};
+    sidecar::sync_to_doc(marks, *app->annotations->doc);
+    h.run_frame(*app);
+  };
+  const auto flashes = [&] {
+    std::vector<shared::room_messages::MarkupArrivalFlash> out;
+    while (auto m = room.rx.try_recv())
+      if (auto* f = std::get_if<shared::room_messages::MarkupArrivalFlash>(&*m)) out.push_back(*f);
+    return out;
+  };
+  draw("down", 0.2f);
+  EXPECT_TRUE(flashes().empty()) << "not announced while the connection is down";
+  connection_up(*app, true);
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_TRUE(flashes().empty()) << "nor once it is back";
+  draw("up", 0.6f);
+  const auto sent = flashes();
+  ASSERT_EQ(sent.size(), 1u) << "a mark made with the connection up is announced";
+  EXPECT_NEAR(sent[0].pos.x, 0.6f, 0.11f) << "and it is that mark";
   app->mode = mode::LocalDocument{score()};
 }
 

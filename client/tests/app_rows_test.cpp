@@ -1068,26 +1068,20 @@ TEST_F(AppRowsPagesTest, TheRhythmEditorStandsByItsRulerWhileTheRulerIsOnScreen)
     const auto& items = ui::toolbar::trace();
     return std::any_of(items.begin(), items.end(), [](const auto& t) { return t.label == "Remove last"; });
   };
-  auto ruler_at = [&] {
-    const auto ruler = stored().metric_rulers.at(id);
-    return canvas::ruler_on_board(app->board->drawn, app->board->pages, app->board->crop, ruler,
-                                  stored().metric_ruler_rhythms.at(id), std::nullopt);
-  };
   ASSERT_TRUE(editor_shown());
-  const auto painted = app->board->drawn.rhythm_anchor;
-  const auto laid = ruler_at();
-  ASSERT_TRUE(painted && laid);
-  EXPECT_NEAR(laid->min.x, painted->min.x, 0.01f);
-  EXPECT_NEAR(laid->min.y, painted->min.y, 0.01f);
-  EXPECT_NEAR(laid->max.x, painted->max.x, 0.01f);
-  EXPECT_NEAR(laid->max.y, painted->max.y, 0.01f);
+  // The anchor is where the ruler was painted: from its left end to its right end on its page.
+  const auto painted = canvas::rhythm_anchor(h.imgui());
+  ASSERT_TRUE(painted) << "the painting left the editor its anchor";
+  const sh::Vec2 left = on_page(*app, 0, 0.2f, 0.8f), right = on_page(*app, 0, 0.7f, 0.8f);
+  EXPECT_TRUE(painted->min.x <= left.x + 2 && painted->max.x >= right.x - 2) << "both ends inside";
+  EXPECT_LT(painted->width(), right.x - left.x + 40) << "and little more than the ruler";
+  EXPECT_TRUE(painted->max.y >= left.y - 40 && painted->min.y <= left.y + 40) << "at the ruler's height";
 
   frame::commands::ask_page(*app->commands, {2, frame::commands::PageMove::Jump});
   h.run_frames_until_idle(*app, 6);
-  const auto away = ruler_at();
-  ASSERT_TRUE(away);
-  EXPECT_LT(away->max.y, 0.0f) << "the ruler went up with its page";
+  EXPECT_LT(app->board->drawn.page_rects.at(0).max.y, 0.0f) << "the ruler went up with its page";
   EXPECT_FALSE(editor_shown()) << "no editor for a ruler off the screen";
+  EXPECT_FALSE(canvas::rhythm_anchor(h.imgui())) << "nor an anchor: the ruler's page was not painted";
   frame::commands::ask_page(*app->commands, {0, frame::commands::PageMove::Jump});
   h.run_frames_until_idle(*app, 6);
   EXPECT_TRUE(editor_shown()) << "the editor is back with its ruler";

@@ -134,6 +134,26 @@ bool meets_clip(const ImDrawList* dl, const Rect& r) {
   return !(r.max.x < lo.x || r.min.x > hi.x || r.max.y < lo.y || r.min.y > hi.y);
 }
 
+// The rhythm editor's anchor in the board window's memory: its four edges and the frame they were
+// painted in, which makes it this frame's alone.
+enum AnchorField { kAnchorLeft, kAnchorTop, kAnchorRight, kAnchorBottom, kAnchorFrame };
+ImGuiID anchor_key(AnchorField f) {
+  static constexpr const char* kNames[] = {"rhythm anchor left", "rhythm anchor top", "rhythm anchor right",
+                                           "rhythm anchor bottom", "rhythm anchor frame"};
+  return ImHashStr(kNames[f]);
+}
+
+void keep_rhythm_anchor(const Rect& r) {
+  ImGuiWindow* board = ImGui::FindWindowByName(kBoardWindow);
+  if (!board) return;
+  ImGuiStorage& kept = board->StateStorage;
+  kept.SetFloat(anchor_key(kAnchorLeft), r.min.x);
+  kept.SetFloat(anchor_key(kAnchorTop), r.min.y);
+  kept.SetFloat(anchor_key(kAnchorRight), r.max.x);
+  kept.SetFloat(anchor_key(kAnchorBottom), r.max.y);
+  kept.SetInt(anchor_key(kAnchorFrame), ImGui::GetFrameCount());
+}
+
 }  // namespace
 
 void board_page_body(BoardPageArea& area, const BoardPageItem& item, const Rect& visible) {
@@ -196,7 +216,7 @@ void board_page_body(BoardPageArea& area, const BoardPageItem& item, const Rect&
     if (const float fb = ImGui::GetIO().DisplayFramebufferScale.y; fb > 0) markup.framebuffer_scale = fb;
     paint::paint_page_markups(markup, page_paint);
     if (page_paint.document_changed) drawn.document_changed = true;
-    if (page_paint.rhythm_anchor) drawn.rhythm_anchor = page_paint.rhythm_anchor;
+    if (page_paint.rhythm_anchor) keep_rhythm_anchor(*page_paint.rhythm_anchor);
     drawn.marks_shapes += page_paint.shapes.size() + page_paint.cached_shapes;
     if (const auto* ink = std::get_if<theme::Shapes>(&page_paint.highlighter)) drawn.highlighter_shapes += ink->size();
     paint::draw_page_paint(dl, page_paint, lit ? nullptr : item.fold);
@@ -478,22 +498,19 @@ void reset_board_draw(BoardDrawState& state) {
   state.plain_highlighter = plain_highlighter;
 }
 
-std::optional<Rect> ruler_on_board(const BoardDrawn& drawn, const PageLoad& load, const geometry::DocumentCrop& crop,
-                                   const shared::metric_ruler::MetricRulerData& ruler,
-                                   const std::optional<shared::metric_ruler::CustomRhythm>& rhythm,
-                                   const std::optional<shared::metric_ruler::BeamOverrides>& beams) {
-  if (drawn.part_view || ruler.page_index >= drawn.page_rects.size()) return std::nullopt;
-  const Rect full = full_page_rect(drawn.page_rects[ruler.page_index], crop);
-  const std::optional<geometry::PageSize> size = reported_size(load.sizes, ruler.page_index);
-  paint::PagePlacement placement;
-  placement.page_index = ruler.page_index;
-  placement.page_rect = full;
-  placement.visible = full;
-  placement.scale = page_scale(full.width(), size ? displayed_page_width(*size, crop) : 0.0f);
-  // The ruler as the page's painting lays it out; what it would paint is not kept.
-  paint::Shapes unused;
-  return paint::paint_ruler(paint::PageFrame(placement), geometry::Rotation::from_degrees(crop.rotation_degrees),
-                            ruler, rhythm, beams, paint::RulerPaint{}, unused);
+std::optional<Rect> rhythm_anchor(ImGuiContext* gui) {
+  if (gui == nullptr) return std::nullopt;
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(gui);
+  std::optional<Rect> out;
+  if (ImGuiWindow* board = ImGui::FindWindowByName(kBoardWindow)) {
+    const ImGuiStorage& kept = board->StateStorage;
+    if (kept.GetInt(anchor_key(kAnchorFrame), -1) == ImGui::GetFrameCount())
+      out = Rect{{kept.GetFloat(anchor_key(kAnchorLeft)), kept.GetFloat(anchor_key(kAnchorTop))},
+                 {kept.GetFloat(anchor_key(kAnchorRight)), kept.GetFloat(anchor_key(kAnchorBottom))}};
+  }
+  ImGui::SetCurrentContext(previous);
+  return out;
 }
 
 BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardDrawInput& in) {

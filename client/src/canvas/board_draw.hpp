@@ -17,7 +17,6 @@
 #include "client/src/canvas/paint/marks_cache.hpp"
 #include "client/src/pdf_search/pdf_search.hpp"
 #include "client/src/theme/color.hpp"
-#include "shared/src/metric_ruler/metric_ruler.hpp"
 
 struct ImGuiContext;
 struct ImDrawList;
@@ -292,8 +291,6 @@ struct BoardDrawn {
   // The search highlights painted, on screen, and the current match's last rectangle among them.
   std::vector<Rect> match_rects;
   std::optional<Rect> current_match;
-  // Where the rhythm editor's ruler was painted on screen (its anchor), when it was.
-  std::optional<Rect> rhythm_anchor;
   // A page's painting found a bar fix written or deleted since the last frame.
   bool document_changed = false;
   // What the open comment's window decided this frame, while its page was painted: the board
@@ -316,13 +313,10 @@ struct BoardDrawn {
 // The state as a new score starts it, the GPU the marks' pictures are made on kept.
 void reset_board_draw(BoardDrawState& state);
 
-// Where a metric ruler lies on screen with the pages as the board laid them out this frame, its
-// page painted or not (its custom rhythm and beams shape it); none while its page has no place
-// among them.
-std::optional<Rect> ruler_on_board(const BoardDrawn& drawn, const PageLoad& load, const geometry::DocumentCrop& crop,
-                                   const shared::metric_ruler::MetricRulerData& ruler,
-                                   const std::optional<shared::metric_ruler::CustomRhythm>& rhythm,
-                                   const std::optional<shared::metric_ruler::BeamOverrides>& beams);
+// The rhythm editor's anchor: where the board painted the ruler whose rhythm editor is open, its
+// custom rails with it, kept in the toolkit's memory for the frame it was painted in; none in a
+// frame whose painting did not reach that ruler (its page not on screen).
+std::optional<Rect> rhythm_anchor(ImGuiContext* gui);
 
 BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardDrawInput& in);
 

@@ -632,19 +632,9 @@ void render_metric_ruler_rhythm_editor(const Deps& d) {
   const auto stored = notation_tools::stored_ruler(ruler_context(d), target->first);
   if (!stored) return;
   const shared::metric_ruler::MetricRulerData& ruler = *stored;
-  // The ruler where the board laid out its page this frame; in the part view, where its page is
-  // painted in bands, where the board painted it. A ruler scrolled off the screen keeps its
-  // editor beside it, where it lies (the part of it still on the screen can be used).
-  const board::BoardState& board = *d->board();
-  std::optional<theme::Rect> at = board.drawn.rhythm_anchor;
-  if (!board.drawn.part_view) {
-    std::optional<shared::metric_ruler::BeamOverrides> beams;
-    {
-      auto txn = d->doc()->transact();
-      beams = notation_tools::beams_in(*txn, ruler.id);
-    }
-    at = canvas::ruler_on_board(board.drawn, board.pages, board.crop, ruler, target->second, beams);
-  }
+  // Where the board painted the ruler this frame (in the part view, in its page's band), as the
+  // painting left it in the toolkit's memory; none when its page was not painted.
+  const std::optional<theme::Rect> at = canvas::rhythm_anchor(ImGui::GetCurrentContext());
   // The editor shows beside a ruler on the screen only: its state lives on while the ruler is
   // scrolled away, and it comes back with the ruler.
   const ImGuiViewport* screen = ImGui::GetMainViewport();

@@ -20,18 +20,6 @@ namespace vs = canvas::overlays::viewport_share;
 using theme::Rect;
 using theme::Vec2;
 
-namespace {
-
-// The arrivals' clock: the room session's milliseconds, on which its arrivals were stamped.
-std::uint64_t arrival_clock(const sync::RoomSession* session, platform::shell::Instant now) {
-  if (!session || !session->flash_epoch) return 0;
-  const auto& epoch = session->flash_epoch;
-  return static_cast<std::uint64_t>(
-      std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(now - *epoch).count()));
-}
-
-}  // namespace
-
 bool read_comments(OverlaysState& o, const OverlaysLayersInputs& in) {
   o.window.reset();
   if (!in.room.board_frame) return false;
@@ -60,7 +48,7 @@ bool read_comments(OverlaysState& o, const OverlaysLayersInputs& in) {
 
 void prune_flashes(OverlaysState& o, const OverlaysRoomInputs& room, platform::shell::Frame& f) {
   if (o.flashes.prune_presenter_flashes(o.now_ms)) f.request_repaint_after(std::chrono::milliseconds(16));
-  o.arrival_now = arrival_clock(room.session, f.now());
+  o.arrival_now = sync::arrival_clock_ms(f);
   if (room.session) {
     auto& arrival = room.session->arrival_flash;
     arrival.prune(o.arrival_now);

@@ -90,7 +90,9 @@ std::vector<std::string> held_back_marks(const Deps& d) {
 // kind and place, so that the others' screens flash where it landed. The others are told the
 // display name, the local participant name (the roster name when signed in, a guest's student
 // name, else the settings' user name), which this program also writes into the marks' author; a
-// mark whose author is the settings' user name is this user's too.
+// mark whose author is the settings' user name is this user's too. An announcement is a moment's
+// news: made while the connection is down it is dropped, not kept for the next connection, where
+// it would flash a mark long since made.
 void watch_local_marks(const Deps& d, const std::string& code) {
   sync::RoomSession& session = d->session();
   const std::string me = d->local_name();
@@ -104,7 +106,7 @@ void watch_local_marks(const Deps& d, const std::string& code) {
   };
   for (auto& flash : session.arrival_watch.announce(*d->document(), code, me, user_name, held_back_marks(d),
                                                     sync::markup_flash::unix_now_ms(), anchor))
-    (void)sync::send_to_room(session, std::move(flash));
+    if (sync::connected(session)) (void)sync::send_to_room(session, std::move(flash));
 }
 
 // Whether an arrival someone announced is to be flashed here: not this participant's own (the
@@ -256,12 +258,10 @@ void drain_network(const Deps& d, platform::shell::Frame& f) {
         if (auto* r = std::get_if<model::mode::Room>(&d->mode())) r->hosted = true;
     } else if (auto* flash = std::get_if<rm::MarkupArrivalFlash>(&message)) {
       // This participant's own marks are not flashed back at it.
-      if (!session.flash_epoch) session.flash_epoch = f.now();
-      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(f.now() - *session.flash_epoch);
       const std::string local_name = d->local_name();
       canvas::overlays::ingest_markup_arrival(session.arrival_flash, arrival_intake(d, flash->user, local_name),
                                               flash->user, flash->page_index, flash->kind, flash->pos.x, flash->pos.y,
-                                              static_cast<uint64_t>(std::max<int64_t>(0, ms.count())));
+                                              sync::arrival_clock_ms(f));
       f.request_repaint();
     } else if (auto* ask = std::get_if<rm::RequestToPresent>(&message)) {
       d->history()->record_user_interaction(ask->from_username, code);

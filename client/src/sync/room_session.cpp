@@ -1,5 +1,6 @@
 #include "client/src/sync/room_session.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "client/src/sync/room_link.hpp"
@@ -33,6 +34,10 @@ bool send_to_room(const RoomSession& session, shared::room_messages::MessagePayl
 bool connected(const RoomSession& session) {
   const RoomLink& link = *session.link;
   return link.net && link.net->connected->load();
+}
+
+std::uint64_t arrival_clock_ms(const platform::shell::Frame& f) {
+  return static_cast<std::uint64_t>(std::max(f.time(), 0.0) * 1000.0);
 }
 
 void disconnect(RoomSession& session) { detach(*session.link); }

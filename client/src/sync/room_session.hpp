@@ -55,8 +55,6 @@ struct RoomSession {
   // Other participants' new marks, as the canvas draws them, and the watch on this one's own.
   markup_flash::ArrivalFlashState arrival_flash;
   markup_flash::MarkupArrivalWatch arrival_watch;
-  // When the application started, for the flash's millisecond clock.
-  std::optional<platform::shell::Instant> flash_epoch;
   // The features that take room messages of their own kinds (the metronome, ...), asked in turn
   // for each message the document and the room's own handling left; each answers whether it
   // took it.
@@ -70,6 +68,9 @@ struct RoomSession {
 bool send_to_room(const RoomSession& session, shared::room_messages::MessagePayload message);
 // Whether the network thread reports its connection up (a message sent now goes out at once).
 bool connected(const RoomSession& session);
+// The clock of the arrivals' flashes: whole milliseconds since the application started, at this
+// frame.
+std::uint64_t arrival_clock_ms(const platform::shell::Frame& f);
 
 // The network side of a room, for the files that start one without the network thread's header,
 // after the earlier connection was let go (disconnect, room_people.hpp): the document's own edits
