@@ -161,6 +161,45 @@ TEST(ChromeGui, TheBlankDialogsContentChipsAndFieldsTakeTheirSizesAndTheNeutralS
   }
 }
 
+// Each swatch's name is centred on a point 7 points above the bottom of its 68 by 50 point cell,
+// so that it stands clear below the 34-point colour block: the name's painted letters are
+// centred there and none of them reaches into the block.
+TEST(ChromeGui, TheBlankDialogsSwatchNamesAreCentredSevenPointsAboveTheCellsBottom) {
+  Harness h(AppTheme::SonataGold, {1500, 950});
+  BlankModalState blank;
+  blank.placement = BlankPlacement::NewScore;
+  blank.custom = true;  // no swatch selected: every name is grey, no block outlined in gold
+  BlankLayout at;
+  for (int i = 0; i < 3; ++i) h.frame([&] { (void)ui::blank_modal::render(blank, AppTheme::SonataGold, &at); });
+  ASSERT_EQ(at.swatches.size(), 6u);
+  ASSERT_EQ(at.swatch_labels.size(), 6u);
+  const ImU32 grey = theme::to_toolkit(theme::rgb(0x96, 0x8E, 0x84));
+  for (std::size_t i = 0; i < at.swatches.size(); ++i) {
+    SCOPED_TRACE(kBlankSwatchRow[i].label);
+    const Rect cell = at.swatches[i];
+    EXPECT_FLOAT_EQ(cell.width(), 68);
+    EXPECT_FLOAT_EQ(cell.height(), 50);
+    EXPECT_FLOAT_EQ(at.swatch_labels[i].center().y, cell.max.y - 7);
+    EXPECT_FLOAT_EQ(at.swatch_labels[i].center().x, cell.center().x);
+    // The name's letters: vertices of the name's colour inside the cell below its top edge.
+    const ImU32 want = grey;
+    float top = cell.max.y, bottom = cell.min.y;
+    int letters = 0;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int l = 0; l < data->CmdListsCount; ++l)
+      for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+        if (v.col == want && v.pos.x > cell.min.x + 3 && v.pos.x < cell.max.x - 3 && v.pos.y > cell.min.y + 3 &&
+            v.pos.y < cell.max.y) {
+          top = std::min(top, v.pos.y);
+          bottom = std::max(bottom, v.pos.y);
+          ++letters;
+        }
+    ASSERT_GT(letters, 0) << "the name is painted in its cell";
+    EXPECT_GE(top, cell.min.y + 34) << "a letter reaches into the colour block";
+    EXPECT_NEAR((top + bottom) / 2, cell.max.y - 7, 2.0f) << "the letters are centred 7 points above the bottom";
+  }
+}
+
 // An edge follows the pointer only while the pointer's position is known: a drag whose pointer
 // leaves the window (the toolkit then has no position) leaves the edge where it was.
 TEST(ChromeGui, ACropEdgeStaysPutWhileThePointerIsAway) {

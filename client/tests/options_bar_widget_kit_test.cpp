@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -9,6 +10,7 @@
 
 #include "client/src/ui/toolbar/widgets.hpp"
 #include "client/src/theme/draw.hpp"
+#include "client/src/theme/item.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/dropdown.hpp"
 #include "client/src/theme/tokens.hpp"
@@ -25,6 +27,7 @@ using shared::metric_ruler::PolyrhythmRatio;
 using shared::metric_ruler::RulerSubdivision;
 
 ImVec2 centre(const TracedItem* t) { return {t->rect.center().x, t->rect.center().y}; }
+ImVec2 centre_of(const Rect& r) { return {r.center().x, r.center().y}; }
 
 // Runs `body` in frames with the trace on and cleared before each frame.
 struct Kit {
@@ -214,6 +217,55 @@ TEST(WidgetKitSegments, TheThemesButtonMarginsGoAroundTheLabel) {
       EXPECT_FLOAT_EQ(t->rect.width(), widest);
       EXPECT_FLOAT_EQ(t->rect.height(), theme::measure_text(entry, 11).y + 16);
     }
+  }
+}
+
+// A segment's frame grows by the style's hover expansion on every side while the pointer hovers
+// it or holds it pressed; its place in the row and its colours stay as they are.
+TEST(WidgetKitSegments, TheFrameGrowsWhileHoveredOrPressed) {
+  Kit k;
+  Response seg;
+  k.body = [&] {
+    Row row;
+    seg = draw_segment(row, "Dashed", true);
+  };
+  const Color32 fill = segment_colors(AppTheme::SonataGold, true).fill;
+  // The left and right extent of the segment's fill as painted.
+  auto painted_span = [&] {
+    ImGuiWindow* w = ImGui::FindWindowByName("harness");
+    float lo = 1e9f, hi = -1e9f;
+    for (const ImDrawVert& v : w->DrawList->VtxBuffer)
+      if (v.col == theme::to_toolkit(fill)) {
+        lo = std::min(lo, v.pos.x);
+        hi = std::max(hi, v.pos.x);
+      }
+    return hi - lo;
+  };
+  k.h.move({-100, -100});
+  k.frame();
+  k.frame();
+  const Rect at_rest = seg.rect;
+  const float rest = painted_span();
+  ASSERT_GT(rest, 0);
+  struct Case {
+    const char* name;
+    bool press;
+    float growth;
+  };
+  // Two points in all across: one on each side.
+  for (const Case& c : {Case{"hovered", false, 2}, Case{"pressed", true, 2}}) {
+    SCOPED_TRACE(c.name);
+    k.h.move(centre_of(at_rest));
+    k.h.press(c.press);
+    k.frame();
+    k.frame();
+    EXPECT_EQ(seg.rect, at_rest) << "the segment keeps its place";
+    EXPECT_NEAR(painted_span() - rest, c.growth, 0.01f);
+    k.h.press(false);
+    k.h.move({-100, -100});
+    k.frame();
+    k.frame();
+    EXPECT_NEAR(painted_span(), rest, 0.01f) << "back to its size once the pointer leaves";
   }
 }
 

@@ -7,6 +7,10 @@
 
 namespace client::theme {
 
+// How far a button's frame grows, on every side, while the pointer hovers it or holds it pressed:
+// the style's hover and press feedback (the frame's colours stay as they are).
+inline constexpr float kHoverExpansion = 1;
+
 // Allocates a rectangle of `size` at the cursor and senses the pointer on it: clicks when
 // `click`, else hovering only; a disabled item is sensed as disabled.
 Response allocate_item(uint32_t id, theme::Vec2 size, bool click = true);

@@ -154,8 +154,13 @@ std::optional<BlankChoice> render(BlankModalState& s, AppTheme th, BlankLayout* 
                                   : hovered ? theme::Stroke{1, theme::rgb(0x5A, 0x4A, 0x38)}
                                             : theme::Stroke{1, tk.border};
     shapes.push_back(theme::RectShape{block, 12, page_color(sw.color), outline});
-    shapes.push_back(theme::TextShape{{p.x + 34, p.y + 50 - 7},
-                                      {0.5f, 1},
+    // The name is centred on a point 7 points above the cell's bottom, below the colour block.
+    const theme::Vec2 name_at{p.x + 34, p.y + 50 - 7};
+    const theme::Vec2 name = theme::measure_text(sw.label, 10);
+    drawn.swatch_labels.push_back({{name_at.x - name.x / 2, name_at.y - name.y / 2},
+                                   {name_at.x + name.x / 2, name_at.y + name.y / 2}});
+    shapes.push_back(theme::TextShape{name_at,
+                                      {0.5f, 0.5f},
                                       std::string(sw.label),
                                       10,
                                       theme::Family::Proportional,

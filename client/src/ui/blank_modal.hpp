@@ -67,6 +67,7 @@ struct BlankLayout {
   theme::Rect minus, plus, append, prepend, cancel, confirm;
   theme::Rect count_field, hex_field;
   std::vector<theme::Rect> swatches;
+  std::vector<theme::Rect> swatch_labels;  // each swatch's name, as painted under its colour
 };
 std::optional<BlankChoice> render(BlankModalState& state, AppTheme theme, BlankLayout* layout = nullptr);
 

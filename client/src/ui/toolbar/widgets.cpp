@@ -112,7 +112,11 @@ Response segment_sized(Row& row, std::string_view label, bool selected, float mi
   ControlColors c = segment_colors(th, selected);
   if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   if (ImGui::IsRectVisible(iv(r.rect.min), iv(r.rect.max))) {
-    theme::paint(dl(), RectShape{r.rect, 4, c.fill, {1, c.outline}});
+    // The theme's button feedback: the frame grows while hovered or pressed; its place and the
+    // label stay.
+    const Rect frame =
+        r.hovered || r.held ? r.rect.expand(theme::kHoverExpansion, theme::kHoverExpansion) : r.rect;
+    theme::paint(dl(), RectShape{frame, 4, c.fill, {1, c.outline}});
     const float x = r.rect.center().x - ts.x / 2, y = r.rect.center().y;
     if (!text.empty()) theme::draw_text(dl(), {x, y - ts.y / 2}, text, text_pt, c.text);
     if (marker) {
