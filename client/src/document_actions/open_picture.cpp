@@ -80,14 +80,13 @@ void start_picture_open(PictureOpen& job, const fs::path& picture) {
   job.channel = std::move(rx);
   if (!job.workers) job.workers = std::make_unique<base::Workers>();
   job.workers->spawn([tx = std::move(tx), picture]() mutable {
-    // Nothing the conversion meets may end the program and the marks of the open window with it.
-    PictureResult result = std::string("That image could not be turned into a PDF (the conversion stopped)");
+    // Nothing the conversion meets may end the program and the marks of the open window with it: a
+    // conversion that throws ends this worker without an answer, and the closed channel is reported
+    // as a worker that died.
     try {
-      result = convert_picture(picture);
-    } catch (const std::exception& e) {
-      result = fmt::format("That image could not be turned into a PDF ({})", e.what());
+      (void)tx.send(convert_picture(picture));
+    } catch (...) {
     }
-    (void)tx.send(std::move(result));
   });
 }
 
