@@ -797,6 +797,71 @@ TEST(ThemeFields, OneLineTextStandsAtTheVerticalMargin) {
   }
 }
 
+// An icon that fills its whole box, so that where it was painted is the box the field gave it.
+void box_icon(Shapes& out, Rect box, Color32 ink) { out.push_back(RectShape{box, 0, ink, {}}); }
+
+// The search fields' icon: a square centred at the field's height a fixed way in from its left
+// edge (15 points, 17 in, for the roster's search; 12 points, 13 in, for the library's), painted
+// over the field's fill, in a grey that is the same in every theme for the one and in the theme's
+// muted text for the other.
+TEST(ThemeFields, TheSearchFieldsIconStandsInItsPlaceAndColour) {
+  struct Case {
+    const char* what;
+    AppTheme theme;
+    bool library;
+    Color32 ink;
+    float in_from_left, side, height;
+  };
+  const Case cases[] = {
+      {"search field, a light theme", AppTheme::IvoryWhite, false, rgb(150, 142, 132), 17, 15, 44},
+      {"search field, Spruce", AppTheme::Spruce, false, rgb(150, 142, 132), 17, 15, 44},
+      {"library field, a light theme", AppTheme::IvoryWhite, true, tokens_for(AppTheme::IvoryWhite).text_muted, 13,
+       12, 28},
+      {"library field, Nocturn", AppTheme::Nocturn, true, tokens_for(AppTheme::Nocturn).text_muted, 13, 12, 28},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Harness h(c.theme);
+    std::string text;
+    const theme::StyledText hint{"Search", 12, rgb(1, 2, 3)};
+    theme::Response r;
+    h.frame([&] {
+      ImGui::SetCursorScreenPos({100, 100});
+      r = c.library ? theme::library_field_with_icon_bidi("##search", text, hint, box_icon, 300)
+                    : theme::field_with_icon_bidi("##search", text, hint, box_icon, 300);
+    });
+    EXPECT_FLOAT_EQ(r.rect.height(), c.height);
+    EXPECT_FLOAT_EQ(r.rect.width(), 300);
+    // The icon's vertices, and the field's fill painted before them in the same list.
+    const ImU32 ink = to_toolkit(c.ink), fill = to_toolkit(tokens_for(c.theme).field);
+    ImVec2 lo{FLT_MAX, FLT_MAX}, hi{-FLT_MAX, -FLT_MAX};
+    int icon_vertices = 0, fill_after_icon = 0, fill_before_icon = 0;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int l = 0; l < data->CmdListsCount; ++l) {
+      const ImVector<ImDrawVert>& vtx = data->CmdLists[l]->VtxBuffer;
+      int first_icon = -1;
+      for (int i = 0; i < vtx.Size; ++i) {
+        if (vtx[i].col != ink) continue;
+        if (first_icon < 0) first_icon = i;
+        ++icon_vertices;
+        lo = ImMin(lo, vtx[i].pos);
+        hi = ImMax(hi, vtx[i].pos);
+      }
+      if (first_icon < 0) continue;
+      for (int i = 0; i < vtx.Size; ++i)
+        if (vtx[i].col == fill) ++(i < first_icon ? fill_before_icon : fill_after_icon);
+    }
+    ASSERT_GT(icon_vertices, 0) << "the icon in its colour";
+    EXPECT_GT(fill_before_icon, 0) << "the field's fill, under the icon";
+    EXPECT_EQ(fill_after_icon, 0) << "nothing of the field's fill over the icon";
+    const float cx = r.rect.min.x + c.in_from_left, cy = r.rect.center().y, half = c.side / 2;
+    EXPECT_NEAR(lo.x, cx - half, 0.6f);
+    EXPECT_NEAR(hi.x, cx + half, 0.6f);
+    EXPECT_NEAR(lo.y, cy - half, 0.6f);
+    EXPECT_NEAR(hi.y, cy + half, 0.6f);
+  }
+}
+
 // Selected text in a field lies on the theme's selection fill, left-to-right and right-to-left
 // (where the field paints the selection itself), in a light and in the dark theme.
 TEST(ThemeFields, SelectedTextLiesOnTheThemesSelectionFill) {
