@@ -862,6 +862,50 @@ TEST(ThemeFields, TheSearchFieldsIconStandsInItsPlaceAndColour) {
   }
 }
 
+// The library's notes field: as many rows of 12.5-point serif text as asked, 8 points in from its
+// left edge and 6 below its top, as wide as asked; its text lies where the same words drawn as a
+// label at that corner lie.
+TEST(ThemeFields, ALibraryNotesFieldHoldsItsRowsOfSerifTextInsideItsMargins) {
+  Harness h;
+  const Color32 ink = tokens_for(AppTheme::SonataGold).text;
+  // The vertices in the text's colour drawn in the last frame inside `box`, from `origin`.
+  const auto glyphs = [&](const Rect& box, Vec2 origin) {
+    std::vector<ImVec2> out;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int l = 0; l < data->CmdListsCount; ++l)
+      for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+        if (v.col == to_toolkit(ink) && v.pos.x >= box.min.x && v.pos.y >= box.min.y && v.pos.x < box.max.x &&
+            v.pos.y < box.max.y)
+          out.push_back({v.pos.x - origin.x, v.pos.y - origin.y});
+    return out;
+  };
+  std::string text = "Bowing, bar 12";
+  const theme::StyledText as_label{text, 12.5f, ink, theme::serif_font(12.5f).family};
+  h.frame([&] {
+    ImGui::SetCursorScreenPos({100, 100});
+    theme::label(as_label);
+  });
+  // (a glyph's bearing may take it a little left of where the text starts)
+  const std::vector<ImVec2> label = glyphs({{90, 90}, {400, 200}}, {100, 100});
+  ASSERT_GT(label.size(), 40u);
+  for (const int rows : {3, 5}) {
+    SCOPED_TRACE(rows);
+    theme::Response r;
+    h.frame([&] {
+      ImGui::SetCursorScreenPos({100, 100});
+      r = theme::library_field_multiline(rows, theme::FieldEditor{"##notes", text, ""}, 280);
+    });
+    EXPECT_FLOAT_EQ(r.rect.width(), 280);
+    EXPECT_FLOAT_EQ(r.rect.height(), static_cast<float>(rows) * 12.5f + 2 * 6);
+    const std::vector<ImVec2> field = glyphs(r.rect, r.rect.min);
+    ASSERT_EQ(field.size(), label.size());
+    for (std::size_t i = 0; i < field.size(); ++i) {
+      EXPECT_NEAR(field[i].x, label[i].x + 8, 0.01f) << i;
+      EXPECT_NEAR(field[i].y, label[i].y + 6, 0.01f) << i;
+    }
+  }
+}
+
 // Selected text in a field lies on the theme's selection fill, left-to-right and right-to-left
 // (where the field paints the selection itself), in a light and in the dark theme.
 TEST(ThemeFields, SelectedTextLiesOnTheThemesSelectionFill) {
