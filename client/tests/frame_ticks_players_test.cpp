@@ -59,6 +59,35 @@ TEST_F(FrameTimedPlayersTest, TheChordsRowsChordIsKeptWhileItSoundsAndForgottenA
   EXPECT_FALSE(chord_player(*app).label) << "the row's button reads Play again";
 }
 
+// The frames come only when asked for: a sounding chord asks for the next within 50 ms, so that its
+// end is seen, and the frame that drops it asks for one more, in which the row reads Play again
+// (else the row would read Stop over a chord long ended until the user moved the pointer).
+TEST_F(FrameTimedPlayersTest, ASoundingChordAsksForFramesUntilItsEndIsShown) {
+  bool rested = false;
+  for (int i = 0; i < 200 && !rested; ++i) {
+    h.advance(100ms);
+    rested = !h.run_frame(*app).repaint_requested;
+    if (!rested) std::this_thread::sleep_for(5ms);
+  }
+  ASSERT_TRUE(rested) << "with nothing sounding the program waits for the user";
+  const auto error = hold_paused_chord_player(*app, "chord-1");
+  ASSERT_FALSE(error) << *error;
+  resume_chord_player(*app);
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  sh::FrameResult last;
+  int sounding_frames = 0;
+  while (chord_player(*app).player && std::chrono::steady_clock::now() < until) {
+    last = h.run_frame(*app);
+    if (!chord_player(*app).player) break;
+    ++sounding_frames;
+    EXPECT_TRUE(last.repaint_requested || (last.repaint_after && *last.repaint_after <= 50ms))
+        << "a frame while the chord sounds";
+  }
+  EXPECT_GT(sounding_frames, 0);
+  EXPECT_FALSE(chord_player(*app).player);
+  EXPECT_TRUE(last.repaint_requested) << "the frame that dropped the chord asks for the one that shows Play";
+}
+
 TEST_F(FrameTimedPlayersTest, APausedPassageAuditionAsksForNoFrameAndAPlayingOneForEachFrame) {
   const auto error = hold_paused_passage_player(*app);
   ASSERT_FALSE(error) << *error;

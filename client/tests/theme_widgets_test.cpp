@@ -797,6 +797,115 @@ TEST(ThemeFields, OneLineTextStandsAtTheVerticalMargin) {
   }
 }
 
+// An icon that fills its whole box, so that where it was painted is the box the field gave it.
+void box_icon(Shapes& out, Rect box, Color32 ink) { out.push_back(RectShape{box, 0, ink, {}}); }
+
+// The search fields' icon: a square centred at the field's height a fixed way in from its left
+// edge (15 points, 17 in, for the roster's search; 12 points, 13 in, for the library's), painted
+// over the field's fill, in a grey that is the same in every theme for the one and in the theme's
+// muted text for the other.
+TEST(ThemeFields, TheSearchFieldsIconStandsInItsPlaceAndColour) {
+  struct Case {
+    const char* what;
+    AppTheme theme;
+    bool library;
+    Color32 ink;
+    float in_from_left, side, height;
+  };
+  const Case cases[] = {
+      {"search field, a light theme", AppTheme::IvoryWhite, false, rgb(150, 142, 132), 17, 15, 44},
+      {"search field, Spruce", AppTheme::Spruce, false, rgb(150, 142, 132), 17, 15, 44},
+      {"library field, a light theme", AppTheme::IvoryWhite, true, tokens_for(AppTheme::IvoryWhite).text_muted, 13,
+       12, 28},
+      {"library field, Nocturn", AppTheme::Nocturn, true, tokens_for(AppTheme::Nocturn).text_muted, 13, 12, 28},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Harness h(c.theme);
+    std::string text;
+    const theme::StyledText hint{"Search", 12, rgb(1, 2, 3)};
+    theme::Response r;
+    h.frame([&] {
+      ImGui::SetCursorScreenPos({100, 100});
+      r = c.library ? theme::library_field_with_icon_bidi("##search", text, hint, box_icon, 300)
+                    : theme::field_with_icon_bidi("##search", text, hint, box_icon, 300);
+    });
+    EXPECT_FLOAT_EQ(r.rect.height(), c.height);
+    EXPECT_FLOAT_EQ(r.rect.width(), 300);
+    // The icon's vertices, and the field's fill painted before them in the same list.
+    const ImU32 ink = to_toolkit(c.ink), fill = to_toolkit(tokens_for(c.theme).field);
+    ImVec2 lo{FLT_MAX, FLT_MAX}, hi{-FLT_MAX, -FLT_MAX};
+    int icon_vertices = 0, fill_after_icon = 0, fill_before_icon = 0;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int l = 0; l < data->CmdListsCount; ++l) {
+      const ImVector<ImDrawVert>& vtx = data->CmdLists[l]->VtxBuffer;
+      int first_icon = -1;
+      for (int i = 0; i < vtx.Size; ++i) {
+        if (vtx[i].col != ink) continue;
+        if (first_icon < 0) first_icon = i;
+        ++icon_vertices;
+        lo = ImMin(lo, vtx[i].pos);
+        hi = ImMax(hi, vtx[i].pos);
+      }
+      if (first_icon < 0) continue;
+      for (int i = 0; i < vtx.Size; ++i)
+        if (vtx[i].col == fill) ++(i < first_icon ? fill_before_icon : fill_after_icon);
+    }
+    ASSERT_GT(icon_vertices, 0) << "the icon in its colour";
+    EXPECT_GT(fill_before_icon, 0) << "the field's fill, under the icon";
+    EXPECT_EQ(fill_after_icon, 0) << "nothing of the field's fill over the icon";
+    const float cx = r.rect.min.x + c.in_from_left, cy = r.rect.center().y, half = c.side / 2;
+    EXPECT_NEAR(lo.x, cx - half, 0.6f);
+    EXPECT_NEAR(hi.x, cx + half, 0.6f);
+    EXPECT_NEAR(lo.y, cy - half, 0.6f);
+    EXPECT_NEAR(hi.y, cy + half, 0.6f);
+  }
+}
+
+// The library's notes field: as many rows of 12.5-point serif text as asked, 8 points in from its
+// left edge and 6 below its top, as wide as asked; its text lies where the same words drawn as a
+// label at that corner lie.
+TEST(ThemeFields, ALibraryNotesFieldHoldsItsRowsOfSerifTextInsideItsMargins) {
+  Harness h;
+  const Color32 ink = tokens_for(AppTheme::SonataGold).text;
+  // The vertices in the text's colour drawn in the last frame inside `box`, from `origin`.
+  const auto glyphs = [&](const Rect& box, Vec2 origin) {
+    std::vector<ImVec2> out;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int l = 0; l < data->CmdListsCount; ++l)
+      for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+        if (v.col == to_toolkit(ink) && v.pos.x >= box.min.x && v.pos.y >= box.min.y && v.pos.x < box.max.x &&
+            v.pos.y < box.max.y)
+          out.push_back({v.pos.x - origin.x, v.pos.y - origin.y});
+    return out;
+  };
+  std::string text = "Bowing, bar 12";
+  const theme::StyledText as_label{text, 12.5f, ink, theme::serif_font(12.5f).family};
+  h.frame([&] {
+    ImGui::SetCursorScreenPos({100, 100});
+    theme::label(as_label);
+  });
+  // (a glyph's bearing may take it a little left of where the text starts)
+  const std::vector<ImVec2> label = glyphs({{90, 90}, {400, 200}}, {100, 100});
+  ASSERT_GT(label.size(), 40u);
+  for (const int rows : {3, 5}) {
+    SCOPED_TRACE(rows);
+    theme::Response r;
+    h.frame([&] {
+      ImGui::SetCursorScreenPos({100, 100});
+      r = theme::library_field_multiline(rows, theme::FieldEditor{"##notes", text, ""}, 280);
+    });
+    EXPECT_FLOAT_EQ(r.rect.width(), 280);
+    EXPECT_FLOAT_EQ(r.rect.height(), static_cast<float>(rows) * 12.5f + 2 * 6);
+    const std::vector<ImVec2> field = glyphs(r.rect, r.rect.min);
+    ASSERT_EQ(field.size(), label.size());
+    for (std::size_t i = 0; i < field.size(); ++i) {
+      EXPECT_NEAR(field[i].x, label[i].x + 8, 0.01f) << i;
+      EXPECT_NEAR(field[i].y, label[i].y + 6, 0.01f) << i;
+    }
+  }
+}
+
 // Selected text in a field lies on the theme's selection fill, left-to-right and right-to-left
 // (where the field paints the selection itself), in a light and in the dark theme.
 TEST(ThemeFields, SelectedTextLiesOnTheThemesSelectionFill) {
