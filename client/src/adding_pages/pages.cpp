@@ -284,11 +284,10 @@ void handle_add_pages_action(const Deps& d) {
   // A run without the desktop's dialogs has no file to add pages from (its tests hand one to
   // open_merge_source themselves).
   if (!d.documents->dialogs) return;
-  // The desktop's dialog matches its patterns with the letter case as written: "PDF" is listed
-  // beside "pdf" for the files saved with a capitalised extension.
+  // The dialog shows these kinds in either letter case ("Scan.PDF", "IMG_0412.JPG").
   const std::optional<fs::path> chosen = documents::pick_file_to_open(
       *d.documents, d.library_runtime, "Add pages from", "PDF or picture",
-      {"pdf", "PDF", "png", "jpg", "jpeg", "webp", "gif", "bmp", "tiff"});
+      {"pdf", "png", "jpg", "jpeg", "webp", "gif", "bmp", "tiff"});
   if (chosen) d->open_merge_source(*chosen);
 }
 
