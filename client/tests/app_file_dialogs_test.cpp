@@ -133,5 +133,24 @@ TEST_F(AppFileDialogsTest, TheScoreExportsSaveDialogLeavesTheFramesGoingAndTheFi
   EXPECT_FALSE(musicxml_dialog_open(*app));
 }
 
+// File › Add Pages offers one filter of PDFs and pictures, each kind in either letter case, and a
+// score chosen under an upper-case extension opens the dialog on its pages.
+TEST_F(AppFileDialogsTest, AddPagesOffersPdfsAndPicturesInEitherLetterCase) {
+  const fs::path score_file = docs.path() / "keys.pdf";
+  const fs::path corpus = fs::path(TESSALINE_SOURCE_DIR) / "score_reader/tests/corpus/lilypond-keys.pdf";
+  fs::copy_file(corpus, score_file);
+  ASSERT_TRUE(app->open_file_path(score_file));
+  ASSERT_TRUE(frames_until([&] { return all_pages_arrived(*app); }));
+  AppLibraryWindowTest::choose(ui::chrome::MenuAction::AddPages);
+  const auto argv = opened_dialog();
+  EXPECT_TRUE(names(argv, "--file-filter=PDF or picture | *.[pP][dD][fF] *.[pP][nN][gG] *.[jJ][pP][gG] "
+                          "*.[jJ][pP][eE][gG] *.[wW][eE][bB][pP] *.[gG][iI][fF] *.[bB][mM][pP] *.[tT][iI][fF][fF]"))
+      << (argv.empty() ? std::string() : argv.back());
+  const fs::path scan = docs.path() / "SCAN.PDF";
+  fs::copy_file(corpus, scan);
+  ASSERT_TRUE(pick(scan, [&] { return app->adding_pages->merge.has_value(); }));
+  EXPECT_EQ(app->adding_pages->merge->source_path, scan.string());
+}
+
 }  // namespace
 }  // namespace client::app::documents_test

@@ -496,6 +496,53 @@ TEST_F(AppDocumentsTest, TheApplicationAdoptsARoomsStateAndFollowsItsShift) {
   app->mode = mode::LocalDocument{score()};
 }
 
+// A stroke drawn while nothing could take it to the room (no connection yet) is still this
+// participant's to send when the room's document is adopted: the next update from what was last
+// sent carries it, and carries nothing of what the room itself sent.
+TEST_F(AppDocumentsTest, AMarkNotYetSentWhenTheRoomsDocumentIsAdoptedStillGoesToTheRoom) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until(h, *app, [&] { return all_pages_arrived(*app); }));
+  app->mode = mode::Room{"ADOPT2", std::nullopt, false};
+  h.run_frame(*app);
+  draw_line(h, *app, 0.5f);
+  ASSERT_EQ(strokes_in(*app), 1u);
+  const sidecar::SidecarState drawn = sidecar::from_doc(*app->annotations->doc);
+  ASSERT_EQ(drawn.strokes.size(), 1u);
+  const std::string mine = drawn.strokes.begin()->first;
+
+  platform::crdt::Doc other(98);
+  sidecar::SidecarState theirs;
+  theirs.strokes["theirs"] = model::StrokeData{"theirs", "", 1, {{0.2f, 0.2f}, {0.6f, 0.6f}}, {0, 0, 0, 255}, 2};
+  sidecar::sync_to_doc(theirs, other);
+  const std::vector<std::uint8_t> room_state = other.encode_state_as_update_v1();
+  app->adopt_room_crdt(room_state, false);
+  ASSERT_EQ(strokes_in(*app), 2u);
+
+  platform::crdt::Doc& doc = *app->annotations->doc;
+  EXPECT_EQ(app->room->link->last_sv.get(other.client_id()), doc.clocks().get(other.client_id()))
+      << "what the room sent is not sent back";
+  std::vector<std::uint8_t> next;
+  {
+    auto txn = doc.transact();
+    ASSERT_TRUE(txn);
+    next = txn->encode_update_since(app->room->link->last_sv);
+  }
+  // The room as it stands after the next update: its own document, then what this participant sends.
+  platform::crdt::Doc room(99);
+  for (const std::vector<std::uint8_t>& update : {room_state, next}) {
+    auto txn = room.transact_mut();
+    ASSERT_TRUE(txn);
+    ASSERT_TRUE(txn->apply_update_v1(update));
+    txn->commit();
+  }
+  const sidecar::SidecarState in_room = sidecar::from_doc(room);
+  EXPECT_TRUE(in_room.strokes.contains(mine)) << "the stroke drawn before reaches the room";
+  EXPECT_TRUE(in_room.strokes.contains("theirs"));
+  app->mode = mode::LocalDocument{score()};
+}
+
 // A room's state bringing another score replaces the pages through the application's page load:
 // the participant's marks and their undo history stay, the blank-page colour of the score before
 // goes. The same score again is not loaded again.

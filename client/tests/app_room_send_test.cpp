@@ -581,6 +581,50 @@ TEST_F(AppDocumentsTest, OwnMarksMadeWhileTheConnectionIsDownAreNeverAnnounced) 
   app->mode = mode::LocalDocument{score()};
 }
 
+// The room's document adopted while this participant draws takes the room's marks as seen, not
+// the stroke still in hand: that stroke is announced once, when it is finished, as any other.
+TEST_F(AppDocumentsTest, AStrokeInHandWhenTheRoomsDocumentIsAdoptedIsAnnouncedWhenFinished) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  app->history->config.username = "ana";
+  HostedRoom room(*app, "FLASH00002");
+  connection_up(*app, true);
+  h.tap_key(sh::Key::P);
+  h.run_frames_until_idle(*app, 4);  // the first look counts what is there as seen
+  const sh::Vec2 from = on_page(*app, 0, 0.2f, 0.5f), to = on_page(*app, 0, 0.7f, 0.5f);
+  h.move_pointer(from);
+  h.run_frame(*app);
+  h.press();
+  for (int i = 0; i <= 5; ++i) {
+    h.move_pointer({from.x + (to.x - from.x) * static_cast<float>(i) / 5, from.y});
+    h.run_frame(*app);
+  }
+  ASSERT_TRUE(app->board->tools->page.ink.stroke) << "the stroke is in hand";
+  const auto flashes = [&] {
+    std::vector<shared::room_messages::MarkupArrivalFlash> out;
+    while (auto m = room.rx.try_recv())
+      if (auto* f = std::get_if<shared::room_messages::MarkupArrivalFlash>(&*m)) out.push_back(*f);
+    return out;
+  };
+  EXPECT_TRUE(flashes().empty()) << "nothing is announced while the stroke is drawn";
+
+  platform::crdt::Doc other(98);
+  sidecar::SidecarState theirs;
+  theirs.strokes["theirs"] = model::StrokeData{"theirs", "bob", 0, {{0.2f, 0.8f}, {0.6f, 0.8f}}, {0, 0, 0, 255}, 2};
+  sidecar::sync_to_doc(theirs, other);
+  app->adopt_room_crdt(other.encode_state_as_update_v1(), false);
+  h.release();
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_FALSE(app->board->tools->page.ink.stroke);
+  h.run_frame(*app);  // the look after the frame that finished it
+  const auto told = flashes();
+  ASSERT_EQ(told.size(), 1u) << "the finished stroke, and not the room's";
+  EXPECT_EQ(told[0].kind, "Pen stroke");
+  EXPECT_EQ(told[0].user, app->local_participant_name());
+  app->mode = mode::LocalDocument{score()};
+}
+
 // The room's comment list, as this client keeps it for the room, follows a comment that the Mover
 // drags or the Eraser erases in the frame that changed it.
 TEST_F(AppDocumentsTest, ACommentMovedOrErasedIsInTheRoomsCommentListAtOnce) {

@@ -284,11 +284,15 @@ void handle_add_pages_action(const Deps& d) {
   // A run without the desktop's dialogs has no file to add pages from (its tests hand one to
   // open_merge_source themselves).
   if (!d.documents->dialogs) return;
-  // The desktop's dialog matches its patterns with the letter case as written: "PDF" is listed
-  // beside "pdf" for the files saved with a capitalised extension.
-  const std::optional<fs::path> chosen = documents::pick_file_to_open(
-      *d.documents, d.library_runtime, "Add pages from", "PDF or picture",
-      {"pdf", "PDF", "png", "jpg", "jpeg", "webp", "gif", "bmp", "tiff"});
+  std::optional<fs::path> chosen;
+  {
+    // The dialog runs beside the frames, as the other file dialogs do: the window goes on
+    // answering while the user looks for the file, and the command runs again with the choice.
+    da::ResumeWith resume(d.documents->dialogs.get(), [d] { handle_add_pages_action(d); });
+    // The dialog shows these kinds in either letter case ("Scan.PDF", "IMG_0412.JPG").
+    chosen = documents::pick_file_to_open(*d.documents, d.library_runtime, "Add pages from", "PDF or picture",
+                                          {"pdf", "png", "jpg", "jpeg", "webp", "gif", "bmp", "tiff"});
+  }
   if (chosen) d->open_merge_source(*chosen);
 }
 

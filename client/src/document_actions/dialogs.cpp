@@ -1,5 +1,10 @@
 #include "client/src/document_actions/dialogs.hpp"
 
+#include <algorithm>
+#include <string_view>
+
+#include "base/src/ascii.hpp"
+
 namespace client::document_actions {
 
 namespace {
@@ -71,9 +76,38 @@ DialogNews ZenityDialogs::poll() {
   return news;
 }
 
+namespace {
+
+// The pattern of one extension in either letter case ("pdf" gives "*.[pP][dD][fF]"): the dialog
+// matches its patterns with the case as written, and a file's extension names its kind whatever
+// its case (a camera's "IMG_0412.JPG" is a picture as much as "scan.jpg").
+std::string any_case_pattern(std::string_view extension) {
+  std::string p = "*.";
+  for (const char c : extension) {
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) {
+      p += c;
+      continue;
+    }
+    p += '[';
+    p += static_cast<char>(c | 0x20);
+    p += static_cast<char>(c & ~0x20);
+    p += ']';
+  }
+  return p;
+}
+
+}  // namespace
+
 std::string zenity_filter(const std::string& filter_name, const std::vector<std::string>& extensions) {
   std::string f = "--file-filter=" + filter_name + " |";
-  for (const auto& e : extensions) f += " *." + e;
+  std::vector<std::string> taken;
+  for (const auto& e : extensions) {
+    // "pdf" and "PDF" are one pattern.
+    std::string key = base::ascii_lower(e);
+    if (std::find(taken.begin(), taken.end(), key) != taken.end()) continue;
+    taken.push_back(std::move(key));
+    f += " " + any_case_pattern(e);
+  }
   return f;
 }
 

@@ -70,7 +70,7 @@ std::vector<fs::path> open_files(Dialogs& dialogs, const std::string& title, con
 // a missing answer give none.
 std::vector<fs::path> chosen_paths(const std::optional<std::string>& output);
 
-// "--file-filter=Name | *.a *.b"
+// "--file-filter=Name | *.[aA] *.[bB]": each extension once, matched in either letter case.
 std::string zenity_filter(const std::string& filter_name, const std::vector<std::string>& extensions);
 
 }  // namespace client::document_actions
