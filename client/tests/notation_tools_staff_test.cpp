@@ -98,6 +98,33 @@ TEST(StaffTool, TimeSignatures) {
   EXPECT_EQ(f.saves, 2);  // refused signatures are not armed
 }
 
+// The time signature goes to the selected bar before the focused one, and with neither it is
+// only armed.
+TEST(StaffTool, TimeSignatureTargetsTheSelectedBarThenTheFocusedOne) {
+  Staff f;
+  const auto focused = f.bar_with({});
+  const auto selected = f.bar_with({});
+  tst::focus_staff(f.c, focused);
+  f.selection = tl::SelectedItem{tl::selected::StaffBar{selected}};
+  const sb::TimeSig three_four{3, 4}, two_two{2, 2}, six_eight{6, 8};
+  EXPECT_TRUE(tst::set_staff_time(f.c, three_four));
+  EXPECT_EQ(tst::stored_staff(f.c, selected)->time, three_four);
+  EXPECT_EQ(tst::stored_staff(f.c, focused)->time, std::nullopt);
+  // A selection of another kind leaves the focused bar as the target.
+  f.selection = tl::SelectedItem{tl::selected::Text{selected}};
+  EXPECT_TRUE(tst::set_staff_time(f.c, two_two));
+  EXPECT_EQ(tst::stored_staff(f.c, focused)->time, two_two);
+  EXPECT_EQ(tst::stored_staff(f.c, selected)->time, three_four);
+  // Nothing to write to: false, yet the signature is armed and saved.
+  f.selection.reset();
+  f.staff.put_down();
+  const int saves = f.saves;
+  EXPECT_FALSE(tst::set_staff_time(f.c, six_eight));
+  EXPECT_EQ(f.staff.armed.time, six_eight);
+  EXPECT_EQ(f.saves, saves + 1);
+  EXPECT_EQ(tst::stored_staff(f.c, focused)->time, two_two);
+}
+
 TEST(StaffTool, ShiftAndDeleteThePickedNote) {
   struct Case {
     std::size_t pick;
