@@ -489,6 +489,15 @@ TEST_F(AppBarStylesTest, TheStaffToolsPlacingDragAndGlyphAreTheApplicationsOwn) 
   app->tool_styles->staff_armed.rest = true;
   EXPECT_EQ(app->staff_cursor_glyph(true), std::optional<std::string_view>("\uE4E5")) << "the dot is not shown";
   EXPECT_FALSE(app->staff_cursor_glyph(false)) << "off a staff";
+  staff.note_entry = true;
+  EXPECT_EQ(app->staff_cursor_glyph(false), std::optional<std::string_view>("\uE4E5"))
+      << "off a staff too once a value was picked in the row";
+  staff.put_down();
+  EXPECT_FALSE(staff.note_entry) << "until the tool is put down";
+  EXPECT_FALSE(app->staff_cursor_glyph(false));
+  pick(ToolType::Pen);
+  EXPECT_FALSE(app->staff_cursor_glyph(true)) << "only with the staff tool in hand";
+  pick(ToolType::Staff);
   app->stop_staff();
   EXPECT_FALSE(staff.player);
   EXPECT_FALSE(staff.playing);
