@@ -71,6 +71,21 @@ void write_own_comment(sh::Harness& h, PdfViewerApp& app, const std::string& id,
   h.run_frame(app);
 }
 
+// Ann's tape "tape-1" across (0.2, 0.3)-(0.6, 0.4) of the first page, written into the open
+// document through the tape tool; the tool's context is given back for further writes.
+notation_tools::TapeContext write_anns_tape(PdfViewerApp& app) {
+  set_username(app, "ann");
+  shared::masking_tape::MaskingTapeData tape;
+  tape.id = "tape-1";
+  tape.author = "ann";
+  tape.page_index = 0;
+  tape.start = {0.2f, 0.3f};
+  tape.end = {0.6f, 0.4f};
+  notation_tools::TapeContext c = client::instrument_steps::tape_context(client::app::instrument_calls::deps(app));
+  notation_tools::write_masking_tape(c, tape);
+  return c;
+}
+
 // The fixture's helpers for the steps the comment window's cases share.
 struct CommentSteps : AppOverlaysTest {
   // A comment by `author` at (0.3, y) of the first page, opened in its window by a click on its
@@ -872,14 +887,7 @@ TEST_F(AppOverlaysTest, AnErasedMaskingTapeIsForgottenByTheFlashTracker) {
   sh::Harness h;
   PdfViewerApp* app = start(h, {score().string()});
   ASSERT_TRUE(run_until_pages(h, *app));
-  set_username(*app, "ann");
-  shared::masking_tape::MaskingTapeData tape;
-  tape.id = "tape-1";
-  tape.author = "ann";
-  tape.start = {0.2f, 0.3f};
-  tape.end = {0.6f, 0.4f};
-  notation_tools::TapeContext c = client::instrument_steps::tape_context(client::app::instrument_calls::deps(*app));
-  notation_tools::write_masking_tape(c, tape);
+  notation_tools::TapeContext c = write_anns_tape(*app);
   h.run_frames_until_idle(*app, 6);
   ASSERT_TRUE(app->flash_masking_tape("tape-1", 2000));
   h.run_frame(*app);
@@ -900,17 +908,7 @@ TEST_F(AppOverlaysTest, TheMarkupMenuFlashesAMaskingTapeForTwoSeconds) {
   sh::Harness h;
   PdfViewerApp* app = start(h, {score().string()});
   ASSERT_TRUE(run_until_pages(h, *app));
-  set_username(*app, "ann");
-  shared::masking_tape::MaskingTapeData tape;
-  tape.id = "tape-1";
-  tape.author = "ann";
-  tape.page_index = 0;
-  tape.start = {0.2f, 0.3f};
-  tape.end = {0.6f, 0.4f};
-  {
-    notation_tools::TapeContext c = client::instrument_steps::tape_context(client::app::instrument_calls::deps(*app));
-    notation_tools::write_masking_tape(c, tape);
-  }
+  write_anns_tape(*app);
   h.run_frames_until_idle(*app, 6);
   // A secondary click on the tape opens the menu with the flash beside "Delete".
   h.click(on_screen(*app, 0, 0.4f, 0.35f), sh::MouseButton::Secondary);
