@@ -38,6 +38,7 @@
 #include "client/src/notation_tools/ruler_playback.hpp"
 #include "client/src/ui/toolbar/dispatch.hpp"
 #include "client/src/tools/tool_styles.hpp"
+#include "shared/src/staff_bar/staff_layout.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/ui/toolbar/widgets.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
@@ -386,6 +387,61 @@ TEST_F(AppBarStylesTest, TheStaffBarsOperationsAreTheApplicationsOwn) {
   instrument_testing::clear_selection(*app);
 }
 
+// What each staff drag would leave, at zoom 2 (a 600 × 800 view is a 300 × 400-point page): a new
+// bar as placing would make it from the grab to the pointer; the bar moved by the pointer's offset
+// in page fractions; the length grip adding the offset's x to the length; the size grip making
+// the staff space a quarter of the grip's height above the origin (3..16) and scaling the length
+// with it.
+TEST_F(AppBarStylesTest, EachStaffDragGripLeavesItsOwnBar) {
+  namespace sb = shared::staff_bar;
+  namespace ts = tools::staff;
+  pick(ToolType::Staff);
+  ts::StaffState& staff = app->board->tools->instruments->staff;
+  sb::StaffBarData bar = users_staff_bar();
+  bar.length = 150;
+  bar.space = 8;
+  app->write_staff(bar);
+  const float W = 300, H = 400;
+  const sb::Vec2 grab{bar.pos[0] * W, bar.pos[1] * H};
+  const sb::Vec2 size_grip = sb::layout::layout(bar).grips[2];
+  const auto drag_to = [&](std::optional<sb::StaffBarData> held, ts::StaffDragKind kind, float dx, float dy) {
+    staff.drag = ts::StaffDrag{held ? std::optional<std::string>(held->id) : std::nullopt, held, kind, grab, 1};
+    auto out = app->staff_drag_result((grab[0] + dx) / W, (grab[1] + dy) / H, 600.0f, 800.0f, 2.0f);
+    app->cancel_staff_drag();
+    return out;
+  };
+
+  const auto drawn = drag_to(std::nullopt, ts::StaffDragKind::Move, 120, 30);
+  ASSERT_TRUE(drawn);
+  EXPECT_EQ(drawn->id, "preview");
+  EXPECT_EQ(drawn->page_index, 1);
+  EXPECT_EQ(drawn->author, "ann");
+  EXPECT_FLOAT_EQ(drawn->length, 120);
+
+  const auto moved = drag_to(bar, ts::StaffDragKind::Move, 30, -40);
+  ASSERT_TRUE(moved);
+  EXPECT_NEAR(moved->pos[0], bar.pos[0] + 30 / W, 1e-5f);
+  EXPECT_NEAR(moved->pos[1], bar.pos[1] - 40 / H, 1e-5f);
+  EXPECT_FLOAT_EQ(moved->length, bar.length);
+
+  const auto longer = drag_to(bar, ts::StaffDragKind::Length, 40, 25);
+  ASSERT_TRUE(longer);
+  EXPECT_FLOAT_EQ(longer->length, 190);
+  EXPECT_FLOAT_EQ(longer->space, 8);
+  EXPECT_EQ(longer->pos, bar.pos);
+
+  struct {
+    float dy, space;
+  } sizes[] = {{-16, std::clamp(-0.25f * (size_grip[1] - 16), 3.0f, 16.0f)}, {-400, 16}, {400, 3}};
+  for (const auto& s : sizes) {
+    SCOPED_TRACE(s.dy);
+    const auto scaled = drag_to(bar, ts::StaffDragKind::Size, 5, s.dy);
+    ASSERT_TRUE(scaled);
+    EXPECT_FLOAT_EQ(scaled->space, s.space);
+    EXPECT_NEAR(scaled->length, bar.length * s.space / bar.space, 1e-3f);
+  }
+}
+
 // Placing, focusing and writing a bar, a drag's result, the pointer's glyph and the stop on the
 // application object: a click's bar is stored, focused, selected and remembered as the last
 // placed; a moved bar's result follows the pointer; the glyph of an armed dotted quarter rest is
@@ -433,6 +489,15 @@ TEST_F(AppBarStylesTest, TheStaffToolsPlacingDragAndGlyphAreTheApplicationsOwn) 
   app->tool_styles->staff_armed.rest = true;
   EXPECT_EQ(app->staff_cursor_glyph(true), std::optional<std::string_view>("\uE4E5")) << "the dot is not shown";
   EXPECT_FALSE(app->staff_cursor_glyph(false)) << "off a staff";
+  staff.note_entry = true;
+  EXPECT_EQ(app->staff_cursor_glyph(false), std::optional<std::string_view>("\uE4E5"))
+      << "off a staff too once a value was picked in the row";
+  staff.put_down();
+  EXPECT_FALSE(staff.note_entry) << "until the tool is put down";
+  EXPECT_FALSE(app->staff_cursor_glyph(false));
+  pick(ToolType::Pen);
+  EXPECT_FALSE(app->staff_cursor_glyph(true)) << "only with the staff tool in hand";
+  pick(ToolType::Staff);
   app->stop_staff();
   EXPECT_FALSE(staff.player);
   EXPECT_FALSE(staff.playing);

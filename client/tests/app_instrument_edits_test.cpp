@@ -233,6 +233,38 @@ TEST_F(AppInstrumentEditsTest, AStringGuideDragEndPlacesAGuideInTheSanitisedArme
   EXPECT_FLOAT_EQ(stored_violin_guides(*app).at(id).width, 4.5f);
 }
 
+// A new string guide takes the armed colour and the armed width held to 0.5..6 (1.5 when it is not
+// a number) and the user as its author; a guide written again keeps what it is given, even a width
+// the armed one could not have, and each write is an undo step of its own.
+TEST_F(AppInstrumentEditsTest, AStringGuideTakesTheArmedLookAndEachWriteIsAnUndoStep) {
+  styles().violin_guide_color = {200, 40, 10, 230};
+  const struct {
+    float armed, stored;
+  } widths[] = {{2.5f, 2.5f}, {9.0f, 6.0f}, {0.1f, 0.5f}, {std::nanf(""), 1.5f}};
+  std::string last;
+  for (const auto& w : widths) {
+    SCOPED_TRACE(w.armed);
+    styles().violin_guide_width = w.armed;
+    const auto id = app->place_violin_guide(1, 0, EditPoint{0.7f, 0.4f}, {0.3f, 0.4f}, kPageW, kPageH);
+    ASSERT_TRUE(id);
+    const vg::ViolinGuideData g = stored_violin_guides(*app).at(*id);
+    EXPECT_FLOAT_EQ(g.width, w.stored);
+    EXPECT_EQ(g.color, (std::array<std::uint8_t, 4>{200, 40, 10, 230}));
+    EXPECT_EQ(g.author, app->local_user());
+    EXPECT_EQ(g.kind, vg::ViolinGuideKind::BowRuler);
+    last = *id;
+  }
+  const vg::ViolinGuideData placed = stored_violin_guides(*app).at(last);
+  vg::ViolinGuideData wide = placed;
+  wide.width = 9.0f;
+  app->write_violin_guide(wide);
+  EXPECT_FLOAT_EQ(stored_violin_guides(*app).at(last).width, 9.0f) << "a guide is written unsanitised";
+  ASSERT_TRUE(app->document_undo_step(true, nullptr));
+  EXPECT_FLOAT_EQ(stored_violin_guides(*app).at(last).width, placed.width) << "one undo takes back the rewrite alone";
+  ASSERT_TRUE(app->document_undo_step(true, nullptr));
+  EXPECT_EQ(stored_violin_guides(*app).count(last), 0u) << "the next undo takes back the placing";
+}
+
 // A hairpin guide written through the application is stored as it is given, and each write is
 // an undo step of its own: undoing the second write gives the first back.
 TEST_F(AppInstrumentEditsTest, AHairpinGuideIsWrittenAsItIsAndEachWriteIsAnUndoStepOfItsOwn) {

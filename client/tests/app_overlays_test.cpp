@@ -71,6 +71,21 @@ void write_own_comment(sh::Harness& h, PdfViewerApp& app, const std::string& id,
   h.run_frame(app);
 }
 
+// Ann's tape "tape-1" across (0.2, 0.3)-(0.6, 0.4) of the first page, written into the open
+// document through the tape tool; the tool's context is given back for further writes.
+notation_tools::TapeContext write_anns_tape(PdfViewerApp& app) {
+  set_username(app, "ann");
+  shared::masking_tape::MaskingTapeData tape;
+  tape.id = "tape-1";
+  tape.author = "ann";
+  tape.page_index = 0;
+  tape.start = {0.2f, 0.3f};
+  tape.end = {0.6f, 0.4f};
+  notation_tools::TapeContext c = client::instrument_steps::tape_context(client::app::instrument_calls::deps(app));
+  notation_tools::write_masking_tape(c, tape);
+  return c;
+}
+
 // The fixture's helpers for the steps the comment window's cases share.
 struct CommentSteps : AppOverlaysTest {
   // A comment by `author` at (0.3, y) of the first page, opened in its window by a click on its
@@ -894,21 +909,34 @@ TEST_F(AppOverlaysTest, AMarksArrivalIsStampedWithTheApplicationsMilliseconds) {
   EXPECT_TRUE(app->room->arrival_flash.beacons.empty()) << "gone past its 1.2 s";
 }
 
+// A tape that goes is forgotten by the flash tracker: its running flash stops, and a tape of that
+// id seen again is a first sight, whose earlier flashes are not played.
+TEST_F(AppOverlaysTest, AnErasedMaskingTapeIsForgottenByTheFlashTracker) {
+  sh::Harness h;
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  notation_tools::TapeContext c = write_anns_tape(*app);
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(app->flash_masking_tape("tape-1", 2000));
+  h.run_frame(*app);
+  ASSERT_EQ(ot::tape_flash_length(*app, "tape-1"), std::optional<std::uint32_t>(2000u));
+  app->forget_erased(tools::SelectedItem{tools::selected::MaskingTape{"tape-1"}});
+  EXPECT_FALSE(ot::tape_flash_length(*app, "tape-1")) << "the flash stops with the tape";
+  // Back with a flash counted since: drawn for the first time again, it does not flash.
+  notation_tools::write_mask_state(c, "tape-1", {shared::masking_tape::MaskState::Down, 2, 1000});
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  EXPECT_FALSE(ot::tape_flash_length(*app, "tape-1"));
+  // A flash after that sight plays.
+  notation_tools::write_mask_state(c, "tape-1", {shared::masking_tape::MaskState::Down, 3, 1000});
+  h.run_frame(*app);
+  EXPECT_EQ(ot::tape_flash_length(*app, "tape-1"), std::optional<std::uint32_t>(1000u));
+}
+
 TEST_F(AppOverlaysTest, TheMarkupMenuFlashesAMaskingTapeForTwoSeconds) {
   sh::Harness h;
   PdfViewerApp* app = start(h, {score().string()});
   ASSERT_TRUE(run_until_pages(h, *app));
-  set_username(*app, "ann");
-  shared::masking_tape::MaskingTapeData tape;
-  tape.id = "tape-1";
-  tape.author = "ann";
-  tape.page_index = 0;
-  tape.start = {0.2f, 0.3f};
-  tape.end = {0.6f, 0.4f};
-  {
-    notation_tools::TapeContext c = client::instrument_steps::tape_context(client::app::instrument_calls::deps(*app));
-    notation_tools::write_masking_tape(c, tape);
-  }
+  write_anns_tape(*app);
   h.run_frames_until_idle(*app, 6);
   // A secondary click on the tape opens the menu with the flash beside "Delete".
   h.click(on_screen(*app, 0, 0.4f, 0.35f), sh::MouseButton::Secondary);

@@ -190,11 +190,17 @@ TEST_F(AppRowsMarksTest, AStaffBarPlaysAtTheMetronomesTempoInTheAuditionsInstrum
     bool guitar_rail;
     std::uint16_t bpm;
     std::uint8_t instrument;
+    bool violin_rail = false;
+    std::uint16_t heard = 0;  // the tempo played, when the setting is out of the metronome's range
   };
   const std::vector<Case> cases = {
       {"violin chosen", sa::choice::Fixed{sa::PlaybackInstrument::Violin}, false, 132, 2},
       {"auto with the guitar rail", sa::choice::Auto{}, true, 66, 0},
       {"auto without a rail", sa::choice::Auto{}, false, 90, 1},
+      {"auto with the violin rail", sa::choice::Auto{}, false, 100, 2, true},
+      {"piano chosen with the guitar rail", sa::choice::Fixed{sa::PlaybackInstrument::Piano}, true, 120, 1},
+      {"a tempo above the range", sa::choice::Auto{}, false, 300, 1, false, 240},
+      {"a tempo below the range", sa::choice::Auto{}, false, 12, 1, false, 40},
   };
   auto& staff = app->board->tools->instruments->staff;
   for (const Case& c : cases) {
@@ -203,7 +209,7 @@ TEST_F(AppRowsMarksTest, AStaffBarPlaysAtTheMetronomesTempoInTheAuditionsInstrum
     app->history->config.metronome.bpm = c.bpm;
     app->history->config.audition_instrument = c.choice;
     app->history->config.show_guitar_toolbar = c.guitar_rail;
-    app->history->config.show_violin_toolbar = false;
+    app->history->config.show_violin_toolbar = c.violin_rail;
     ui::toolbar::set_trace(true);
     h.run_frame(*app);
     const ui::toolbar::TracedItem* play = ui::toolbar::traced("\u25b6 Play");
@@ -213,9 +219,10 @@ TEST_F(AppRowsMarksTest, AStaffBarPlaysAtTheMetronomesTempoInTheAuditionsInstrum
     h.click({at.x, at.y});
     h.run_frames_until_idle(*app, 6);
     ASSERT_TRUE(staff.player);
-    EXPECT_EQ(staff.player->bpm(), c.bpm);
+    const std::uint16_t heard = c.heard != 0 ? c.heard : c.bpm;
+    EXPECT_EQ(staff.player->bpm(), heard);
     EXPECT_EQ(staff.player->instrument(), c.instrument);
-    EXPECT_EQ(staff.playing_tempo, c.bpm);
+    EXPECT_EQ(staff.playing_tempo, heard);
   }
   tools::staff::stop_staff(staff);
 }

@@ -98,6 +98,33 @@ TEST(StaffTool, TimeSignatures) {
   EXPECT_EQ(f.saves, 2);  // refused signatures are not armed
 }
 
+// The time signature goes to the selected bar before the focused one, and with neither it is
+// only armed.
+TEST(StaffTool, TimeSignatureTargetsTheSelectedBarThenTheFocusedOne) {
+  Staff f;
+  const auto focused = f.bar_with({});
+  const auto selected = f.bar_with({});
+  tst::focus_staff(f.c, focused);
+  f.selection = tl::SelectedItem{tl::selected::StaffBar{selected}};
+  const sb::TimeSig three_four{3, 4}, two_two{2, 2}, six_eight{6, 8};
+  EXPECT_TRUE(tst::set_staff_time(f.c, three_four));
+  EXPECT_EQ(tst::stored_staff(f.c, selected)->time, three_four);
+  EXPECT_EQ(tst::stored_staff(f.c, focused)->time, std::nullopt);
+  // A selection of another kind leaves the focused bar as the target.
+  f.selection = tl::SelectedItem{tl::selected::Text{selected}};
+  EXPECT_TRUE(tst::set_staff_time(f.c, two_two));
+  EXPECT_EQ(tst::stored_staff(f.c, focused)->time, two_two);
+  EXPECT_EQ(tst::stored_staff(f.c, selected)->time, three_four);
+  // Nothing to write to: false, yet the signature is armed and saved.
+  f.selection.reset();
+  f.staff.put_down();
+  const int saves = f.saves;
+  EXPECT_FALSE(tst::set_staff_time(f.c, six_eight));
+  EXPECT_EQ(f.staff.armed.time, six_eight);
+  EXPECT_EQ(f.saves, saves + 1);
+  EXPECT_EQ(tst::stored_staff(f.c, focused)->time, two_two);
+}
+
 TEST(StaffTool, ShiftAndDeleteThePickedNote) {
   struct Case {
     std::size_t pick;
@@ -254,6 +281,35 @@ TEST(StaffTool, RouterClicksPlaceAndWriteNotes) {
   dials.tools_locked = true;
   EXPECT_FALSE(click(300, 600));
   EXPECT_EQ(state.staff_bars.size(), 1u);
+}
+
+// Two bars laid one over the other: the pointer's bar is the focused one where they overlap, else
+// the first in the document map's order; the hit test across kinds always takes the map's first.
+TEST(StaffTool, OverlappingBarsPreferTheFocusedOneForThePointer) {
+  Staff f;
+  const auto a = tst::place_staff(f.c, 0, std::nullopt, 100, 200, 600, 800);
+  const auto b = tst::place_staff(f.c, 0, std::nullopt, 100, 200, 600, 800);
+  const auto bar = *tst::stored_staff(f.c, a);
+  ASSERT_EQ(tst::stored_staff(f.c, b)->pos, bar.pos);
+  ASSERT_EQ(tst::stored_staff(f.c, b)->length, bar.length);
+  const float x = (bar.pos[0] * 600 + sb::layout::layout(bar).header_end + 30) / 600, y = bar.pos[1];
+  auto txn = f.doc.transact();
+  std::vector<std::string> order;
+  txn->get_map("staff_bars_map")->for_each(*txn, [&](std::string_view key, const crdt::Value&) {
+    order.emplace_back(key);
+  });
+  ASSERT_EQ(order.size(), 2u);
+  const struct {
+    std::optional<std::string> focused;
+    std::string want;
+  } rows[] = {{std::nullopt, order[0]}, {order[0], order[0]}, {order[1], order[1]}, {"gone", order[0]}};
+  for (const auto& row : rows) {
+    const auto hit = tst::staff_at(*txn, 0, row.focused, x, y, 600, 800, 1);
+    ASSERT_TRUE(hit) << row.focused.value_or("none");
+    EXPECT_EQ(hit->first, row.want) << row.focused.value_or("none");
+    EXPECT_EQ(hit->second.kind, sb::StaffPartKind::Slot) << row.focused.value_or("none");
+  }
+  EXPECT_EQ(tst::staff_item_at(*txn, 0, x, y, 600, 800, 1), (tl::SelectedItem{tl::selected::StaffBar{order[0]}}));
 }
 
 TEST(StaffTool, CursorGlyphsAreInTheMusicFont) {
