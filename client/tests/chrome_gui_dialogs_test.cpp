@@ -45,7 +45,7 @@ TEST(ChromeGui, PageDialogsDrawAndCancelOnEscape) {
   std::optional<BlankChoice> b;
   std::optional<CropChoice> c;
   auto blank_frame = [&] { b = ui::blank_modal::render(blank, AppTheme::SonataGold); };
-  auto crop_frame = [&] { c = ui::crop_modal::render(crop, {std::nullopt, 4}, AppTheme::DarkRosewood); };
+  auto crop_frame = [&] { c = ui::crop_modal::render(crop, {std::nullopt, 4}); };
   for (int i = 0; i < 3; ++i) h.frame(blank_frame);
   EXPECT_FALSE(b);  // an idle frame chooses nothing
   ImGuiWindow* w = ImGui::FindWindowByName("blank_modal");
@@ -76,7 +76,7 @@ TEST(ChromeGui, TheCropPreviewShowsThePageAndTheDialogFitsALowWindow) {
   CropModalState crop;
   crop.crop = DocumentCrop{0.1f, 0.1f, 0.9f, 0.9f, 0};
   const CropPageInfo page{theme::Vec2{612, 792}, 3, 77};
-  for (int i = 0; i < 3; ++i) h.frame([&] { (void)ui::crop_modal::render(crop, page, AppTheme::SonataGold); });
+  for (int i = 0; i < 3; ++i) h.frame([&] { (void)ui::crop_modal::render(crop, page); });
   const ImGuiWindow* w = ImGui::FindWindowByName("crop_modal");
   ASSERT_NE(w, nullptr);
   EXPECT_GE(w->Pos.y, 0.0f);
@@ -108,7 +108,7 @@ TEST(ChromeGui, TheCropDialogsTitleAndChipsUseTheTextColourAndTheNeutralSkin) {
     Harness h(c.theme, {1500, 950});
     CropModalState crop;
     crop.crop = DocumentCrop{0.1f, 0.1f, 0.9f, 0.9f, 0};
-    for (int i = 0; i < 3; ++i) h.frame([&] { (void)ui::crop_modal::render(crop, {std::nullopt, 3}, c.theme); });
+    for (int i = 0; i < 3; ++i) h.frame([&] { (void)ui::crop_modal::render(crop, {std::nullopt, 3}); });
     const ImGuiWindow* w = ImGui::FindWindowByName("crop_modal");
     ASSERT_NE(w, nullptr);
     const ImVec2 top_min = w->Pos, top_max{w->Pos.x + w->Size.x, w->Pos.y + 60};
@@ -207,7 +207,7 @@ TEST(ChromeGui, ACropEdgeStaysPutWhileThePointerIsAway) {
   CropModalState crop;
   crop.crop = DocumentCrop{0.2f, 0.1f, 0.9f, 0.9f, 0};
   const CropPageInfo page{theme::Vec2{612, 792}, 1, 0};
-  const auto frame = [&] { (void)ui::crop_modal::render(crop, page, AppTheme::SonataGold); };
+  const auto frame = [&] { (void)ui::crop_modal::render(crop, page); };
   for (int i = 0; i < 3; ++i) h.frame(frame);
   // The left edge's strip is found by walking from the dialog's left side along a line across
   // the crop's middle until the pointer shows the horizontal resize cursor.
@@ -248,7 +248,7 @@ TEST(ChromeGui, TheCropDialogsContentIs480WideWithThePreviewInItsMiddle) {
     Harness h(AppTheme::SonataGold, {1500, 950});
     CropModalState crop;
     crop.crop = DocumentCrop{0, 0, 1, 1, c.turn};
-    for (int i = 0; i < 3; ++i) h.frame([&] { (void)ui::crop_modal::render(crop, {theme::Vec2{612, 792}, 2}, AppTheme::SonataGold); });
+    for (int i = 0; i < 3; ++i) h.frame([&] { (void)ui::crop_modal::render(crop, {theme::Vec2{612, 792}, 2}); });
     const ImGuiWindow* w = ImGui::FindWindowByName("crop_modal");
     ASSERT_NE(w, nullptr);
     const theme::WindowFrame frame = theme::modal_frame_for(AppTheme::SonataGold);

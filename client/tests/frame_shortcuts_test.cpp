@@ -119,8 +119,8 @@ TEST(KeyCommands, EachRowFiresOnlyUnderItsCondition) {
 
 // Some rows take their press even when they may not act, so that no later row (nor the tool keys)
 // sees it. Every row of the board's keys whose condition is shut takes its press too, except those
-// a text field keeps. The crop's Ctrl+Shift+M under a dialog is taken too: the comments panel's
-// row, which a shifted press would match, does not toggle the panel.
+// a text field keeps. The crop's Ctrl+Shift+M under a dialog is not taken: the comments panel's
+// row, which a shifted press matches too, toggles the panel with it.
 TEST(KeyCommands, ShutRowsThatStillTakeTheirPress) {
   KeyGate modal;
   modal.modal_open = true;

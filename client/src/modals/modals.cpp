@@ -98,7 +98,7 @@ void draw_crop(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls)
   const std::size_t page = mr::crop_page(m.crop_modal->page, sizes.size());
   if (page < sizes.size()) info.page_size = theme::Vec2{sizes[page].width, sizes[page].height};
   if (page < sizes.size()) info.texture = calls.page_texture(page);
-  const auto choice = ui::crop_modal::render(*m.crop_modal, info, theme::active_theme());
+  const auto choice = ui::crop_modal::render(*m.crop_modal, info);
   if (!choice) return;
   if (const auto* apply = std::get_if<ui::crop_modal::Apply>(&*choice)) calls.apply_crop(apply->crop);
   m.crop_modal.reset();

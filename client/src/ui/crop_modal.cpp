@@ -102,8 +102,7 @@ using dialog_kit::gap;
 using dialog_kit::title_row;
 }  // namespace
 
-std::optional<CropChoice> render(CropModalState& s, const CropPageInfo& page, AppTheme th) {
-  (void)th;
+std::optional<CropChoice> render(CropModalState& s, const CropPageInfo& page) {
   theme::shield("crop_modal_shield");
   if (frame::escape_for("Crop and rotate")) return Cancel{};
   std::optional<CropChoice> choice;

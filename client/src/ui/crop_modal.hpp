@@ -59,6 +59,6 @@ struct CropPageInfo {
   uint32_t page_count = 0;
   std::uint64_t texture = 0;  // the page's picture; 0 while there is none (the preview is white)
 };
-std::optional<CropChoice> render(CropModalState& state, const CropPageInfo& page, AppTheme theme);
+std::optional<CropChoice> render(CropModalState& state, const CropPageInfo& page);
 
 }  // namespace client::ui::crop_modal
