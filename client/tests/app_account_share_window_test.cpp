@@ -356,5 +356,23 @@ TEST(AppAccountScreens, TheMenusShareRoomInARoomAsksForTheWorkshopsAndTheInvitat
   std::filesystem::remove_all(dir);
 }
 
+// Ctrl+Shift+H, pressed by the room's host, opens the room's window as the menus' "Share Room"
+// does and asks again for the workshops the user hosts, but not for the room's invitations.
+TEST(AppAccountScreens, TheShareChordInARoomAsksForTheWorkshopsButNotTheInvitations) {
+  AccountWindow w;
+  const auto dir = std::filesystem::temp_directory_path() / ("app_account_chord_share_" + std::to_string(::getpid()));
+  rooms_frame::RoomShareWindow& share = hosted_room_with_its_window_closed(w, dir, "CHORDSHARE", "Trio.pdf", "eva");
+  const std::size_t invitations_before = w.service.requests_to("GET", "/api/rooms/CHORDSHARE/invitations").size();
+  const std::size_t workshops_before = w.service.requests_to("GET", "/api/workshops/hosting-active").size();
+  w.h.tap_key(platform::shell::Key::H, platform::shell::Modifiers{.ctrl = true, .shift = true});
+  ASSERT_TRUE(w.frames_until(
+      [&] { return w.service.requests_to("GET", "/api/workshops/hosting-active").size() > workshops_before; }));
+  w.frames(3);
+  EXPECT_TRUE(share.open && share.room_window_live);
+  EXPECT_EQ(w.service.requests_to("GET", "/api/workshops/hosting-active").size(), workshops_before + 1);
+  EXPECT_EQ(w.service.requests_to("GET", "/api/rooms/CHORDSHARE/invitations").size(), invitations_before);
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace client::app

@@ -112,11 +112,13 @@ TEST_F(AppDocumentsTest, CtrlFOpensTheSearchBarTypedWordsLightUpAndEnterStepsThr
   h.run_frames_until_idle(*app, 4);
   EXPECT_EQ(mr::search_status(bar).text, "2 of " + std::to_string(expected));
 
-  // Ctrl+F again closes the bar and forgets the matches.
+  // Ctrl+F again closes the bar and forgets the matches, and the place among them goes back to
+  // the first.
   h.tap_key(sh::Key::F, ctrl());
   h.run_frames_until_idle(*app, 4);
   EXPECT_FALSE(bar.search_open);
   EXPECT_TRUE(bar.search_results.empty());
+  EXPECT_EQ(bar.search_current, 0u);
 }
 
 // Ctrl+F, the text typed into the bar once Ctrl is let go, and frames until the search's answer

@@ -594,8 +594,8 @@ TEST(AppRoomsStart, TheShareWindowAsksTheAccountAndTheToastThroughItsRecords) {
     EXPECT_EQ(share.form.awaiting_answer, !c.invited.empty()) << c.name << ": an answer is awaited only for invites";
   }
 
-  // Opened over a local score, the form starts afresh and a signed-in user's workshops are asked
-  // for again; in a room the live panel opens and nothing is asked.
+  // Opened over a local score, the form starts afresh; in a room the live panel opens. Either way a
+  // signed-in user's workshops are asked for again.
   struct Opening {
     const char* name;
     bool local, signed_in;
@@ -605,7 +605,8 @@ TEST(AppRoomsStart, TheShareWindowAsksTheAccountAndTheToastThroughItsRecords) {
   const Opening openings[] = {
       {"a local score, signed in", true, true, {{commands::Command::RefreshHostingWorkshops, {}}}, false},
       {"a local score, signed out", true, false, {}, false},
-      {"a room", false, true, {}, true},
+      {"a room, signed in", false, true, {{commands::Command::RefreshHostingWorkshops, {}}}, true},
+      {"a room, signed out", false, false, {}, true},
   };
   for (const Opening& o : openings) {
     frame::OwnedState<rooms_frame::RoomShareWindow> window = rooms_frame::room_share::make_window();

@@ -198,9 +198,7 @@ void trigger_open_room_window(PdfViewerApp& app) {
   if (app.rooms && app.rooms->share) app.rooms->share->escape_guard = false;
   const auto* room = std::get_if<mode::Room>(&app.mode);
   if (!room || !account::signed_in(app)) return;
-  auth::AuthController& controller = account::controller(app);
-  controller.refresh_hosting_workshops(app.repaint);
-  controller.refresh_room_invitations(room->code, app.repaint);
+  account::controller(app).refresh_room_invitations(room->code, app.repaint);
 }
 
 bool window_open(const PdfViewerApp& app) { return app.rooms && app.rooms->share && app.rooms->share->open; }

@@ -54,8 +54,8 @@ void confirm_share_room(PdfViewerApp& app, const ::client::rooms::share::action:
 // Opens the window: the set-up form over a local document, the live panel in a room.
 void trigger_share_room(PdfViewerApp& app);
 // The room window opened from the menus and the rail's room key: as trigger_share_room (but for
-// the escape guard, which it leaves down), and in a room a signed-in user's hosted workshops and
-// the room's invitations asked for again, for the window shows them.
+// the escape guard, which it leaves down), and in a room a signed-in user's room invitations asked
+// for again, for the window shows them.
 void trigger_open_room_window(PdfViewerApp& app);
 // Lowers the escape guard the share-room window raised; true when it was raised.
 bool lower_escape_guard(PdfViewerApp& app);

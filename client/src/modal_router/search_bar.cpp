@@ -54,6 +54,7 @@ void close_search(SearchBar& bar) {
   // arrive later and are painted on the pages though the bar is closed.
   bar.search_open = false;
   bar.search_results.clear();
+  bar.search_current = 0;
   bar.search_query.clear();
 }
 

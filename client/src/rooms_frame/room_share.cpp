@@ -113,11 +113,12 @@ void trigger_share_room(RoomShareWindow& w, const ShareWindowInputs& in, command
   if (in.local_document) {
     reset_form(w, in);
     w.room_window_live = false;
-    // The workshops the user hosts, whose participants can be invited as a group.
-    if (in.signed_in) out.push(Command::RefreshHostingWorkshops);
   } else {
     w.room_window_live = true;
   }
+  // The workshops the user hosts, whose participants can be invited as a group: the form and the
+  // room's live panel both offer them.
+  if (in.signed_in) out.push(Command::RefreshHostingWorkshops);
   w.open = true;
   w.escape_guard = true;
 }

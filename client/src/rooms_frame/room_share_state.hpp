@@ -66,8 +66,8 @@ std::string default_room_name(const std::optional<std::filesystem::path>& path);
 // its answers make and the queue of what it asks of them.
 void render_room_window(RoomsState& r, const ShareWindowInputs& in, ShareCalls& calls, commands::Commands& out,
                         platform::shell::Frame& f);
-// Opens the window (the set-up form over a local document, the live panel in a room) and raises
-// its escape guard.
+// Opens the window (the set-up form over a local document, the live panel in a room), asks a
+// signed-in user's hosted workshops again and raises its escape guard.
 void trigger_share_room(RoomShareWindow& w, const ShareWindowInputs& in, commands::Commands& out);
 void room_hosted(RoomShareWindow& w, const ShareWindowInputs& in, ShareCalls& calls, commands::Commands& out,
                  const std::string& code, const std::string& name);
