@@ -57,6 +57,14 @@ TEST(PianoMarks, Dials) {
   EXPECT_EQ(t, (HarmonyDialTrack{0u, std::nullopt}));
   t.track(3, 3);
   EXPECT_EQ(t, (HarmonyDialTrack{0u, std::nullopt}));
+  // The inner ring reaches to just under 76 from the press point; from 76 on a figure is picked.
+  HarmonyDialTrack edge;
+  edge.track(0, -75.9f);
+  EXPECT_EQ(edge, (HarmonyDialTrack{0u, std::nullopt}));
+  edge.track(0, -76);
+  EXPECT_EQ(edge, (HarmonyDialTrack{0u, 0u}));
+  edge.track(0, -13.9f);
+  EXPECT_EQ(edge, (HarmonyDialTrack{0u, 0u})) << "the dead zone changes nothing";
   HarmonyDialTrack far;
   far.track(100, 0);
   EXPECT_EQ(far, (HarmonyDialTrack{2u, 2u}));
@@ -75,7 +83,15 @@ TEST(PianoMarks, TouchDrawings) {
   ASSERT_EQ(lift.strokes.size(), 2u);
   EXPECT_NEAR(lift.strokes[0].points[0][0], -8, 1e-4);
   EXPECT_NEAR(lift.strokes[0].points[6][1], 4 - 10, 1e-4);
+  // The arrowhead at the arc's end (8, 4): its arms 0.12 s to each side and 0.2 s higher.
+  ASSERT_EQ(lift.strokes[1].points.size(), 3u);
+  EXPECT_NEAR(lift.strokes[1].points[0][0], 8 - 2.4f, 1e-4);
+  EXPECT_NEAR(lift.strokes[1].points[0][1], 0, 1e-4);
   EXPECT_NEAR(lift.strokes[1].points[1][0], 8, 1e-4);
+  EXPECT_NEAR(lift.strokes[1].points[1][1], 4, 1e-4);
+  EXPECT_NEAR(lift.strokes[1].points[2][0], 8 + 2.4f, 1e-4);
+  EXPECT_NEAR(lift.strokes[1].points[2][1], 0, 1e-4);
+  EXPECT_FLOAT_EQ(lift.strokes[1].width, 1.6f);
   const auto roll = layout(Touch{TouchMark::DropRoll}, {0, 0}, 20);
   EXPECT_EQ(roll.strokes.size(), 10u);
   EXPECT_NEAR(roll.strokes[9].points[6][1], 2 + 5, 1e-4);
