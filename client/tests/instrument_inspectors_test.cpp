@@ -3,8 +3,10 @@
 // the first-frame click, Escape, and what closing stores.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <variant>
 
+#include "client/src/canvas/paint/record_painters.hpp"
 #include "client/src/instrument_inspectors/inspectors.hpp"
 #include "client/tests/theme_harness.hpp"
 #include "imgui.h"
@@ -323,6 +325,34 @@ TEST(FingerboardInspector, DoneStripEscapeAndCommit) {
 
   const Shapes s = fingerboard_inspector_shapes(panel, preset_board());
   EXPECT_EQ(std::get<theme::TextShape>(s.back()).text, "Done");
+}
+
+// The panel paints its frame, then the diagram laid out at 180 / 51 a unit and painted 14 in from
+// its top-left corner at scale 1, then "Done" at the middle of the bottom strip, 15 above the
+// bottom; a tap beside two touching fingers sets and clears their bracket.
+TEST(FingerboardInspector, DrawingAndBracketTaps) {
+  const Rect panel = Rect::from_size({40, 60}, fingerboard_inspector_size());
+  const auto board = preset_board();
+  const Shapes s = fingerboard_inspector_shapes(panel, board);
+  Shapes diagram;
+  canvas::paint::paint_guide_layout(diagram, vf::layout_at(board, 0, 0, 180.0f / 51), board.color,
+                                    panel.min + Vec2{14, 14}, 1);
+  ASSERT_EQ(s.size(), diagram.size() + 3);
+  EXPECT_TRUE(std::equal(diagram.begin(), diagram.end(), s.begin() + 2));
+  const auto& done = std::get<theme::TextShape>(s.back());
+  EXPECT_EQ(done.pos, (Vec2{panel.center().x, panel.max.y - 15}));
+  EXPECT_EQ(done.anchor, (Vec2{0.5f, 0.5f}));
+  EXPECT_EQ(done.color, theme::rgb(120, 92, 40));
+  EXPECT_FLOAT_EQ(done.size, 14);
+
+  vf::ViolinFingerboardData d;
+  d.string_dots[0] = {{1, 1}, {2, 2}};
+  const float k = kFingerboardUnit;
+  const Vec2 beside = {panel.min.x + kMargin + 9 * k, panel.min.y + kMargin + (19 + 7) * k};
+  EXPECT_FALSE(fingerboard_inspector_click(panel, d, beside));
+  EXPECT_EQ(d.half_step_brackets, (std::vector<vf::HalfStepBracket>{{0, 1}}));
+  EXPECT_FALSE(fingerboard_inspector_click(panel, d, beside));
+  EXPECT_TRUE(d.half_step_brackets.empty());
 }
 
 }  // namespace
