@@ -3,8 +3,10 @@
 // the first-frame click, Escape, and what closing stores.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <variant>
 
+#include "client/src/canvas/paint/record_painters.hpp"
 #include "client/src/instrument_inspectors/inspectors.hpp"
 #include "client/tests/theme_harness.hpp"
 #include "imgui.h"
@@ -189,7 +191,44 @@ TEST(KeyboardInspector, ShapesAndCommit) {
   for (const auto& shape : s)
     if (const auto* t = std::get_if<theme::TextShape>(&shape); t && t->size == 12) ++captions;
   EXPECT_EQ(captions, 5);
+  EXPECT_EQ(outline->stroke.color, theme::rgb(196, 152, 78));
+  EXPECT_EQ(done->color, theme::rgb(120, 92, 40));
 
+  // Each button is its cell shrunk by 3 with corners of 4, unfilled, outlined 1 wide in 120, 92, 40
+  // at half opacity (the straight colour converted as every colour with an alpha is: 87, 66, 27,
+  // 128); its caption is centred in the cell at size 12 in the opaque colour.
+  std::vector<const theme::RectShape*> buttons;
+  std::vector<const theme::TextShape*> labels;
+  for (const auto& shape : s) {
+    if (const auto* r = std::get_if<theme::RectShape>(&shape); r && r->stroke.width == 1) buttons.push_back(r);
+    if (const auto* t = std::get_if<theme::TextShape>(&shape); t && t->size == 12) labels.push_back(t);
+  }
+  ASSERT_EQ(buttons.size(), 5u);
+  ASSERT_EQ(labels.size(), 5u);
+  for (int i = 0; i < 5; ++i) {
+    const Rect cell = keyboard_button_cell(w, i);
+    EXPECT_NEAR(cell.min.x, w.width() * static_cast<float>(i) / 5, 1e-3) << i;
+    EXPECT_NEAR(cell.max.x, w.width() * static_cast<float>(i + 1) / 5, 1e-3) << i;
+    EXPECT_FLOAT_EQ(cell.min.y, w.max.y - 58) << i;
+    EXPECT_FLOAT_EQ(cell.max.y, w.max.y - 30) << i;
+    EXPECT_EQ(*buttons[static_cast<std::size_t>(i)],
+              (theme::RectShape{cell.shrink(3), 4, theme::kTransparent, {1, theme::Color32{87, 66, 27, 128}}}))
+        << i;
+    EXPECT_EQ(labels[static_cast<std::size_t>(i)]->pos, cell.center()) << i;
+    EXPECT_EQ(labels[static_cast<std::size_t>(i)]->color, theme::rgb(120, 92, 40)) << i;
+    EXPECT_EQ(labels[static_cast<std::size_t>(i)]->text, label(static_cast<KeyboardControl>(i), d)) << i;
+  }
+}
+
+// A click finishes on the "Done" strip's upper edge, 30 above the bottom, and works the button
+// row just above it.
+TEST(KeyboardInspector, TheDoneStripBeginsThirtyAboveTheBottom) {
+  const Rect w = Rect::from_size({0, 0}, keyboard_inspector_size(2));
+  auto d = keyboard(2, {});
+  const float unit = pk::editor_multiplier(2);
+  EXPECT_TRUE(keyboard_inspector_click(w, d, unit, {w.center().x, w.max.y - 30}));
+  EXPECT_FALSE(keyboard_inspector_click(w, d, unit, {w.center().x, w.max.y - 30.5f}));
+  EXPECT_EQ(d.octaves, 3) << "the octave button in the middle cell";
 }
 
 TEST(KeyboardInspector, ClosingRules) {
@@ -286,6 +325,34 @@ TEST(FingerboardInspector, DoneStripEscapeAndCommit) {
 
   const Shapes s = fingerboard_inspector_shapes(panel, preset_board());
   EXPECT_EQ(std::get<theme::TextShape>(s.back()).text, "Done");
+}
+
+// The panel paints its frame, then the diagram laid out at 180 / 51 a unit and painted 14 in from
+// its top-left corner at scale 1, then "Done" at the middle of the bottom strip, 15 above the
+// bottom; a tap beside two touching fingers sets and clears their bracket.
+TEST(FingerboardInspector, DrawingAndBracketTaps) {
+  const Rect panel = Rect::from_size({40, 60}, fingerboard_inspector_size());
+  const auto board = preset_board();
+  const Shapes s = fingerboard_inspector_shapes(panel, board);
+  Shapes diagram;
+  canvas::paint::paint_guide_layout(diagram, vf::layout_at(board, 0, 0, 180.0f / 51), board.color,
+                                    panel.min + Vec2{14, 14}, 1);
+  ASSERT_EQ(s.size(), diagram.size() + 3);
+  EXPECT_TRUE(std::equal(diagram.begin(), diagram.end(), s.begin() + 2));
+  const auto& done = std::get<theme::TextShape>(s.back());
+  EXPECT_EQ(done.pos, (Vec2{panel.center().x, panel.max.y - 15}));
+  EXPECT_EQ(done.anchor, (Vec2{0.5f, 0.5f}));
+  EXPECT_EQ(done.color, theme::rgb(120, 92, 40));
+  EXPECT_FLOAT_EQ(done.size, 14);
+
+  vf::ViolinFingerboardData d;
+  d.string_dots[0] = {{1, 1}, {2, 2}};
+  const float k = kFingerboardUnit;
+  const Vec2 beside = {panel.min.x + kMargin + 9 * k, panel.min.y + kMargin + (19 + 7) * k};
+  EXPECT_FALSE(fingerboard_inspector_click(panel, d, beside));
+  EXPECT_EQ(d.half_step_brackets, (std::vector<vf::HalfStepBracket>{{0, 1}}));
+  EXPECT_FALSE(fingerboard_inspector_click(panel, d, beside));
+  EXPECT_TRUE(d.half_step_brackets.empty());
 }
 
 }  // namespace

@@ -93,11 +93,19 @@ TEST(KeyboardDiagrams, CommitLeavesTheArmedLookAlone) {
   EXPECT_FLOAT_EQ(f.tool.armed.scale, 0.5f);
   // The overlay arms the edited look itself, before it commits.
   it::edit_piano_keyboard(f.t, f.tool, id);
+  // It carries all five of the diagram's choices: scale, colour, labels, hand and octave count.
   f.tool.editor->working.hand = pk::KeyboardHand::Left;
+  f.tool.editor->working.labels = pk::KeyLabels::Pitches;
+  f.tool.editor->working.scale = 1.2f;
+  f.tool.editor->working.color = {9, 8, 7, 255};
   f.tool.armed.hand = pk::KeyboardHand::Right;
+  f.tool.armed.labels = pk::KeyLabels::Fingers;
   it::arm_editor_look(f.tool);
   EXPECT_EQ(f.tool.armed.hand, pk::KeyboardHand::Left);
   EXPECT_EQ(f.tool.armed.octaves, 3);
+  EXPECT_EQ(f.tool.armed.labels, pk::KeyLabels::Pitches);
+  EXPECT_FLOAT_EQ(f.tool.armed.scale, 1.2f);
+  EXPECT_EQ(f.tool.armed.color, (std::array<std::uint8_t, 4>{9, 8, 7, 255}));
 }
 
 TEST(KeyboardDiagrams, ApplyStyleCarriesOnlyScaleAndColour) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "shared/src/hairpin_guide/hairpin_guide.hpp"
 #include "shared/src/masking_tape/masking_tape.hpp"
@@ -86,6 +87,27 @@ TEST(Hairpin, HitsMovesAndApertures) {
   EXPECT_NEAR(flat.with_aperture_at({50, 30}, 100, 100).aperture, 32, 1e-4);
 }
 
+// The handles take the pointer within 10 × f of their point and the body within 8 × f plus half
+// the line width of a stroke, f the interface scale (1 when it is not a positive number).
+TEST(Hairpin, TolerancesFollowTheInterfaceScale) {
+  // An arrow along y = 50 from (20, 50) to (90, 50), width 2: the body's reach is 8 × f + 1.
+  const auto g = guide(HairpinKind::Arrow, {0.2f, 0.5f}, {0.9f, 0.5f});
+  struct Case {
+    V p;
+    float f;
+    std::optional<HairpinPart> part;
+  };
+  const Case cases[] = {
+      {{55, 59}, 1, HairpinPart::Body},   {{55, 59.5f}, 1, std::nullopt},   {{55, 41}, 1, HairpinPart::Body},
+      {{55, 67}, 2, HairpinPart::Body},   {{55, 67.5f}, 2, std::nullopt},   {{55, 59}, 0, HairpinPart::Body},
+      {{55, 59}, NAN, HairpinPart::Body}, {{10, 50}, 1, HairpinPart::Start}, {{9.5f, 50}, 1, std::nullopt},
+      {{0, 50}, 2, HairpinPart::Start},   {{-0.5f, 50}, 2, std::nullopt},   {{90, 60}, 1, HairpinPart::End},
+      {{90, 61}, 1, std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(hit(g, 100, 100, c.p, c.f), c.part) << c.p[0] << "," << c.p[1] << " at " << c.f;
+}
+
 tape::MaskingTapeData tp(std::string id, int64_t at, V a, V b) {
   tape::MaskingTapeData t;
   t.id = std::move(id);
@@ -123,6 +145,27 @@ TEST(MaskingTape, PaintOrderAndHits) {
   EXPECT_EQ(tape::hit_part(t, {0.2f, 0.2f}, 100, 100, 5), tape::MaskPart::Start);
   EXPECT_EQ(tape::hit_part(t, {0.44f, 0.3f}, 100, 100, 3), tape::MaskPart::Body);
   EXPECT_FALSE(tape::hit_part(t, {0.45f, 0.3f}, 100, 100, 3).has_value());
+}
+
+// A tape is found under the pointer up to 4 units outside each of its four edges, by the tap
+// that picks the topmost tape and by the grab of its body alike.
+TEST(MaskingTape, EveryEdgeIsGrownByFourUnits) {
+  const auto t = tp("x", 0, {0.4f, 0.2f}, {0.2f, 0.4f});  // 20..40 both ways at 100 × 100
+  const std::vector<tape::MaskingTapeData> one = {t};
+  struct Case {
+    V p;
+    bool on;
+  };
+  const Case cases[] = {
+      {{16, 30}, true},  {{15.5f, 30}, false}, {{44, 30}, true},  {{44.5f, 30}, false},
+      {{30, 16}, true},  {{30, 15.5f}, false}, {{30, 44}, true},  {{30, 44.5f}, false},
+      {{30, 30}, true},  {{16, 16}, true},     {{44, 44}, true},  {{45, 45}, false},
+  };
+  for (const Case& c : cases) {
+    const V n = {c.p[0] / 100, c.p[1] / 100};
+    EXPECT_EQ(tape::topmost_hit(one, n, 100, 100) != nullptr, c.on) << c.p[0] << "," << c.p[1];
+    EXPECT_EQ(tape::hit_part(t, n, 100, 100, 1) == tape::MaskPart::Body, c.on) << c.p[0] << "," << c.p[1];
+  }
 }
 
 TEST(MaskingTape, Unveiling) {

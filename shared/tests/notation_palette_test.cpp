@@ -59,6 +59,18 @@ TEST(PaletteLayoutTest, RecentSectionAndTheAccidentalsBand) {
   EXPECT_FLOAT_EQ(l.headers[2].rect[1], 152);
 }
 
+// The recent section shows at most the first eight symbols it is given, in their order.
+TEST(PaletteLayoutTest, TheRecentSectionHoldsEightAtMost) {
+  const std::vector<S> nine = {S::Sharp, S::Flat,  S::Natural, S::Fermata, S::Accent,
+                               S::Coda,  S::Segno, S::Trill,   S::Turn};
+  const auto l = lay(2000, 2000, nine);
+  std::vector<S> shown;
+  for (const auto& c : l.cells)
+    if (c.recent) shown.push_back(c.symbol);
+  EXPECT_EQ(shown, std::vector<S>(nine.begin(), nine.begin() + 8));
+  EXPECT_EQ(l.headers[1].section, static_cast<std::uint8_t>(shared::notation_stamp::NotationGroup::Accidentals));
+}
+
 TEST(PaletteLayoutTest, ItalicTextsSpanSeveralCells) {
   const auto l = lay(2000, 2000);
   auto width_of = [&](S s) {

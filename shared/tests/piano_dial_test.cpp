@@ -162,6 +162,10 @@ TEST(PianoStamps, HitFlipAndEditorial) {
   s.symbol = PianoSymbol::UnaCorda;
   EXPECT_EQ(s.flipped()->symbol, PianoSymbol::TreCorde);
   s.symbol = PianoSymbol::TreCorde;
+  EXPECT_EQ(s.flipped()->symbol, PianoSymbol::UnaCorda);
+  s.symbol = PianoSymbol::PedalDown;
+  EXPECT_EQ(s.flipped()->symbol, PianoSymbol::PedalUp);
+  s.symbol = PianoSymbol::TreCorde;
   EXPECT_FALSE(s.with_editorial(true));
   s.symbol = PianoSymbol::Finger2;
   auto e = s.with_editorial(true);

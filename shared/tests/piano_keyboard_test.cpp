@@ -25,8 +25,9 @@ TEST(KeyboardDiagram, BoxAndCycles) {
   EXPECT_EQ(clamp_octaves(7), 3);
   EXPECT_EQ(next_octaves(2), 3);
   EXPECT_EQ(next_octaves(3), 2);
-  const std::pair<float, float> cycle[] = {{0.5f, 0.6f}, {0.6f, 0.8f}, {1.0f, 1.2f}, {1.3f, 1.5f},
-                                           {1.5f, 0.6f}, {4.0f, 0.6f}, {NAN, 0.6f}};
+  // A value within 0.001 below a size of the cycle counts as that size and moves past it.
+  const std::pair<float, float> cycle[] = {{0.5f, 0.6f}, {0.6f, 0.8f}, {1.0f, 1.2f},    {1.3f, 1.5f},   {1.5f, 0.6f},
+                                           {4.0f, 0.6f}, {NAN, 0.6f},  {0.7995f, 1.0f}, {1.1995f, 1.5f}};
   for (auto [in, out] : cycle) EXPECT_FLOAT_EQ(next_scale(in), out) << in;
   EXPECT_FLOAT_EQ(clamp_scale(0.3f), 0.5f);
   EXPECT_FLOAT_EQ(clamp_scale(2.0f), 1.5f);
@@ -95,6 +96,13 @@ TEST(KeyboardDiagram, NearestKey) {
       {{30, 20}, 6},
       {{30, 30}, 7},
       {{29, 30}, 5},
+      // A black key takes the pointer up to 2.2 units beside its centre (C♯ at 9, F♯ at 30).
+      {{11.19f, 20}, 1},
+      {{11.3f, 20}, 2},
+      {{6.81f, 20}, 1},
+      {{6.7f, 20}, 0},
+      {{32.19f, 20}, 6},
+      {{32.3f, 20}, 7},
   };
   for (const auto& c : cases) EXPECT_EQ(nearest_key(2, {0, 0}, 1, c.p), c.key) << c.p[0] << "," << c.p[1];
   EXPECT_EQ(nearest_key(3, {0, 0}, 1, {155, 30}), 36);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "shared/src/piano_interactive/piano_interactive.hpp"
 #include "shared/src/piano_keyboard/mark_layout.hpp"
@@ -46,20 +47,29 @@ TEST(PianoMarks, Dials) {
   EXPECT_EQ(touch_dial_pick(0, -20), 0u);
   EXPECT_EQ(touch_dial_pick(-20, 0), 3u);
   EXPECT_EQ(touch_dial_pick(20, 20), 2u);
-  HarmonyDialTrack t;
-  t.track(0, -40);
-  EXPECT_EQ(t, (HarmonyDialTrack{0u, std::nullopt}));
-  t.track(0, -100);
-  EXPECT_EQ(t, (HarmonyDialTrack{0u, 0u}));
-  t.track(0, -40);
-  EXPECT_EQ(t, (HarmonyDialTrack{0u, std::nullopt}));
-  t.track(NAN, 5);
-  EXPECT_EQ(t, (HarmonyDialTrack{0u, std::nullopt}));
-  t.track(3, 3);
-  EXPECT_EQ(t, (HarmonyDialTrack{0u, std::nullopt}));
-  HarmonyDialTrack far;
-  far.track(100, 0);
-  EXPECT_EQ(far, (HarmonyDialTrack{2u, 2u}));
+  // Drags on the harmony dial, each a run of pointer offsets and the track each leaves. The inner
+  // ring reaches to just under 76 from the press point, a figure is picked from 76 on, and the
+  // dead zone and an offset that is not a number change nothing.
+  struct Step {
+    float dx, dy;
+    HarmonyDialTrack after;
+  };
+  const std::vector<std::vector<Step>> drags = {
+      {{0, -40, {0u, std::nullopt}},
+       {0, -100, {0u, 0u}},
+       {0, -40, {0u, std::nullopt}},
+       {NAN, 5, {0u, std::nullopt}},
+       {3, 3, {0u, std::nullopt}}},
+      {{0, -75.9f, {0u, std::nullopt}}, {0, -76, {0u, 0u}}, {0, -13.9f, {0u, 0u}}},
+      {{100, 0, {2u, 2u}}},
+  };
+  for (std::size_t i = 0; i < drags.size(); ++i) {
+    HarmonyDialTrack t;
+    for (const Step& step : drags[i]) {
+      t.track(step.dx, step.dy);
+      EXPECT_EQ(t, step.after) << "drag " << i << " at " << step.dx << "," << step.dy;
+    }
+  }
 }
 
 TEST(PianoMarks, TouchDrawings) {
@@ -75,7 +85,15 @@ TEST(PianoMarks, TouchDrawings) {
   ASSERT_EQ(lift.strokes.size(), 2u);
   EXPECT_NEAR(lift.strokes[0].points[0][0], -8, 1e-4);
   EXPECT_NEAR(lift.strokes[0].points[6][1], 4 - 10, 1e-4);
+  // The arrowhead at the arc's end (8, 4): its arms 0.12 s to each side and 0.2 s higher.
+  ASSERT_EQ(lift.strokes[1].points.size(), 3u);
+  EXPECT_NEAR(lift.strokes[1].points[0][0], 8 - 2.4f, 1e-4);
+  EXPECT_NEAR(lift.strokes[1].points[0][1], 0, 1e-4);
   EXPECT_NEAR(lift.strokes[1].points[1][0], 8, 1e-4);
+  EXPECT_NEAR(lift.strokes[1].points[1][1], 4, 1e-4);
+  EXPECT_NEAR(lift.strokes[1].points[2][0], 8 + 2.4f, 1e-4);
+  EXPECT_NEAR(lift.strokes[1].points[2][1], 0, 1e-4);
+  EXPECT_FLOAT_EQ(lift.strokes[1].width, 1.6f);
   const auto roll = layout(Touch{TouchMark::DropRoll}, {0, 0}, 20);
   EXPECT_EQ(roll.strokes.size(), 10u);
   EXPECT_NEAR(roll.strokes[9].points[6][1], 2 + 5, 1e-4);
