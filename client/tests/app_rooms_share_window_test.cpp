@@ -92,6 +92,29 @@ TEST(AppRoomsStart, AScorePickedForANewRoomIsHostedOnceOpen) {
   EXPECT_NE(std::find(texts.begin(), texts.end(), room->code), texts.end()) << "the live panel shows the open room's code";
 }
 
+// A score picked to host that is not the open document yet (another score is open, or it did not
+// open) is kept, and hosted in the first frame in which it is the open score.
+TEST(AppRoomsStart, AScorePickedToHostWaitsWhileAnotherScoreIsOpen) {
+  const BlankScore open_one("app_rooms_host_other_");
+  const BlankScore picked("app_rooms_host_wait_");
+  Window w;
+  w.sign_in({"", "ann@example.com", "ann"});  // hosting waits for an account
+  ASSERT_TRUE(w.app->open_file_path(open_one.pdf));
+  w.frames();
+  w.app->library->runtime.host_pick = 2;
+  start::host_if_armed(*w.app, picked.pdf);
+  w.frames(4);
+  EXPECT_TRUE(std::holds_alternative<mode::LocalDocument>(w.app->mode)) << "the other score is not hosted";
+  EXPECT_EQ(w.app->library->runtime.host_path, std::optional<std::filesystem::path>(picked.pdf)) << "kept";
+  ASSERT_TRUE(w.app->open_file_path(picked.pdf));
+  w.frames();
+  const auto* room = std::get_if<mode::Room>(&w.app->mode);
+  ASSERT_TRUE(room) << "hosted once it is the open score";
+  EXPECT_TRUE(room->hosted);
+  EXPECT_EQ(w.app->document_path(), picked.pdf);
+  EXPECT_FALSE(w.app->library->runtime.host_path);
+}
+
 // A picture picked to host is kept while it becomes a PDF beside it, then hosted as that PDF.
 TEST(AppRoomsStart, APicturePickedToHostIsHostedOnceItIsAPdf) {
   ASSERT_TRUE(test_support::require_tool("convert"));

@@ -84,29 +84,4 @@ void follow_pending_page(LibraryWindowState& w, const LibraryInputs& in, Command
   }
 }
 
-namespace {
-
-// Whether the score at `path` is the open document, or the PDF made of it when it is a picture.
-bool is_open_document(const LibraryInputs& in, const std::filesystem::path& path) {
-  return in.local_document && in.open_document &&
-         (*in.open_document == path || *in.open_document == std::filesystem::path(path).replace_extension("pdf"));
-}
-
-}  // namespace
-
-void keep_room_setup_if_opened(LibraryWindowState& w, const LibraryInputs& in) {
-  std::optional<std::filesystem::path>& asked = w.runtime.room_setup_path;
-  if (asked && !in.converting && !is_open_document(in, *asked)) asked.reset();
-}
-
-void follow_room_setup(LibraryWindowState& w, const LibraryInputs& in, Commands& out, platform::shell::Frame& f) {
-  // A score copied to a room is offered a room once it is the open document; a picture being
-  // turned into a PDF is waited for, as the PDF made of it.
-  std::optional<std::filesystem::path>& asked = w.runtime.room_setup_path;
-  if (!asked || in.converting || !is_open_document(in, *asked)) return;
-  out.push(commands::Command::ShareRoom);
-  f.request_repaint();
-  asked.reset();
-}
-
 }  // namespace client::library_window

@@ -40,8 +40,6 @@ void make_thumbnails(LibraryWindowState& w);
 void follow_thumbnails(LibraryWindowState& w, const LibraryInputs& in);
 // The page a score was opened at, shown once all its pages are in; dropped when it did not open.
 void follow_pending_page(LibraryWindowState& w, const LibraryInputs& in, Commands& out, platform::shell::Frame& f);
-// A score copied to a room: the room's share window once the score is open.
-void follow_room_setup(LibraryWindowState& w, const LibraryInputs& in, Commands& out, platform::shell::Frame& f);
 
 // library_window_start.cpp:
 // What the hub asked for when the start page drew it earlier in this frame, carried out now; the
