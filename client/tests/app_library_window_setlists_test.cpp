@@ -488,6 +488,20 @@ TEST_F(AppLibraryWindowTest, TheInspectorStoresOnlyWhatTheUserEditedAndConfirmsA
   EXPECT_FALSE(w().runtime.ui.inspector.has_value());
 }
 
+// A start page waits for its page whatever the window shows meanwhile: on the start page, with no
+// pages, it stays; once a score with that page is open it is turned to and let go.
+TEST_F(AppLibraryWindowTest, AStartPageWaitsOnTheStartPageForTheScoresPages) {
+  const fs::path piece = add_score("Partita");
+  ASSERT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));
+  w().runtime.pending_page = 1;
+  frames();
+  EXPECT_EQ(w().runtime.pending_page, std::optional<std::uint64_t>(1)) << "kept while the start page shows";
+  ASSERT_TRUE(app->open_file_path(piece));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  EXPECT_TRUE(frames_until([&] { return library_window_testing::board_page(*app) == 1u; }));
+  EXPECT_FALSE(w().runtime.pending_page.has_value());
+}
+
 TEST_F(AppLibraryWindowTest, FoldersAreMadeChosenAndPlayedAndABookmarkOpensAtItsPage) {
   const fs::path piece = add_score("Suite");
   const std::string id = manifest().scores.at(0).id;

@@ -73,14 +73,12 @@ void carry_out_command(LibraryWindowState& w, const LibraryInputs& in, Commands&
 void follow_pending_page(LibraryWindowState& w, const LibraryInputs& in, Commands& out, platform::shell::Frame& f) {
   // A start page the open score has is turned to as soon as the page is there; one beyond its
   // pages stays waiting (the score is still coming in, or another one opens).
-  if (w.runtime.pending_page && in.local_document && *w.runtime.pending_page < in.page_count) {
+  if (w.runtime.pending_page && *w.runtime.pending_page < in.page_count) {
     // It is the current page at once, with a scroll to it, as a page turned to.
     out.push(commands::Command::ScrollToPage,
              commands::PageScroll{*w.runtime.pending_page, commands::PageMove::Turn});
     w.runtime.pending_page.reset();
     f.request_repaint();
-  } else if (w.runtime.pending_page && in.on_dashboard && !in.converting) {
-    w.runtime.pending_page.reset();  // the score did not open
   }
 }
 
