@@ -2,7 +2,7 @@
 
 #include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/paged_move.hpp"
-#include "client/src/tools/view_frame.hpp"
+#include "client/src/tools/stamp_hits.hpp"
 #include "shared/src/violin_stamp/stamp_layout.hpp"
 
 namespace client::tools::violin_stamp {
@@ -12,27 +12,15 @@ namespace vs = ::shared::violin_stamp;
 
 std::vector<vs::ViolinStampData> violin_stamps_at(const crdt::ReadTxn& txn, uint16_t page, uint8_t family, Vec2 pos,
                                                   float w, float h, float scale) {
-  std::vector<vs::ViolinStampData> out;
-  const auto map = txn.get_map(kinds::violin_stamp.map);
-  if (!map) return out;
-  // Sorted keys: the same click finds the same mark first every time.
-  for (const auto& key : map->keys(txn)) {
-    const crdt::Value* value = map->get(txn, key);
-    if (!value || !value->is_bytes()) continue;
-    auto r = view_frame::decode<vs::ViolinStampData>(value->as_bytes());
-    if (!r || r->page_index != page) continue;
-    if (family != kAnyFamily && static_cast<uint8_t>(vs::family(r->symbol)) != family) continue;
-    if (!vs::hit(r->symbol, r->pos[0] * w, r->pos[1] * h, r->size * scale, pos[0] * w, pos[1] * h)) continue;
-    out.push_back(std::move(*r));
-  }
-  return out;
+  return records_hit<vs::ViolinStampData>(txn, kinds::violin_stamp.map, page, [&](const vs::ViolinStampData& r) {
+    if (family != kAnyFamily && static_cast<uint8_t>(vs::family(r.symbol)) != family) return false;
+    return vs::hit(r.symbol, r.pos[0] * w, r.pos[1] * h, r.size * scale, pos[0] * w, pos[1] * h);
+  });
 }
 
 std::optional<vs::ViolinStampData> violin_stamp_at(const crdt::ReadTxn& txn, uint16_t page, uint8_t family, Vec2 pos,
                                                    float w, float h, float scale) {
-  auto all = violin_stamps_at(txn, page, family, pos, w, h, scale);
-  if (all.empty()) return std::nullopt;
-  return std::move(all.front());
+  return first_hit(violin_stamps_at(txn, page, family, pos, w, h, scale));
 }
 
 void move_in(crdt::TransactionMut& txn, sidecar::ById<vs::ViolinStampData>& stamps, std::string_view id, float dx,
