@@ -937,6 +937,35 @@ TEST_F(AppInstrumentTest, AClickFlipsABowingOrPedalMarkReadFromTheFile) {
   EXPECT_EQ(pedals.at(pedal.id).symbol, ps::PianoSymbol::TreCorde);
 }
 
+// The Mover picks a bowing stamp under the pointer by the stamps' hit test and drags it with the
+// stamps' own move step: the stored stamp follows the drag, on its page.
+TEST_F(AppInstrumentTest, TheMoverDragsAViolinStampItFindsUnderThePointer) {
+  namespace vs = shared::violin_stamp;
+  vs::ViolinStampData bow;
+  bow.id = "violin-to-move";
+  bow.author = app->local_participant_name();
+  bow.pos = {0.4f, 0.5f};
+  bow.symbol = vs::ViolinSymbol::UpBow;
+  bow.size = 20;
+  write_violin_stamp(*app, bow);
+  h.run_frames_until_idle(*app, 4);
+  clear_selection(*app);
+  pick(ToolType::Mover);
+  const sh::Vec2 from = on_page(*app, 0, 0.4f, 0.5f), to = on_page(*app, 0, 0.6f, 0.6f);
+  h.move_pointer(from);
+  h.run_frames_until_idle(*app, 4);
+  press_and_drag(from, to);
+  h.release();
+  h.run_frames_until_idle(*app, 8);
+  const auto after = stored_violin_stamps(*app);
+  ASSERT_EQ(after.size(), 1u);
+  const vs::ViolinStampData& moved = after.at(bow.id);
+  EXPECT_EQ(moved.page_index, 0u);
+  EXPECT_NEAR(moved.pos[0], 0.6f, 0.02f);
+  EXPECT_NEAR(moved.pos[1], 0.6f, 0.02f);
+  EXPECT_EQ(moved.symbol, vs::ViolinSymbol::UpBow);
+}
+
 // A double click of the bowing stamp as a hand gives it: each press and its release fall in frames
 // of their own, the second press held for two frames. The first click places or flips, the
 // second press and its release finish the double click once.
