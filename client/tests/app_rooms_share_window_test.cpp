@@ -106,6 +106,13 @@ TEST(AppRoomsStart, AScorePickedToHostWaitsWhileAnotherScoreIsOpen) {
   w.frames(4);
   EXPECT_TRUE(std::holds_alternative<mode::LocalDocument>(w.app->mode)) << "the other score is not hosted";
   EXPECT_EQ(w.app->library->runtime.host_path, std::optional<std::filesystem::path>(picked.pdf)) << "kept";
+  // What an earlier set-up form was left with is not what the score is hosted with: the form is
+  // made afresh for the score, as the share window makes it when it opens over a score.
+  auto& form = w.app->rooms->share->form;
+  form.room_name = "Last week's room";
+  form.read_only_code = true;
+  form.shared_with_code = false;
+  form.set_message("Could not share the room", true);
   ASSERT_TRUE(w.app->open_file_path(picked.pdf));
   w.frames();
   const auto* room = std::get_if<mode::Room>(&w.app->mode);
@@ -113,6 +120,12 @@ TEST(AppRoomsStart, AScorePickedToHostWaitsWhileAnotherScoreIsOpen) {
   EXPECT_TRUE(room->hosted);
   EXPECT_EQ(w.app->document_path(), picked.pdf);
   EXPECT_FALSE(w.app->library->runtime.host_path);
+  EXPECT_EQ(form.room_name, rooms_frame::room_share::default_room_name(picked.pdf));
+  EXPECT_EQ(room->name, form.room_name);
+  EXPECT_TRUE(form.shared_with_code);
+  EXPECT_FALSE(form.read_only_code);
+  EXPECT_NE(form.message, std::optional<std::string>("Could not share the room")) << "the old message is gone";
+  EXPECT_FALSE(w.app->rooms->share->escape_guard) << "hosting at once raises no escape guard";
 }
 
 // A picture picked to host is kept while it becomes a PDF beside it, then hosted as that PDF.

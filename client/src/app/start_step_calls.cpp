@@ -65,9 +65,7 @@ class AppStartCalls final : public StartCalls {
   }
   void answer_invitation(std::int64_t id, bool accept) override { account::answer_invitation(app_, id, accept); }
   void delete_room_for_everyone(const std::string& code) override { account::delete_room_for_everyone(app_, code); }
-  void host_open_score() override {
-    room_share::confirm_share_room(app_, {::client::rooms_frame::room_share::default_room_name(app_.document_path()), true, false, {}, {}});
-  }
+  void host_open_score() override { room_share::host_open_score(app_); }
   void share_open_score() override { room_share::trigger_share_room(app_); }
   std::optional<std::uint64_t> upload_picture(const std::string& name, std::uint32_t width, std::uint32_t height,
                                               std::vector<std::uint8_t> rgba, bool linear) override {
