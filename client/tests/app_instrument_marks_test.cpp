@@ -63,6 +63,18 @@ class AppInstrumentTest : public InstrumentApp {
  protected:
   AppInstrumentTest() : InstrumentApp(shared_harness(), 2) {}
 
+  // A violin stamp of this user's, size 20, on the first page, written as the file or a peer
+  // would bring it.
+  void write_my_violin_stamp(const std::string& id, std::array<float, 2> pos, shared::violin_stamp::ViolinSymbol symbol) {
+    shared::violin_stamp::ViolinStampData stamp;
+    stamp.id = id;
+    stamp.author = app->local_participant_name();
+    stamp.pos = pos;
+    stamp.symbol = symbol;
+    stamp.size = 20;
+    write_violin_stamp(*app, stamp);
+  }
+
   // The Chords tool in hand and one chord stamp placed in the middle of the first page: its id.
   std::string place_chord() {
     pick(ToolType::Chords);
@@ -906,11 +918,8 @@ TEST_F(AppInstrumentTest, AClickFlipsABowingOrPedalMarkReadFromTheFile) {
   const std::string me = app->local_participant_name();
   vs::ViolinStampData bow;
   bow.id = "violin-from-the-file";
-  bow.author = me;
   bow.pos = {0.4f, 0.5f};
-  bow.symbol = vs::ViolinSymbol::DownBow;
-  bow.size = 20;
-  write_violin_stamp(*app, bow);
+  write_my_violin_stamp(bow.id, bow.pos, vs::ViolinSymbol::DownBow);
   ps::PianoStampData pedal;
   pedal.id = "piano-from-the-file";
   pedal.author = me;
@@ -937,6 +946,30 @@ TEST_F(AppInstrumentTest, AClickFlipsABowingOrPedalMarkReadFromTheFile) {
   EXPECT_EQ(pedals.at(pedal.id).symbol, ps::PianoSymbol::TreCorde);
 }
 
+// The Mover picks a bowing stamp under the pointer by the stamps' hit test and drags it with the
+// stamps' own move step: the stored stamp follows the drag, on its page.
+TEST_F(AppInstrumentTest, TheMoverDragsAViolinStampItFindsUnderThePointer) {
+  namespace vs = shared::violin_stamp;
+  const std::string id = "violin-to-move";
+  write_my_violin_stamp(id, {0.4f, 0.5f}, vs::ViolinSymbol::UpBow);
+  h.run_frames_until_idle(*app, 4);
+  clear_selection(*app);
+  pick(ToolType::Mover);
+  const sh::Vec2 from = on_page(*app, 0, 0.4f, 0.5f), to = on_page(*app, 0, 0.6f, 0.6f);
+  h.move_pointer(from);
+  h.run_frames_until_idle(*app, 4);
+  press_and_drag(from, to);
+  h.release();
+  h.run_frames_until_idle(*app, 8);
+  const auto after = stored_violin_stamps(*app);
+  ASSERT_EQ(after.size(), 1u);
+  const vs::ViolinStampData& moved = after.at(id);
+  EXPECT_EQ(moved.page_index, 0u);
+  EXPECT_NEAR(moved.pos[0], 0.6f, 0.02f);
+  EXPECT_NEAR(moved.pos[1], 0.6f, 0.02f);
+  EXPECT_EQ(moved.symbol, vs::ViolinSymbol::UpBow);
+}
+
 // A double click of the bowing stamp as a hand gives it: each press and its release fall in frames
 // of their own, the second press held for two frames. The first click places or flips, the
 // second press and its release finish the double click once.
@@ -960,13 +993,8 @@ TEST_F(AppInstrumentTest, ADoubleClickOfTheBowStampActsOnceWhenItsReleasesComeFr
     SCOPED_TRACE(c.name);
     std::string id;
     if (c.existing) {
-      vs::ViolinStampData bow;
-      bow.id = id = "violin-case-" + std::to_string(++n);
-      bow.author = app->local_participant_name();
-      bow.pos = c.at;
-      bow.symbol = *c.existing;
-      bow.size = 20;
-      write_violin_stamp(*app, bow);
+      id = "violin-case-" + std::to_string(++n);
+      write_my_violin_stamp(id, c.at, *c.existing);
     }
     const auto before = stored_violin_stamps(*app);
     clear_selection(*app);

@@ -228,8 +228,10 @@ TEST_F(AppLibraryWindowTest, TheImportsTheSaveAndThePlaybackAreTheApplicationsOw
             library_calls::manager(*app)->storage().imports_dir(manifest().user_key));
 }
 
-// "Copy to Room" opens the score and, once it is the open document with its pages, opens the
-// window that hosts it as a room; a score that does not open is offered nothing, then or later.
+// "Copy to Room" opens the score and, once it is the open document, opens the window that hosts
+// it as a room, in the frame's step for the library's scores to host (after the library's polls,
+// before its dialogs). A score asked for while another one is open waits: nothing is offered over
+// the other score, and the window opens once the asked score is the open document.
 TEST_F(AppLibraryWindowTest, AScoreCopiedToARoomOpensAndIsOfferedARoom) {
   recital_of_two();  // "Prelude" and "Fugue", of other contents
   const std::string id = id_of("Prelude");
@@ -252,18 +254,27 @@ TEST_F(AppLibraryWindowTest, AScoreCopiedToARoomOpensAndIsOfferedARoom) {
   EXPECT_FALSE(app->rooms->share->open);
 
   // A score whose file went away does not open and the score open stays: nothing is offered
-  // over the other score, and nothing waits for the score that did not open.
+  // over the other score, and the request waits for the score asked.
   fs::remove(fugue);
   app->apply_library_action(act::CopyToRoom{fugue_id});
-  EXPECT_FALSE(w().runtime.room_setup_path) << "forgotten at once: another score is open";
   frames(6);
   EXPECT_FALSE(app->rooms->share->open);
-  // Opened later by other means, it is not offered a room either.
+  EXPECT_EQ(app->document_path(), std::optional<fs::path>(prelude));
+  EXPECT_EQ(w().runtime.room_setup_path, std::optional<fs::path>(fugue)) << "kept while another score is open";
+  // Opened later, it is offered its room in the first frame in which it is the open document.
   fs::copy_file(prelude, fugue);
   ASSERT_TRUE(app->open_file_path(fugue));
-  frames(6);
-  EXPECT_FALSE(app->rooms->share->open);
-  EXPECT_FALSE(w().runtime.room_setup_path);
+  bool after_polls = true, after_host_step = false, after_dialogs = false;
+  for (int i = 0; i < 20 && !app->rooms->share->open; ++i)
+    library_window_testing::run_frame_probing(
+        h, *app,
+        {{"library polls", [&] { after_polls = app->rooms->share->open; }},
+         {"score to host", [&] { after_host_step = app->rooms->share->open; }},
+         {"score library", [&] { after_dialogs = app->rooms->share->open; }}});
+  EXPECT_FALSE(after_polls);
+  EXPECT_TRUE(after_host_step) << "opened by the step for the scores to host";
+  EXPECT_TRUE(after_dialogs);
+  EXPECT_FALSE(w().runtime.room_setup_path) << "offered once";
 }
 
 }  // namespace

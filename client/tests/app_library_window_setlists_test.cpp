@@ -488,6 +488,20 @@ TEST_F(AppLibraryWindowTest, TheInspectorStoresOnlyWhatTheUserEditedAndConfirmsA
   EXPECT_FALSE(w().runtime.ui.inspector.has_value());
 }
 
+// A start page waits for its page whatever the window shows meanwhile: on the start page, with no
+// pages, it stays; once a score with that page is open it is turned to and let go.
+TEST_F(AppLibraryWindowTest, AStartPageWaitsOnTheStartPageForTheScoresPages) {
+  const fs::path piece = add_score("Partita");
+  ASSERT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));
+  w().runtime.pending_page = 1;
+  frames();
+  EXPECT_EQ(w().runtime.pending_page, std::optional<std::uint64_t>(1)) << "kept while the start page shows";
+  ASSERT_TRUE(app->open_file_path(piece));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  EXPECT_TRUE(frames_until([&] { return library_window_testing::board_page(*app) == 1u; }));
+  EXPECT_FALSE(w().runtime.pending_page.has_value());
+}
+
 TEST_F(AppLibraryWindowTest, FoldersAreMadeChosenAndPlayedAndABookmarkOpensAtItsPage) {
   const fs::path piece = add_score("Suite");
   const std::string id = manifest().scores.at(0).id;
@@ -528,22 +542,9 @@ TEST_F(AppLibraryWindowTest, FoldersAreMadeChosenAndPlayedAndABookmarkOpensAtIts
   // Taken, it is the current page at once: the steps after the library's see it, before the
   // board's scroll lands.
   std::optional<std::size_t> seen;
-  {
-    frame::Schedule& schedule = app->frame_schedule;
-    const std::size_t at = schedule.index_of("library polls") + 1;
-    ASSERT_LT(at, schedule.steps.size());
-    schedule.names.insert(schedule.names.begin() + static_cast<std::ptrdiff_t>(at), "page probe");
-    schedule.steps.insert(schedule.steps.begin() + static_cast<std::ptrdiff_t>(at),
-                          [&](platform::shell::Frame&) { seen = library_window_testing::board_page(*app); });
-    schedule.ends.insert(schedule.ends.begin() + static_cast<std::ptrdiff_t>(at), nullptr);
-    schedule.kept.insert(schedule.kept.begin() + static_cast<std::ptrdiff_t>(at), false);
-    w().runtime.pending_page = 0;
-    h.run_frame(*app);
-    schedule.names.erase(schedule.names.begin() + static_cast<std::ptrdiff_t>(at));
-    schedule.steps.erase(schedule.steps.begin() + static_cast<std::ptrdiff_t>(at));
-    schedule.ends.erase(schedule.ends.begin() + static_cast<std::ptrdiff_t>(at));
-    schedule.kept.erase(schedule.kept.begin() + static_cast<std::ptrdiff_t>(at));
-  }
+  w().runtime.pending_page = 0;
+  library_window_testing::run_frame_probing(h, *app,
+                                            {{"library polls", [&] { seen = library_window_testing::board_page(*app); }}});
   EXPECT_EQ(seen, std::optional<std::size_t>(0u));
   EXPECT_TRUE(frames_until([&] { return library_window_testing::board_page(*app) == 0u; }));
   EXPECT_FALSE(w().runtime.pending_page.has_value());

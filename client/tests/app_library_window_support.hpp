@@ -48,6 +48,11 @@ struct TextureUpload {
   bool linear = false;
   std::uint64_t handle = 0;
 };
+// Runs one frame with each probe called just after the frame's step it names; the probes are
+// taken out of the frame again afterwards.
+using Probes = std::vector<std::pair<std::string, std::function<void()>>>;
+void run_frame_probing(platform::shell::Harness& h, PdfViewerApp& app, const Probes& probes);
+
 // Whether the board's textures go to a store that records them (a run without a window).
 bool textures_recorded(PdfViewerApp& app);
 // The first upload of this name to the recording store; none when there is none.

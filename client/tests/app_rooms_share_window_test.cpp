@@ -92,6 +92,42 @@ TEST(AppRoomsStart, AScorePickedForANewRoomIsHostedOnceOpen) {
   EXPECT_NE(std::find(texts.begin(), texts.end(), room->code), texts.end()) << "the live panel shows the open room's code";
 }
 
+// A score picked to host that is not the open document yet (another score is open, or it did not
+// open) is kept, and hosted in the first frame in which it is the open score.
+TEST(AppRoomsStart, AScorePickedToHostWaitsWhileAnotherScoreIsOpen) {
+  const BlankScore open_one("app_rooms_host_other_");
+  const BlankScore picked("app_rooms_host_wait_");
+  Window w;
+  w.sign_in({"", "ann@example.com", "ann"});  // hosting waits for an account
+  ASSERT_TRUE(w.app->open_file_path(open_one.pdf));
+  w.frames();
+  w.app->library->runtime.host_pick = 2;
+  start::host_if_armed(*w.app, picked.pdf);
+  w.frames(4);
+  EXPECT_TRUE(std::holds_alternative<mode::LocalDocument>(w.app->mode)) << "the other score is not hosted";
+  EXPECT_EQ(w.app->library->runtime.host_path, std::optional<std::filesystem::path>(picked.pdf)) << "kept";
+  // What an earlier set-up form was left with is not what the score is hosted with: the form is
+  // made afresh for the score, as the share window makes it when it opens over a score.
+  auto& form = w.app->rooms->share->form;
+  form.room_name = "Last week's room";
+  form.read_only_code = true;
+  form.shared_with_code = false;
+  form.set_message("Could not share the room", true);
+  ASSERT_TRUE(w.app->open_file_path(picked.pdf));
+  w.frames();
+  const auto* room = std::get_if<mode::Room>(&w.app->mode);
+  ASSERT_TRUE(room) << "hosted once it is the open score";
+  EXPECT_TRUE(room->hosted);
+  EXPECT_EQ(w.app->document_path(), picked.pdf);
+  EXPECT_FALSE(w.app->library->runtime.host_path);
+  EXPECT_EQ(form.room_name, rooms_frame::room_share::default_room_name(picked.pdf));
+  EXPECT_EQ(room->name, form.room_name);
+  EXPECT_TRUE(form.shared_with_code);
+  EXPECT_FALSE(form.read_only_code);
+  EXPECT_NE(form.message, std::optional<std::string>("Could not share the room")) << "the old message is gone";
+  EXPECT_FALSE(w.app->rooms->share->escape_guard) << "hosting at once raises no escape guard";
+}
+
 // A picture picked to host is kept while it becomes a PDF beside it, then hosted as that PDF.
 TEST(AppRoomsStart, APicturePickedToHostIsHostedOnceItIsAPdf) {
   ASSERT_TRUE(test_support::require_tool("convert"));

@@ -1,6 +1,7 @@
 // The piano and bowed-string stamps: dial picks, flips, double clicks, undo steps, moving.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -9,6 +10,7 @@
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/piano_interactive.hpp"
 #include "client/src/tools/record_io.hpp"
+#include "client/src/tools/violin_stamp.hpp"
 #include "platform/src/crdt/undo.hpp"
 
 namespace it = client::instrument_tools;
@@ -205,8 +207,8 @@ TEST(StampMoves, PageCarryAndUnclampedX) {
       auto txn = f.doc.transact_mut();
       tl::piano_stamp::move_in(*txn, f.state.piano_stamps, p, 0.1f, 0.1f, 5);
       tl::piano_stamp::move_in(*txn, f.state.piano_stamps, "piano-missing", 0.1f, 0.1f, 5);
-      it::violin_stamp::move_in(*txn, f.state.violin_stamps, v, 0.1f, 0.1f, 5);
-      it::violin_stamp::move_in(*txn, f.state.violin_stamps, "violin-missing", 0.1f, 0.1f, 5);
+      tl::violin_stamp::move_in(*txn, f.state.violin_stamps, v, 0.1f, 0.1f, 5);
+      tl::violin_stamp::move_in(*txn, f.state.violin_stamps, "violin-missing", 0.1f, 0.1f, 5);
     }
     const auto rp = f.piano(p);
     const auto rv = f.violin(v);
@@ -246,6 +248,38 @@ TEST(ViolinStamps, ClickPlacesFlipsAndRefuses) {
   const auto string = it::violin_stamp_click(f.t, rem, 0, 2, {0.8f, 0.8f}, w, h, s);
   ASSERT_TRUE(string);
   EXPECT_EQ(f.violin(*string)->symbol, vs::ViolinSymbol::StringI);
+}
+
+// The hit test the page's tools and the selection share: a stamp is found on its own page, under
+// the pointer, by its own family's filter or by the any-family one.
+TEST(ViolinStamps, HitTestFiltersByFamilyAndPage) {
+  Fixture f;
+  const auto bow = it::place_violin_stamp(f.t, 1, vs::ViolinSymbol::DownBow, {0.5f, 0.5f});
+  const auto string = it::place_violin_stamp(f.t, 1, vs::ViolinSymbol::SulG, {0.5f, 0.5f});
+  struct Case {
+    uint16_t page;
+    uint8_t family;
+    it::Vec2 pos;
+    std::vector<std::string> want;
+  };
+  for (const Case& c : {Case{1, 0, {0.5f, 0.5f}, {bow}}, Case{1, 2, {0.5f, 0.5f}, {string}},
+                        Case{1, 1, {0.5f, 0.5f}, {}}, Case{1, tl::violin_stamp::kAnyFamily, {0.5f, 0.5f}, {bow, string}},
+                        Case{0, tl::violin_stamp::kAnyFamily, {0.5f, 0.5f}, {}},
+                        Case{1, tl::violin_stamp::kAnyFamily, {0.9f, 0.9f}, {}}}) {
+    auto txn = f.doc.transact();
+    std::vector<std::string> got;
+    for (const auto& r : tl::violin_stamp::violin_stamps_at(*txn, c.page, c.family, c.pos, 500, 800, 1))
+      got.push_back(r.id);
+    std::sort(got.begin(), got.end());
+    auto want = c.want;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want) << int(c.page) << " " << int(c.family);
+    const auto first = tl::violin_stamp::violin_stamp_at(*txn, c.page, c.family, c.pos, 500, 800, 1);
+    EXPECT_EQ(first.has_value(), !want.empty());
+    if (first) {
+      EXPECT_NE(std::find(want.begin(), want.end(), first->id), want.end());
+    }
+  }
 }
 
 TEST(ViolinStamps, DoubleClickLeavesOneUpBow) {

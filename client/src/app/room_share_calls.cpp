@@ -192,6 +192,11 @@ void trigger_share_room(PdfViewerApp& app) {
   });
 }
 
+void host_open_score(PdfViewerApp& app) {
+  with_window(app, [&](RoomsState& r, commands::Commands&) { rs::reset_form(*r.share, window_inputs(app)); });
+  confirm_share_room(app, {rs::default_room_name(app.document_path()), true, false, {}, {}});
+}
+
 void trigger_open_room_window(PdfViewerApp& app) {
   trigger_share_room(app);
   // Opened from the menus or the room key, the window keeps no escape guard.

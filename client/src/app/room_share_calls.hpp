@@ -53,6 +53,9 @@ void room_hosted(PdfViewerApp& app, const std::string& code, const std::string& 
 void confirm_share_room(PdfViewerApp& app, const ::client::rooms::share::action::Confirm& choices);
 // Opens the window: the set-up form over a local document, the live panel in a room.
 void trigger_share_room(PdfViewerApp& app);
+// The open local score hosted at once as a room open to anyone with its code, the set-up form
+// made afresh for it first (without opening the window).
+void host_open_score(PdfViewerApp& app);
 // The room window opened from the menus and the rail's room key: as trigger_share_room (but for
 // the escape guard, which it leaves down), and in a room a signed-in user's room invitations asked
 // for again, for the window shows them.

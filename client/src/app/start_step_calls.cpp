@@ -51,7 +51,6 @@ class AppStartCalls final : public StartCalls {
  public:
   explicit AppStartCalls(PdfViewerApp& app) : app_(app) {}
   std::optional<std::filesystem::path> document_path() const override { return app_.document_path(); }
-  bool converting_picture() const override { return app_.documents->picture.converting; }
   std::optional<std::string> open_score(const std::filesystem::path& path) override {
     if (auto opened = app_.open_file_path(path); !opened) return opened.error();
     return std::nullopt;
@@ -66,9 +65,8 @@ class AppStartCalls final : public StartCalls {
   }
   void answer_invitation(std::int64_t id, bool accept) override { account::answer_invitation(app_, id, accept); }
   void delete_room_for_everyone(const std::string& code) override { account::delete_room_for_everyone(app_, code); }
-  void host_open_score() override {
-    room_share::confirm_share_room(app_, {::client::rooms_frame::room_share::default_room_name(app_.document_path()), true, false, {}, {}});
-  }
+  void host_open_score() override { room_share::host_open_score(app_); }
+  void share_open_score() override { room_share::trigger_share_room(app_); }
   std::optional<std::uint64_t> upload_picture(const std::string& name, std::uint32_t width, std::uint32_t height,
                                               std::vector<std::uint8_t> rgba, bool linear) override {
     return board_calls::upload_picture(app_, name, width, height, std::move(rgba), linear);
@@ -122,7 +120,7 @@ class AppStart final : public ::client::start_page::start::Host {
 }
 
 void host_if_armed(PdfViewerApp& app, const std::filesystem::path& path) {
-  host_if_armed(*app.start, app.document_path(), app.documents->picture.converting, path);
+  host_if_armed(*app.start, path);
 }
 
 bool library_pick_armed(const PdfViewerApp& app) { return library_pick_armed(*app.start); }

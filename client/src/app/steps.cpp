@@ -575,12 +575,6 @@ void carry_out(PdfViewerApp& app, const da::LibraryAction& action) {
   with_library(app, [&](LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out) {
     library_window::carry_out(w, in, out, action);
   });
-  // The score copied to a room has been asked to open by now: the room is kept for it only when
-  // it is the open document or a picture still being turned into one.
-  if (std::holds_alternative<da::action::CopyToRoom>(action))
-    with_library(app, [](LibraryWindowState& w, const LibraryInputs& in, commands::Commands&) {
-      library_window::keep_room_setup_if_opened(w, in);
-    });
 }
 
 // The window's step sees the others through what is gathered for it when it runs; the start

@@ -60,7 +60,7 @@ void LibraryDispatch::operator()(const action::ExportSetlist& a) {
 
 void LibraryDispatch::operator()(const action::CopyToRoom& a) {
   // The score opens by a queued command, after this returns: the frame offers the room once the
-  // score is the open document, or forgets it when the score did not open.
+  // score is the open document of a local score, and keeps it asked until then.
   auto path = open_by_id(a.id);
   r.room_setup_path = path ? std::optional<fs::path>(*path) : std::nullopt;
 }

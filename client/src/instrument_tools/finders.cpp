@@ -13,6 +13,7 @@
 #include "client/src/instrument_tools/violin_stamp_tool.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/piano_interactive.hpp"
+#include "client/src/tools/violin_stamp.hpp"
 
 namespace client::instrument_tools {
 
@@ -44,7 +45,8 @@ void fill_hit_finders(tools::HitFinders& f) {
   };
   f.violin_stamps_at = [](const crdt::Doc&, const crdt::ReadTxn& txn, uint16_t page, const tools::HitPoint& p) {
     std::vector<tools::StampCandidate> out;
-    for (auto& r : violin_stamps_at(txn, page, kAnyFamily, {p.x, p.y}, p.W, p.H, p.scale))
+    for (auto& r : tools::violin_stamp::violin_stamps_at(txn, page, tools::violin_stamp::kAnyFamily, {p.x, p.y}, p.W,
+                                                          p.H, p.scale))
       out.push_back({tools::selected::ViolinStamp{r.id}, r.author, {r.pos[0] * p.W, r.pos[1] * p.H}});
     return out;
   };
@@ -108,7 +110,7 @@ MoveOther instrument_move_other(crdt::Doc& doc, sidecar::SidecarState& state, ui
           case SelKind::ViolinHarmonic: violin_harmonic::move_in(txn, state.violin_harmonics, item.id(), du, dv); return;
           case SelKind::PianoMark: tools::piano_interactive::move_in(txn, state.piano_marks, item.id(), du, dv, page_count); return;
           case SelKind::ViolinStamp:
-            violin_stamp::move_in(txn, state.violin_stamps, item.id(), du, dv, page_count);
+            tools::violin_stamp::move_in(txn, state.violin_stamps, item.id(), du, dv, page_count);
             return;
           case SelKind::HairpinGuideStart:
             hairpin_guide::move_in(txn, state.hairpin_guides, item.id(), hg::HairpinPart::Start, du, dv);

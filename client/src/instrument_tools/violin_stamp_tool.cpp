@@ -4,10 +4,9 @@
 #include "client/src/instrument_tools/instrument_edits.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/mark_kinds.hpp"
-#include "client/src/tools/paged_move.hpp"
 #include "client/src/tools/record_io.hpp"
 #include "client/src/tools/view_frame.hpp"
-#include "shared/src/violin_stamp/stamp_layout.hpp"
+#include "client/src/tools/violin_stamp.hpp"
 
 namespace client::instrument_tools {
 
@@ -89,32 +88,6 @@ bool set_violin_stamp_symbol(StampTarget& t, std::string_view id, vs::ViolinSymb
   return true;
 }
 
-std::vector<vs::ViolinStampData> violin_stamps_at(const crdt::ReadTxn& txn, uint16_t page, uint8_t family, Vec2 pos,
-                                                  float w, float h, float scale) {
-  std::vector<vs::ViolinStampData> out;
-  const auto map = txn.get_map(tools::kinds::violin_stamp.map);
-  if (!map) return out;
-  // Sorted keys: the same click finds the same mark first every time.
-  for (const auto& key : map->keys(txn)) {
-    const crdt::Value* value = map->get(txn, key);
-    if (!value || !value->is_bytes()) continue;
-    const crdt::Value& v = *value;
-    auto r = tools::view_frame::decode<vs::ViolinStampData>(v.as_bytes());
-    if (!r || r->page_index != page) continue;
-    if (family != kAnyFamily && static_cast<uint8_t>(vs::family(r->symbol)) != family) continue;
-    if (!vs::hit(r->symbol, r->pos[0] * w, r->pos[1] * h, r->size * scale, pos[0] * w, pos[1] * h)) continue;
-    out.push_back(std::move(*r));
-  }
-  return out;
-}
-
-std::optional<vs::ViolinStampData> violin_stamp_at(const crdt::ReadTxn& txn, uint16_t page, uint8_t family, Vec2 pos,
-                                                   float w, float h, float scale) {
-  auto all = violin_stamps_at(txn, page, family, pos, w, h, scale);
-  if (all.empty()) return std::nullopt;
-  return std::move(all.front());
-}
-
 std::optional<std::string> violin_stamp_click(StampTarget& t, ViolinRemembered& rem, uint16_t page, uint8_t family,
                                               Vec2 pos, float w, float h, float scale) {
   rem.last_click.reset();
@@ -122,7 +95,7 @@ std::optional<std::string> violin_stamp_click(StampTarget& t, ViolinRemembered& 
   std::optional<vs::ViolinStampData> hit;
   {
     auto txn = t.doc.transact();
-    hit = violin_stamp_at(*txn, page, family, pos, w, h, scale);
+    hit = tools::violin_stamp::violin_stamp_at(*txn, page, family, pos, w, h, scale);
   }
   if (!hit) {
     auto id = place(t, page, rem.symbol[family], pos);
@@ -142,7 +115,7 @@ std::optional<std::string> violin_stamp_double_click(StampTarget& t, ViolinRemem
   std::optional<vs::ViolinStampData> hit;
   {
     auto txn = t.doc.transact();
-    hit = violin_stamp_at(*txn, page, 0, pos, w, h, scale);
+    hit = tools::violin_stamp::violin_stamp_at(*txn, page, 0, pos, w, h, scale);
   }
   const auto last = std::move(rem.last_click);
   rem.last_click.reset();
@@ -156,11 +129,6 @@ std::optional<std::string> violin_stamp_double_click(StampTarget& t, ViolinRemem
   }
   if (bow_symbol(hit->symbol) && flip(t, hit->id)) return hit->id;
   return std::nullopt;
-}
-
-void violin_stamp::move_in(crdt::TransactionMut& txn, sidecar::ById<vs::ViolinStampData>& stamps, std::string_view id,
-                           float dx, float dy, uint16_t page_count) {
-  tools::move_paged_record_in(txn, tools::kinds::violin_stamp.map, stamps, id, dx, dy, page_count);
 }
 
 }  // namespace client::instrument_tools

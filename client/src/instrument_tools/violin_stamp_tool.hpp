@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "client/src/instrument_tools/stamp_dials.hpp"
 #include "shared/src/violin_stamp/violin_stamp.hpp"
@@ -14,8 +13,6 @@
 namespace client::instrument_tools {
 
 namespace vs = ::shared::violin_stamp;
-
-inline constexpr uint8_t kAnyFamily = 255;
 
 // The id the last single click placed or flipped, and whether it placed it.
 struct ViolinStampClick {
@@ -44,25 +41,11 @@ bool flip_violin_stamp(StampTarget& t, std::string_view id);
 // the user may not change.
 bool set_violin_stamp_symbol(StampTarget& t, std::string_view id, vs::ViolinSymbol symbol);
 
-// The stamps of the page under a page fraction, of one family (`kAnyFamily`: every family); the
-// page shown `w` × `h` at `scale`. The first one hit, in the map's key order.
-std::vector<vs::ViolinStampData> violin_stamps_at(const platform::crdt::ReadTxn& txn, uint16_t page, uint8_t family,
-                                                  Vec2 pos, float w, float h, float scale);
-std::optional<vs::ViolinStampData> violin_stamp_at(const platform::crdt::ReadTxn& txn, uint16_t page, uint8_t family,
-                                                   Vec2 pos, float w, float h, float scale);
-
 // A single click of a family's tool; records the last click. Returns the id placed or flipped.
 std::optional<std::string> violin_stamp_click(StampTarget& t, ViolinRemembered& rem, uint16_t page, uint8_t family,
                                               Vec2 pos, float w, float h, float scale);
 // A double click with the bowing tool (it follows the single click of the same gesture).
 std::optional<std::string> violin_stamp_double_click(StampTarget& t, ViolinRemembered& rem, ToolType tool,
                                                      uint16_t page, Vec2 pos, float w, float h, float scale);
-
-namespace violin_stamp {
-// The stamp moved by (dx, dy) page fractions, across pages where it leaves its page's top or
-// bottom, written in the caller's transaction and copied into the sidecar's stamps.
-void move_in(platform::crdt::TransactionMut& txn, sidecar::ById<vs::ViolinStampData>& stamps, std::string_view id,
-             float dx, float dy, uint16_t page_count);
-}  // namespace violin_stamp
 
 }  // namespace client::instrument_tools

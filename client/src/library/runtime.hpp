@@ -37,8 +37,10 @@ struct LibraryRuntime {
   // whose library is open, again after a change of user.
   std::unique_ptr<ThumbnailCache> thumbnails;
   std::optional<shared::library::SetlistPlayback> playback;
+  // The two scores the library asked to host, each waiting until it is the open document of a
+  // local score: a score copied to a room, offered the room's share window; the score chosen
+  // while a host pick was armed, hosted as a room at once.
   std::optional<std::filesystem::path> room_setup_path;
-  // The score chosen while a host pick was armed: hosted as a room once it is the open document.
   std::optional<std::filesystem::path> host_path;
   // The forScore import dialog, from the source's inspection until the dialog closes.
   std::optional<ForscoreImportState> forscore_import;

@@ -286,9 +286,6 @@ void step(LibraryWindowState& w, const LibraryInputs& in, Commands& out, platfor
 
 void dialogs_step(LibraryWindowState& w, const LibraryInputs& in, Commands& out, platform::shell::Frame& f) {
   if (!manager(w, in)) return;
-  // Before the prologue and the commands: a score copied to a room opens in a commands step, and
-  // is offered its room in the first frame after that in which it is the open document.
-  follow_room_setup(w, in, out, f);
   if (!f.imgui()) return;
   take_hub_answers(w, in, out);
   if (!w.runtime.forscore_import) w.forscore_layout = {};

@@ -126,10 +126,6 @@ void start_playback(LibraryWindowState& w, const LibraryInputs& in, commands::Co
 void show_library_hub(LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out,
                       library::LibraryCategory category);
 
-// A score copied to a room has been asked to open: the room stays asked for only when the score
-// is now the open document, or a picture still being turned into one.
-void keep_room_setup_if_opened(LibraryWindowState& w, const LibraryInputs& in);
-
 // What the window's frame step is bound to when it is installed: the read view of the others
 // (gathered each time the step runs), the application's command queue, and the call that carries
 // out at once what the window queued there from a position on, in the frame that asked.

@@ -73,40 +73,13 @@ void carry_out_command(LibraryWindowState& w, const LibraryInputs& in, Commands&
 void follow_pending_page(LibraryWindowState& w, const LibraryInputs& in, Commands& out, platform::shell::Frame& f) {
   // A start page the open score has is turned to as soon as the page is there; one beyond its
   // pages stays waiting (the score is still coming in, or another one opens).
-  if (w.runtime.pending_page && in.local_document && *w.runtime.pending_page < in.page_count) {
+  if (w.runtime.pending_page && *w.runtime.pending_page < in.page_count) {
     // It is the current page at once, with a scroll to it, as a page turned to.
     out.push(commands::Command::ScrollToPage,
              commands::PageScroll{*w.runtime.pending_page, commands::PageMove::Turn});
     w.runtime.pending_page.reset();
     f.request_repaint();
-  } else if (w.runtime.pending_page && in.on_dashboard && !in.converting) {
-    w.runtime.pending_page.reset();  // the score did not open
   }
-}
-
-namespace {
-
-// Whether the score at `path` is the open document, or the PDF made of it when it is a picture.
-bool is_open_document(const LibraryInputs& in, const std::filesystem::path& path) {
-  return in.local_document && in.open_document &&
-         (*in.open_document == path || *in.open_document == std::filesystem::path(path).replace_extension("pdf"));
-}
-
-}  // namespace
-
-void keep_room_setup_if_opened(LibraryWindowState& w, const LibraryInputs& in) {
-  std::optional<std::filesystem::path>& asked = w.runtime.room_setup_path;
-  if (asked && !in.converting && !is_open_document(in, *asked)) asked.reset();
-}
-
-void follow_room_setup(LibraryWindowState& w, const LibraryInputs& in, Commands& out, platform::shell::Frame& f) {
-  // A score copied to a room is offered a room once it is the open document; a picture being
-  // turned into a PDF is waited for, as the PDF made of it.
-  std::optional<std::filesystem::path>& asked = w.runtime.room_setup_path;
-  if (!asked || in.converting || !is_open_document(in, *asked)) return;
-  out.push(commands::Command::ShareRoom);
-  f.request_repaint();
-  asked.reset();
 }
 
 }  // namespace client::library_window

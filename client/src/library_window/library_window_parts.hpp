@@ -38,10 +38,9 @@ void toast(Commands& out, std::string text);
 void make_thumbnails(LibraryWindowState& w);
 // The same, with the board's store for their textures as this frame's inputs give it.
 void follow_thumbnails(LibraryWindowState& w, const LibraryInputs& in);
-// The page a score was opened at, shown once all its pages are in; dropped when it did not open.
+// The page a score was opened at, turned to in the first frame in which the board has it; it
+// waits until then, whatever the window shows meanwhile.
 void follow_pending_page(LibraryWindowState& w, const LibraryInputs& in, Commands& out, platform::shell::Frame& f);
-// A score copied to a room: the room's share window once the score is open.
-void follow_room_setup(LibraryWindowState& w, const LibraryInputs& in, Commands& out, platform::shell::Frame& f);
 
 // library_window_start.cpp:
 // What the hub asked for when the start page drew it earlier in this frame, carried out now; the

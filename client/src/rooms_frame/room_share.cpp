@@ -68,6 +68,8 @@ start_page::QrTextures& qr_textures(RoomShareWindow& w, const ShareWindowInputs&
   return *w.qr;
 }
 
+}  // namespace
+
 void reset_form(RoomShareWindow& w, const ShareWindowInputs& in) {
   w.form.room_name = default_room_name(in.document_path);
   w.form.shared_with_code = true;
@@ -75,8 +77,6 @@ void reset_form(RoomShareWindow& w, const ShareWindowInputs& in) {
   w.form.message.reset();
   w.form.message_is_error = false;
 }
-
-}  // namespace
 
 OwnedState<RoomShareWindow> make_window() { return OwnedState<RoomShareWindow>(new RoomShareWindow()); }
 

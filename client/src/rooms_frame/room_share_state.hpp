@@ -66,6 +66,9 @@ std::string default_room_name(const std::optional<std::filesystem::path>& path);
 // its answers make and the queue of what it asks of them.
 void render_room_window(RoomsState& r, const ShareWindowInputs& in, ShareCalls& calls, commands::Commands& out,
                         platform::shell::Frame& f);
+// The set-up form made afresh for the open score: its room named as the score, shared by code,
+// not read-only, no message.
+void reset_form(RoomShareWindow& w, const ShareWindowInputs& in);
 // Opens the window (the set-up form over a local document, the live panel in a room), asks a
 // signed-in user's hosted workshops again and raises its escape guard.
 void trigger_share_room(RoomShareWindow& w, const ShareWindowInputs& in, commands::Commands& out);

@@ -222,29 +222,34 @@ void host_picked_score(StartPageState& s, StartCalls& calls, commands::Commands&
                        const std::filesystem::path& path) {
   s.runtime->host_pick = 2;
   open(calls, out, path);
-  host_if_armed(s, calls.document_path(), calls.converting_picture(), path);
+  host_if_armed(s, path);
 }
 
-void host_if_armed(StartPageState& s, const std::optional<std::filesystem::path>& open, bool converting,
-                   const std::filesystem::path& path) {
+void host_if_armed(StartPageState& s, const std::filesystem::path& path) {
   const std::uint8_t armed = std::exchange(s.runtime->host_pick, 0);
-  if (armed == 0) return;
-  std::filesystem::path as_pdf = path;
-  as_pdf.replace_extension("pdf");
-  if (converting || (open && (*open == path || *open == as_pdf)))
-    s.runtime->host_path = path;
-  else
-    s.runtime->host_path.reset();
+  if (armed != 0) s.runtime->host_path = path;
 }
+
+namespace {
+
+// A request of the library to host a score, taken (cleared) when that score is the open document
+// of a local score, or the PDF made of it when it is a picture.
+bool take_when_open(std::optional<std::filesystem::path>& asked, const StartInputs& in,
+                    const std::optional<std::filesystem::path>& open) {
+  if (!asked || !in.local_document || !open) return false;
+  std::filesystem::path as_pdf = *asked;
+  as_pdf.replace_extension("pdf");
+  if (*open != *asked && *open != as_pdf) return false;
+  asked.reset();
+  return true;
+}
+
+}  // namespace
 
 void host_pending_score(StartPageState& s, const StartInputs& in, StartCalls& calls) {
-  if (!s.runtime->host_path || !in.local_document) return;
   const auto open = calls.document_path();
-  std::filesystem::path as_pdf = *s.runtime->host_path;
-  as_pdf.replace_extension("pdf");
-  if (!open || (*open != *s.runtime->host_path && *open != as_pdf)) return;
-  s.runtime->host_path.reset();
-  calls.host_open_score();
+  if (take_when_open(s.runtime->room_setup_path, in, open)) calls.share_open_score();
+  if (take_when_open(s.runtime->host_path, in, open)) calls.host_open_score();
 }
 
 // How many of the people met in rooms the start page shows.

@@ -113,8 +113,6 @@ class StartCalls {
   virtual ~StartCalls() = default;
   // The open score's file (none without one), read when asked: opening a score changes it.
   virtual std::optional<std::filesystem::path> document_path() const = 0;
-  // Whether a picture opened is being made a PDF (the score's path is not set yet).
-  virtual bool converting_picture() const = 0;
   // Opens a score; the reason it did not open, or none.
   virtual std::optional<std::string> open_score(const std::filesystem::path& path) = 0;
   // The File menu's road: the desktop's dialog, or the queued path of a scripted run.
@@ -132,6 +130,8 @@ class StartCalls {
   virtual void delete_room_for_everyone(const std::string& code) = 0;
   // The open score hosted as a room open to anyone with its code.
   virtual void host_open_score() = 0;
+  // The room-share window opened over the open score, its form set for it.
+  virtual void share_open_score() = 0;
   // A picture the page draws, uploaded to the program's texture store (RGBA rows, not
   // premultiplied); none without a store.
   virtual std::optional<std::uint64_t> upload_picture(const std::string& name, std::uint32_t width,
@@ -152,14 +152,15 @@ void apply_dashboard_action(StartPageState& s, const StartInputs& in, StartCalls
 // The deletion confirmed: the room leaves this device's history (the server's deletion needs the
 // account service); the undo strip goes when it named this room.
 void confirm_room_delete(StartPageState& s, const StartInputs& in, StartCalls& calls);
-// A score was opened for the create-room prompt (`open` the score open now; `converting` while
-// a picture opened becomes a PDF beside it): it is kept to host once it is the open document.
-void host_if_armed(StartPageState& s, const std::optional<std::filesystem::path>& open, bool converting,
-                   const std::filesystem::path& path);
+// A score was asked to open for the create-room prompt: it is kept to host once it is the open
+// document, or the PDF made of it when it is a picture.
+void host_if_armed(StartPageState& s, const std::filesystem::path& path);
 // The score picked in the file dialog of the create-room prompt: opened, and hosted once open.
 void host_picked_score(StartPageState& s, StartCalls& calls, frame::commands::Commands& out,
                        const std::filesystem::path& path);
-// Hosts the pending score once it is open, as a room open to anyone with its code.
+// The library's two host requests, each carried out once its score is the open document of a
+// local score and kept until then: the score copied to a room opens the room's share window, the
+// score picked to host is hosted at once as a room open to anyone with its code.
 void host_pending_score(StartPageState& s, const StartInputs& in, StartCalls& calls);
 // Whether the create-room prompt waits for a score picked from the library, and that wait given
 // up: whether the prompt waited (it waits no more).

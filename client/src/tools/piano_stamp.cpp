@@ -5,7 +5,7 @@
 #include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/paged_move.hpp"
 #include "client/src/tools/record_io.hpp"
-#include "client/src/tools/view_frame.hpp"
+#include "client/src/tools/stamp_hits.hpp"
 
 namespace client::tools::piano_stamp {
 
@@ -14,29 +14,17 @@ namespace ps = ::shared::piano_stamp;
 
 std::vector<ps::PianoStampData> piano_stamps_at(const crdt::ReadTxn& txn, uint16_t page, PianoKindFilter filter,
                                                 Vec2 pos, float w, float h, float scale) {
-  std::vector<ps::PianoStampData> out;
-  const auto map = txn.get_map(kinds::piano_stamp.map);
-  if (!map) return out;
   const Vec2 pointer{pos[0] * w, pos[1] * h};
-  // Sorted keys: the same click finds the same mark first every time.
-  for (const auto& key : map->keys(txn)) {
-    const crdt::Value* value = map->get(txn, key);
-    if (!value || !value->is_bytes()) continue;
-    auto r = view_frame::decode<ps::PianoStampData>(value->as_bytes());
-    if (!r || r->page_index != page) continue;
-    const bool finger = ps::is_finger(r->symbol);
-    if ((filter == PianoKindFilter::Fingers && !finger) || (filter == PianoKindFilter::Pedals && finger)) continue;
-    if (!r->hit({r->pos[0] * w, r->pos[1] * h}, r->size * scale, pointer)) continue;
-    out.push_back(std::move(*r));
-  }
-  return out;
+  return records_hit<ps::PianoStampData>(txn, kinds::piano_stamp.map, page, [&](const ps::PianoStampData& r) {
+    const bool finger = ps::is_finger(r.symbol);
+    if ((filter == PianoKindFilter::Fingers && !finger) || (filter == PianoKindFilter::Pedals && finger)) return false;
+    return r.hit({r.pos[0] * w, r.pos[1] * h}, r.size * scale, pointer);
+  });
 }
 
 std::optional<ps::PianoStampData> piano_stamp_at(const crdt::ReadTxn& txn, uint16_t page, PianoKindFilter filter,
                                                  Vec2 pos, float w, float h, float scale) {
-  auto all = piano_stamps_at(txn, page, filter, pos, w, h, scale);
-  if (all.empty()) return std::nullopt;
-  return std::move(all.front());
+  return first_hit(piano_stamps_at(txn, page, filter, pos, w, h, scale));
 }
 
 void move_in(crdt::TransactionMut& txn, sidecar::ById<ps::PianoStampData>& stamps, std::string_view id, float dx,
