@@ -471,6 +471,17 @@ void page(PdfViewerApp& app, canvas::paint::MarkupInput& markup) {
   });
 }
 
+void off_board_page(PdfViewerApp& app, canvas::paint::MarkupInput& markup) {
+  // Only a text or comment being typed acts on a page off the board; with none open on it the
+  // pass would do nothing there, so it is not set up for every page the board lays out.
+  const OverlaysState& o = state(app);
+  const std::uint16_t page = markup.placement.page_index;
+  if (!(o.text.open && o.text.page == page) && !(o.composer.open && o.composer.page == page) &&
+      !o.composer.editing_id)
+    return;
+  app::command_step::asking(app, *app.commands, [&](commands::Commands&) { app.page_overlays(markup); });
+}
+
 void notation_ghost(PdfViewerApp& app, const canvas::paint::PagePlacement& placement, const theme::Rect& shown) {
   // Only the notation tool has a mark to show: the other tools read nothing here.
   if (parts::tool_in_hand(app) != tools::ToolType::NotationStamp) return;
