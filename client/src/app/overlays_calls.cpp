@@ -472,13 +472,13 @@ void page(PdfViewerApp& app, canvas::paint::MarkupInput& markup) {
 }
 
 void off_board_page(PdfViewerApp& app, canvas::paint::MarkupInput& markup) {
-  // Only a text or comment being typed acts on a page off the board; with none open on it the
-  // pass would do nothing there, so it is not set up for every page the board lays out.
+  // Only a text or a new comment being typed acts on a page off the board; with none open on it
+  // the pass would do nothing there, so it is not set up for every page the board lays out. (The
+  // edit of a stored comment names no page: finding it would read the shown comments once for
+  // every page off the board, every frame.)
   const OverlaysState& o = state(app);
   const std::uint16_t page = markup.placement.page_index;
-  if (!(o.text.open && o.text.page == page) && !(o.composer.open && o.composer.page == page) &&
-      !o.composer.editing_id)
-    return;
+  if (!(o.text.open && o.text.page == page) && !(o.composer.open && o.composer.page == page)) return;
   app::command_step::asking(app, *app.commands, [&](commands::Commands&) { app.page_overlays(markup); });
 }
 
