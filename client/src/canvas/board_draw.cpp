@@ -188,10 +188,8 @@ void board_page_body(BoardPageArea& area, const BoardPageItem& item, const Rect&
   if (!meets(item.shown, visible) && !holds_drag(item.page)) {
     if (!item.band && area.follows) follow_page(area, item.page, item.full, visible);
     ++drawn.bodies_off_board;
-    if (in.doc != nullptr && in.seams != nullptr && in.off_board_page) {
-      paint::MarkupInput markup = page_markup(in, item, visible);
-      in.off_board_page(markup);
-    }
+    if (in.doc != nullptr && in.seams != nullptr && in.off_board_page)
+      in.off_board_page(item.page, [&] { return page_markup(in, item, visible); });
     return;
   }
   // The search's hits over the page image; the current one is centred when the search asks for
