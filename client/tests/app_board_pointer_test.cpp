@@ -368,5 +368,53 @@ TEST_F(AppDocumentsTest, ATypedTextDoesNotMoveWhenItIsStored) {
   h.run_frames_until_idle(*app, 3);
 }
 
+// Words typed into a text or a comment while the wheel has taken its page off the board go in
+// with the rest: the input keeps the keyboard while its page is away and stands there again when
+// the page comes back.
+TEST_F(LongScoreBoardTest, WordsTypedWhileTheirPageIsOffTheBoardGoIn) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = open_long_score(h);
+  ASSERT_NE(app, nullptr);
+  app->history->config.username = "ann";
+  for (const tools::ToolType tool : {tools::ToolType::Text, tools::ToolType::Comment}) {
+    const char* what = tool == tools::ToolType::Text ? "a text" : "a comment";
+    auto typed = [&]() -> const std::string& {
+      return tool == tools::ToolType::Text ? app->overlays->text.buffer : app->overlays->composer.buffer;
+    };
+    auto open = [&] { return tool == tools::ToolType::Text ? app->overlays->text.open : app->overlays->composer.open; };
+    app->chrome->current_tool = tool;
+    h.run_frames_until_idle(*app, 3);
+    frame_testing::click_in_frames(h, *app, on_page(*app, 0, 0.3f, 0.3f));
+    ASSERT_TRUE(open()) << what;
+    h.text("ab");
+    h.run_frames_until_idle(*app, 3);
+    // The wheel over the page, left of the input, until page 0 has left the board.
+    h.move_pointer(on_page(*app, 0, 0.1f, 0.8f));
+    h.run_frame(*app);
+    int wheel = 0;
+    while (wheel < 80 && app->board->drawn.page_rects[0].max.y >= app->board->canvas.viewport->min.y) {
+      h.scroll({0, -1});
+      h.run_frame(*app);
+      ++wheel;
+    }
+    ASSERT_LT(app->board->drawn.page_rects[0].max.y, app->board->canvas.viewport->min.y) << what;
+    h.text("cd");
+    h.run_frames_until_idle(*app, 3);
+    EXPECT_TRUE(open()) << what;
+    EXPECT_EQ(typed(), "abcd") << what << ": typed while the page is off the board";
+    for (int i = 0; i < wheel + 4; ++i) {
+      h.scroll({0, 1});
+      h.run_frame(*app);
+    }
+    h.run_frames_until_idle(*app, 3);
+    h.text("e");
+    h.run_frames_until_idle(*app, 3);
+    EXPECT_EQ(typed(), "abcde") << what << ": and on once it is back";
+    h.tap_key(sh::Key::Escape);
+    h.run_frames_until_idle(*app, 4);
+    ASSERT_FALSE(open()) << what;
+  }
+}
+
 }  // namespace
 }  // namespace client::app::documents_test

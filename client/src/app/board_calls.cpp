@@ -498,6 +498,9 @@ class AppCanvas final : public ::client::board::CanvasCalls {
     instrument_steps::install_instrument_layers(app::instrument_calls::deps(app_), markup);
     ticks::install_transposition_layer(app_, markup);
   }
+  void off_board_page(std::size_t page, const std::function<canvas::paint::MarkupInput()>& markup) const override {
+    overlays::off_board_page(app_, page, markup);
+  }
   void page_cursors(const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
                     ImDrawList* dl) const override {
     overlays::page_cursors(app_, placement, shown, dl);

@@ -471,6 +471,17 @@ void page(PdfViewerApp& app, canvas::paint::MarkupInput& markup) {
   });
 }
 
+void off_board_page(PdfViewerApp& app, std::size_t page, const std::function<canvas::paint::MarkupInput()>& markup) {
+  // Only a text or a new comment being typed acts on a page off the board; with none open on it
+  // the pass would do nothing there, so it is not set up for every page the board lays out. (The
+  // edit of a stored comment names no page: finding it would read the shown comments once for
+  // every page off the board, every frame.)
+  const OverlaysState& o = state(app);
+  if (!(o.text.open && o.text.page == page) && !(o.composer.open && o.composer.page == page)) return;
+  canvas::paint::MarkupInput m = markup();
+  app::command_step::asking(app, *app.commands, [&](commands::Commands&) { app.page_overlays(m); });
+}
+
 void notation_ghost(PdfViewerApp& app, const canvas::paint::PagePlacement& placement, const theme::Rect& shown) {
   // Only the notation tool has a mark to show: the other tools read nothing here.
   if (parts::tool_in_hand(app) != tools::ToolType::NotationStamp) return;

@@ -98,6 +98,9 @@ void match_presenter_zoom(PdfViewerApp& app, float span);
 // One page inside the board's window, just before its marks are painted: the layers put into
 // their slots, the inputs in place its tools asked for shown.
 void page(PdfViewerApp& app, canvas::paint::MarkupInput& markup);
+// A page off the board: the overlays' pass, for the inputs in place open on it (`markup` makes
+// what the pass is handed).
+void off_board_page(PdfViewerApp& app, std::size_t page, const std::function<canvas::paint::MarkupInput()>& markup);
 // The notation tool's armed mark at the pointer over one page, run by its tools after the pick-up.
 void notation_ghost(PdfViewerApp& app, const canvas::paint::PagePlacement& placement, const theme::Rect& shown);
 // The magic pen's hooks on one page, run by its tools after the pick-up and before the tools;

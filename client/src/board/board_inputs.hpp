@@ -132,6 +132,8 @@ class CanvasCalls {
   virtual bool page_tools(const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
                           std::span<const theme::Rect> page_rects, canvas::paint::MarksInProgress& drawing) const = 0;
   virtual void page_layers(canvas::paint::MarkupInput& markup) const = 0;
+  // The in-place editors of a page off the board, handed what they need by `markup`.
+  virtual void off_board_page(std::size_t page, const std::function<canvas::paint::MarkupInput()>& markup) const = 0;
   virtual void page_cursors(const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
                             ImDrawList* dl) const = 0;
   // A follower's board scrolled to the presenter's framing on a whole page laid out.

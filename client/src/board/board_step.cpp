@@ -490,6 +490,9 @@ void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& cin, 
     return calls.page_tools(placement, shown, page_rects, drawing);
   };
   draw.page_layers = [&calls](canvas::paint::MarkupInput& markup) { calls.page_layers(markup); };
+  draw.off_board_page = [&calls](std::size_t page, const std::function<canvas::paint::MarkupInput()>& markup) {
+    calls.off_board_page(page, markup);
+  };
   draw.page_cursors = [&calls](const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
                                ImDrawList* dl) { calls.page_cursors(placement, shown, dl); };
   draw.presenter_follow = [&calls](std::size_t page, const theme::Rect& full, const theme::Rect& visible) {

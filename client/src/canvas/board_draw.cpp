@@ -128,6 +128,25 @@ bool holds_drag(std::size_t page) {
   return ImGui::GetActiveID() == ImGui::GetID(page_interaction_id(page, std::nullopt).c_str());
 }
 
+// What the painting, the tools and the editors of one page or band are handed: where it stands
+// and how it is turned, and the document its marks are read from.
+paint::MarkupInput page_markup(const BoardDrawInput& in, const BoardPageItem& item, const Rect& visible) {
+  const std::optional<geometry::PageSize> size = reported_size(in.load->sizes, item.page);
+  paint::MarkupInput markup;
+  markup.placement.page_index = static_cast<std::uint16_t>(item.page);
+  markup.placement.page_rect = item.full;
+  markup.placement.visible = visible;
+  markup.placement.scale = page_scale(item.full.width(), size ? displayed_page_width(*size, in.crop) : 0.0f);
+  markup.placement.bands = item.bands;
+  markup.placement.band = item.band_of_page;
+  markup.placement.band_index = item.band;
+  markup.turn = geometry::Rotation::from_degrees(in.crop.rotation_degrees);
+  markup.doc = in.doc;
+  markup.seams = *in.seams;
+  markup.pixels_per_point = in.pixels_per_point;
+  return markup;
+}
+
 // Whether `r` meets the painter's clip area: outside it nothing drawn would show.
 bool meets_clip(const ImDrawList* dl, const Rect& r) {
   const ImVec2 lo = dl->GetClipRectMin(), hi = dl->GetClipRectMax();
@@ -162,12 +181,15 @@ void board_page_body(BoardPageArea& area, const BoardPageItem& item, const Rect&
   BoardDrawn& drawn = *area.drawn;
   ++drawn.page_bodies;
   // A page or band off the board has nothing to draw (its search hits and marks would not show)
-  // and the pointer is over none of it: a whole page runs its follow rules and its body ends there.
-  // A drag begun on its area goes on, though, when the board scrolls it away under it (the wheel
-  // or a pedal while a stroke is drawn): its tools still see the pointer and the release.
+  // and the pointer is over none of it: a whole page runs its follow rules, then its in-place
+  // editors run, and its body ends there. A drag begun on its area goes on, though, when the board
+  // scrolls it away under it (the wheel or a pedal while a stroke is drawn): its tools still see
+  // the pointer and the release.
   if (!meets(item.shown, visible) && !holds_drag(item.page)) {
     if (!item.band && area.follows) follow_page(area, item.page, item.full, visible);
     ++drawn.bodies_off_board;
+    if (in.doc != nullptr && in.seams != nullptr && in.off_board_page)
+      in.off_board_page(item.page, [&] { return page_markup(in, item, visible); });
     return;
   }
   // The search's hits over the page image; the current one is centred when the search asks for
@@ -188,19 +210,7 @@ void board_page_body(BoardPageArea& area, const BoardPageItem& item, const Rect&
   const std::size_t page = item.page;
   const Rect& shown = item.shown;
   const Rect& full = item.full;
-  const std::optional<geometry::PageSize> size = reported_size(in.load->sizes, page);
-  paint::MarkupInput markup;
-  markup.placement.page_index = static_cast<std::uint16_t>(page);
-  markup.placement.page_rect = full;
-  markup.placement.visible = visible;
-  markup.placement.scale = page_scale(full.width(), size ? displayed_page_width(*size, in.crop) : 0.0f);
-  markup.placement.bands = item.bands;
-  markup.placement.band = item.band_of_page;
-  markup.placement.band_index = item.band;
-  markup.turn = geometry::Rotation::from_degrees(in.crop.rotation_degrees);
-  markup.doc = in.doc;
-  markup.seams = *in.seams;
-  markup.pixels_per_point = in.pixels_per_point;
+  paint::MarkupInput markup = page_markup(in, item, visible);
   markup.actions = &drawn.actions;
   if (in.page_tools && in.page_tools(markup.placement, shown, area.page_rects, markup.drawing) && full.width() > 0 &&
       full.height() > 0) {

@@ -152,6 +152,10 @@ struct BoardDrawInput {
   // The overlay layers of a page (comments, pins, tapes, pointers, flashes, part lines, beacons),
   // put into its painting's layer slots just before its marks are painted.
   std::function<void(paint::MarkupInput& markup)> page_layers;
+  // The in-place editors of page `page` or a band of it off the board (it has no tools, marks or
+  // cursors to run there): a text or comment being typed on it keeps its keyboard while it is
+  // away. `markup` makes what its editors are handed, asked for only when one is open on it.
+  std::function<void(std::size_t page, const std::function<paint::MarkupInput()>& markup)> off_board_page;
   // The pointer's look over a page (the ink ring, the tool's badge), drawn after its marks on the
   // board's own draw list; `shown` is the part of the page on screen.
   std::function<void(const paint::PagePlacement& placement, const Rect& shown, ImDrawList* dl)> page_cursors;

@@ -173,6 +173,18 @@ void overlay_pass(OverlaysState& o, const OverlaysPageInputs& in, const PageCall
   steps[8] = [&] {
     if (ov::comment_edit_overlay(o.composer, page_index, full, ccx).document_changed) host.mark_changed();
   };
+  // A page off the board keeps its diagram editors, dials and palette open without showing them
+  // (each would stand at the board's edge or take a click aimed at the board); the text and
+  // comment inputs run there, placed where their page is, so that what is being typed into them
+  // still goes in.
+  const Rect shown = shown_part(full, in.crop);
+  const Rect& visible = m.placement.visible;
+  const bool on_screen = !(shown.max.x < visible.min.x || shown.min.x > visible.max.x || shown.max.y < visible.min.y ||
+                           shown.min.y > visible.max.y);
+  for (std::size_t i = 0; i < steps.size() && !on_screen; ++i)
+    if (const Ov which = ov::editors::kPassOrder[i];
+        which != Ov::TextInput && which != Ov::CommentInput && which != Ov::CommentEdit)
+      steps[i] = nullptr;
   ov::editors::run_pass(steps, o.page_area(page_index).dragged);
   // The text open in place is painted by its editor alone: its stored words under the field would
   // show the old text through the one being typed. Read after the pass, so an edit that ended in
