@@ -167,6 +167,35 @@ TEST(ChromeGui, IslandsReturnTheirContentsValueAndRecordTheirRectangle) {
   EXPECT_TRUE(covers(gui, {plain->min.x, plain->min.y})) << "the bare island is among the islands";
 }
 
+// A framed island's window is its card, and the card's shadow falls below it: the shadow is
+// painted where the window's own clipping would cut it, so it shows under the card and not only
+// in the cut of its rounded corners.
+TEST(ChromeGui, AnIslandsShadowShowsBelowItsCard) {
+  Harness h;
+  ImGuiContext* gui = ImGui::GetCurrentContext();
+  auto body = [&] {
+    begin_frame(gui);
+    show_island(gui, "shadowed", Pivot::LeftTop, {100, 100}, 1, AppTheme::SonataGold, [] {
+      ImGui::Dummy(ImVec2(60, 20));
+      return 0;
+    });
+  };
+  for (int i = 0; i < 3; ++i) h.frame(body);
+  const auto card = rect_of(gui, "shadowed");
+  ASSERT_TRUE(card);
+  const ImGuiWindow* w = ImGui::FindWindowByName("shadowed");
+  ASSERT_NE(w, nullptr);
+  const ImDrawList& dl = *w->DrawList;
+  float lowest_shown = card->max.y;
+  for (const ImDrawCmd& cmd : dl.CmdBuffer) {
+    for (unsigned i = 0; i < cmd.ElemCount; ++i) {
+      const ImVec2 p = dl.VtxBuffer[dl.IdxBuffer[static_cast<int>(cmd.IdxOffset + i)] + cmd.VtxOffset].pos;
+      if (p.y <= cmd.ClipRect.w && p.x >= cmd.ClipRect.x && p.x <= cmd.ClipRect.z) lowest_shown = std::max(lowest_shown, p.y);
+    }
+  }
+  EXPECT_GT(lowest_shown, card->max.y + 6) << "the shadow, 6 points down and blurred, shows below the card";
+}
+
 // Islands lie under ordinary windows: one first shown while a window is open stays under it, and
 // a click on the island's own part does not lift it over the window. Where both lie, the window
 // takes the pointer.

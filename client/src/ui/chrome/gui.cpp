@@ -170,7 +170,11 @@ Rect detail::island_card(AppTheme theme, const std::function<void()>& content) {
   content();
   dl->ChannelsSetCurrent(0);
   const Rect card = window_rect();
+  // The card's window is the card: its shadow, which falls below and beside it, is painted
+  // unclipped, as a window's frame is (clipped, it showed only in the rounded corners' cut).
+  dl->PushClipRectFullScreen();
   if (ImGui::GetStyle().Alpha > 0) theme::paint(dl, theme::card_shapes_rounded(card, theme, 0, kIslandRadius));
+  dl->PopClipRect();
   dl->ChannelsMerge();
   return card;
 }
