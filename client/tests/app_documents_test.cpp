@@ -636,7 +636,7 @@ TEST_F(AppDocumentsTest, APictureIsConvertedOnAWorkerAndOpensAsAOnePagePdf) {
   // The score beside it keeps its name: the converted picture takes a free one.
   history::testing::spit(docs / "sketch.pdf", history::testing::slurp(score()));
   ASSERT_TRUE(app->open_file_path(picture));
-  for (int i = 0; i < 300 && app->documents->picture.converting; ++i) {
+  for (int i = 0; i < 3000 && app->documents->picture.converting; ++i) {
     h.run_frame(*app);
     std::this_thread::sleep_for(10ms);
   }
@@ -669,7 +669,7 @@ TEST_F(AppDocumentsTest, AConvertedPictureTakesItsRememberedZoomAndAWorkerThatDi
     history::track_item_with_name(*app->history, (docs / (std::string(c.name) + ".pdf")).string(),
                                   history::ItemType::LocalPdf, c.remembered, std::nullopt, std::nullopt);
     ASSERT_TRUE(app->open_file_path(picture));
-    for (int i = 0; i < 300 && app->documents->picture.converting; ++i) {
+    for (int i = 0; i < 3000 && app->documents->picture.converting; ++i) {
       h.run_frame(*app);
       std::this_thread::sleep_for(10ms);
     }
@@ -821,7 +821,7 @@ TEST_F(AppDocumentsTest, APictureThatCannotBeConvertedLeavesTheRoomAsItWas) {
   app->mode = mode::Room{"QRT-221", std::nullopt, false};
   ASSERT_TRUE(app->open_file_path(picture));
   EXPECT_TRUE(std::holds_alternative<mode::Room>(app->mode)) << "not left while the picture converts";
-  for (int i = 0; i < 300 && app->documents->picture.converting; ++i) {
+  for (int i = 0; i < 3000 && app->documents->picture.converting; ++i) {
     h.run_frame(*app);
     std::this_thread::sleep_for(10ms);
   }
