@@ -1,6 +1,6 @@
 // The program's file dialogs beside the frame loop, in the running application: each command that
 // asks for a file (the blank score's save, the library's export, the score to host, the score
-// export) opens the dialog and goes on drawing frames while the user has it open, then does its
+// export, Add Pages, the PDF of a marks' file opened any way) opens the dialog and goes on drawing frames while the user has it open, then does its
 // work with the file chosen.
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 #include "client/src/start_page/start_step.hpp"
 #include "client/src/document_actions/dialogs.hpp"
 #include "client/src/os_open/os_open.hpp"
+#include "client/src/os_open/os_open_state.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/tests/app_bar_fixer_support.hpp"
@@ -225,6 +226,22 @@ TEST_F(AppFileDialogsTest, AMarksFilesPdfQuestionCancelledTellsThePdfWasNotFound
 
 TEST_F(AppFileDialogsTest, AMarksFileHandedOverByTheDesktopAsksForItsPdfBesideTheFrames) {
   sidecar_pdf_asked_beside_the_frames([&](const fs::path& side) { os_open::push(side.string()); frames(1); }, 1);
+}
+
+// In a room the file handed over waits for the question; once the user leaves the room for it, the
+// room stays joined until the PDF is chosen (the room's own PDF is among the places searched).
+TEST_F(AppFileDialogsTest, AMarksFileHandedOverInARoomAsksForItsPdfBesideTheFramesThenLeavesTheRoom) {
+  sidecar_pdf_asked_beside_the_frames(
+      [&](const fs::path& side) {
+        app->mode = mode::Room{"QRT-221", std::string("Quartet"), false};
+        os_open::push(side.string());
+        frames(2);
+        ASSERT_TRUE(app->os_open->pending_os_open.has_value());
+        ASSERT_TRUE(h.click_item("Leave Room & Open"));
+        ASSERT_TRUE(frames_until([&] { return !launcher.asked().empty(); }));
+        EXPECT_TRUE(std::holds_alternative<mode::Room>(app->mode)) << "the room stays while the PDF is chosen";
+      },
+      1);
 }
 
 TEST_F(AppFileDialogsTest, AMarksFileChosenInTheOpenDialogAsksForItsPdfBesideTheFrames) {
