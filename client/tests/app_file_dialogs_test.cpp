@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <memory>
 
 #include "client/src/api/identity.hpp"
@@ -18,8 +17,6 @@
 #include "client/src/document_actions/dialogs.hpp"
 #include "client/src/os_open/os_open.hpp"
 #include "client/src/os_open/os_open_state.hpp"
-#include "client/src/sidecar/sidecar_decode.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/tests/app_bar_fixer_support.hpp"
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/app_documents_support.hpp"
@@ -89,16 +86,7 @@ struct AppFileDialogsTest : AppLibraryWindowTest {
   void ask_for_sidecars_pdf(const std::function<void(const fs::path&)>& open_it, std::size_t question) {
     fs::create_directories(docs.path() / "marks");
     const fs::path side = docs.path() / "marks" / "Etude.zorv";
-    sidecar::SidecarState state;
-    model::StrokeData stroke;
-    stroke.id = "kept";
-    stroke.page_index = 0;
-    stroke.points = {{0.1f, 0.1f}, {0.4f, 0.2f}};
-    stroke.thickness = 2;
-    state.strokes["kept"] = stroke;
-    const auto bytes = sidecar::encode_sidecar(state);
-    std::ofstream(side, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    write_older_sidecar(side);
     EXPECT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));
     open_it(side);
     if (::testing::Test::HasFatalFailure()) return;
