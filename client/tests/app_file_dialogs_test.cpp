@@ -243,5 +243,19 @@ TEST_F(AppFileDialogsTest, AMarksFileChosenInTheOpenDialogAsksForItsPdfBesideThe
       2);
 }
 
+// The library's Import / Export › Open PDF… offers the marks' files too: one whose PDF is found
+// nowhere asks for it as the other openers do.
+TEST_F(AppFileDialogsTest, AMarksFileOpenedFromTheLibraryAsksForItsPdfBesideTheFrames) {
+  sidecar_pdf_asked_beside_the_frames(
+      [&](const fs::path& side) {
+        click(w().layout.transfer);
+        click(button_of(w().layout.transfer_rows, "Open PDF\u2026"));
+        ASSERT_TRUE(launcher.started(1));
+        launcher.answer(std::optional<std::string>(side.string() + "\n"));
+        ASSERT_TRUE(frames_until([&] { return launcher.asked().size() == 2; }));
+      },
+      2);
+}
+
 }  // namespace
 }  // namespace client::app::documents_test
