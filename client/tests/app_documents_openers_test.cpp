@@ -35,20 +35,6 @@ std::string padded_to(std::string pdf, std::size_t size) {
   return pdf;
 }
 
-// A sidecar as older versions wrote it: one stroke, and the PDF only beside it, not inside.
-void write_older_sidecar(const fs::path& side) {
-  sidecar::SidecarState state;
-  model::StrokeData stroke;
-  stroke.id = "kept";
-  stroke.author = "ada";
-  stroke.page_index = 1;
-  stroke.points = {{0.1f, 0.1f}, {0.4f, 0.2f}};
-  stroke.thickness = 2;
-  state.strokes["kept"] = stroke;
-  const auto bytes = sidecar::encode_sidecar(state);
-  history::testing::spit(side, std::string(bytes.begin(), bytes.end()));
-}
-
 // Bytes handed to the application's page loader become the open document's and their pages
 // replace the score's on the board; the marks, their undo history, the mode and the path stay,
 // and the blank-page colour of the score before goes.

@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <variant>
 
 #include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sidecar/sidecar_decode.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "tests/support/run_tool.hpp"
@@ -27,6 +29,20 @@ std::string poppler_page(const fs::path& folder, const fs::path& pdf, const std:
 
 std::size_t strokes_in(const PdfViewerApp& app) {
   return sidecar::from_doc(*app.annotations->doc).strokes.size();
+}
+
+void write_older_sidecar(const std::filesystem::path& side) {
+  sidecar::SidecarState state;
+  model::StrokeData stroke;
+  stroke.id = "kept";
+  stroke.author = "ada";
+  stroke.page_index = 1;
+  stroke.points = {{0.1f, 0.1f}, {0.4f, 0.2f}};
+  stroke.thickness = 2;
+  state.strokes["kept"] = stroke;
+  const auto bytes = sidecar::encode_sidecar(state);
+  std::ofstream(side, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::map<std::string, shared::chord_symbol::ChordStampData> chord_stamps_in(const PdfViewerApp& app) {

@@ -63,6 +63,9 @@ inline int changed_near(const std::string& a, const std::string& b, int x, int y
 
 // How many strokes the application's annotation document holds.
 std::size_t strokes_in(const PdfViewerApp& app);
+// A sidecar as older versions wrote it: one stroke ("kept", by "ada", on the second page), and
+// the PDF only beside it, not inside.
+void write_older_sidecar(const std::filesystem::path& side);
 // The chord stamps in the document, by id.
 std::map<std::string, shared::chord_symbol::ChordStampData> chord_stamps_in(const PdfViewerApp& app);
 

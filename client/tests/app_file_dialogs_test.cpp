@@ -1,6 +1,6 @@
 // The program's file dialogs beside the frame loop, in the running application: each command that
 // asks for a file (the blank score's save, the library's export, the score to host, the score
-// export) opens the dialog and goes on drawing frames while the user has it open, then does its
+// export, Add Pages, the PDF of a marks' file opened any way) opens the dialog and goes on drawing frames while the user has it open, then does its
 // work with the file chosen.
 #include <gtest/gtest.h>
 
@@ -15,8 +15,11 @@
 #include "client/src/adding_pages/pages.hpp"
 #include "client/src/start_page/start_step.hpp"
 #include "client/src/document_actions/dialogs.hpp"
+#include "client/src/os_open/os_open.hpp"
+#include "client/src/os_open/os_open_state.hpp"
 #include "client/tests/app_bar_fixer_support.hpp"
 #include "client/tests/app_documents_state_support.hpp"
+#include "client/tests/app_documents_support.hpp"
 #include "client/tests/app_library_window_support.hpp"
 #include "client/tests/app_rooms_start_support.hpp"
 #include "client/tests/held_dialog_launcher.hpp"
@@ -25,6 +28,10 @@ namespace client::app::documents_test {
 namespace {
 
 using library_window_testing::board_toasts;
+
+bool names(const std::vector<std::string>& argv, const std::string& part) {
+  return std::find(argv.begin(), argv.end(), part) != argv.end();
+}
 
 struct AppFileDialogsTest : AppLibraryWindowTest {
   // Outlives the application, whose dialogs close a dialog still open through it as they go.
@@ -53,11 +60,46 @@ struct AppFileDialogsTest : AppLibraryWindowTest {
     const auto& t = board_toasts(*app);
     return std::find(t.begin(), t.end(), text) != t.end();
   }
-};
+  bool a_toast_mentions(const std::string& part) {
+    const auto& t = board_toasts(*app);
+    return std::any_of(t.begin(), t.end(), [&](const std::string& text) { return text.find(part) != std::string::npos; });
+  }
 
-bool names(const std::vector<std::string>& argv, const std::string& part) {
-  return std::find(argv.begin(), argv.end(), part) != argv.end();
-}
+  // A marks' file (one stroke) in a folder with no PDF, whose own PDF is found nowhere: opening
+  // it asks the user for its PDF. `open_it` opens it the user's way; the question is the dialog's
+  // `question`th. While it is open the frames go on and nothing is opened or told; the PDF chosen
+  // opens with the file's marks.
+  void sidecar_pdf_asked_beside_the_frames(const std::function<void(const fs::path&)>& open_it,
+                                           std::size_t question) {
+    const fs::path pdf = docs.path() / "Elsewhere.pdf";
+    fs::copy_file(score(), pdf);
+    ask_for_sidecars_pdf(open_it, question);
+    if (::testing::Test::HasFatalFailure()) return;
+    launcher.answer(std::optional<std::string>(pdf.string() + "\n"));
+    ASSERT_TRUE(frames_until([&] { return !dialog_open() && app->document_path() == pdf; }));
+    EXPECT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
+    EXPECT_EQ(strokes_in(*app), 1u) << "the marks' file's stroke came with it";
+    EXPECT_FALSE(a_toast_mentions("not found"));
+    EXPECT_EQ(launcher.asked().size(), question) << "the opening carried out again with the choice asks no more";
+  }
+  // The marks' file opened, up to its question left open.
+  void ask_for_sidecars_pdf(const std::function<void(const fs::path&)>& open_it, std::size_t question) {
+    fs::create_directories(docs.path() / "marks");
+    const fs::path side = docs.path() / "marks" / "Etude.zorv";
+    write_older_sidecar(side);
+    EXPECT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));
+    open_it(side);
+    if (::testing::Test::HasFatalFailure()) return;
+    EXPECT_TRUE(launcher.started(question)) << "the PDF was asked for";
+    frames(5);
+    EXPECT_TRUE(dialog_open()) << "the frames go on while the dialog is open";
+    const auto asked = launcher.asked();
+    EXPECT_EQ(asked.size(), question);
+    EXPECT_TRUE(!asked.empty() && names(asked.back(), "--title=Select PDF sheet music for Etude.zorv"));
+    EXPECT_FALSE(a_toast_mentions("not found")) << "not missing while the user looks for it";
+    EXPECT_FALSE(std::holds_alternative<mode::LocalDocument>(app->mode)) << "nothing opens before the PDF is chosen";
+  }
+};
 
 TEST_F(AppFileDialogsTest, TheBlankScoresSaveDialogLeavesTheFramesGoingAndTheScoreIsMadeWhereChosen) {
   start_new_blank(*app);
@@ -150,6 +192,69 @@ TEST_F(AppFileDialogsTest, AddPagesOffersPdfsAndPicturesInEitherLetterCase) {
   fs::copy_file(corpus, scan);
   ASSERT_TRUE(pick(scan, [&] { return app->adding_pages->merge.has_value(); }));
   EXPECT_EQ(app->adding_pages->merge->source_path, scan.string());
+}
+
+// A marks' file whose PDF is found nowhere, opened each way a user opens one: the question for its
+// PDF leaves the window answering, and the chosen PDF opens with the marks.
+TEST_F(AppFileDialogsTest, AMarksFileDroppedOnTheWindowAsksForItsPdfBesideTheFrames) {
+  sidecar_pdf_asked_beside_the_frames([&](const fs::path& side) { h.drop_file(side); frames(1); }, 1);
+}
+
+// The question cancelled: the marks' file is told not found, as when the question was waited for,
+// and nothing opens.
+TEST_F(AppFileDialogsTest, AMarksFilesPdfQuestionCancelledTellsThePdfWasNotFound) {
+  ask_for_sidecars_pdf([&](const fs::path& p) { h.drop_file(p); frames(1); }, 1);
+  launcher.answer(std::optional<std::string>());
+  ASSERT_TRUE(frames_until([&] { return !dialog_open() && !board_toasts(*app).empty(); }));
+  EXPECT_EQ(board_toasts(*app).back(),
+            "Could not open Etude.zorv: PDF sheet music not found. Please locate the PDF file.");
+  EXPECT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));
+  EXPECT_EQ(launcher.asked().size(), 1u) << "the cancelled question is not asked again";
+}
+
+TEST_F(AppFileDialogsTest, AMarksFileHandedOverByTheDesktopAsksForItsPdfBesideTheFrames) {
+  sidecar_pdf_asked_beside_the_frames([&](const fs::path& side) { os_open::push(side.string()); frames(1); }, 1);
+}
+
+// In a room the file handed over waits for the question; once the user leaves the room for it, the
+// room stays joined until the PDF is chosen (the room's own PDF is among the places searched).
+TEST_F(AppFileDialogsTest, AMarksFileHandedOverInARoomAsksForItsPdfBesideTheFramesThenLeavesTheRoom) {
+  sidecar_pdf_asked_beside_the_frames(
+      [&](const fs::path& side) {
+        app->mode = mode::Room{"QRT-221", std::string("Quartet"), false};
+        os_open::push(side.string());
+        frames(2);
+        ASSERT_TRUE(app->os_open->pending_os_open.has_value());
+        ASSERT_TRUE(h.click_item("Leave Room & Open"));
+        ASSERT_TRUE(frames_until([&] { return !launcher.asked().empty(); }));
+        EXPECT_TRUE(std::holds_alternative<mode::Room>(app->mode)) << "the room stays while the PDF is chosen";
+      },
+      1);
+}
+
+TEST_F(AppFileDialogsTest, AMarksFileChosenInTheOpenDialogAsksForItsPdfBesideTheFrames) {
+  sidecar_pdf_asked_beside_the_frames(
+      [&](const fs::path& side) {
+        AppLibraryWindowTest::choose(ui::chrome::MenuAction::OpenFile);
+        ASSERT_TRUE(launcher.started(1));
+        launcher.answer(std::optional<std::string>(side.string() + "\n"));
+        ASSERT_TRUE(frames_until([&] { return launcher.asked().size() == 2; }));
+      },
+      2);
+}
+
+// The library's Import / Export › Open PDF… offers the marks' files too: one whose PDF is found
+// nowhere asks for it as the other openers do.
+TEST_F(AppFileDialogsTest, AMarksFileOpenedFromTheLibraryAsksForItsPdfBesideTheFrames) {
+  sidecar_pdf_asked_beside_the_frames(
+      [&](const fs::path& side) {
+        click(w().layout.transfer);
+        click(button_of(w().layout.transfer_rows, "Open PDF\u2026"));
+        ASSERT_TRUE(launcher.started(1));
+        launcher.answer(std::optional<std::string>(side.string() + "\n"));
+        ASSERT_TRUE(frames_until([&] { return launcher.asked().size() == 2; }));
+      },
+      2);
 }
 
 }  // namespace

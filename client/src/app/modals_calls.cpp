@@ -257,6 +257,7 @@ ModalsInputs inputs(const PdfViewerApp& app) {
   if (app.documents) {
     in.document_generation = app.documents->generation;
     in.no_file_dialogs = app.documents->dialogs == nullptr;
+    in.dialogs = app.documents->dialogs.get();
     in.qr_export_pending = app.documents->qr_export.pending_qr_export.has_value();
   }
   if (app.os_open) in.pending_os_open = &app.os_open->pending_os_open;
@@ -410,10 +411,12 @@ class AppModals final : public Host {
   }
   mr::ModeKind mode() const override { return mode_of(app_); }
   std::optional<std::string> open_file(const std::filesystem::path& p) const override {
-    if (auto opened = app_.open_file_path(p); !opened) return opened.error();
+    // A sidecar whose PDF the user is still choosing has not failed: it opens with the answer.
+    if (auto opened = app_.open_file_path(p); !opened && !documents::still_asking(opened)) return opened.error();
     return std::nullopt;
   }
   void clear_undo() const override { app_.clear_annotation_undo(); }
+  std::shared_ptr<const ModalsCalls> lasting() const override { return std::make_shared<AppModals>(app_); }
   void before_exit() const override {
     app_.autosave_annotations();
     if (app_.history) (void)app_.history->try_save();

@@ -61,9 +61,11 @@ DialogNews ZenityDialogs::poll() {
     news.problem = not_shown(answer.error());
     return news;
   }
-  if (!*answer) return news;  // cancelled: the command took that way already
+  // Cancelled: the command took that way already, unless it waited for the answer; then it sees
+  // the question cancelled (no path) when carried out again.
+  if (!*answer && !done.again_when_cancelled) return news;
   chosen_ = std::move(before_this);
-  chosen_.emplace_back(done.argv, std::move(**answer));
+  chosen_.emplace_back(done.argv, std::move(*answer).value_or(std::string()));
   const std::function<void()> before = std::exchange(again_, done.again);
   replaying_ = true;
   done.again();

@@ -16,8 +16,9 @@ namespace client::document_actions {
 // sees no answer yet, as when the user cancels; when the user has chosen, `poll` carries out the
 // command again, and the same question asked then gets the choice at once (a command that asks
 // one question after another gets every choice made for it). A dialog the user cancels leaves it
-// at that. While a dialog is open a further question gets no answer and opens
-// nothing. Asked without a way to resume, the dialog is waited for.
+// at that, unless the command waits for the answer (`again_when_cancelled`): it is carried out
+// again with the question cancelled. While a dialog is open a further question gets no answer
+// and opens nothing. Asked without a way to resume, the dialog is waited for.
 class ZenityDialogs final : public Dialogs {
  public:
   explicit ZenityDialogs(ui::chrome::Launcher& launcher) : l_(launcher) {}
@@ -39,6 +40,9 @@ class ZenityDialogs final : public Dialogs {
   std::function<void()> resume_with(std::function<void()> again) override;
   DialogNews poll() override;
   bool dialog_open() const override { return open_.has_value(); }
+  void again_when_cancelled() override {
+    if (open_) open_->again_when_cancelled = true;
+  }
 
  private:
   // The dialog's output for the question `argv`, when there is one now.
@@ -49,6 +53,7 @@ class ZenityDialogs final : public Dialogs {
     std::vector<std::string> argv;
     std::function<void()> again;
     base::Receiver<Answer> answer;
+    bool again_when_cancelled = false;
   };
   ui::chrome::Launcher& l_;
   std::function<void()> again_;

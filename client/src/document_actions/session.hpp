@@ -117,6 +117,9 @@ class Dialogs {
   virtual DialogNews poll() { return {}; }
   // A dialog is open and its answer awaited.
   virtual bool dialog_open() const { return false; }
+  // The command that opened the dialog now open did nothing yet and waits for its answer: it is
+  // carried out again when the user cancels too, then seeing no file chosen.
+  virtual void again_when_cancelled() {}
   // The chosen file, or none when cancelled.
   virtual std::optional<fs::path> open_file(const std::string& title, const std::string& filter_name,
                                             const std::vector<std::string>& extensions) = 0;

@@ -256,6 +256,16 @@ base::Result<void> open_on_the_road(DocumentsState& st, const Deps& d, const fs:
     da::start_picture_open(st.picture, path);
     return base::ok();
   }
+  // A sidecar's PDF found nowhere is asked of the user; the dialog runs beside the frames when the
+  // command opening the sidecar is carried out again with the answer (see `ResumeWith`). Until
+  // then the opening waits: nothing is saved, left, opened or told, and a cancelled question
+  // carries the command out again too, to tell that the PDF was not found.
+  const bool asking_before = st.dialogs && st.dialogs->dialog_open();
+  const auto asked_now = [&] {
+    if (asking_before || !st.dialogs || !st.dialogs->dialog_open()) return false;
+    st.dialogs->again_when_cancelled();
+    return true;
+  };
   std::optional<da::FoundPdf> found;
   if (std::holds_alternative<mode::Room>(*d.mode)) {
     // A sidecar's PDF is searched for while the room is still joined (the room's own PDF is among
@@ -263,7 +273,10 @@ base::Result<void> open_on_the_road(DocumentsState& st, const Deps& d, const fs:
     if (kind == da::FileKind::Sidecar) {
       Lend lend(st, d, false);
       found = da::find_pdf_for_sidecar(lend.session(), lend.world, path);
-      if (!da::pdf_found(*found)) return base::err(da::not_found_toast(path));
+      if (!da::pdf_found(*found)) {
+        if (asked_now()) return base::err(std::string());
+        return base::err(da::not_found_toast(path));
+      }
     }
   }
   // What the document being left holds is saved before it goes: only a local document is, so the
@@ -279,6 +292,11 @@ base::Result<void> open_on_the_road(DocumentsState& st, const Deps& d, const fs:
       lend.world.reopening = true;
     }
     outcome = da::open_file_path(lend.session(), lend.world, path, std::nullopt, std::move(found));
+    if (outcome == da::OpenOutcome::NotFound && asked_now()) {
+      // Not missing yet: the user is choosing its PDF.
+      lend.session().toast.reset();
+      return base::err(std::string());
+    }
     const bool failed = outcome == da::OpenOutcome::NotFound || outcome == da::OpenOutcome::Unreadable;
     if (failed && lend.session().toast) refused = lend.session().toast->text;
   }
@@ -292,6 +310,8 @@ base::Result<void> open_on_the_road(DocumentsState& st, const Deps& d, const fs:
 base::Result<void> open(DocumentsState& st, const Deps& d, const fs::path& given, bool remember) {
   return open_on_the_road(st, d, given, remember);
 }
+
+bool still_asking(const base::Result<void>& opened) { return !opened && opened.error().empty(); }
 
 std::optional<fs::path> pick_file_to_open(DocumentsState& st, da::LibraryRuntime* library, const std::string& title,
                                           const std::string& filter, const std::vector<std::string>& extensions) {
@@ -337,7 +357,7 @@ bool open_with_dialog(DocumentsState& st, const Deps& d) {
   // The file the user chose opens at once, over a room too: the opening leaves the room (its
   // marks stay in the room). A refused open says why in its own words (the file's name among them).
   if (auto opened = open(st, d, *chosen); !opened) {
-    show_toast(*d.board, opened.error());
+    if (!still_asking(opened)) show_toast(*d.board, opened.error());
     return false;
   }
   return true;

@@ -191,6 +191,10 @@ void use_native_dialogs(DocumentsState& st);
 // `remember` false is the start-up reopening of the last one: it is recorded neither in the
 // history nor in the library, its sidecar is not rewritten and the zoom stays unless remembered.
 base::Result<void> open(DocumentsState& st, const Deps& d, const std::filesystem::path& path, bool remember = true);
+// An opening still waiting for the user: the sidecar's PDF is being asked for in a file dialog
+// beside the frames (under a `ResumeWith`, whose command is carried out again with the answer).
+// Nothing was saved, left, opened or told yet; its error text is empty.
+bool still_asking(const base::Result<void>& opened);
 
 // The file the user picks to open: the one a scripted run queued in the library runtime, else the
 // file dialog's answer (nothing when it was cancelled).

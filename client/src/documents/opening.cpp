@@ -19,6 +19,17 @@ using os_open::OsOpenState;
 
 namespace {
 
+namespace da = ::client::document_actions;
+
+// A file from outside opened as the board's own document: what its loading did cannot be undone.
+// A sidecar whose PDF the user is asked for opens once the dialog beside the frames is answered.
+base::Result<void> open_from_outside(DocumentsState& st, const Deps& d, const std::filesystem::path& path) {
+  da::ResumeWith resume(st.dialogs.get(), [&st, d, path] { (void)open_from_outside(st, d, path); });
+  auto opened = open(st, d, path);
+  if (std::holds_alternative<mode::LocalDocument>(*d.mode) && !still_asking(opened)) d->clear_undo();
+  return opened;
+}
+
 void take_handed_over(DocumentsState& st, OsOpenState& o, const Deps& d, platform::shell::Frame& f) {
   // The title was settled before the document changed: ask for one more frame so that it
   // follows at once, even when nothing else would wake the window.
@@ -34,8 +45,7 @@ void take_handed_over(DocumentsState& st, OsOpenState& o, const Deps& d, platfor
     if (std::holds_alternative<mode::Room>(*d.mode)) {
       o.pending_os_open = path;  // waits for the user's confirmation
     } else {
-      (void)open(st, d, path);  // one that does not open is skipped
-      if (std::holds_alternative<mode::LocalDocument>(*d.mode)) d->clear_undo();
+      (void)open_from_outside(st, d, path);  // one that does not open is skipped
     }
   }
 }
@@ -54,12 +64,11 @@ void take_dropped_files(DocumentsState& st, OsOpenState& o, const Deps& d, platf
     }
     // Any other file opens, over a room too: the opening leaves the room (only a document the
     // desktop hands over waits for the user's answer there).
-    (void)open(st, d, *dropped.path);  // one that does not open is skipped
+    // One that does not open is skipped.
+    const auto opened = open_from_outside(st, d, *dropped.path);
     f.request_repaint();  // the title was settled before the drop was taken
-    if (std::holds_alternative<mode::LocalDocument>(*d.mode)) {
-      d->clear_undo();
-      break;
-    }  // the rest of this frame's drop is ignored
+    // The rest of this frame's drop is ignored once one opened, or while its PDF is asked for.
+    if (still_asking(opened) || std::holds_alternative<mode::LocalDocument>(*d.mode)) break;
   }
 }
 
@@ -85,8 +94,10 @@ constexpr commands::Row kKeys[] = {
 // A score the library asked to open: the reason it did not open is told; once open it is hosted
 // when the create-room prompt waited for it, and split by instrument when that was asked.
 void open_library_score(DocumentsState& st, const Deps& d, const commands::LibraryOpen& o) {
+  // A sidecar's PDF asked for beside the frames: the score is opened again with the answer.
+  da::ResumeWith resume(st.dialogs.get(), [&st, d, o] { open_library_score(st, d, o); });
   if (auto opened = open(st, d, o.path); !opened) {
-    if (d.board) show_toast(*d.board, opened.error());
+    if (d.board && !still_asking(opened)) show_toast(*d.board, opened.error());
     return;
   }
   if (o.host_if_armed) d->host_if_armed(o.path);

@@ -10,6 +10,7 @@
 #include <imgui.h>
 
 #include "client/src/frame/commands.hpp"
+#include "client/src/document_actions/session.hpp"
 #include "client/src/audio/score_player.hpp"
 #include "client/src/bar_fixer/bar_fixer_state.hpp"
 #include "client/src/frame/state_free.hpp"
@@ -125,6 +126,18 @@ void draw_pdf_export(ModalsState& m, const ModalsInputs& in, const ModalsCalls& 
 
 // The question asked before a file opens over a room, or the update or the About window: the one
 // of `step`.
+// The file the open-file question opens; the failure told. A sidecar whose PDF is asked for in a
+// dialog beside the frames opens with the answer, and then what was loaded cannot be undone (the
+// queue is the application's, which outlives the dialog).
+void open_from_question(const ModalsCalls& calls, commands::Commands& out, document_actions::Dialogs* dialogs,
+                        const std::filesystem::path& p) {
+  document_actions::ResumeWith resume(dialogs, [kept = calls.lasting(), &out, dialogs, p] {
+    open_from_question(*kept, out, dialogs, p);
+    if (kept->mode() == mr::ModeKind::LocalDocument) kept->clear_undo();
+  });
+  if (const auto error = calls.open_file(p)) toast(out, "Failed to open " + p.filename().string() + ": " + *error);
+}
+
 void draw_router_window(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls, commands::Commands& out,
                         mr::Step step) {
   std::optional<std::string> none;
@@ -133,8 +146,8 @@ void draw_router_window(ModalsState& m, const ModalsInputs& in, const ModalsCall
   mr::RouterServices services;
   services.self_update = &m.installer;
   m.installer.before_exit = [&calls] { calls.before_exit(); };
-  services.open_file.open_file_path = [&calls, &out](const std::filesystem::path& p) {
-    if (const auto error = calls.open_file(p)) toast(out, "Failed to open " + p.filename().string() + ": " + *error);
+  services.open_file.open_file_path = [&calls, &out, dialogs = in.dialogs](const std::filesystem::path& p) {
+    open_from_question(calls, out, dialogs, p);
   };
   services.open_file.mode = [&calls] { return calls.mode(); };
   services.open_file.clear_undo = [&calls] { calls.clear_undo(); };

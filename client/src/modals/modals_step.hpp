@@ -26,6 +26,9 @@ namespace client::frame::commands {
 struct Commands;
 }
 
+namespace client::document_actions {
+class Dialogs;
+}
 namespace client::reading {
 struct HiddenBars;
 }  // namespace client::reading
@@ -52,6 +55,9 @@ struct ModalsInputs {
   // What the PDF export's answer depends on: a run without the desktop's file dialogs, and a QR
   // export still being prepared.
   bool no_file_dialogs = false;
+  // The file dialogs (none in a run without them): a file the open-file question opens may ask
+  // for another beside the frames.
+  document_actions::Dialogs* dialogs = nullptr;
   bool qr_export_pending = false;
   // The file the desktop asked to open while in a room, waiting for the question's answer. The
   // desktop's hand-over keeps it; the question takes it and gives back what is still pending.
@@ -93,6 +99,9 @@ class ModalsCalls {
   virtual std::optional<std::string> open_file(const std::filesystem::path& path) const = 0;
   virtual void clear_undo() const = 0;
   virtual void before_exit() const = 0;
+  // These calls held beyond the frame that was handed them (by a command carried out again once
+  // its file dialog is answered).
+  virtual std::shared_ptr<const ModalsCalls> lasting() const = 0;
   // The comments panel's body, drawn `width` wide: the rooms' comment thread, which clears `open`
   // to close the panel.
   virtual void comments_body(float width, bool& open) const = 0;
