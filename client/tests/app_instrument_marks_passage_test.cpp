@@ -387,6 +387,15 @@ void select_a_passage_over_a_doubtful_bar(sh::Harness& h, PdfViewerApp& app) {
   drag_in_frames(h, app, on_page(app, 0, 0.05f, 0.35f), on_page(app, 0, 0.95f, 0.5f), 6);
 }
 
+// The passage played until it sounds, then stopped: it has been heard.
+void hear_the_passage(sh::Harness& h, PdfViewerApp& app) {
+  app.headless_audio = true;
+  instrument_audition::Ops(app).toggle_audition_playback();
+  ASSERT_TRUE(frames_until(h, app, [&] { return instrument_audition::playing(app); }, 5.0));
+  ::client::instrument_steps::instrument_audition::stop_passage_player(instrument_calls::deps(app));
+  h.run_frames_until_idle(app, 3);
+}
+
 // The score opened and a passage over its doubtful bar selected: that bar, when the passage
 // plays with it as its one doubtful bar.
 std::optional<shared::audition::UnreadableBar> doubtful_bar_selected(sh::Harness& h, PdfViewerApp& app,
@@ -448,6 +457,7 @@ TEST_F(AppDocumentsTest, TheVerdictRowsShowTheirIconTooltipsAndTheCardOfTheClick
   const auto selected = doubtful_bar_selected(h, *app, score());
   ASSERT_TRUE(selected);
   const shared::audition::UnreadableBar doubtful = *selected;
+  hear_the_passage(h, *app);
   h.run_frame(*app);
   using Kind = tools::AuditionInput::ShownChip::Kind;
   const auto& chips = audition_input(*app).chips;
@@ -515,6 +525,34 @@ TEST_F(AppDocumentsTest, TheVerdictRowsShowTheirIconTooltipsAndTheCardOfTheClick
   EXPECT_FLOAT_EQ(body->size, 11.5f);
 }
 
+// A passage that plays shows its verdict rows once it has been heard: none while it has not been
+// played, the two thumbs and the Fix it button after, and none again for a passage selected anew.
+TEST_F(AppDocumentsTest, APlayingPassagesVerdictRowsShowOnceItHasBeenHeard) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  const auto selected = doubtful_bar_selected(h, *app, score());
+  ASSERT_TRUE(selected);
+  ASSERT_TRUE(selected->fill.has_value());
+  h.run_frame(*app);
+  const auto& chips = audition_input(*app).chips;
+  EXPECT_TRUE(chips.empty()) << "the passage has not been heard";
+  const auto items = h.last_items();
+  EXPECT_TRUE(std::none_of(items.begin(), items.end(), [&](const auto& i) {
+    return i.full_label == fmt::format("audition_fix:0:{}", selected->bar);
+  })) << "no Fix it button among the frame's items";
+  hear_the_passage(h, *app);
+  h.run_frame(*app);
+  ASSERT_EQ(chips.size(), 3u) << "the two thumbs and the Fix it button";
+  for (const auto& c : chips) EXPECT_EQ(c.bar, selected->bar);
+  h.click(on_page(*app, 0, 0.5f, 0.75f));  // outside the selection: cleared
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_FALSE(audition_passage(*app).has_value());
+  drag_in_frames(h, *app, on_page(*app, 0, 0.05f, 0.35f), on_page(*app, 0, 0.95f, 0.5f), 6);
+  ASSERT_TRUE(audition_passage(*app).has_value());
+  h.run_frame(*app);
+  EXPECT_TRUE(chips.empty()) << "a passage selected anew has not been heard";
+}
+
 // Each row button is an item of the frame under its own name, at the square drawn for it: found
 // by that name, the Fix it button takes the Bar Fixer to its bar.
 TEST_F(AppDocumentsTest, TheVerdictRowButtonsAreTheFramesItemsUnderTheirNames) {
@@ -523,6 +561,7 @@ TEST_F(AppDocumentsTest, TheVerdictRowButtonsAreTheFramesItemsUnderTheirNames) {
   const auto selected = doubtful_bar_selected(h, *app, score());
   ASSERT_TRUE(selected);
   const std::uint32_t bar = selected->bar;
+  hear_the_passage(h, *app);
   h.run_frame(*app);
   using Kind = tools::AuditionInput::ShownChip::Kind;
   const auto chips = audition_input(*app).chips;
@@ -586,6 +625,7 @@ TEST_F(AppDocumentsTest, TheFixItButtonOfABarInDoubtTakesTheBarFixerToIt) {
   ASSERT_TRUE(audition_passage(*app).has_value());
   ASSERT_TRUE(audition_passage(*app)->playable);
   ASSERT_EQ(audition_passage(*app)->unreadable, 1u);
+  hear_the_passage(h, *app);
   h.run_frame(*app);
   ASSERT_NE(shown(Kind::Fix), chips.end()) << "the Fix it button";
   EXPECT_EQ(shown(Kind::Fix)->bar, 2u);
@@ -599,6 +639,7 @@ TEST_F(AppDocumentsTest, TheFixItButtonOfABarInDoubtTakesTheBarFixerToIt) {
   ASSERT_TRUE(audition_passage(*app).has_value());
   ASSERT_TRUE(audition_passage(*app)->playable);
   ASSERT_EQ(audition_passage(*app)->unreadable, 1u);
+  hear_the_passage(h, *app);
   h.run_frame(*app);
   ASSERT_EQ(chips.size(), 3u) << "the two thumbs and the Fix it button, above the selection";
   for (const Kind kind : {Kind::ThumbUp, Kind::ThumbDown, Kind::Fix}) {

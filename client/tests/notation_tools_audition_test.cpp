@@ -2,6 +2,8 @@
 // rings' merging, the unverified tags and tooltips, the play badge.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <cmath>
 
 #include "client/src/tools/audition_painters.hpp"
@@ -192,12 +194,22 @@ au::UnreadableBar row_bar(std::uint32_t bar, float x0, bool fallback = true, boo
   return b;
 }
 
+// A passage over the bars; one that plays restricts its rows to after it has been heard.
+shared::audition::AuditionPassage passage_of(std::vector<au::UnreadableBar> bars, bool playable = false,
+                                             bool heard = false) {
+  shared::audition::AuditionPassage p;
+  p.unreadable = std::move(bars);
+  p.playable = playable;
+  p.heard = heard;
+  return p;
+}
+
 const au::Rect kSel{100, 500, 600, 600};
 const au::Rect kWhole{0, 0, 1000, 1000};
 
 TEST(VerdictRows, RowsStackAboveTheSelection) {
   const std::vector bars = {row_bar(4, 0.58f), row_bar(3, 0.4f), row_bar(1, 0.2f), row_bar(2, 0.25f)};
-  const auto rows = av::thumb_rows(bars, {}, kSel, kWhole);
+  const auto rows = av::thumb_rows(passage_of(bars), kSel, kWhole);
   ASSERT_EQ(rows.size(), 4u);
   struct Expect {
     std::uint32_t bar;
@@ -209,11 +221,27 @@ TEST(VerdictRows, RowsStackAboveTheSelection) {
     EXPECT_FLOAT_EQ(rows[i].left, expected[i].left) << i;
     EXPECT_FLOAT_EQ(rows[i].top, expected[i].top) << i;
   }
-  // Restricted rows: none until allowed, then only the bars with a fallback.
+}
+
+// A refused passage's rows are not restricted: every doubtful bar has its row at once. One that
+// plays restricts them: none until it has been heard, then only the bars with a fallback.
+TEST(VerdictRows, APassageThatPlaysShowsItsRowsOnceHeard) {
   const std::vector mixed = {row_bar(1, 0.2f), row_bar(2, 0.5f, false)};
-  EXPECT_TRUE(av::row_bars(mixed, {true, false}).empty());
-  ASSERT_EQ(av::row_bars(mixed, {true, true}).size(), 1u);
-  EXPECT_EQ(av::row_bars(mixed, {false, false}).size(), 2u);
+  struct Case {
+    bool playable, heard;
+    std::vector<std::uint32_t> bars;
+  };
+  for (const Case& c : {Case{false, false, {1, 2}}, Case{false, true, {1, 2}}, Case{true, false, {}},
+                        Case{true, true, {1}}}) {
+    SCOPED_TRACE(fmt::format("playable {} heard {}", c.playable, c.heard));
+    const auto p = passage_of(mixed, c.playable, c.heard);
+    EXPECT_EQ(p.verdict_rows_restricted(), c.playable);
+    EXPECT_EQ(p.verdict_rows_allowed(), c.heard);
+    std::vector<std::uint32_t> got;
+    for (const auto& b : av::row_bars(p)) got.push_back(b.bar);
+    EXPECT_EQ(got, c.bars);
+    EXPECT_EQ(av::thumb_rows(p, kSel, kWhole).size(), c.bars.size());
+  }
 }
 
 TEST(VerdictRows, ThumbsFixButtonsCardAndNote) {
@@ -222,7 +250,7 @@ TEST(VerdictRows, ThumbsFixButtonsCardAndNote) {
     return bar == 1 ? std::optional(av::Verdict::Up) : std::nullopt;
   };
   const av::RowsNote note{1, 1, "Thanks — noted"};
-  const auto p = av::paint_verdict_rows(kMeasure, 1, bars, {}, kSel, kWhole, lookup, note, true,
+  const auto p = av::paint_verdict_rows(kMeasure, 1, passage_of(bars), kSel, kWhole, lookup, note, true,
                                         av::InspectedBar{1, 1}, au::Vec2{211, 487});
   // The fixed bar has a fix button and no thumbs.
   ASSERT_EQ(p.thumbs.size(), 2u);
@@ -256,7 +284,7 @@ TEST(VerdictRows, ThumbsFixButtonsCardAndNote) {
   EXPECT_TRUE(has_text("Detected: C4 D4"));
   EXPECT_TRUE(has_text("Thanks — noted"));
   // Over the fixed bar's fix button: its help, and the pointing hand.
-  const auto fix = av::paint_verdict_rows(kMeasure, 1, bars, {}, kSel, kWhole, lookup, std::nullopt, false,
+  const auto fix = av::paint_verdict_rows(kMeasure, 1, passage_of(bars), kSel, kWhole, lookup, std::nullopt, false,
                                           std::nullopt, au::Vec2{p.fixes[1].rect.x0 + 1, p.fixes[1].rect.y0 + 1});
   ASSERT_TRUE(fix.tooltip);
   EXPECT_EQ(fix.tooltip->title, "Fix it");

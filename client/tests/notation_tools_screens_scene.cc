@@ -52,8 +52,10 @@ au::Shapes scene() {
   const av::VerdictLookup up = [](std::uint32_t, std::uint32_t, std::uint32_t) {
     return std::optional(av::Verdict::Up);
   };
+  shared::audition::AuditionPassage passage;
+  passage.unreadable = {bad};
   const auto rows =
-      av::paint_verdict_rows(measure, 0, {bad}, {}, selection, page, up, av::RowsNote{0, 9, "Thanks \u2014 noted"}, false,
+      av::paint_verdict_rows(measure, 0, passage, selection, page, up, av::RowsNote{0, 9, "Thanks \u2014 noted"}, false,
                              std::nullopt, std::nullopt);
   out.insert(out.end(), rows.shapes.begin(), rows.shapes.end());
   au::paint_selection_label_at({out, measure}, selection, 1, true, "Bars 9\u201310", blue, selection.y1 + 18);

@@ -89,6 +89,7 @@ void start(const Deps& d, float from) {
     return;
   }
   a.player = std::move(*started);
+  a.passage->heard = true;
   // Shared with the room alone, the host's player keeps time without sound.
   if (audition_room::silent_here(d)) a.player->set_muted(true);
 }

@@ -86,6 +86,7 @@ void paint_layer(const Deps& d, canvas::paint::LayerContext& ctx) {
       sel.playing = playing(d);
       sel.show_unverified = true;
       sel.unreadable = p.unreadable;
+      sel.passage = &p;
       sel.verdict_shown = [](const au::UnreadableBar&) { return true; };
       sel.verdict = [d](std::uint32_t page, std::uint32_t staff, std::uint32_t bar) -> std::optional<av::Verdict> {
         const auto v = d->audition_verdict_for(page, staff, bar);

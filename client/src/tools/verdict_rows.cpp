@@ -26,17 +26,17 @@ void button(Shapes& out, Rect sq, bool hovered, bool chosen) {
 
 }  // namespace
 
-std::vector<UnreadableBar> row_bars(const std::vector<UnreadableBar>& bars, RowRules rules) {
-  if (!rules.restricted) return bars;
+std::vector<UnreadableBar> row_bars(const AuditionPassage& passage) {
+  if (!passage.verdict_rows_restricted()) return passage.unreadable;
   std::vector<UnreadableBar> out;
-  if (!rules.allowed) return out;
-  for (const auto& b : bars)
+  if (!passage.verdict_rows_allowed()) return out;
+  for (const auto& b : passage.unreadable)
     if (b.fill) out.push_back(b);
   return out;
 }
 
-std::vector<RowItem> thumb_rows(const std::vector<UnreadableBar>& bars, RowRules rules, Rect s, Rect r) {
-  auto list = row_bars(bars, rules);
+std::vector<RowItem> thumb_rows(const AuditionPassage& passage, Rect s, Rect r) {
+  auto list = row_bars(passage);
   std::stable_sort(list.begin(), list.end(),
                    [](const auto& a, const auto& b) { return a.bar < b.bar; });
   const float limit = s.x1 - 22 - 4;
@@ -65,14 +65,14 @@ std::string fix_it_help(const UnreadableBar& b) {
 
 std::string inspector_heading(const UnreadableBar& b) { return fmt::format("Bar {}: {}", b.bar, spaced(b.reason)); }
 
-RowsPaint paint_verdict_rows(const Measure& m, std::uint32_t page_index, const std::vector<UnreadableBar>& bars, RowRules rules, Rect s, Rect r,
+RowsPaint paint_verdict_rows(const Measure& m, std::uint32_t page_index, const AuditionPassage& passage, Rect s, Rect r,
                              const VerdictLookup& verdict, const std::optional<RowsNote>& note, bool picture,
                              std::optional<InspectedBar> inspected, std::optional<Vec2> pointer,
                              const Measure& serif) {
   RowsPaint out;
   const Measure& ms = serif ? serif : m;
   const auto over = [&](Rect sq) { return pointer && sq.contains(*pointer); };
-  for (const auto& item : thumb_rows(bars, rules, s, r)) {
+  for (const auto& item : thumb_rows(passage, s, r)) {
     const auto& b = item.bar;
     float e = item.left;
     const float f = item.top, i = f + kButton, mid = (f + i) / 2;

@@ -9,6 +9,7 @@
 
 #include "client/src/tools/audition_input.hpp"
 #include "client/src/tools/audition_painters.hpp"
+#include "shared/src/audition/passage.hpp"
 
 namespace client::tools::audition_verdict {
 
@@ -20,13 +21,6 @@ using audition::UnreadableBar;
 using audition::Vec2;
 
 enum class Verdict { Up, Down };
-
-// The passage's two answers about its rows: whether they are restricted to a moment, and whether
-// that moment is now.
-struct RowRules {
-  bool restricted = false;
-  bool allowed = false;
-};
 
 struct RowItem {
   UnreadableBar bar;
@@ -67,12 +61,16 @@ struct RowsPaint {
 // The verdict remembered for a bar of a page's staff.
 using VerdictLookup = std::function<std::optional<Verdict>(std::uint32_t page, std::uint32_t staff, std::uint32_t bar)>;
 
-std::vector<UnreadableBar> row_bars(const std::vector<UnreadableBar>& bars, RowRules rules);
-std::vector<RowItem> thumb_rows(const std::vector<UnreadableBar>& bars, RowRules rules, Rect selection, Rect page);
-// The rows of the doubtful bars of one page (`page_index`), whose rectangle on screen is `page`.
-// `serif` measures the texts in the serif face (the card's body and the note); `m` when unset.
-RowsPaint paint_verdict_rows(const Measure& m, std::uint32_t page_index, const std::vector<UnreadableBar>& bars,
-                             RowRules rules, Rect selection, Rect page, const VerdictLookup& verdict, const std::optional<RowsNote>& note,
+using shared::audition::AuditionPassage;
+
+// The doubtful bars of the passage that get a row: all of them, unless the passage restricts its
+// rows; then, while it allows them, those it played something in, and otherwise none.
+std::vector<UnreadableBar> row_bars(const AuditionPassage& passage);
+std::vector<RowItem> thumb_rows(const AuditionPassage& passage, Rect selection, Rect page);
+// The rows of the passage's doubtful bars on one page (`page_index`), whose rectangle on screen is
+// `page`. `serif` measures the texts in the serif face (the card's body and the note); `m` when unset.
+RowsPaint paint_verdict_rows(const Measure& m, std::uint32_t page_index, const AuditionPassage& passage,
+                             Rect selection, Rect page, const VerdictLookup& verdict, const std::optional<RowsNote>& note,
                              bool picture, std::optional<InspectedBar> inspected, std::optional<Vec2> pointer,
                              const Measure& serif = {});
 std::string fix_it_help(const UnreadableBar& bar);

@@ -66,7 +66,15 @@ struct AuditionPassage {
   bool confirmed = false;
   std::uint8_t instrument = 1;  // guitar 0, piano 1, violin 2
   std::uint8_t tolerance = 0;
+  // Its player has played it since it was built; a rebuilt passage has not been heard.
+  bool heard = false;
   bool operator==(const AuditionPassage&) const = default;
+
+  // The rows where the user judges its doubtful bars. A passage that plays asks whether what it
+  // played sounded right, so its rows are restricted: they show once it has been heard, and only
+  // for the bars it played something in. A refused passage's bars offer their fix at once.
+  bool verdict_rows_restricted() const { return playable; }
+  bool verdict_rows_allowed() const { return heard; }
 
   // Copies at another base tempo, speed or name format, retimed (and renamed).
   AuditionPassage with_base_bpm(std::uint16_t bpm) const;

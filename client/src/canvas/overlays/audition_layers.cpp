@@ -185,8 +185,8 @@ PassagePainted paint_audition(paint::LayerContext& ctx, const PassagePage& pp, c
     const std::string label = reading ? *sel.label : std::string("Reading the score\u2026");
     // The label stays above the rows of verdict thumbnails.
     float limit = s.y0 - 4;
-    if (reading)
-      for (const av::RowItem& row : av::thumb_rows(sel.unreadable, sel.rules, s, page))
+    if (reading && sel.passage)
+      for (const av::RowItem& row : av::thumb_rows(*sel.passage, s, page))
         limit = std::min(limit, row.top - 3);
     au::paint_selection_label_at(painter, s, reading ? sel.display_mode : 2, sel.playing, label, accent,
                                  std::min(s.y0 - 4, limit));
@@ -205,9 +205,11 @@ PassagePainted paint_audition(paint::LayerContext& ctx, const PassagePage& pp, c
       bool rows = !sel.unreadable.empty();
       if (rows && sel.display_mode == 1)
         rows = sel.verdict_shown && std::any_of(sel.unreadable.begin(), sel.unreadable.end(), sel.verdict_shown);
+      // A passage whose rows wait until it has been heard shows none yet.
+      rows = rows && sel.passage && !av::row_bars(*sel.passage).empty();
       if (rows) {
         av::RowsPaint r = av::paint_verdict_rows(
-            m, ctx.frame.placement.page_index, sel.unreadable, sel.rules, s, page, sel.verdict, sel.note, sel.picture, sel.inspected,
+            m, ctx.frame.placement.page_index, *sel.passage, s, page, sel.verdict, sel.note, sel.picture, sel.inspected,
             pp.pointer ? std::optional<au::Vec2>(au::Vec2{pp.pointer->x, pp.pointer->y}) : std::nullopt,
             pp.serif_measure);
         // The rows are drawn whole, over the marks, where their own layout puts them.

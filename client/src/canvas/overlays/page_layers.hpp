@@ -148,7 +148,8 @@ struct PassageSelection {
   std::vector<::client::tools::audition::UnreadableBar> unreadable;
   // In display mode 1: whether the settings show a bar's verdict (unset: none is shown).
   std::function<bool(const ::client::tools::audition::UnreadableBar&)> verdict_shown;
-  ::client::tools::audition_verdict::RowRules rules;
+  // The passage the selection plays, whose doubtful bars get their verdict rows; none: no rows.
+  const ::shared::audition::AuditionPassage* passage = nullptr;
   ::client::tools::audition_verdict::VerdictLookup verdict;
   std::optional<::client::tools::audition_verdict::RowsNote> note;
   std::optional<::client::tools::audition_verdict::InspectedBar> inspected;
