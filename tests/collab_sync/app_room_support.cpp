@@ -7,6 +7,9 @@
 #include <fstream>
 #include <sstream>
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
 #include "base/src/uuid.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/board/board_state.hpp"
@@ -185,6 +188,23 @@ std::optional<Participant::ArrivalToast> Participant::arrival_toast() const {
 
 bool Participant::shows(const std::string& part) const {
   return client::ui::chrome::rect_of(harness().imgui(), part).has_value();
+}
+
+std::optional<Participant::Banner> Participant::disconnected_banner() const {
+  ImGuiContext* ctx = harness().imgui();
+  const auto rect = client::ui::chrome::rect_of(ctx, "disconnected banner");
+  if (!rect) return std::nullopt;
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(ctx);
+  Banner banner{rect->min.x, rect->min.y, ImGui::GetIO().DisplaySize.x, {}};
+  if (const ImGuiWindow* w = ImGui::FindWindowByName("##disconnected_banner"))
+    for (const ImDrawVert& v : w->DrawList->VtxBuffer) banner.colours.push_back(v.col);
+  ImGui::SetCurrentContext(previous);
+  return banner;
+}
+
+bool Participant::Banner::paints(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) const {
+  return std::find(colours.begin(), colours.end(), IM_COL32(r, g, b, a)) != colours.end();
 }
 
 std::size_t Participant::undo_steps() const { return app->annotations->undo->undo_stack_len(); }

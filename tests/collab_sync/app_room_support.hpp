@@ -92,6 +92,15 @@ struct Participant {
   std::optional<ArrivalToast> arrival_toast() const;
   // Whether the window's chrome shows the part of that name (e.g. "disconnected banner").
   bool shows(const std::string& part) const;
+  // The disconnected banner as the last frame drew it: where its area starts on the screen, the
+  // screen's width, and the colours its vertices were painted in (each packed as the toolkit
+  // packs a colour); none while it is not shown.
+  struct Banner {
+    float x = 0, y = 0, screen_width = 0;
+    std::vector<std::uint32_t> colours;
+    bool paints(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) const;
+  };
+  std::optional<Banner> disconnected_banner() const;
   // The undo history: how many steps it holds, and undoing the last (as the undo history answers).
   std::size_t undo_steps() const;
   base::Result<bool> undo();

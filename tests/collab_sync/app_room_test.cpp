@@ -179,6 +179,13 @@ TEST(AppRoom, TheDisconnectedBannerShowsWhileTheServerIsAway) {
   EXPECT_FALSE(banner());
   server.reset();
   ASSERT_TRUE(frames_until({&a}, [&] { return banner(); })) << "the banner shows once the connection is down";
+  // At the screen's centre less 130 points, 8 from the top: its fill dark red, its words light pink.
+  const auto drawn = a.disconnected_banner();
+  ASSERT_TRUE(drawn);
+  EXPECT_FLOAT_EQ(drawn->x, drawn->screen_width / 2 - 130);
+  EXPECT_FLOAT_EQ(drawn->y, 8);
+  EXPECT_TRUE(drawn->paints(90, 40, 40, 255)) << "the banner's fill";
+  EXPECT_TRUE(drawn->paints(255, 220, 220, 255)) << "the banner's words";
   server = std::make_unique<RoomServer>(port);
   ASSERT_TRUE(frames_until({&a}, [&] { return a.connects() == 2; }));
   a.frame();
