@@ -4,7 +4,10 @@
 // its value from, and the keys read leniently or by rules of their own.
 #include <string>
 #include <string_view>
+#include <map>
+#include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "base/src/json_codec.hpp"
@@ -23,6 +26,48 @@ using base::json::Tok;
 template <class E>
 void lenient_unit_enum(Cursor& c, E& out, E fallback) {
   base::json::read_or(c, out, fallback);
+}
+
+// An enumeration key of the settings holds its variant's name in a string and nothing else: the
+// one-key object form of a variant that carries no value ({"TwoPage": null}) is a value of the
+// wrong type, and so rejects the file.
+template <class E>
+  requires std::is_enum_v<E>
+bool names_only(Cursor& c, E& out) {
+  if (c.kind() != Tok::string) return c.invalid_type("a variant name");
+  return base::json::get(c, out);
+}
+
+// A variant that carries a value keeps its one-key object form ({"Fixed": "Piano"}); one that
+// carries none is its name alone.
+template <class... A>
+bool names_only(Cursor& c, std::variant<A...>& out) {
+  if (c.kind() == Tok::begin_object) {
+    const std::size_t at = c.position();
+    c.next();
+    const bool names_a_bare_variant =
+        c.kind() == Tok::key &&
+        ((base::json::detail::is_unit_record<A>() && base::json::detail::alternative_name<A>() == c.text()) || ...);
+    c.rewind(at);
+    if (names_a_bare_variant) return c.invalid_type("a variant name");
+  }
+  return base::json::get(c, out);
+}
+
+// A map whose values are enumerations: each value by its name alone.
+template <class E>
+bool names_only(Cursor& c, std::map<std::string, E>& out) {
+  if (c.kind() == Tok::begin_object) {
+    const std::size_t at = c.position();
+    c.next();
+    while (c.kind() == Tok::key) {
+      c.next();
+      if (c.kind() != Tok::string) return c.invalid_type("a variant name");
+      c.next();
+    }
+    c.rewind(at);
+  }
+  return base::json::get(c, out);
 }
 
 // An array of strings gives the instruments among them (others are dropped); any other value,
@@ -106,6 +151,24 @@ bool HistoryConfig::tessaline_json_field(Cursor& c, HistoryConfig& out, std::str
     pedal::lenient(c, out.pedal);
   } else if (key == "acoustic_turn") {
     acoustic_turn::prefs::lenient(c, out.acoustic_turn);
+  } else if (key == "page_view_mode") {
+    return names_only(c, out.page_view_mode);
+  } else if (key == "hidden_bar_instrument") {
+    return names_only(c, out.hidden_bar_instrument);
+  } else if (key == "hidden_bar_notes_limit") {
+    return names_only(c, out.hidden_bar_notes_limit);
+  } else if (key == "audition_note_format") {
+    return names_only(c, out.audition_note_format);
+  } else if (key == "audition_instrument") {
+    return names_only(c, out.audition_instrument);
+  } else if (key == "audition_verdicts") {
+    return names_only(c, out.audition_verdicts);
+  } else if (key == "last_mask_shape") {
+    return names_only(c, out.last_mask_shape);
+  } else if (key == "last_mask_style") {
+    return names_only(c, out.last_mask_style);
+  } else if (key == "last_hairpin_guide_kind") {
+    return names_only(c, out.last_hairpin_guide_kind);
   } else {
     return c.fail("no reader for the key \"" + std::string(key) + "\"");
   }
