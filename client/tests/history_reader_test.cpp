@@ -295,7 +295,7 @@ TEST(HistoryReader, AcceptanceTable) {
        }},
       {"pedal char and raw keys, repeats dropped",
        with(
-           R"("pedal": {"key_bindings": [[{"Char": "k"}, "NextPage"], [{"RawKeyCode": 65}, "None"], [{"Char": "k"}, "FirstPage"], [{"Space": null}, "LastPage"]]})"),
+           R"("pedal": {"key_bindings": [[{"Char": "k"}, "NextPage"], [{"RawKeyCode": 65}, "None"], [{"Char": "k"}, "FirstPage"], ["Space", "LastPage"]]})"),
        [](const HistoryConfig& c) {
          using namespace shared::pedal;
          ASSERT_EQ(c.pedal.key_bindings.size(), 3u);
@@ -483,6 +483,35 @@ TEST(HistoryReader, EnumerationKeysReadTheirVariantNamesOnly) {
   ASSERT_TRUE(spread) << spread.error();
   EXPECT_EQ(spread->page_view_mode, shared::page_view::PageViewMode::TwoPage);
   EXPECT_FALSE(read_history_json(before_layout + R"({"TwoPage": null}])"));
+
+  // Inside the nested records too. A lenient record whose enumeration is written as an object
+  // falls back as a whole; the pulse's keys each take their own default.
+  for (const char* nested : {R"("metronome": {"sound": {"HighLow": null}})", R"("last_staff_armed": {"clef": {"Bass": null}, "value": "Half", "dotted": false, "rest": false, "chord": false, "accidental": "None", "color": [0, 0, 0, 255], "space": 8})",
+                             R"("last_metric_ruler_config": {"num_beats": 4, "subdivision": {"Triplet": null}, "show_labels": false})",
+                             R"("last_piano_guide_style": {"hand": {"LeftBracket": null}})"}) {
+    SCOPED_TRACE(nested);
+    auto r = read_history_json(with(nested));
+    ASSERT_FALSE(r) << "the object form was read";
+    EXPECT_EQ(std::regex_replace(r.error(), place, ""), "invalid type: map, expected a variant name");
+  }
+  auto fallen = read_history_json(
+      with(R"("pedal": {"debounce_ms": 300, "key_bindings": [[{"Space": null}, "LastPage"]]}, "hands_free": {"config": {"sensitivity": {"long_blink": {"High": null}}}}, "metronome": {"bpm": 90, "pulse": {"sparse_anchor": {"OffbeatsOnly": null}, "mute_glow_in_silence": true}})"));
+  ASSERT_TRUE(fallen) << fallen.error();
+  EXPECT_EQ(fallen->pedal, shared::pedal::PedalConfig::desktop_default());
+  EXPECT_EQ(fallen->hands_free, model::HandsFreePrefs{});
+  EXPECT_EQ(fallen->metronome.bpm, 90);
+  EXPECT_EQ(fallen->metronome.pulse.sparse_anchor, shared::metronome_pulse::PulseStrengtheningConfig{}.sparse_anchor);
+  EXPECT_TRUE(fallen->metronome.pulse.mute_glow_in_silence);
+  auto named = read_history_json(
+      with(R"("pedal": {"key_bindings": [["Space", "LastPage"], [{"Char": "k"}, "NextPage"]]}, "hands_free": {"config": {"sensitivity": {"long_blink": "High"}}}, "metronome": {"pulse": {"sparse_anchor": "OffbeatsOnly"}}, "last_staff_armed": {"clef": "Bass", "value": "Half", "dotted": false, "rest": false, "chord": false, "accidental": "None", "color": [0, 0, 0, 255], "space": 8})"));
+  ASSERT_TRUE(named) << named.error();
+  ASSERT_EQ(named->pedal.key_bindings.size(), 2u);
+  EXPECT_EQ(named->pedal.key_bindings[0],
+            (shared::pedal::PedalBinding{shared::pedal::key::Space{}, shared::pedal::PedalAction::LastPage}));
+  EXPECT_EQ(named->pedal.key_bindings[1],
+            (shared::pedal::PedalBinding{shared::pedal::key::Char{U'k'}, shared::pedal::PedalAction::NextPage}));
+  EXPECT_EQ(named->hands_free.config.sensitivity.long_blink, shared::gesture::GestureSensitivity::High);
+  EXPECT_EQ(named->last_staff_armed.clef, shared::staff_bar::Clef::Bass);
 
   // The verdicts map holds names too.
   auto verdicts = read_history_json(with(R"("audition_verdicts": {"b1": "down", "b2": "up"})"));

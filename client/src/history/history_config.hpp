@@ -217,18 +217,12 @@ struct HistoryConfig {
                    tip_ledger, tip_ledger_migrated, last_blank_page_color, room_comments_cache, magic_pen_tools,
                    magic_pen_smart_smoothing_enabled, magic_pen_shape_snapping_enabled, magic_pen_hold_duration_ms,
                    hands_free, acoustic_turn, export_format, pedal, instrument_profile, instrument_onboarding_seen)
-  // Two keys are required; the theme also takes older names, six keys are lenient: a bad value
-  // takes a fallback instead of rejecting the file, and the enumerations whose types are also read
-  // from other JSON in the one-key object form take here their names only (tessaline_json_field,
-  // history_json.cpp).
+  // Two keys are required; the theme also takes older names, and six keys are lenient: a bad value
+  // takes a fallback instead of rejecting the file (tessaline_json_field, history_json.cpp).
   TESSALINE_FIELD_OPTIONS(base::every_field_defaulted(), base::required("username"), base::required("items"),
                           base::hooked("theme"), base::hooked("markup_arrival_flash_style"),
                           base::hooked("export_format"), base::hooked("hands_free"), base::hooked("instrument_profile"),
-                          base::hooked("pedal"), base::hooked("acoustic_turn"), base::hooked("page_view_mode"),
-                          base::hooked("hidden_bar_instrument"), base::hooked("hidden_bar_notes_limit"),
-                          base::hooked("audition_note_format"), base::hooked("audition_instrument"),
-                          base::hooked("audition_verdicts"), base::hooked("last_mask_shape"),
-                          base::hooked("last_mask_style"), base::hooked("last_hairpin_guide_kind"))
+                          base::hooked("pedal"), base::hooked("acoustic_turn"))
   // The values that missing keys take: the defaults, except that a file lacking them predates the
   // two migrations and the instrument picker.
   static HistoryConfig tessaline_default();

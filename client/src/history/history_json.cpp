@@ -1,13 +1,12 @@
 // The text form of history.json: written and read by the shared JSON reader and writer, with
 // the settings' own rules (two required keys, older theme names, six lenient keys, a nesting of
-// up to 128 levels; a map key given twice keeps its later value), the default a missing key takes
-// its value from, and the keys read leniently or by rules of their own.
+// up to 128 levels; a map key given twice keeps its later value; a variant that carries no value
+// only as its name), the default a missing key takes its value from, and the keys read leniently
+// or by rules of their own.
+#include <algorithm>
 #include <string>
 #include <string_view>
-#include <map>
-#include <type_traits>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "base/src/json_codec.hpp"
@@ -22,52 +21,31 @@ using base::json::Cursor;
 using base::json::Tok;
 
 // A string naming a variant, or a one-key object whose key names one and whose value is null;
-// anything else gives the fallback.
+// anything else gives the fallback. (Elsewhere in the file the object form is refused.)
 template <class E>
 void lenient_unit_enum(Cursor& c, E& out, E fallback) {
-  base::json::read_or(c, out, fallback);
-}
-
-// An enumeration key of the settings holds its variant's name in a string and nothing else: the
-// one-key object form of a variant that carries no value ({"TwoPage": null}) is a value of the
-// wrong type, and so rejects the file.
-template <class E>
-  requires std::is_enum_v<E>
-bool names_only(Cursor& c, E& out) {
-  if (c.kind() != Tok::string) return c.invalid_type("a variant name");
-  return base::json::get(c, out);
-}
-
-// A variant that carries a value keeps its one-key object form ({"Fixed": "Piano"}); one that
-// carries none is its name alone.
-template <class... A>
-bool names_only(Cursor& c, std::variant<A...>& out) {
-  if (c.kind() == Tok::begin_object) {
-    const std::size_t at = c.position();
-    c.next();
-    const bool names_a_bare_variant =
-        c.kind() == Tok::key &&
-        ((base::json::detail::is_unit_record<A>() && base::json::detail::alternative_name<A>() == c.text()) || ...);
-    c.rewind(at);
-    if (names_a_bare_variant) return c.invalid_type("a variant name");
+  if (c.kind() != Tok::begin_object) {
+    base::json::read_or(c, out, fallback);
+    return;
   }
-  return base::json::get(c, out);
-}
-
-// A map whose values are enumerations: each value by its name alone.
-template <class E>
-bool names_only(Cursor& c, std::map<std::string, E>& out) {
-  if (c.kind() == Tok::begin_object) {
-    const std::size_t at = c.position();
+  const std::size_t at = c.position();
+  c.next();
+  if (c.kind() == Tok::key) {
+    constexpr auto names = base::enum_names<E>();
+    const auto named = std::find(names.begin(), names.end(), c.text());
     c.next();
-    while (c.kind() == Tok::key) {
+    if (named != names.end() && c.kind() == Tok::null_) {
       c.next();
-      if (c.kind() != Tok::string) return c.invalid_type("a variant name");
-      c.next();
+      if (c.kind() == Tok::end_object) {
+        c.next();
+        out = static_cast<E>(named - names.begin());
+        return;
+      }
     }
-    c.rewind(at);
   }
-  return base::json::get(c, out);
+  c.rewind(at);
+  c.skip_value();
+  out = fallback;
 }
 
 // An array of strings gives the instruments among them (others are dropped); any other value,
@@ -151,24 +129,6 @@ bool HistoryConfig::tessaline_json_field(Cursor& c, HistoryConfig& out, std::str
     pedal::lenient(c, out.pedal);
   } else if (key == "acoustic_turn") {
     acoustic_turn::prefs::lenient(c, out.acoustic_turn);
-  } else if (key == "page_view_mode") {
-    return names_only(c, out.page_view_mode);
-  } else if (key == "hidden_bar_instrument") {
-    return names_only(c, out.hidden_bar_instrument);
-  } else if (key == "hidden_bar_notes_limit") {
-    return names_only(c, out.hidden_bar_notes_limit);
-  } else if (key == "audition_note_format") {
-    return names_only(c, out.audition_note_format);
-  } else if (key == "audition_instrument") {
-    return names_only(c, out.audition_instrument);
-  } else if (key == "audition_verdicts") {
-    return names_only(c, out.audition_verdicts);
-  } else if (key == "last_mask_shape") {
-    return names_only(c, out.last_mask_shape);
-  } else if (key == "last_mask_style") {
-    return names_only(c, out.last_mask_style);
-  } else if (key == "last_hairpin_guide_kind") {
-    return names_only(c, out.last_hairpin_guide_kind);
   } else {
     return c.fail("no reader for the key \"" + std::string(key) + "\"");
   }
@@ -189,8 +149,8 @@ std::vector<std::string> magic_pen::default_tool_ids() { return {"eraser", "text
 
 namespace {
 
-// A rejection names where in the text it was found.
-constexpr base::json::ReadOptions kHistoryReading{.max_depth = 128, .locate_errors = true};
+// A rejection names where in the text it was found; an enumeration is its variant's name alone.
+constexpr base::json::ReadOptions kHistoryReading{.max_depth = 128, .locate_errors = true, .variant_names_only = true};
 
 }  // namespace
 
