@@ -79,6 +79,9 @@ struct ReadOptions {
   // A value that cannot be read fails with where it stands in the text (" at line L column C"),
   // as a syntax error always does. Only for a text the tape borrows (`read`).
   bool locate_errors = false;
+  // A variant that carries no value is read from its name in a string only: the one-key object
+  // whose key is the name and whose value is null is then a value of the wrong type.
+  bool variant_names_only = false;
 };
 
 // The compact JSON text of v.

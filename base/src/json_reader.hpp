@@ -398,10 +398,16 @@ bool get_variant(Cursor& c, V& v, std::index_sequence<I...>) {
     return true;
   }
   if (c.kind() != Tok::begin_object) return c.expected_value();
+  static constexpr bool bare[] = {is_unit_record<std::variant_alternative_t<I, V>>()...};
+  const std::size_t object_at = c.position();
   c.next();
   if (c.kind() != Tok::key) return c.expected_value();
   const std::size_t idx = find(c.text());
   if (idx == names.size()) return false;
+  if (bare[idx] && c.options().variant_names_only) {
+    c.rewind(object_at);
+    return c.invalid_type("a variant name");
+  }
   c.next();
   if (!readers[idx](c, v, false)) return false;
   if (c.kind() != Tok::end_object) return c.expected_value();
@@ -442,6 +448,7 @@ bool get(Cursor& c, T& v) {
       return true;
     }
     if constexpr (NamesOnlyEnum<T>) return c.invalid_type("a variant name");
+    if (c.options().variant_names_only) return c.invalid_type("a variant name");
     if (c.kind() != Tok::begin_object) return c.expected_value();
     c.next();
     if (c.kind() != Tok::key) return c.expected_value();

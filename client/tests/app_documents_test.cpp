@@ -810,6 +810,44 @@ TEST_F(AppDocumentsTest, OnFreshSettingsTheFirstRunsQuestionComesUpOverAScoreOpe
   EXPECT_FALSE(app->board->drawn.page_rects.empty());
 }
 
+// The layout stored in the settings file is read by its name alone: the same name written as a
+// one-key object makes the whole file unreadable, and the program starts on the defaults, one
+// page under another and no user name.
+TEST_F(AppDocumentsTest, AStoredLayoutOpensByItsNameAndTheObjectFormStartsOnTheDefaults) {
+  using M = shared::page_view::PageViewMode;
+  const struct {
+    const char* value;
+    M layout;
+    const char* username;
+  } rows[] = {
+      {R"("TwoPage")", M::TwoPage, "ana"},
+      {R"({"TwoPage": null})", M::Single, ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.value);
+    history::HistoryConfig stored;
+    stored.username = "ana";
+    stored.instrument_onboarding_seen = true;
+    std::string text = history::write_history_json(stored);
+    const std::string single = R"("page_view_mode": "Single")";
+    ASSERT_NE(text.find(single), std::string::npos);
+    text.replace(text.find(single), single.size(), std::string(R"("page_view_mode": )") + row.value);
+    history::testing::spit(settings.path() / "history.json", text);
+
+    sh::Harness& h = shared_harness();
+    PdfViewerApp* app = start(h, {score().string()});
+    ASSERT_TRUE(run_until_pages(h, *app));
+    h.run_frames_until_idle(*app, 8);
+    EXPECT_EQ(app->history->config.username, row.username);
+    EXPECT_EQ(app->history->config.page_view_mode, row.layout);
+    EXPECT_EQ(app->board->page_view.own_page_view_mode, row.layout);
+    const auto& pages = app->board->drawn.page_rects;
+    ASSERT_GE(pages.size(), 2u);
+    EXPECT_EQ(pages.at(1).min.y == pages.at(0).min.y, row.layout == M::TwoPage) << "the first two pages side by side";
+    holder.reset();
+  }
+}
+
 // A picture opened in a room changes nothing until its PDF is there: a picture that cannot be
 // converted says why and leaves the room and the score as they were.
 TEST_F(AppDocumentsTest, APictureThatCannotBeConvertedLeavesTheRoomAsItWas) {

@@ -67,7 +67,7 @@ TEST(HistoryReader, RejectionTable) {
       {"theme unknown", with(R"("theme": "Azure")"), "unknown variant `Azure`, expected one of " + kThemes},
       {"enum unknown", with(R"("page_view_mode": "Double")"),
        "unknown variant `Double`, expected one of `Single`, `TwoPage`, `Book`"},
-      {"enum as number", with(R"("page_view_mode": 1)"), "expected value"},
+      {"enum as number", with(R"("page_view_mode": 1)"), "invalid type: integer `1`, expected a variant name"},
       {"variant with value as string", with(R"("hidden_bar_instrument": "Fixed")"),
        "invalid type: unit variant, expected newtype variant"},
       {"variant unknown instrument", with(R"("hidden_bar_instrument": {"Fixed": "Flute"})"),
@@ -295,7 +295,7 @@ TEST(HistoryReader, AcceptanceTable) {
        }},
       {"pedal char and raw keys, repeats dropped",
        with(
-           R"("pedal": {"key_bindings": [[{"Char": "k"}, "NextPage"], [{"RawKeyCode": 65}, "None"], [{"Char": "k"}, "FirstPage"], [{"Space": null}, "LastPage"]]})"),
+           R"("pedal": {"key_bindings": [[{"Char": "k"}, "NextPage"], [{"RawKeyCode": 65}, "None"], [{"Char": "k"}, "FirstPage"], ["Space", "LastPage"]]})"),
        [](const HistoryConfig& c) {
          using namespace shared::pedal;
          ASSERT_EQ(c.pedal.key_bindings.size(), 3u);
@@ -355,8 +355,6 @@ TEST(HistoryReader, AcceptanceTable) {
        [](const HistoryConfig& c) {
          EXPECT_EQ(c.audition_confirmed_notes, (std::set<std::string>{"a", "b"}));
        }},
-      {"enum object form", with(R"("last_hairpin_guide_kind": {"Arrow": null})"),
-       [](const HistoryConfig& c) { EXPECT_EQ(c.last_hairpin_guide_kind, shared::hairpin_guide::HairpinKind::Arrow); }},
       {"optional string null", with(R"("rooms_account": null)"),
        [](const HistoryConfig& c) { EXPECT_FALSE(c.rooms_account.has_value()); }},
       {"barre prefix missing reads C", with(R"("last_barre_fraction": "x")"),
@@ -410,6 +408,152 @@ TEST(HistoryReader, AcceptanceTable) {
     auto r = read_history_json(c.text);
     ASSERT_TRUE(r) << c.what << ": " << r.error();
     c.check(*r);
+  }
+}
+
+// Every enumeration key holds its variant's name in a string: the same name written as a one-key
+// object with a null value rejects the whole file, as any value of the wrong type does. A variant
+// that carries a value is the one-key object, and the two lenient enumerations still take both
+// forms.
+TEST(HistoryReader, EnumerationKeysReadTheirVariantNamesOnly) {
+  using Check = bool (*)(const HistoryConfig&);
+  namespace sa = shared::score_audio;
+  const struct {
+    const char* key;
+    const char* name;  // a variant other than the key's default
+    Check read;        // the record holds that variant
+  } keys[] = {
+      {"theme", "Nocturn", [](const HistoryConfig& c) { return c.theme == theme::AppTheme::Nocturn; }},
+      {"page_view_mode", "TwoPage",
+       [](const HistoryConfig& c) { return c.page_view_mode == shared::page_view::PageViewMode::TwoPage; }},
+      {"hidden_bar_instrument", "Auto",
+       [](const HistoryConfig& c) { return std::holds_alternative<sa::choice::Auto>(c.hidden_bar_instrument); }},
+      {"hidden_bar_notes_limit", "Full",
+       [](const HistoryConfig& c) { return c.hidden_bar_notes_limit == sa::PlayNotesLimit::Full; }},
+      {"audition_note_format", "Solfege",
+       [](const HistoryConfig& c) { return c.audition_note_format == shared::note_name::NoteNameFormat::Solfege; }},
+      {"audition_instrument", "Auto",
+       [](const HistoryConfig& c) { return std::holds_alternative<sa::choice::Auto>(c.audition_instrument); }},
+      {"last_mask_shape", "Box",
+       [](const HistoryConfig& c) { return c.last_mask_shape == shared::masking_tape::MaskShape::Box; }},
+      {"last_mask_style", "Graphite",
+       [](const HistoryConfig& c) { return c.last_mask_style == shared::masking_tape::TapeStyle::Graphite; }},
+      {"last_chord_style", "Symbolic",
+       [](const HistoryConfig& c) { return c.last_chord_style == shared::chord_symbol::NotationStyle::Symbolic; }},
+      {"last_hairpin_guide_kind", "Arrow",
+       [](const HistoryConfig& c) { return c.last_hairpin_guide_kind == shared::hairpin_guide::HairpinKind::Arrow; }},
+      {"last_violin_fingerboard_preset", "Third",
+       [](const HistoryConfig& c) {
+         return c.last_violin_fingerboard_preset == shared::violin_fingerboard::FingerboardPreset::Third;
+       }},
+      {"last_violin_fingerboard_instrument", "Cello",
+       [](const HistoryConfig& c) {
+         return c.last_violin_fingerboard_instrument == shared::violin_fingerboard::BowedInstrument::Cello;
+       }},
+      {"last_piano_keyboard_preset", "Octave",
+       [](const HistoryConfig& c) {
+         return c.last_piano_keyboard_preset == shared::piano_keyboard::KeyboardPreset::Octave;
+       }},
+      {"last_piano_keyboard_labels", "Pitches",
+       [](const HistoryConfig& c) { return c.last_piano_keyboard_labels == shared::piano_keyboard::KeyLabels::Pitches; }},
+      {"last_piano_keyboard_hand", "Left",
+       [](const HistoryConfig& c) { return c.last_piano_keyboard_hand == shared::piano_keyboard::KeyboardHand::Left; }},
+  };
+  const std::regex place(" at line [0-9]+ column [0-9]+$");
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.key);
+    const std::string key = std::string("\"") + k.key + "\": ";
+    auto named = read_history_json(with(key + "\"" + k.name + "\""));
+    ASSERT_TRUE(named) << named.error();
+    EXPECT_TRUE(k.read(*named));
+    // The instruments' only bare variant is their default.
+    if (std::string_view(k.name) != "Auto") {
+      EXPECT_FALSE(k.read(bare())) << "the case must name a variant the missing key does not give";
+    }
+    auto object = read_history_json(with(key + "{\"" + k.name + "\": null}"));
+    ASSERT_FALSE(object) << "the object form was read";
+    EXPECT_EQ(std::regex_replace(object.error(), place, ""),
+              std::string("invalid type: map, expected a ") + (k.key == std::string_view("theme") ? "theme" : "variant") +
+                  " name");
+  }
+  // In the array form the key's place holds the value, by the same rule: the layout is the 18th.
+  const std::string before_layout =
+      R"(["", [], "SonataGold", [], false, null, true, false, false, false, false, false, true, true, [], [], true, )";
+  auto spread = read_history_json(before_layout + R"("TwoPage"])");
+  ASSERT_TRUE(spread) << spread.error();
+  EXPECT_EQ(spread->page_view_mode, shared::page_view::PageViewMode::TwoPage);
+  EXPECT_FALSE(read_history_json(before_layout + R"({"TwoPage": null}])"));
+
+  // Inside the nested records too. A lenient record whose enumeration is written as an object
+  // falls back as a whole; the pulse's keys each take their own default.
+  for (const char* nested : {R"("metronome": {"sound": {"HighLow": null}})", R"("last_staff_armed": {"clef": {"Bass": null}, "value": "Half", "dotted": false, "rest": false, "chord": false, "accidental": "None", "color": [0, 0, 0, 255], "space": 8})",
+                             R"("last_metric_ruler_config": {"num_beats": 4, "subdivision": {"Triplet": null}, "show_labels": false})",
+                             R"("last_piano_guide_style": {"hand": {"LeftBracket": null}})"}) {
+    SCOPED_TRACE(nested);
+    auto r = read_history_json(with(nested));
+    ASSERT_FALSE(r) << "the object form was read";
+    EXPECT_EQ(std::regex_replace(r.error(), place, ""), "invalid type: map, expected a variant name");
+  }
+  auto fallen = read_history_json(
+      with(R"("pedal": {"debounce_ms": 300, "key_bindings": [[{"Space": null}, "LastPage"]]}, "hands_free": {"config": {"sensitivity": {"long_blink": {"High": null}}}}, "metronome": {"bpm": 90, "pulse": {"sparse_anchor": {"OffbeatsOnly": null}, "mute_glow_in_silence": true}})"));
+  ASSERT_TRUE(fallen) << fallen.error();
+  EXPECT_EQ(fallen->pedal, shared::pedal::PedalConfig::desktop_default());
+  EXPECT_EQ(fallen->hands_free, model::HandsFreePrefs{});
+  EXPECT_EQ(fallen->metronome.bpm, 90);
+  EXPECT_EQ(fallen->metronome.pulse.sparse_anchor, shared::metronome_pulse::PulseStrengtheningConfig{}.sparse_anchor);
+  EXPECT_TRUE(fallen->metronome.pulse.mute_glow_in_silence);
+  auto named = read_history_json(
+      with(R"("pedal": {"key_bindings": [["Space", "LastPage"], [{"Char": "k"}, "NextPage"]]}, "hands_free": {"config": {"sensitivity": {"long_blink": "High"}}}, "metronome": {"pulse": {"sparse_anchor": "OffbeatsOnly"}}, "last_staff_armed": {"clef": "Bass", "value": "Half", "dotted": false, "rest": false, "chord": false, "accidental": "None", "color": [0, 0, 0, 255], "space": 8})"));
+  ASSERT_TRUE(named) << named.error();
+  ASSERT_EQ(named->pedal.key_bindings.size(), 2u);
+  EXPECT_EQ(named->pedal.key_bindings[0],
+            (shared::pedal::PedalBinding{shared::pedal::key::Space{}, shared::pedal::PedalAction::LastPage}));
+  EXPECT_EQ(named->pedal.key_bindings[1],
+            (shared::pedal::PedalBinding{shared::pedal::key::Char{U'k'}, shared::pedal::PedalAction::NextPage}));
+  EXPECT_EQ(named->hands_free.config.sensitivity.long_blink, shared::gesture::GestureSensitivity::High);
+  EXPECT_EQ(named->last_staff_armed.clef, shared::staff_bar::Clef::Bass);
+
+  // The verdicts map holds names too.
+  auto verdicts = read_history_json(with(R"("audition_verdicts": {"b1": "down", "b2": "up"})"));
+  ASSERT_TRUE(verdicts) << verdicts.error();
+  EXPECT_EQ(verdicts->audition_verdicts.at("b1"), shared::bar_verdict::Verdict::down);
+  EXPECT_EQ(verdicts->audition_verdicts.at("b2"), shared::bar_verdict::Verdict::up);
+  auto verdict_object = read_history_json(with(R"("audition_verdicts": {"b1": "down", "b2": {"up": null}})"));
+  ASSERT_FALSE(verdict_object);
+  EXPECT_EQ(std::regex_replace(verdict_object.error(), place, ""), "invalid type: map, expected a variant name");
+
+  // A variant that carries a value is its one-key object, in either instrument key and in the
+  // array form.
+  for (const char* key : {"hidden_bar_instrument", "audition_instrument"}) {
+    SCOPED_TRACE(key);
+    auto fixed = read_history_json(with(std::string("\"") + key + R"(": {"Fixed": "Violin"})"));
+    ASSERT_TRUE(fixed) << fixed.error();
+    const sa::InstrumentChoice want = sa::choice::Fixed{sa::PlaybackInstrument::Violin};
+    EXPECT_EQ(std::string_view(key) == "audition_instrument" ? fixed->audition_instrument : fixed->hidden_bar_instrument,
+              want);
+  }
+
+  // The two lenient enumerations: a name, or a one-key object naming a variant with a null value;
+  // anything else gives the fallback.
+  const struct {
+    std::string value;
+    model::MarkupArrivalFlashStyle flash;
+    score_reader::musicxml::ExportFormat format;
+  } lenient[] = {
+      {R"({"off": null})", model::MarkupArrivalFlashStyle::off, score_reader::musicxml::ExportFormat::Mxl},
+      {R"("subtle")", model::MarkupArrivalFlashStyle::subtle, score_reader::musicxml::ExportFormat::Mxl},
+      {R"({"Midi": null})", model::MarkupArrivalFlashStyle::vibrant, score_reader::musicxml::ExportFormat::Midi},
+      {R"("MusicXml")", model::MarkupArrivalFlashStyle::vibrant, score_reader::musicxml::ExportFormat::MusicXml},
+      {R"({"off": 1})", model::MarkupArrivalFlashStyle::vibrant, score_reader::musicxml::ExportFormat::Mxl},
+      {R"({"Midi": null, "off": null})", model::MarkupArrivalFlashStyle::vibrant,
+       score_reader::musicxml::ExportFormat::Mxl},
+  };
+  for (const auto& l : lenient) {
+    SCOPED_TRACE(l.value);
+    auto r = read_history_json(with(R"("markup_arrival_flash_style": )" + l.value + R"(, "export_format": )" + l.value));
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r->markup_arrival_flash_style, l.flash);
+    EXPECT_EQ(r->export_format, l.format);
   }
 }
 

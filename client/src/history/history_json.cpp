@@ -1,7 +1,9 @@
 // The text form of history.json: written and read by the shared JSON reader and writer, with
 // the settings' own rules (two required keys, older theme names, six lenient keys, a nesting of
-// up to 128 levels; a map key given twice keeps its later value), the default a missing key takes
-// its value from, and the keys read leniently or by rules of their own.
+// up to 128 levels; a map key given twice keeps its later value; a variant that carries no value
+// only as its name), the default a missing key takes its value from, and the keys read leniently
+// or by rules of their own.
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,10 +21,31 @@ using base::json::Cursor;
 using base::json::Tok;
 
 // A string naming a variant, or a one-key object whose key names one and whose value is null;
-// anything else gives the fallback.
+// anything else gives the fallback. (Elsewhere in the file the object form is refused.)
 template <class E>
 void lenient_unit_enum(Cursor& c, E& out, E fallback) {
-  base::json::read_or(c, out, fallback);
+  if (c.kind() != Tok::begin_object) {
+    base::json::read_or(c, out, fallback);
+    return;
+  }
+  const std::size_t at = c.position();
+  c.next();
+  if (c.kind() == Tok::key) {
+    constexpr auto names = base::enum_names<E>();
+    const auto named = std::find(names.begin(), names.end(), c.text());
+    c.next();
+    if (named != names.end() && c.kind() == Tok::null_) {
+      c.next();
+      if (c.kind() == Tok::end_object) {
+        c.next();
+        out = static_cast<E>(named - names.begin());
+        return;
+      }
+    }
+  }
+  c.rewind(at);
+  c.skip_value();
+  out = fallback;
 }
 
 // An array of strings gives the instruments among them (others are dropped); any other value,
@@ -126,8 +149,8 @@ std::vector<std::string> magic_pen::default_tool_ids() { return {"eraser", "text
 
 namespace {
 
-// A rejection names where in the text it was found.
-constexpr base::json::ReadOptions kHistoryReading{.max_depth = 128, .locate_errors = true};
+// A rejection names where in the text it was found; an enumeration is its variant's name alone.
+constexpr base::json::ReadOptions kHistoryReading{.max_depth = 128, .locate_errors = true, .variant_names_only = true};
 
 }  // namespace
 
