@@ -349,9 +349,9 @@ TEST_F(AppInstrumentTest, TheChordsRowsPlaySoundsTheStampAndStopsIt) {
   EXPECT_FALSE(client::instrument_steps::play_chord_stamp(tools, "chord-gone"));
 }
 
-// Play in a room: the chord goes to the room from its host, while the connection is up and the
-// audience holds the room, and "Room" keeps the host's device silent, sent or not; a guest, whose
-// row offers no audience, hears the chord alone and sends nothing, whatever audience was left.
+// Play in a room: the chord goes to the room from any participant, host or guest, while the
+// connection is up and the audience holds the room, and "Room" keeps this device silent, sent or
+// not. Outside a room the audience left at "Room" neither sends nor silences the chord.
 TEST_F(AppInstrumentTest, TheChordsRowsPlaySendsToAConnectedRoomAndRoomAloneStaysSilentHere) {
   const std::string id = place_chord();
   ASSERT_FALSE(id.empty());
@@ -365,8 +365,8 @@ TEST_F(AppInstrumentTest, TheChordsRowsPlaySendsToAConnectedRoomAndRoomAloneStay
   };
   const Case cases[] = {
       {true, true, 0, false, false}, {true, true, 1, true, true},    {true, true, 2, true, false},
-      {false, true, 1, false, false}, {false, true, 2, false, false}, {false, true, 0, false, false},
-      {true, false, 1, false, true}, {false, false, 2, false, false},
+      {false, true, 1, true, true},   {false, true, 2, true, false},  {false, true, 0, false, false},
+      {true, false, 1, false, true},  {false, false, 2, false, false}, {false, false, 1, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << (c.hosts ? "host" : "guest") << (c.connected ? ", up" : ", down")
@@ -390,6 +390,14 @@ TEST_F(AppInstrumentTest, TheChordsRowsPlaySendsToAConnectedRoomAndRoomAloneStay
     EXPECT_EQ(sent, c.sent ? 1 : 0);
     EXPECT_EQ(chord_player_muted(*app), c.muted);
   }
+  app->mode = mode::LocalDocument{};
+  set_chord_audience(*app, 1);
+  if (client::instrument_steps::chord_sounding(tools, id)) client::instrument_steps::play_chord_stamp(tools, id);
+  while (room.rx.try_recv()) {
+  }
+  ASSERT_TRUE(client::instrument_steps::play_chord_stamp(tools, id));
+  EXPECT_FALSE(room.rx.try_recv()) << "nothing goes to a room the user is not in";
+  EXPECT_FALSE(chord_player_muted(*app)) << "outside a room the chord sounds here";
 }
 
 // A chord played to the room by any participant sounds on a guest's device; the host's device,

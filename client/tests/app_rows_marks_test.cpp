@@ -178,6 +178,42 @@ TEST_F(AppRowsMarksTest, TheChordsRowShowsTheSelectedStampsLookAndRestylesOnlyIt
   ui::toolbar::set_trace(false);
 }
 
+// A selected chord stamp's row offers the audience to everyone in a room whose connection is up,
+// guest or host; with the connection down, or outside a room, Play is the user's alone.
+TEST_F(AppRowsMarksTest, TheChordsRowOffersTheAudienceInAConnectedRoomToHostAndGuest) {
+  pick(ToolType::Chords);
+  h.click(on_page(*app, 0, 0.5f, 0.2f));
+  h.run_frames_until_idle(*app, 6);
+  const auto placed = chord_stamps_in(*app);
+  ASSERT_EQ(placed.size(), 1u);
+  room_testing::HostedRoom room(*app, "ROOM42");
+  app->room->link->net = sync::NetHandle{};
+  struct Case {
+    bool in_room, hosts, connected, offered;
+  };
+  const Case cases[] = {
+      {true, true, true, true},   {true, false, true, true},   {true, true, false, false},
+      {true, false, false, false}, {false, false, true, false},
+  };
+  ui::toolbar::set_trace(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << (c.in_room ? "in a room" : "no room") << (c.hosts ? ", host" : ", guest")
+                                      << (c.connected ? ", up" : ", down"));
+    if (c.in_room)
+      app->mode = mode::Room{"ROOM42", std::nullopt, c.hosts};
+    else
+      app->mode = mode::LocalDocument{};
+    app->room->link->net->connected->store(c.connected);
+    instrument_testing::select(*app, tools::SelectedItem{tools::selected::ChordStamp{placed.begin()->first}});
+    h.run_frames_until_idle(*app, 3);
+    ui::toolbar::set_trace(true);  // what the last frame drew alone
+    h.run_frame(*app);
+    ASSERT_TRUE(ui::toolbar::traced("\u25b6 Play")) << "the row of the selected stamp";
+    EXPECT_EQ(ui::toolbar::traced("Just me \u23f7") != nullptr, c.offered);
+  }
+  ui::toolbar::set_trace(false);
+}
+
 // The staff row's play button plays the bar at the metronome's tempo, in the audition's
 // instrument, or on Auto in the one the rails suggest.
 TEST_F(AppRowsMarksTest, AStaffBarPlaysAtTheMetronomesTempoInTheAuditionsInstrument) {

@@ -68,7 +68,7 @@ TEST(ToolboxChordsRow, SizeSegmentFollowsTheNearestSize) {
   }
   EXPECT_TRUE(ui::toolbar::traced("Cmaj7 ⏷"));
   // Without a selected stamp the row ends with the swatches, whatever the room.
-  v.room_host = true;
+  v.in_room = true;
   v.audience = AuditionAudience::Room;
   f.frame([&] {
     ui::toolbar::Row row;

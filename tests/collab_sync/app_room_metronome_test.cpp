@@ -64,7 +64,7 @@ TEST(AppRoom, AGuestsRulerClicksSilenceTheHostsMetronomeForThatGuestAndTellTheRo
   EXPECT_EQ(ann.mode(), client::audio::MetronomeMode::Running) << "the host's own metronome plays on";
 }
 
-TEST(AppRoom, AHostsChordSoundsForTheRoomAndAGuestsOnlyOnItsOwnDevice) {
+TEST(AppRoom, AChordPlayedToTheRoomReachesTheOthersFromHostOrGuestAndTheHostPlaysNoneSentToIt) {
   RoomServer server;
   Participant host("ann"), guest("bob");
   ASSERT_TRUE(join_both(server, host, guest, "ROOM81"));
@@ -82,15 +82,16 @@ TEST(AppRoom, AHostsChordSoundsForTheRoomAndAGuestsOnlyOnItsOwnDevice) {
   EXPECT_TRUE(frames_until({&host, &guest}, [&] { return guest.chord_sounds(); }))
       << "the guest hears the host's chord";
 
-  // A guest's chord sounds on the guest's device alone: only the room's host sends to the room.
+  // A guest's chord goes to the room as well; the room's host plays none that reach it.
   ASSERT_TRUE(frames_until({&host, &guest}, [&] { return !host.chord_sounds() && !guest.chord_sounds(); }));
   guest.play_chord("c2");
   EXPECT_TRUE(guest.chord_sounds());
+  EXPECT_TRUE(frames_until({&host, &guest}, [&] { return auditions_from("bob") == 1; })) << "the room is sent it";
   for (int i = 0; i < 30; ++i) {
     host.frame();
     guest.frame();
   }
-  EXPECT_EQ(auditions_from("bob"), 0u) << "the room is not sent it";
+  EXPECT_EQ(auditions_from("bob"), 1u);
   EXPECT_FALSE(host.chord_sounds());
 }
 

@@ -279,6 +279,7 @@ class AppBars final : public ::client::ui::toolbar::Host {
   }
   std::vector<tools::ToolType> active_magic_pen_tools() const override { return app_.active_magic_pen_tools(); }
   bool chord_sounding(std::string_view id) const override { return instrument_steps::chord_sounding(tools_, id); }
+  bool chord_room_up() const override { return instrument_steps::chord_room(tools_) != nullptr; }
   bool play_chord_stamp(std::string_view id) const override { return instrument_steps::play_chord_stamp(tools_, id); }
   void adopt_keyboard_arming() const override { instrument_steps::adopt_keyboard_arming(tools_); }
   std::optional<shared::hairpin_guide::HairpinGuideData> stored_hairpin(std::string_view id) const override {

@@ -178,9 +178,9 @@ void set_play_doubtful_bars(const Deps& d, bool on);
 // Whether the chord of this stamp is the one sounding and has not finished.
 bool chord_sounding(const Deps& d, std::string_view id);
 // The chords row's Play on a stamp: stops its chord while it sounds; else sounds its voiced notes
-// with the audition instrument, the host of a connected room sending it there first when the room
-// is among the audience (with the room alone, the host's device stays silent, sent or not); a
-// guest hears it alone. True when a chord sounds after.
+// with the audition instrument, anyone in a connected room sending it there first when the room
+// is among the audience (with the room alone, this device stays silent in a room, sent or not).
+// True when a chord sounds after.
 bool play_chord_stamp(const Deps& d, std::string_view id);
 // The room a chord is played to: the one open, while its connection reports itself up.
 const model::mode::Room* chord_room(const Deps& d);

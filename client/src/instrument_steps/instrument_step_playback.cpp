@@ -181,19 +181,18 @@ bool play_chord_stamp(const Deps& d, std::string_view id) {
                                   c.show_piano_toolbar, c.show_favorites_toolbar};
   const auto instrument = ui::toolbar::instrument_in_use(c.audition_instrument, rails);
   const auto audience = static_cast<shared::audition_room::AuditionAudience>(it.chord_audience);
-  // The host of a connected room plays a chord to it when the room is among the audience; a guest
-  // (whose row offers no audience) hears it alone. A message that cannot be built sends nothing,
-  // and the chord still sounds here.
+  // Anyone in a connected room plays a chord to it when the room is among the audience (the host
+  // takes no chord sent to the room; the other participants hear it). A message that cannot be
+  // built sends nothing, and the chord still sounds here.
   const mode::Room* in_room = room_of(d->mode());
-  const bool hosting = in_room && in_room->hosted;
-  if (const mode::Room* room = chord_room(d);
-      hosting && room && audience != shared::audition_room::AuditionAudience::JustMe) {
+  if (const mode::Room* room = chord_room(d); room && audience != shared::audition_room::AuditionAudience::JustMe) {
     const std::string json = cs::room::room_audition_json(*stamp, d->local_user(), instrument);
     if (auto message = cs::room::room_audition_message(room->code, json))
       sync::send_to_room(*d->room(), shared::room_messages::MessagePayload{std::move(*message)});
   }
-  // "Room" keeps the host's device silent, also when nothing could be sent.
-  const bool muted = hosting && audience == shared::audition_room::AuditionAudience::Room;
+  // "Room" keeps this device silent in a room, also when nothing could be sent; outside a room,
+  // where the audience is not offered, the chord sounds here.
+  const bool muted = in_room && audience == shared::audition_room::AuditionAudience::Room;
   if (!d->sound_chord(cs::voicing::chord_notes(stamp->chord), ui::toolbar::instrument_number(instrument), muted)) {
     it.chords.sounding.reset();
     return false;

@@ -132,6 +132,8 @@ class Host {
   // The tools the magic pen's dial offers now (the guitar's own only while its rail shows).
   virtual std::vector<tools::ToolType> active_magic_pen_tools() const = 0;
   virtual bool chord_sounding(std::string_view id) const = 0;
+  // A room is open and its connection reports itself up: Play may go to the room.
+  virtual bool chord_room_up() const = 0;
   virtual bool play_chord_stamp(std::string_view id) const = 0;
   virtual void adopt_keyboard_arming() const = 0;
   virtual std::optional<shared::hairpin_guide::HairpinGuideData> stored_hairpin(std::string_view id) const = 0;

@@ -37,7 +37,7 @@ class ChordsRow : public MarkRowEdits {
     v.builder_open = it.chords.editor_open;
     v.size = shown_size;
     v.color = shown_color;
-    if (const auto* r = std::get_if<mode::Room>(&(*d_.mode))) v.room_host = r->hosted;
+    v.in_room = d_->chord_room_up();
     v.playing = selected && chord_sounding(d_, *selected);
     v.audience = static_cast<ui::toolbar::AuditionAudience>(it.chord_audience);
     const ui::toolbar::ChordRowReport r = ui::toolbar::show_chords_row(row, v);

@@ -22,7 +22,7 @@ struct ChordRowValues {
   bool stamp_selected = false, builder_open = false;
   float size = 20;
   Rgba color{58, 58, 60, 255};
-  bool playing = false, room_host = false;
+  bool playing = false, in_room = false;  // in a room whose connection is up
   AuditionAudience audience = AuditionAudience::JustMe;
 };
 struct ChordRowReport {
@@ -35,7 +35,7 @@ struct ChordRowReport {
 };
 // The size segment shown selected: 0 S, 1 M, 2 L.
 uint8_t chord_size_index(float size);
-std::string chord_play_tooltip(bool room_host, AuditionAudience audience);
+std::string chord_play_tooltip(bool in_room, AuditionAudience audience);
 ChordRowReport show_chords_row(ui::toolbar::Row& row, const ChordRowValues& v);
 
 

@@ -13,8 +13,8 @@ namespace cs = shared::chord_symbol;
 
 uint8_t chord_size_index(float size) { return static_cast<uint8_t>(cs::nearest(size)); }
 
-std::string chord_play_tooltip(bool room_host, AuditionAudience audience) {
-  if (room_host && audience != AuditionAudience::JustMe) return "Hear this chord, played to the room";
+std::string chord_play_tooltip(bool in_room, AuditionAudience audience) {
+  if (in_room && audience != AuditionAudience::JustMe) return "Hear this chord, played to the room";
   return "Hear this chord. Only you hear it.";
 }
 
@@ -66,9 +66,9 @@ ChordRowReport show_chords_row(ui::toolbar::Row& row, const ChordRowValues& v) {
   if (v.stamp_selected) {
     draw_separator(row);
     r.play = ui::toolbar::draw_segment(row, v.playing ? "■ Stop" : "▶ Play", v.playing)
-                 .fancy_tooltip(chord_play_tooltip(v.room_host, v.audience))
+                 .fancy_tooltip(chord_play_tooltip(v.in_room, v.audience))
                  .clicked;
-    if (v.room_host) {
+    if (v.in_room) {
       static constexpr std::array<std::string_view, 3> kLines = {"Only you hear the chord",
                                                                  "The room hears the chord; this device stays silent",
                                                                  "The room and you hear the chord"};
