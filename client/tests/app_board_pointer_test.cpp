@@ -368,26 +368,65 @@ TEST_F(AppDocumentsTest, ATypedTextDoesNotMoveWhenItIsStored) {
   h.run_frames_until_idle(*app, 3);
 }
 
-// Words typed into a text or a comment while the wheel has taken its page off the board go in
-// with the rest: the input keeps the keyboard while its page is away and stands there again when
-// the page comes back.
+// Words typed into a text, a new comment or the edit of a stored comment while the wheel has
+// taken its page off the board go in with the rest: the input keeps the keyboard while its page is
+// away and stands there again when the page comes back.
 TEST_F(LongScoreBoardTest, WordsTypedWhileTheirPageIsOffTheBoardGoIn) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = open_long_score(h);
   ASSERT_NE(app, nullptr);
   app->history->config.username = "ann";
-  for (const tools::ToolType tool : {tools::ToolType::Text, tools::ToolType::Comment}) {
-    const char* what = tool == tools::ToolType::Text ? "a text" : "a comment";
+  enum class Input { Text, NewComment, StoredComment };
+  struct Case {
+    const char* what;
+    Input input;
+  };
+  const Case cases[] = {
+      {"a text", Input::Text},
+      {"a new comment", Input::NewComment},
+      {"the edit of a stored comment", Input::StoredComment},
+  };
+  for (const Case& c : cases) {
+    const char* what = c.what;
     auto typed = [&]() -> const std::string& {
-      return tool == tools::ToolType::Text ? app->overlays->text.buffer : app->overlays->composer.buffer;
+      return c.input == Input::Text ? app->overlays->text.buffer : app->overlays->composer.buffer;
     };
-    auto open = [&] { return tool == tools::ToolType::Text ? app->overlays->text.open : app->overlays->composer.open; };
-    app->chrome->current_tool = tool;
-    h.run_frames_until_idle(*app, 3);
-    frame_testing::click_in_frames(h, *app, on_page(*app, 0, 0.3f, 0.3f));
+    auto open = [&] {
+      switch (c.input) {
+        case Input::Text: return app->overlays->text.open;
+        case Input::NewComment: return app->overlays->composer.open;
+        case Input::StoredComment: return app->overlays->composer.editing_id.has_value();
+      }
+      return false;
+    };
+    if (c.input == Input::StoredComment) {
+      // An empty comment of this user's on page 0, opened for editing by the Mover's double click.
+      model::CommentData note;
+      note.id = "stored-note";
+      note.author = "ann";
+      note.page_index = 0;
+      note.pos = {0.3f, 0.3f};
+      store_comment(*app, note);
+      app->chrome->current_tool = tools::ToolType::Mover;
+      h.run_frames_until_idle(*app, 3);
+      h.advance(std::chrono::seconds(1));
+      h.move_pointer(on_page(*app, 0, 0.3f, 0.3f));
+      for (int i = 0; i < 2; ++i) {
+        h.press();
+        h.run_frames_until_idle(*app, 4);
+        h.release();
+        h.run_frames_until_idle(*app, 4);
+      }
+      ASSERT_EQ(app->overlays->composer.editing_id, std::optional<std::string>("stored-note")) << what;
+    } else {
+      app->chrome->current_tool = c.input == Input::Text ? tools::ToolType::Text : tools::ToolType::Comment;
+      h.run_frames_until_idle(*app, 3);
+      frame_testing::click_in_frames(h, *app, on_page(*app, 0, 0.3f, 0.3f));
+    }
     ASSERT_TRUE(open()) << what;
     h.text("ab");
     h.run_frames_until_idle(*app, 3);
+    ASSERT_EQ(typed(), "ab") << what << ": typed while the page is on the board";
     // The wheel over the page, left of the input, until page 0 has left the board.
     h.move_pointer(on_page(*app, 0, 0.1f, 0.8f));
     h.run_frame(*app);

@@ -472,12 +472,14 @@ void page(PdfViewerApp& app, canvas::paint::MarkupInput& markup) {
 }
 
 void off_board_page(PdfViewerApp& app, std::size_t page, const std::function<canvas::paint::MarkupInput()>& markup) {
-  // Only a text or a new comment being typed acts on a page off the board; with none open on it
-  // the pass would do nothing there, so it is not set up for every page the board lays out. (The
-  // edit of a stored comment names no page: finding it would read the shown comments once for
-  // every page off the board, every frame.)
+  // Only a text, a new comment or the edit of a stored comment being typed acts on a page off the
+  // board; with none open on it the pass would do nothing there, so it is not set up for every
+  // page the board lays out. The edit knows its comment's page from its own state, so no page
+  // reads the shown comments to find out.
   const OverlaysState& o = state(app);
-  if (!(o.text.open && o.text.page == page) && !(o.composer.open && o.composer.page == page)) return;
+  if (!(o.text.open && o.text.page == page) && !(o.composer.open && o.composer.page == page) &&
+      !(o.composer.editing_id && o.composer.editing_page == page))
+    return;
   canvas::paint::MarkupInput m = markup();
   app::command_step::asking(app, *app.commands, [&](commands::Commands&) { app.page_overlays(m); });
 }

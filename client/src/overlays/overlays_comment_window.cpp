@@ -62,6 +62,7 @@ void show_window(OverlaysState& o, const OverlaysCommentWindowInputs& in, tools:
 
 void open_editor(OverlaysState& o, const model::CommentData& c) {
   o.composer.editing_id = c.id;
+  o.composer.editing_page = c.page_index;
   o.composer.buffer = c.text;
   o.composer.private_flag = o.comments.private_ids.contains(c.id);
   const auto sign = o.comments.signs.find(c.id);

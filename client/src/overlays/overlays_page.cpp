@@ -55,6 +55,7 @@ void take_tool_requests(OverlaysState& o, tools::PinState& pins, std::uint16_t p
   if (pins.comment_editing) {
     o.composer.open = false;
     o.composer.editing_id = pins.comment_editing;
+    o.composer.editing_page.reset();  // learned by the editor's first pass, on the page it opened on
     o.composer.buffer = pins.comment_buffer;
     o.composer.private_flag = pins.comment_private;
     o.composer.sign = pins.comment_sign;

@@ -128,7 +128,9 @@ CommentResult comment_edit_overlay(CommentComposerState& st, std::uint16_t page,
     for (const model::CommentData& own : *cx.target.private_cache)
       if (own.id == *st.editing_id) c = tools::view_frame::load(own);
   }
-  if (!c || c->page_index != page) return out;
+  if (!c) return out;
+  st.editing_page = c->page_index;
+  if (c->page_index != page) return out;
   const Vec2 at = on_screen({c->pos[0], c->pos[1]}, full);
   if (cx.band && !cx.band->contains(at)) return out;
   const bool offer_private = !editors::comment_to_store(cx.author).empty();

@@ -21,8 +21,11 @@ struct CommentComposerState {
   bool open = false;
   std::uint16_t page = 0;
   Vec2 anchor;  // page-normalised, view frame
-  // The comment being edited (none: no editor).
+  // The comment being edited (none: no editor), and its page once known: a page off the board
+  // runs the editor only when it is the edited comment's own, so that words typed while that page
+  // is away still go in without a look-up of the comment for every page.
   std::optional<std::string> editing_id;
+  std::optional<std::uint16_t> editing_page;
   // Shared by the input and the editor.
   std::string buffer;
   shared::comment_sign::CommentSignDraft sign;
