@@ -72,12 +72,10 @@ std::unique_ptr<PdfViewerApp> PdfViewerApp::new_(platform::shell::CreationContex
   if (ctx.imgui && app->services.staged_fonts)
     theme::start_staged_fonts(ctx.imgui, [repaint = ctx.repaint] { repaint.request_repaint(); }, true);
   // The stored theme is applied, then the highlighter's multiply pass is built (once, as the
-  // window is created).
+  // window is created); where the driver cannot build it, the highlighter stays drawn plain.
   if (ctx.imgui) theme::apply_style(ctx.imgui, app->history->config.theme);
-  if (ctx.gpu && ctx.gpu->resources) {
-    highlighter_layer::install(*ctx.gpu->resources);
+  if (ctx.gpu && ctx.gpu->resources && highlighter_layer::install(*ctx.gpu->resources))
     app->board->canvas.plain_highlighter = false;
-  }
   // With a window, a page's settled marks are drawn once into pictures on its GPU.
   if (ctx.gpu) app->board->canvas.marks->use_pictures(canvas::make_gl_marks_pictures());
   // With a window, files are chosen in the desktop's dialogs; without one, from the queued paths.

@@ -160,8 +160,8 @@ std::size_t grown_capacity(std::size_t capacity, std::size_t need) {
   return c;
 }
 
-void install(platform::shell::GpuResources& resources) {
-  if (resources.get<MultiplyResources>()) return;
+bool install(platform::shell::GpuResources& resources) {
+  if (resources.get<MultiplyResources>()) return true;
   auto r = std::make_shared<MultiplyResources>();
   const GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
   const GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
@@ -173,10 +173,15 @@ void install(platform::shell::GpuResources& resources) {
   glDeleteShader(fs);
   GLint linked = GL_FALSE;
   glGetProgramiv(r->program, GL_LINK_STATUS, &linked);
-  if (linked != GL_TRUE) return;  // no multiply pass: nothing is stored
+  if (linked != GL_TRUE) {  // no multiply pass: nothing is stored
+    glDeleteProgram(r->program);
+    r->program = 0;
+    return false;
+  }
   r->screen = glGetUniformLocation(r->program, "screen");
   r->linear = glGetUniformLocation(r->program, "linear_target");
   resources.put(std::move(r));
+  return true;
 }
 
 void MultiplyCallback::prepare(platform::shell::GpuResources& resources, const platform::shell::PaintInfo& info) {

@@ -16,8 +16,9 @@ namespace client::highlighter_layer {
 // The program and the per-page buffers, kept among the window's GPU resources.
 struct MultiplyResources;
 
-// Builds the program once, when the window is created; later calls do nothing.
-void install(platform::shell::GpuResources& resources);
+// Builds the program once, when the window is created; later calls do nothing. Whether the
+// multiply pass is there to draw with (a driver that cannot build its program leaves none).
+bool install(platform::shell::GpuResources& resources);
 
 // The next power of two at or above the need, never below 1024 bytes.
 std::size_t grown_capacity(std::size_t capacity, std::size_t need);
