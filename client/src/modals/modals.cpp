@@ -124,8 +124,6 @@ void draw_pdf_export(ModalsState& m, const ModalsInputs& in, const ModalsCalls& 
   }
 }
 
-// The question asked before a file opens over a room, or the update or the About window: the one
-// of `step`.
 // The file the open-file question opens; the failure told. A sidecar whose PDF is asked for in a
 // dialog beside the frames opens with the answer, and then what was loaded cannot be undone (the
 // queue is the application's, which outlives the dialog).
@@ -138,6 +136,8 @@ void open_from_question(const ModalsCalls& calls, commands::Commands& out, docum
   if (const auto error = calls.open_file(p)) toast(out, "Failed to open " + p.filename().string() + ": " + *error);
 }
 
+// The question asked before a file opens over a room, or the update or the About window: the one
+// of `step`.
 void draw_router_window(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls, commands::Commands& out,
                         mr::Step step) {
   std::optional<std::string> none;

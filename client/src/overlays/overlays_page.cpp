@@ -6,6 +6,7 @@
 
 #include "base/src/uuid.hpp"
 #include "client/src/board/board_tools_state.hpp"
+#include "client/src/canvas/board.hpp"
 #include "client/src/board/board_tools.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/tools/tool_styles.hpp"
@@ -178,10 +179,7 @@ void overlay_pass(OverlaysState& o, const OverlaysPageInputs& in, const PageCall
   // (each would stand at the board's edge or take a click aimed at the board); the text and
   // comment inputs run there, placed where their page is, so that what is being typed into them
   // still goes in.
-  const Rect shown = shown_part(full, in.crop);
-  const Rect& visible = m.placement.visible;
-  const bool on_screen = !(shown.max.x < visible.min.x || shown.min.x > visible.max.x || shown.max.y < visible.min.y ||
-                           shown.min.y > visible.max.y);
+  const bool on_screen = canvas::meets(shown_part(full, in.crop), m.placement.visible);
   for (std::size_t i = 0; i < steps.size() && !on_screen; ++i)
     if (const Ov which = ov::editors::kPassOrder[i];
         which != Ov::TextInput && which != Ov::CommentInput && which != Ov::CommentEdit)
