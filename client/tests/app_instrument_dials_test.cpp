@@ -1074,6 +1074,41 @@ TEST_F(AppInstrumentDialsTest, AToolChangeClosesTheNotationPaletteWaitingForItsS
   EXPECT_FALSE(palette_open(*app));
 }
 
+// With a symbol in hand the symbol stands under the hidden pointer wherever a click would stamp
+// it, also over a stamp the tool could take up (its grab hand gives way to the symbol), and a
+// click there stamps the symbol again.
+TEST_F(AppInstrumentDialsTest, TheArmedSymbolStandsUnderThePointerAlsoOverAStampAndAClickThereStamps) {
+  namespace ns = shared::notation_stamp;
+  pick(ToolType::NotationStamp);
+  h.run_frame(*app);  // the change of tool lets go of a held mark: arm it after
+  app->board->tools->instruments->notation_armed = static_cast<std::uint8_t>(ns::NotationSymbol::Accent);
+  const sh::Vec2 at = on_page(*app, 0, 0.4f, 0.25f);
+  h.click(at);
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_EQ(stored_count(*app, Stored::NotationStamps), 1u);
+  for (int i = 0; i < 40; ++i) h.run_frames_until_idle(*app, 1);  // past the double-click interval
+  struct Place {
+    const char* where;
+    sh::Vec2 at;
+  };
+  for (const Place& c : {Place{"bare paper", on_page(*app, 0, 0.6f, 0.7f)}, Place{"over the stamp", at}}) {
+    SCOPED_TRACE(c.where);
+    h.move_pointer(c.at);
+    h.run_frame(*app);
+    h.run_frame(*app);
+    const auto& glyph = overlays::frame_state(*app).armed_glyph;
+    ASSERT_TRUE(glyph);
+    EXPECT_EQ(glyph->text, ns::glyph(ns::NotationSymbol::Accent));
+    EXPECT_NEAR(glyph->pos.x, c.at.x, 1.0f);
+    EXPECT_NEAR(glyph->pos.y, c.at.y, 1.0f);
+    ImGui::SetCurrentContext(h.imgui());
+    EXPECT_EQ(ImGui::GetMouseCursor(), ImGuiMouseCursor_None) << "the system pointer is hidden under the symbol";
+  }
+  h.click(at);
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_EQ(stored_count(*app, Stored::NotationStamps), 2u) << "a click over the stamp stamps as the symbol showed";
+}
+
 TEST_F(AppInstrumentDialsTest, AToolChangeStoresTheOpenFingerboardWithoutSelectingIt) {
   pick(ToolType::ViolinFingerboardDiagram);
   h.click(on_page(*app, 0, 0.25f, 0.5f));

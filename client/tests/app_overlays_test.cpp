@@ -274,6 +274,43 @@ TEST_F(AppOverlaysTest, TheCommentWindowsChoicesReachTheirEffectsByTheBoardsActi
   EXPECT_TRUE(comment_in_document(*app, "c-kept"));
 }
 
+// A deletion armed in the comment window goes when the window is closed: reopened, the window
+// shows "Delete" again and one click on it only arms. (An arm that outlived its window would make
+// the first click of the next opening delete the comment.)
+TEST_F(AppOverlaysTest, ClosingTheCommentWindowLetsGoOfItsArmedDeletion) {
+  sh::Harness h;
+  const ReleaseApp release{this};
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  write_own_comment(h, *app, "c-kept", "Slower", {0.6f, 0.6f});
+  set_current_tool(*app, tools::ToolType::Mover);
+  const sh::Vec2 at = on_screen(*app, 0, 0.6f, 0.6f);
+  click_at(h, *app, at, true);
+  ASSERT_TRUE(ot::comment_window(*app));
+  ASSERT_TRUE(click_item_right_of(h, "Delete", at.x));
+  for (int i = 0; i < 4; ++i) h.run_frame(*app);
+  ASSERT_EQ(overlays::state(*app).delete_armed, std::optional<std::string>("c-kept"));
+  // The close button at the right end of the window's title bar.
+  ImGui::SetCurrentContext(h.imgui());
+  const ImGuiWindow* w = ImGui::FindWindowByName("###comment_window_c-kept");
+  ASSERT_NE(w, nullptr);
+  const ImRect bar = w->TitleBarRect();
+  click_at(h, *app, {bar.Max.x - bar.GetHeight() / 2 - 1, bar.GetCenter().y}, true);
+  EXPECT_FALSE(app->board->tools->page.pins.popup) << "closed with its close button";
+  EXPECT_FALSE(overlays::state(*app).delete_armed);
+  EXPECT_FALSE(ot::comment_window(*app));
+
+  click_at(h, *app, at, true);
+  ASSERT_TRUE(ot::comment_window(*app));
+  bool confirm_shown = false;
+  for (const sh::DrawnItem& item : h.last_items()) confirm_shown = confirm_shown || item.label == "Confirm?";
+  EXPECT_FALSE(confirm_shown);
+  ASSERT_TRUE(click_item_right_of(h, "Delete", at.x));
+  for (int i = 0; i < 4; ++i) h.run_frame(*app);
+  EXPECT_TRUE(comment_in_document(*app, "c-kept")) << "one click after reopening deletes nothing";
+  EXPECT_EQ(overlays::state(*app).delete_armed, std::optional<std::string>("c-kept"));
+}
+
 // The board carries out each of its action slots through the application: the edit copy opens the
 // in-place editor, the arm slot arms, the delete slot deletes the comment, closes its window and
 // marks the document changed for the room, the moderation slot opens the report window or asks to

@@ -25,18 +25,27 @@ Rect page_on_screen(const canvas::paint::PagePlacement& placement, const Rect& s
               {std::min(shown.max.x, visible.max.x), std::min(shown.max.y, visible.max.y)}};
 }
 
-// The pointer, when a look of the page's own may stand under it: over the page's own area (or
-// dragging on it), under no island of the chrome (which keeps the system's pointer) and with no
-// hand of something being panned or dragged.
-std::optional<Vec2> pointer_for_page(const OverlaysFrameState& o, const OverlaysCursorInputs& in,
-                                     const canvas::paint::PagePlacement& placement, const Rect& shown,
-                                     OverlaysFrameState::PageArea& area) {
+// The pointer over the page's own area (or dragging on it), under no island of the chrome (which
+// keeps the system's pointer).
+std::optional<Vec2> pointer_over_page(const OverlaysFrameState& o, const OverlaysCursorInputs& in,
+                                      const canvas::paint::PagePlacement& placement, const Rect& shown,
+                                      OverlaysFrameState::PageArea& area) {
   if (!o.pointer.pos) return std::nullopt;
   const Vec2 p = *o.pointer.pos;
   if (!page_on_screen(placement, shown).contains(p)) return std::nullopt;
   area = o.page_area(placement.page_index);
   if (!area.hovered && !area.dragged) return std::nullopt;
   if (in.covered && in.covered(p)) return std::nullopt;
+  return p;
+}
+
+// The pointer, when a look of the page's own may stand under it: over the page as above, with no
+// hand of something being panned or dragged.
+std::optional<Vec2> pointer_for_page(const OverlaysFrameState& o, const OverlaysCursorInputs& in,
+                                     const canvas::paint::PagePlacement& placement, const Rect& shown,
+                                     OverlaysFrameState::PageArea& area) {
+  const std::optional<Vec2> p = pointer_over_page(o, in, placement, shown, area);
+  if (!p) return std::nullopt;
   const ImGuiMouseCursor shape = ImGui::GetMouseCursor();
   if (shape == platform::shell::kCursorGrab || shape == platform::shell::kCursorGrabbing) return std::nullopt;
   return p;
@@ -48,8 +57,10 @@ void notation_ghost(OverlaysFrameState& o, const OverlaysCursorInputs& in,
                     const canvas::paint::PagePlacement& placement, const theme::Rect& shown) {
   if (in.tool != tools::ToolType::NotationStamp || !in.board_tools) return;
   OverlaysFrameState::PageArea area{};
-  const std::optional<Vec2> p = pointer_for_page(o, in, placement, shown, area);
-  if (!p || !area.hovered || ImGui::GetMouseCursor() != ImGuiMouseCursor_Arrow) return;
+  // The mark stands wherever a click would stamp it, also over a mark the tool could take up (whose
+  // grab hand it hides): a click there stamps as anywhere on the page.
+  const std::optional<Vec2> p = pointer_over_page(o, in, placement, shown, area);
+  if (!p || !area.hovered) return;
   armed_mark_cursor(o, in, placement, *p);
 }
 
