@@ -27,7 +27,9 @@ TEST(KeyboardDiagram, BoxAndCycles) {
   EXPECT_EQ(next_octaves(3), 2);
   // A value within 0.001 below a size of the cycle counts as that size and moves past it.
   const std::pair<float, float> cycle[] = {{0.5f, 0.6f}, {0.6f, 0.8f}, {1.0f, 1.2f},    {1.3f, 1.5f},   {1.5f, 0.6f},
-                                           {4.0f, 0.6f}, {NAN, 0.6f},  {0.7995f, 1.0f}, {1.1995f, 1.5f}};
+                                           {4.0f, 0.6f}, {NAN, 0.6f},  {0.7995f, 1.0f}, {1.1995f, 1.5f},
+                                           // 1.499 is stored as 1.49899995: 0.001 more is still below 1.5.
+                                           {1.499f, 1.5f}};
   for (auto [in, out] : cycle) EXPECT_FLOAT_EQ(next_scale(in), out) << in;
   EXPECT_FLOAT_EQ(clamp_scale(0.3f), 0.5f);
   EXPECT_FLOAT_EQ(clamp_scale(2.0f), 1.5f);
@@ -35,6 +37,11 @@ TEST(KeyboardDiagram, BoxAndCycles) {
   EXPECT_EQ(scale_label(2.0f), "150%");
   EXPECT_EQ(scale_label(NAN), "100%");
   EXPECT_EQ(scale_label(0.8f), "80%");
+  // The stored scale's own percent, rounded once: 0.505 is stored as 0.50499999 (50.499999%), 0.625
+  // is exact, and a half goes away from zero.
+  const std::pair<float, const char*> percents[] = {
+      {0.505f, "50%"}, {0.515f, "51%"}, {0.565f, "56%"}, {0.635f, "63%"}, {0.625f, "63%"}, {1.125f, "113%"}};
+  for (auto [in, out] : percents) EXPECT_EQ(scale_label(in), out) << in;
   EXPECT_FLOAT_EQ(editor_multiplier(2) * 109, 320);
   EXPECT_FLOAT_EQ(editor_multiplier(3) * 158, 320);
 }
