@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include "client/src/account/account.hpp"
 #include "client/src/app/app.hpp"
@@ -255,6 +256,32 @@ TEST(AppAccount, EachSignInSendsTheRoomsKeptHereOnceAndShowsTheMergedList) {
     EXPECT_TRUE(w.frames_until([&] { return w.service.requests_to("POST", "/api/rooms/recent/sync").size() == 2u; }));
     EXPECT_TRUE(w.frames_until(
         [&] { return w.service.requests_to("GET", "/api/rooms/library").size() >= library.size() + 1; }));
+  }
+}
+
+// On the start page the account's set of live rooms is made afresh from the room statuses: every
+// room someone is in, and no room whose list of people is empty.
+TEST(AppAccount, TheAccountsLiveRoomsFollowTheRoomStatuses) {
+  AccountWindow w;
+  w.script_signed_in_service();
+  w.sign_in();
+  auth::AuthController& auth = *w.app->account->auth;
+  ASSERT_TRUE(w.frames_until([&] { return !w.app->start->layout.tiles.empty(); }));
+  struct Case {
+    const char* name;
+    start_page::Presence statuses;
+    std::set<std::string> live;
+  };
+  const Case cases[] = {
+      {"one room with people, one empty", {{"ROOM01", {"leo"}}, {"ROOM02", {}}}, {"ROOM01"}},
+      {"both with people", {{"ROOM01", {"leo"}}, {"ROOM02", {"ann", "bo"}}}, {"ROOM01", "ROOM02"}},
+      {"everyone gone", {{"ROOM01", {}}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    w.app->start->presence = c.statuses;
+    w.frames();
+    EXPECT_EQ(auth.room_library.live_codes, c.live);
   }
 }
 

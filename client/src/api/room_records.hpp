@@ -4,6 +4,7 @@
 // a room.
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,8 @@ struct RoomLibrary {
   std::optional<std::string> error;
   std::vector<std::string> expanded;  // kept by the library screen
   bool loading = false;
+  // The codes of the rooms someone is in now, as the last room-status poll found them.
+  std::set<std::string> live_codes;
   bool operator==(const RoomLibrary&) const = default;
 };
 

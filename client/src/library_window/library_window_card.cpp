@@ -53,16 +53,21 @@ void draw_hub(LibraryWindowState& w, const LibraryInputs& in, Commands& out, pla
     f.request_repaint();
   }
   RoomsOnline online;
-  std::set<std::string> live;
+  // The account's set of live rooms is made afresh from the room statuses: every room someone is
+  // in (without an account, a set of this frame's own).
+  std::set<std::string> unsigned_live;
+  std::set<std::string>* live = &unsigned_live;
   if (auth::AuthController* c = in.controller) {
     online.library = &c->room_library;
     online.signed_in = in.signed_in;
     take_room_info_refusal(w, out, *c);
+    live = &c->room_library.live_codes;
+    live->clear();
   }
   if (in.presence)
     for (const auto& [code, names] : *in.presence)
-      if (!names.empty()) live.insert(code);
-  online.live = &live;
+      if (!names.empty()) live->insert(code);
+  online.live = live;
   online.thumbnails = w.runtime.thumbnails.get();
   // The start page's recent rooms, in the Recent face's band, while signed in; their answers are
   // the start page's.
@@ -94,7 +99,7 @@ void draw_hub(LibraryWindowState& w, const LibraryInputs& in, Commands& out, pla
   w.layout.window = card.rect;
   if (room_action || action) f.request_repaint();
   // A live room's dot on the Rooms face pulses.
-  if (w.runtime.ui.view == library::HubView::Rooms && !live.empty() && online.signed_in)
+  if (w.runtime.ui.view == library::HubView::Rooms && !live->empty() && online.signed_in)
     f.request_repaint_after(std::chrono::milliseconds(80));
   start_page::assign_answer(w.hub_room_action, std::move(room_action));
   assign_answer(w.hub_action, std::move(action));
