@@ -197,7 +197,6 @@ TEST(AppOverlaysRoomCommands, TheCommandsCarryTheirMomentAndWhatTheyTake) {
 // the scrolls they ask, which need none of them.
 class NoLayersCalls final : public overlays::OverlaysLayersCalls {
  public:
-  bool commit_fretboard_editor() const override { return false; }
   void open_window(const model::CommentData&, theme::Vec2, canvas::overlays::ActionSlots*) const override {}
   const canvas::overlays::BarFixerLayers& bar_fix_layers() const override { return no_bar_fixes; }
 

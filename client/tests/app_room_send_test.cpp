@@ -22,6 +22,8 @@
 #include "client/src/app/library_window_calls.hpp"
 #include "client/src/app/rooms_calls.hpp"
 #include "client/src/app/instrument_calls.hpp"
+#include "client/src/app/overlays_calls.hpp"
+#include "client/src/overlays/overlays_frame_state.hpp"
 #include "client/src/instrument_steps/instrument_step.hpp"
 #include "client/src/instrument_tools/stamp_dials.hpp"
 #include "client/src/tools/record_io.hpp"
@@ -387,6 +389,52 @@ TEST_F(AppDocumentsTest, AnEditorThatAChangeOfToolCommitsReachesTheRoomAsTheChan
   EXPECT_TRUE(peer_has_keys());
   h.run_frame(*app);
   EXPECT_EQ(room.taken(), 0) << "the frame's end has nothing left to send";
+  app->mode = mode::LocalDocument{score()};
+}
+
+// A change of tool stores the chord diagram open in its editor and the room has it as the change is
+// noticed; an editor opened since the tools last looked (the magic pen takes up the chord-diagram
+// tool and opens its editor in one frame) is not closed by the change that opened it, only by the
+// next one.
+TEST_F(AppDocumentsTest, AChangeOfToolStoresTheChordDiagramBeingEditedButNotTheOneItOpened) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  app->history->config.username = "Ana";
+  HostedRoom room(*app, "CHORD1");
+  const auto peer_diagrams = [&] {
+    const auto map = room.peer.get_map("fretboard_diagrams_map");
+    const auto txn = room.peer.transact();
+    return map && txn ? map->keys(*txn).size() : std::size_t{0};
+  };
+  std::optional<model::FretboardEditor>& editor = overlays::frame_state(*app).chord_editor;
+
+  app->chrome->current_tool = tools::ToolType::FretboardDiagram;
+  h.run_frame(*app);
+  app->open_fretboard_editor(0, {0.3f, 0.3f});
+  h.run_frame(*app);
+  ASSERT_TRUE(editor.has_value());
+  editor->diagram.dots = {{3, 1, 0}};
+  room.taken();
+  app->chrome->current_tool = tools::ToolType::Pen;
+  app->note_tool_change();
+  EXPECT_FALSE(editor.has_value()) << "the change of tool stored and closed the editor";
+  EXPECT_GT(room.taken(), 0) << "the stored diagram is sent as the change is seen";
+  EXPECT_EQ(peer_diagrams(), 1u);
+
+  // The chord-diagram tool taken up and its editor opened before the tools look again.
+  app->chrome->current_tool = tools::ToolType::FretboardDiagram;
+  app->open_fretboard_editor(0, {0.6f, 0.6f});
+  app->note_tool_change();
+  ASSERT_TRUE(editor.has_value()) << "the change that opened the editor leaves it open";
+  editor->diagram.dots = {{2, 2, 0}};
+  h.run_frame(*app);
+  ASSERT_TRUE(editor.has_value()) << "and so do the frames after it";
+  app->chrome->current_tool = tools::ToolType::Mover;
+  app->note_tool_change();
+  EXPECT_FALSE(editor.has_value()) << "the next change stores it";
+  EXPECT_GT(room.taken(), 0) << "and sends it as the change is seen";
+  EXPECT_EQ(peer_diagrams(), 2u);
   app->mode = mode::LocalDocument{score()};
 }
 

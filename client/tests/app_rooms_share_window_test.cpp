@@ -277,6 +277,50 @@ const rooms_frame::RoomShareWindow& open_room_window(Window& w, const BlankScore
   return *w.app->rooms->share;
 }
 
+// The room window is as wide as its content, at most 480 points: the set-up form as its 420-point
+// fields and the margins, a guest's window (no field to fill) narrower, a room name too long for
+// the heading stops it at 480, and a short name again narrows it; the close button stays at its
+// right end, and what it shows stays inside it.
+TEST(AppRoomsStart, TheRoomWindowIsAsWideAsItsContentUpTo480Points) {
+  const BlankScore score("app_rooms_width_");
+  Window w;
+  w.set_username("ann");
+  const rooms_frame::RoomShareWindow& share = open_room_window(w, score);
+  ASSERT_TRUE(share.open);
+  ASSERT_FALSE(share.room_window_live);
+  const std::optional<theme::Vec2> padding = toolkit_testing::window_padding(w.h, "Room");
+  ASSERT_TRUE(padding);
+  const auto window = [&] { return toolkit_testing::window_rect(w.h, "Room").value_or(theme::Rect{}); };
+  EXPECT_FLOAT_EQ(window().width(), 420 + 2 * padding->x) << "the set-up form: its fields and the margins";
+
+  const std::string long_name(60, 'W');
+  struct Case {
+    std::string name;
+    bool narrow;  // else as wide as the window may be
+  };
+  for (const Case& c : {Case{"Duets", true}, Case{long_name, false}, Case{"Duets", true}}) {
+    SCOPED_TRACE(c.name);
+    w.app->mode = mode::Room{"KQ7P2M", c.name, false};
+    room_share::trigger_open_room_window(*w.app);
+    w.frames(3);
+    ASSERT_TRUE(share.open);
+    ASSERT_TRUE(share.room_window_live);
+    const theme::Rect r = window();
+    if (c.narrow) {
+      EXPECT_LT(r.width(), 420) << "a guest's window has no field to be as wide as";
+      EXPECT_GT(share.layout.request_present.width(), 0);
+      EXPECT_LE(share.layout.request_present.max.x, r.max.x - padding->x) << "its content fits inside it";
+    } else {
+      EXPECT_FLOAT_EQ(r.width(), 480) << "a longer heading stops at the greatest width";
+    }
+  }
+  // The close button stands at the narrow window's right end.
+  const theme::Rect r = window();
+  const float close_x = r.max.x - padding->x - 14, close_y = r.min.y + padding->y + 14;
+  w.click({{close_x - 1, close_y - 1}, {close_x + 1, close_y + 1}});
+  EXPECT_FALSE(share.open);
+}
+
 // The room window is the last of the dialogs' windows; a block question raised meanwhile takes
 // the click that answers it, and the room window stays open under it.
 TEST(AppRoomsStart, TheRoomWindowComesAfterTheDialogsAndStaysWhenAQuestionOverItIsAnswered) {

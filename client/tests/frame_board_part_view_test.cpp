@@ -295,6 +295,8 @@ TEST_F(BoardFrameTest, InThePartViewTheBandHoldingADiagramShowsItsEditorOnce) {
   auto& o = overlays::state(*app);
   auto& keyboard = app->board->tools->instruments->dials.keyboard;
   app->chrome->current_tool = tools::ToolType::FretboardDiagram;
+  // The tool taken up is seen before the editors open: the change would store an editor open then.
+  h.run_frame(*app);
   const auto clip_of = [&](const canvas::part_view::DrawnBand& b) {
     const theme::Rect v = *app->board->canvas.viewport;
     return theme::Rect{{std::max(b.band.min.x, v.min.x), std::max(b.band.min.y, v.min.y)},

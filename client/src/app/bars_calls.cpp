@@ -181,6 +181,9 @@ class AppBars final : public ::client::ui::toolbar::Host {
     app_.draw_magic_pen_base(row, ctx);
   }
   void note_tool_change() const override { app_.note_tool_change(); }
+  bool commit_fretboard_editor() const override {
+    return ::client::overlays::commit_chord_editor_at_tool_change(app_);
+  }
   void broadcast_crdt_update() const override { app_.broadcast_crdt_update(); }
   std::string notation_hint() const override { return app_.notation_hint(); }
   std::vector<shared::notation_stamp::NotationSymbol> notation_recents() const override {
@@ -454,7 +457,9 @@ void PdfViewerApp::draw_magic_pen_base(ui::toolbar::Row& row, ui::toolbar::BarCo
 void PdfViewerApp::note_tool_change() {
   if (!bars || !bars->options || !chrome) return;
   // A change closes the tools' editors: the board is drawn again without them.
-  if (::client::ui::toolbar::note_tool_change(*bars, bars_calls::deps(*this)) && repaint) repaint.request_repaint();
+  const bool changed = ::client::ui::toolbar::note_tool_change(*bars, bars_calls::deps(*this));
+  ::client::overlays::chord_editor_seen(*this);
+  if (changed && repaint) repaint.request_repaint();
 }
 
 void PdfViewerApp::draw_staff_row(ui::toolbar::Row& row, ui::toolbar::BarContext& ctx,

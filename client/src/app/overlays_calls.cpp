@@ -431,7 +431,6 @@ class AppOverlays final : public Host, public OverlaysLayersCalls {
   void note_jump() const override { practice::speed_trap::note_jump(*app_.speed_trap); }
   void apply_viewport_update(const rm::ViewportUpdate& u) const override { app_.apply_viewport_update(u); }
 
-  bool commit_fretboard_editor() const override { return app_.commit_fretboard_editor(); }
   void open_window(const model::CommentData& c, theme::Vec2 at, canvas::overlays::ActionSlots* slots) const override {
     parts::show_window(app_, c, at, slots);
   }
@@ -524,6 +523,13 @@ bool commit_chord_editor(PdfViewerApp& app) {
   return pen::commit_chord_editor(frame_state(app), parts::pen_inputs(app), app.board->tools.get(),
                                   parts::AppPenHost(app));
 }
+
+bool commit_chord_editor_at_tool_change(PdfViewerApp& app) {
+  if (frame_state(app).chord_editor_unseen) return false;
+  return app.commit_fretboard_editor();
+}
+
+void chord_editor_seen(PdfViewerApp& app) { frame_state(app).chord_editor_unseen = false; }
 
 bool hand_pen_back(PdfViewerApp& app, tools::ToolType tool, std::optional<tools::SelectedItem> placed) {
   return app.finish_magic_pen(tool, std::move(placed));

@@ -137,6 +137,12 @@ bool flash_tape(PdfViewerApp& app, const std::string& id, std::uint32_t length_m
 void open_chord_editor(PdfViewerApp& app, std::uint16_t page, std::array<float, 2> at);
 // Stores the open chord-diagram editor and closes it; true when the document changed.
 bool commit_chord_editor(PdfViewerApp& app);
+// A change of tool seen: the open chord-diagram editor is stored, unless the change is the one that
+// opened it (the magic pen takes up the chord-diagram tool and opens its editor in one frame: closed
+// as it opens, that editor would never be seen). True when the document changed.
+bool commit_chord_editor_at_tool_change(PdfViewerApp& app);
+// The tools have looked for a change of tool: a later change is not the one that opened the editor.
+void chord_editor_seen(PdfViewerApp& app);
 
 // A jump to a comment (its page and point in the page's own frame): the board goes to the page,
 // and once there the comment's spot pulses twice.

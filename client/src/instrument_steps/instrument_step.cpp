@@ -64,8 +64,9 @@ bool reopen_selected_chord_diagram(const Deps& d, const tools::PageToolInput& in
   auto e = canvas::overlays::editors::reopen_chord_editor(*d->doc(), selection->id());
   if (!e) return false;
   d->overlays()->chord_editor = std::move(*e);
-  // Opened with the Mover, it stays open while the Mover is in hand; another tool stores it.
-  if (tool == tools::ToolType::Mover) d->overlays()->chord_editor_tool = tool;
+  // Opened with the Mover, it stays open while the Mover is in hand; a change of tool seen after
+  // this frame stores it.
+  d->overlays()->chord_editor_unseen = true;
   mark_repaint(d);
   return true;
 }
@@ -700,7 +701,6 @@ void step(const Deps& d, platform::shell::Frame& f) {
     it.takes_chord_auditions = true;
   }
   it.guide_dial_escape = false;
-  if (!d->overlays()->chord_editor) d->overlays()->chord_editor_tool.reset();
   if (f.imgui()) {
     diagram_inspectors(d, f);
     render_metric_ruler_rhythm_editor(d);

@@ -79,7 +79,7 @@ void install(OverlaysState& o, const Deps& deps, frame::Registry& slots) {
   slots.fill("magic pen", [&o, deps](platform::shell::Frame& f) {
     if (!deps->room_inputs().board_frame) return;
     deps->pen_frame(f);
-    layers::after_pen(o, deps->layers_inputs(false).tool, deps->layers_calls());
+    layers::after_pen(o);
   });
   slots.fill("comment jump flash", [&o, deps](platform::shell::Frame& f) {
     if (o.comment_flash) layers::comment_jump_flash(o, deps->layers_inputs(false), f);

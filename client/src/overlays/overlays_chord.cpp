@@ -31,6 +31,7 @@ void open_chord_editor(OverlaysFrameState& o, const OverlaysPenInputs& in, std::
   tool.starting_fret = s.fretboard_starting_fret;
   tool.tuning = s.fretboard_tuning;
   o.chord_editor = ov::editors::new_chord_editor(base::uuid_v7(), in.me, page, {at[0], at[1]}, tool);
+  o.chord_editor_unseen = true;
 }
 
 bool commit_chord_editor(OverlaysFrameState& o, const OverlaysPenInputs& in, app::BoardTools* tools,

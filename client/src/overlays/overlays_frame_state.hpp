@@ -62,7 +62,9 @@ struct OverlaysFrameState {
   std::optional<std::uint64_t> pen_repaint_at;
   // The chord-diagram editor over its page, and the diagram its last commit stored.
   std::optional<model::FretboardEditor> chord_editor;
-  std::optional<tools::ToolType> chord_editor_tool;  // the Mover, when its double click opened it
+  // The editor was opened since the tools last looked for a change of tool: a change seen then is
+  // the one that opened it (the magic pen takes up the chord-diagram tool with its editor).
+  bool chord_editor_unseen = false;
   std::optional<std::string> last_chord_diagram;
   bool chord_close_press = false;   // the press under way closed the editor
   tools::tool_cursor::CursorRecord cursor;       // the tool's face at the pointer this frame: pointer, box and tool

@@ -58,11 +58,8 @@ void prune_flashes(OverlaysState& o, const OverlaysRoomInputs& room, platform::s
   o.layers.beacons = o.beacons;
 }
 
-void after_pen(OverlaysState& o, tools::ToolType tool, const OverlaysLayersCalls& calls) {
+void after_pen(OverlaysState& o) {
   if (!o.pointer.any_down && !o.pointer.any_released) o.chord_close_press = false;
-  // Another tool taken up stores the chord diagram being edited.
-  if (o.chord_editor && tool != tools::ToolType::FretboardDiagram && tool != o.chord_editor_tool)
-    calls.commit_fretboard_editor();
 }
 
 void comment_jump_flash(OverlaysState& o, const OverlaysLayersInputs& in, platform::shell::Frame& f) {

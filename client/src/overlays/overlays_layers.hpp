@@ -59,8 +59,6 @@ struct OverlaysLayersInputs {
 class OverlaysLayersCalls {
  public:
   virtual ~OverlaysLayersCalls() = default;
-  // Stores the chord diagram being edited.
-  virtual bool commit_fretboard_editor() const = 0;
   // The open comment's window over its badge, its buttons' choices left in the board's action
   // slots.
   virtual void open_window(const model::CommentData& comment, theme::Vec2 at,
@@ -89,8 +87,8 @@ void gather(OverlaysState& o, const OverlaysLayersInputs& in, const OverlaysLaye
 // handed to the layers made before.
 void prune_flashes(OverlaysState& o, const OverlaysRoomInputs& room, platform::shell::Frame& f);
 // Right after the magic pen's frame: a press's closing of the chord editor forgotten once the
-// pointer is free, and the chord diagram being edited stored when another tool is in hand.
-void after_pen(OverlaysState& o, tools::ToolType tool, const OverlaysLayersCalls& calls);
+// pointer is free.
+void after_pen(OverlaysState& o);
 
 }  // namespace layers
 

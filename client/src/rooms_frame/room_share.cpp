@@ -216,8 +216,9 @@ void render_room_window(RoomsState& r, const ShareWindowInputs& in, ShareCalls& 
   const modal_router::RoomWindowPlace place = modal_router::room_window_place(
       room_button, vp->WorkPos.x + vp->WorkSize.x, vp->WorkPos.y + vp->WorkSize.y);
   ImGui::SetNextWindowPos(ImVec2(place.x, place.y), ImGuiCond_Always, ImVec2(place.pivot_x, place.pivot_y));
-  ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(480, 100000));
-  ImGui::SetNextWindowSize(ImVec2(480, 0), ImGuiCond_Always);
+  // As wide as its content, up to the greatest width: the content is laid out so that its measure
+  // never follows the window's own last width (start_page/room_share_frame.hpp).
+  ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(start_page::kRoomWindowMaxWidth, 100000));
   theme::push_side_frame(frame, {frame.margin_left, frame.margin_top});
   bool closing = false;
   bool appearing = false;

@@ -94,10 +94,15 @@ void live_body(Frame& f) {
     space(4);
     f.text("Scan to join from a phone", 11, t.text_muted);
     ImGui::EndGroup();
+    const float code_right = item_right_local() + ImGui::GetStyle().ItemSpacing.x;
     const float y1 = ImGui::GetCursorPosY();
-    ImGui::SameLine(std::max(right - 96, ImGui::GetCursorPosX()));
-    ImGui::SetCursorPosY(y0);
-    f.qr_code(*v.room_code, 96, f.layout.code_qr);
+    {
+      AgainstRightEnd keep;
+      ImGui::SameLine(std::max(right - 96, code_right));
+      ImGui::SetCursorPosY(y0);
+      f.qr_code(*v.room_code, 96, f.layout.code_qr);
+      if (f.layout.code_qr) keep.needs(code_right + 96);
+    }
     ImGui::SetCursorPosY(std::max(y1, y0 + 96 + ImGui::GetStyle().ItemSpacing.y));
     space(16);
   }
@@ -143,7 +148,7 @@ void live_body(Frame& f) {
     if (f.compact("Request to Present", f.layout.request_present)) f.action = sa::RequestToPresent{};
   }
   space(16);
-  theme::rule();
+  full_rule();
   space(12);
   invite_picker(f, false);
   if (v.can_invite && !v.sent_invites.empty()) {
@@ -165,7 +170,7 @@ void live_body(Frame& f) {
   }
   if (v.room_code && v.is_owner) {
     space(16);
-    theme::rule();
+    full_rule();
     space(12);
     const bool open = f.state.student_form_open;
     student_section(f, *v.room_code);

@@ -98,6 +98,9 @@ struct RoomShareLayout {
   std::vector<std::string> texts;
 };
 
+// The window fits its content's width, at most this many points.
+inline constexpr float kRoomWindowMaxWidth = 480;
+
 // The owner named in a report of the room: the known owner, never a placeholder.
 std::optional<std::string> report_owner(const RoomShareView& view);
 

@@ -16,6 +16,7 @@
 #include "client/src/theme/controls.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
 #include "imgui.h"
+#include "imgui_internal.h"
 
 namespace client::start_page::share_frame {
 
@@ -35,6 +36,58 @@ inline float text_width(std::string_view s, float size, th::Family family = th::
 
 // How far the current line can reach, in the window's local coordinates.
 inline float right_edge_local() { return ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x; }
+
+// How far the line can reach in the widest window, in the window's local coordinates: where a row
+// that runs on wraps, whatever width the window has now.
+inline float widest_right_local() { return kRoomWindowMaxWidth - ImGui::GetCurrentWindow()->WindowPadding.x; }
+
+// The right end of the last item, in the window's local coordinates.
+inline float item_right_local() { return ImGui::GetItemRectMax().x - ImGui::GetWindowPos().x + ImGui::GetScrollX(); }
+
+// The window's content reaches at least `local_x` (the window's local coordinates).
+inline void reach(float local_x) {
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  w->DC.CursorMaxPos.x = std::max(w->DC.CursorMaxPos.x, w->Pos.x - w->Scroll.x + local_x);
+}
+
+// An item laid out against the line's right end, or stretched to it, takes the width the window
+// has from its last frame. The window fits its content, so such an item must not count its own
+// reach, or a window once wide could never narrow: it is drawn while one of these lives, which
+// gives the window's measure back as it was and then counts only what `needs` said the line must
+// reach (the window's local coordinates).
+class AgainstRightEnd {
+ public:
+  AgainstRightEnd() : window_(ImGui::GetCurrentWindow()), max_x_(window_->DC.CursorMaxPos.x) {}
+  ~AgainstRightEnd() {
+    window_->DC.CursorMaxPos.x = max_x_;
+    if (need_) reach(*need_);
+  }
+  AgainstRightEnd(const AgainstRightEnd&) = delete;
+  AgainstRightEnd& operator=(const AgainstRightEnd&) = delete;
+  void needs(float local_x) { need_ = std::max(need_.value_or(local_x), local_x); }
+
+ private:
+  ImGuiWindow* window_;
+  float max_x_;
+  std::optional<float> need_;
+};
+
+// The theme's checkbox, its label wrapped where the widest window's line ends (not where this
+// frame's window ends), so that a long label widens the window up to its greatest width.
+inline theme::Response checkbox(bool& on, const theme::StyledText& label) {
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  const float region = w->ContentRegionRect.Max.x;
+  w->ContentRegionRect.Max.x = w->Pos.x - w->Scroll.x + widest_right_local();
+  theme::Response r = theme::fancy_checkbox(on, label);
+  w->ContentRegionRect.Max.x = region;
+  return r;
+}
+
+// A rule across the window, as wide as the rest of the content makes it.
+inline void full_rule() {
+  AgainstRightEnd keep;
+  theme::rule();
+}
 
 struct Frame {
   const RoomShareView& view;
@@ -70,7 +123,7 @@ struct Frame {
     return r.clicked && enabled;
   }
   theme::Response field(const char* id, const std::string& hint, std::string& value, theme::Rect& where) {
-    const float width = std::min(kFieldWidth, std::max(ImGui::GetContentRegionAvail().x, 120.0f));
+    const float width = std::min(kFieldWidth, std::max(widest_right_local() - ImGui::GetCursorPosX(), 120.0f));
     theme::Response r = theme::sized_field(theme::FontId{13, th::Family::Proportional}, theme::FieldEditor{id, value, hint}, theme::style_fields, width, 32, 12);
     where = r.rect;
     return r;

@@ -59,15 +59,24 @@ bool render_room_share_heading(const RoomShareView& view, RoomShareHeading* draw
   const float title_h = th::measure_text(shown, 22, serif).y;
   const float column_h = kicker_h + title_h;
   const float row_h = std::max(column_h, 28.0f);
-  ImGui::SetCursorPosY(y0 + (row_h - column_h) / 2);
-  if (title.kicker) {
-    ImGui::SetCursorPosX(x0 + std::max(0.0f, (column - text_width(*title.kicker, 12)) / 2));
-    theme::label(theme::StyledText{*title.kicker, 12, t.accent});
+  theme::Response close;
+  {
+    // The column is centred in the row and the close button stands at its right end, both placed
+    // by the window's width: the row needs the column's widest text, 8 points and the button.
+    AgainstRightEnd keep;
+    const float kicker_w = title.kicker ? text_width(*title.kicker, 12) : 0;
+    const float title_w = text_width(shown, 22, serif);
+    keep.needs(x0 + std::max(kicker_w, title_w) + 8 + 28);
+    ImGui::SetCursorPosY(y0 + (row_h - column_h) / 2);
+    if (title.kicker) {
+      ImGui::SetCursorPosX(x0 + std::max(0.0f, (column - kicker_w) / 2));
+      theme::label(theme::StyledText{*title.kicker, 12, t.accent});
+    }
+    ImGui::SetCursorPosX(x0 + std::max(0.0f, (column - title_w) / 2));
+    theme::label(theme::StyledText{shown, 22, t.text_strong, serif});
+    ImGui::SetCursorPos({x0 + avail - 28, y0 + (row_h - 28) / 2});
+    close = theme::icon_button_sized(th::icon_close, t.text_muted, 28);
   }
-  ImGui::SetCursorPosX(x0 + std::max(0.0f, (column - text_width(shown, 22, serif)) / 2));
-  theme::label(theme::StyledText{shown, 22, t.text_strong, serif});
-  ImGui::SetCursorPos({x0 + avail - 28, y0 + (row_h - 28) / 2});
-  theme::Response close = theme::icon_button_sized(th::icon_close, t.text_muted, 28);
   out.close = close.rect;
   ImGui::SetCursorPos({x0, y0 + row_h + ImGui::GetStyle().ItemSpacing.y});
   ImGui::Dummy({0, 0});
@@ -75,7 +84,7 @@ bool render_room_share_heading(const RoomShareView& view, RoomShareHeading* draw
   if (auto identity = room_identity(view)) out.lines.push_back(*identity);
   if (!out.lines.empty()) {
     space(2);
-    const float right = x0 + avail;
+    const float right = widest_right_local();
     bool first = true;
     for (const auto& line : out.lines) {
       const std::string text = bidi::bidi_reshape(line);

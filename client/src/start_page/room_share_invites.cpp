@@ -61,11 +61,11 @@ void invite_picker(Frame& f, bool compose) {
         ImGui::BeginDisabled();
         const std::string label = fmt::format("{}  \u00b7  Included with workshop", name);
         f.layout.texts.push_back(label);
-        f.layout.collaborator_ticks[name] = theme::fancy_checkbox(on, theme::StyledText{label, 12.5f, t.accent}).rect;
+        f.layout.collaborator_ticks[name] = checkbox(on, theme::StyledText{label, 12.5f, t.accent}).rect;
         ImGui::EndDisabled();
       } else {
         bool on = f.state.picked_collaborators.count(name) > 0;
-        theme::Response r = theme::fancy_checkbox(on, theme::StyledText{name, 12.5f, t.text});
+        theme::Response r = checkbox(on, theme::StyledText{name, 12.5f, t.text});
         f.layout.texts.push_back(name);
         if (r.changed) {
           if (on)
@@ -109,13 +109,13 @@ void compose_body(Frame& f) {
   f.field("##room_name", "Named after the score", s.room_name, name_field);
   space(16);
   {
-    theme::fancy_checkbox(s.shared_with_code, theme::StyledText{"Shared with code", 13, t.text_strong});
+    checkbox(s.shared_with_code, theme::StyledText{"Shared with code", 13, t.text_strong});
     f.layout.texts.push_back("Shared with code");
   }
   if (s.shared_with_code) {
     ImGui::SameLine(0, 16);
     bool editing = !s.read_only_code;
-    if (theme::fancy_checkbox(editing, theme::StyledText{"Allow editing", 13, t.text_strong}).changed)
+    if (checkbox(editing, theme::StyledText{"Allow editing", 13, t.text_strong}).changed)
       s.read_only_code = !editing;
     f.layout.texts.push_back("Allow editing");
   }

@@ -17,7 +17,11 @@ void right_buttons(Frame& f, const std::vector<RightButton>& buttons, float size
   for (const auto& b : buttons) total += text_width(b.label, size) + 2 * padding.x;
   total += spacing * static_cast<float>(buttons.size() - 1);
   ImGui::SameLine();
-  float x = std::max(right_local - total, ImGui::GetCursorPosX());
+  const float start = ImGui::GetCursorPosX();
+  float x = std::max(right_local - total, start);
+  // The buttons need the line to reach as far past them as their right end stands from the line's.
+  AgainstRightEnd keep;
+  keep.needs(start + total + (right_edge_local() - right_local));
   for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
     ImGui::SameLine(x);
     if (f.text_button(it->label, size, it->colour, *it->where, padding)) it->on_click();
@@ -48,6 +52,8 @@ void person_row(Frame& f, const std::string& name, float right_local) {
   centred(name, 13, presenting ? t.accent : t.text_strong);
   if (you) centred("(You)", 11, t.text_muted);
   if (presenting) centred("\U0001F451 Presenter", 11, t.accent);
+  // The well's inner margin right of the row.
+  reach(item_right_local() + 12);
   std::vector<RightButton> buttons;
   if (you) {
     if (presenting)

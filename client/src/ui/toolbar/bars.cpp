@@ -426,6 +426,10 @@ class AppPendingEditors final : public ui::toolbar::PendingEditors {
   void clear_unfinished_items() override {
     if (InstrumentTools* it = instruments()) it->drag_from.reset();
   }
+  bool commit_fretboard_editor() override {
+    if (!(*d_.doc)) return false;
+    return d_->commit_fretboard_editor();
+  }
   void put_down_staff() override {
     if (InstrumentTools* it = instruments()) it->staff.put_down();
   }

@@ -178,6 +178,9 @@ class Host {
                                       tools::SelectedItem selection) const = 0;
   virtual void draw_magic_pen_base(ui::toolbar::Row& row, ui::toolbar::BarContext& ctx) const = 0;
   virtual void note_tool_change() const = 0;
+  // The chord diagram being edited stored as a change of tool is seen; true when the document
+  // changed.
+  virtual bool commit_fretboard_editor() const = 0;
   // The document's changes sent to the room at once, not only at the frame's end.
   virtual void broadcast_crdt_update() const = 0;
   virtual std::string notation_hint() const = 0;
