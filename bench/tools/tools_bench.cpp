@@ -13,7 +13,7 @@
 
 #include <fmt/format.h>
 
-#include "client/src/canvas/hit_test.hpp"
+#include "client/src/canvas/hit_test/hit_test.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/access.hpp"
 #include "client/src/tools/markup_codec.hpp"
@@ -30,7 +30,7 @@ using Clock = std::chrono::steady_clock;
 template <class R>
 void put(crdt::TransactionMut& txn, std::string_view map, const R& r) {
   auto m = txn.get_or_insert_map(map);
-  m.insert(txn, r.id, crdt::Value::bytes(tt::view_frame::encode(r)));
+  m.insert(txn, r.id, crdt::Value::bytes(client::canvas::view_frame::encode(r)));
 }
 
 void fill(crdt::Doc& doc, int marks, int pages, int pins) {
@@ -127,7 +127,7 @@ void eraser_moves(const char* what, int marks, int pages, int pins, int runs) {
   for (int i = 0; i < 4000 && misses.size() < 200; ++i) {
     const tt::HitPoint p{(i * 37 % 63) / 63.0f + 0.004f, (i * 53 % 64) / 64.0f + 0.002f, 900, 1200, 1.5f};
     auto txn = doc.transact();
-    if (!hit::hit_test_where(page, doc, *txn, all, p)) misses.push_back(p);
+    if (!hit::hit_test_where(page, *txn, all, p.x, p.y, p.W, p.H, p.scale)) misses.push_back(p);
   }
   const hit::Searcher search;
   tt::OwnerErase queue;

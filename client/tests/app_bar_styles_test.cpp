@@ -44,7 +44,7 @@
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/sync/annotation_document.hpp"
-#include "client/src/tools/view_frame.hpp"
+#include "client/src/canvas/view_frame/view_frame.hpp"
 #include "shared/src/masking_tape/masking_tape.hpp"
 #include "client/tests/app_blank_score_base.hpp"
 #include "client/tests/app_frame_support.hpp"
@@ -192,7 +192,7 @@ class AppBarStylesTest : public frame_testing::BlankScoreBase {
   tools::Rgba stroke_colour(const std::string& id) const {
     const auto strokes = records().strokes;
     const auto it = strokes.find(id);
-    return it == strokes.end() ? tools::Rgba{} : tools::view_frame::load(it->second).color;
+    return it == strokes.end() ? tools::Rgba{} : canvas::view_frame::load(it->second).color;
   }
 };
 
@@ -808,8 +808,8 @@ TEST_F(AppBarStylesTest, AFingeringStampJustPlacedTakesItsRowsColour) {
     ASSERT_TRUE(click_control("swatch1c4296"));
     const auto after = records();
     const tools::Rgba colour = c.tool == ToolType::LhStamp
-                                   ? tools::view_frame::load(after.lh_stamps.at(placed->id())).color
-                                   : tools::view_frame::load(after.zorv_stamps.at(placed->id())).color;
+                                   ? canvas::view_frame::load(after.lh_stamps.at(placed->id())).color
+                                   : canvas::view_frame::load(after.zorv_stamps.at(placed->id())).color;
     EXPECT_EQ(colour, kInkBlue);
     const tools::StampPair armed = tools::stamp_pair(*app->tool_styles);
     EXPECT_EQ(*armed.color, kInkBlue);
@@ -850,8 +850,8 @@ TEST_F(AppBarStylesTest, AColourChosenInOneStampRowIsEveryStampToolsColour) {
     ASSERT_TRUE(placed.has_value());
     const auto after = records();
     const tools::Rgba colour = c.tool == ToolType::StringStamp
-                                   ? tools::view_frame::load(after.string_stamps.at(placed->id())).color
-                                   : tools::view_frame::load(after.zorv_stamps.at(placed->id())).color;
+                                   ? canvas::view_frame::load(after.string_stamps.at(placed->id())).color
+                                   : canvas::view_frame::load(after.zorv_stamps.at(placed->id())).color;
     EXPECT_EQ(colour, kInkBlue);
   }
   const history::HistoryConfig file = settings_file();
@@ -1407,8 +1407,8 @@ TEST_F(AppBarStylesTest, ACustomizingRowArmsOnlyWhatChangedAndSavesTheRecordsLoo
     float& armed_size = text ? app->tool_styles->text_size : *pair.size;
     auto record = [&] {
       const auto r = records();
-      return text ? std::pair{tools::view_frame::load(r.texts.at(id)).color, r.texts.at(id).size}
-                  : std::pair{tools::view_frame::load(r.zorv_stamps.at(id)).color, r.zorv_stamps.at(id).size};
+      return text ? std::pair{canvas::view_frame::load(r.texts.at(id)).color, r.texts.at(id).size}
+                  : std::pair{canvas::view_frame::load(r.zorv_stamps.at(id)).color, r.zorv_stamps.at(id).size};
     };
     auto keys_hold = [&](tools::Rgba colour, float size) {
       const HC file = settings_file();

@@ -16,7 +16,7 @@
 #include "client/src/model/marks.hpp"
 #include "client/src/app/overlays_calls.hpp"
 #include "client/src/overlays/overlays_frame_state.hpp"
-#include "client/src/tools/view_frame.hpp"
+#include "client/src/canvas/view_frame/view_frame.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
@@ -1569,7 +1569,7 @@ TEST_F(AppInstrumentDialsTest, ADoubleClickOnABarreWithTheMoverReopensItsDialToR
     auto txn = doc.transact_mut();
     ASSERT_TRUE(txn);
     txn->get_or_insert_map("barres_map")
-        .insert(*txn, first.id, platform::crdt::Value::bytes(tools::view_frame::encode(relabelled_once)));
+        .insert(*txn, first.id, platform::crdt::Value::bytes(canvas::view_frame::encode(relabelled_once)));
     txn->commit();
   }
   h.run_frame(*app);

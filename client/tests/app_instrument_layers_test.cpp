@@ -26,7 +26,7 @@
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/tools/tool_styles.hpp"
-#include "client/src/tools/view_frame.hpp"
+#include "client/src/canvas/view_frame/view_frame.hpp"
 #include "client/src/model/comment_data.hpp"
 #include "client/tests/app_audio_takes_support.hpp"
 #include "client/tests/app_documents_state_support.hpp"
@@ -90,7 +90,7 @@ class AppInstrumentLayersTest : public InstrumentApp {
 std::optional<shared::masking_tape::MaskState> room_tape_state(PdfViewerApp& app, const std::string& id) {
   const auto bytes = shared_mask_state(app, id);
   if (!bytes) return std::nullopt;
-  const auto s = tools::view_frame::decode_mask_state(*bytes);
+  const auto s = canvas::view_frame::decode_mask_state(*bytes);
   return s ? std::optional(s->state) : std::nullopt;
 }
 
@@ -310,11 +310,11 @@ TEST_F(AppInstrumentLayersTest, TheEraserTakesTheTopmostTapeFirstThenWhatLiesUnd
     t.end = {0.6f, 0.4f};
     t.created_at = created;
     auto txn = doc.transact_mut();
-    txn->get_or_insert_map("masks_map").insert(*txn, id, platform::crdt::Value::bytes(tools::view_frame::encode(t)));
+    txn->get_or_insert_map("masks_map").insert(*txn, id, platform::crdt::Value::bytes(canvas::view_frame::encode(t)));
     mt::MaskStateData peeking;
     peeking.state = mt::MaskState::Lifted;
     txn->get_or_insert_map("mask_states_map")
-        .insert(*txn, id, platform::crdt::Value::bytes(tools::view_frame::encode_mask_state(peeking)));
+        .insert(*txn, id, platform::crdt::Value::bytes(canvas::view_frame::encode_mask_state(peeking)));
   };
   tape("middle", 200);
   tape("top", 300);
@@ -325,7 +325,7 @@ TEST_F(AppInstrumentLayersTest, TheEraserTakesTheTopmostTapeFirstThenWhatLiesUnd
     s.author = me;
     s.points = {{0.38f, 0.35f}, {0.42f, 0.35f}};
     auto txn = doc.transact_mut();
-    txn->get_or_insert_map("strokes_map").insert(*txn, s.id, platform::crdt::Value::bytes(tools::view_frame::encode(s)));
+    txn->get_or_insert_map("strokes_map").insert(*txn, s.id, platform::crdt::Value::bytes(canvas::view_frame::encode(s)));
   }
   auto strokes = [&] { return sidecar::from_doc(doc).strokes.size(); };
   pick(ToolType::Eraser);
@@ -471,7 +471,7 @@ TEST_F(AppInstrumentLayersTest, TheApplicationsTapeOperationsFollowTheLiveStateR
 
   const auto live = [&] {
     const auto bytes = shared_mask_state(*app, id);
-    const auto s = bytes ? tools::view_frame::decode_mask_state(*bytes) : std::nullopt;
+    const auto s = bytes ? canvas::view_frame::decode_mask_state(*bytes) : std::nullopt;
     return s.value_or(mt::MaskStateData{});
   };
   struct Step {
@@ -530,7 +530,7 @@ TEST_F(AppInstrumentLayersTest, APeersFlashAsksForTheNextFrameFromTheFrameThatSe
     ASSERT_TRUE(txn);
     const shared::masking_tape::MaskStateData flashed{shared::masking_tape::MaskState::Down, 1, 2000};
     txn->get_or_insert_map("mask_states_map")
-        .insert(*txn, id, platform::crdt::Value::bytes(tools::view_frame::encode_mask_state(flashed)));
+        .insert(*txn, id, platform::crdt::Value::bytes(canvas::view_frame::encode_mask_state(flashed)));
     txn->commit();
   }
   const sh::FrameResult seen = h.run_frame(*app);

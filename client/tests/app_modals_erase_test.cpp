@@ -29,7 +29,7 @@
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"
-#include "client/src/tools/view_frame.hpp"
+#include "client/src/canvas/view_frame/view_frame.hpp"
 #include "client/tests/app_bar_fixer_support.hpp"
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/app_documents_support.hpp"
@@ -381,7 +381,7 @@ TEST_F(AppDocumentsTest, AnEraserClickInARoomSendsTheWholeDocument) {
       auto& doc = *app->annotations->doc;
       auto map = doc.get_or_insert_map("strokes_map");
       auto txn = doc.transact_mut();
-      map.insert(*txn, kept.id, platform::crdt::Value::bytes(tools::view_frame::encode(kept)));
+      map.insert(*txn, kept.id, platform::crdt::Value::bytes(canvas::view_frame::encode(kept)));
     }
     erase_muted_rooms(*app) = {"ROOM9"};
     auto rx = host_room_over_a_link(*app, "ROOM9", up);

@@ -33,7 +33,7 @@
 #include "client/src/ui/toolbar/bars_styles.hpp"
 #include "client/src/ui/toolbar/bars_mark_rows.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
-#include "client/src/tools/view_frame.hpp"
+#include "client/src/canvas/view_frame/view_frame.hpp"
 #include "client/src/model/marks.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/tools/notation.hpp"
@@ -1009,7 +1009,7 @@ TEST_F(AppRowsMarksTest, TheVoiceChosenOnTheRowIsTheVoiceTheStrokeIsStoredAs) {
     std::string made_id;
     map->for_each(*txn, [&](std::string_view id, const platform::crdt::Value& v) {
       if (seen.count(std::string(id)) || !v.is_bytes()) return;
-      auto rec = tools::view_frame::decode_canonical<model::VoiceHighlightData>(v.as_bytes());
+      auto rec = canvas::view_frame::decode_canonical<model::VoiceHighlightData>(v.as_bytes());
       if (rec) made = *rec, made_id = std::string(id);
       seen.insert(std::string(id));
     });

@@ -1,9 +1,18 @@
 #include <gtest/gtest.h>
 
-#include "client/src/canvas/hit_test.hpp"
+#include <array>
+#include <utility>
+
+#include "client/src/canvas/hit_test/hit_test.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/tests/tools_test_support.hpp"
+#include "shared/src/hairpin_guide/hairpin_guide.hpp"
 #include "shared/src/masking_tape/masking_tape.hpp"
+#include "shared/src/piano_guide/piano_guide.hpp"
+#include "shared/src/piano_keyboard/piano_keyboard.hpp"
+#include "shared/src/violin_fingerboard/violin_fingerboard.hpp"
+#include "shared/src/violin_guide/violin_guide.hpp"
+#include "shared/src/violin_harmonic/violin_harmonic.hpp"
 
 namespace client::tools {
 namespace {
@@ -19,7 +28,7 @@ HitPoint at(float x, float y, float scale = 1) { return HitPoint{x, y, 1000, 100
 
 std::optional<SelectedItem> hit(const crdt::Doc& doc, HitPoint p, const MarkFilter& f = kAll, uint16_t page = 0) {
   auto txn = doc.transact();
-  return hit_test_where(page, doc, *txn, f, p);
+  return hit_test_where(page, *txn, f, p.x, p.y, p.W, p.H, p.scale);
 }
 
 shared::masking_tape::MaskingTapeData tape(std::string id, std::array<float, 2> a, std::array<float, 2> b,
@@ -176,7 +185,7 @@ TEST(HitTest, TextsAndDiagramsUsePagePoints) {
 TEST(HitTest, TurnedViewFindsMarksWhereTheyAreShown) {
   crdt::Doc doc;
   put(doc, "strokes_map", stroke("s", "ana", {{0.2f, 0.3f}}));
-  view_frame::TurnScope turn(geometry::Rotation{1});
+  canvas::view_frame::TurnScope turn(geometry::Rotation{1});
   EXPECT_TRUE(hit(doc, at(0.7f, 0.2f)));
   EXPECT_FALSE(hit(doc, at(0.2f, 0.3f)));
 }
@@ -200,11 +209,12 @@ TEST(HitTest, EachCallReadsTheDocumentAsItIsNow) {
   {
     auto txn = doc.transact_mut();
     auto map = txn->get_or_insert_map("strokes_map");
-    map.insert(*txn, "fresh", crdt::Value::bytes(view_frame::encode(stroke("fresh", "ana", {{0.3f, 0.7f}}))));
-    EXPECT_EQ(hit_test_where(0, doc, *txn, kAll, at(0.3f, 0.7f))->id(), "fresh") << "an uncommitted write is seen";
+    map.insert(*txn, "fresh", crdt::Value::bytes(canvas::view_frame::encode(stroke("fresh", "ana", {{0.3f, 0.7f}}))));
+    const HitPoint p = at(0.3f, 0.7f);
+    EXPECT_EQ(hit_test_where(0, *txn, kAll, p.x, p.y, p.W, p.H, p.scale)->id(), "fresh") << "an uncommitted write is seen";
   }
   EXPECT_EQ(hit(doc, at(0.3f, 0.7f))->id(), "fresh");
-  view_frame::TurnScope turn(geometry::Rotation{2});
+  canvas::view_frame::TurnScope turn(geometry::Rotation{2});
   EXPECT_EQ(hit(doc, at(0.7f, 0.3f))->id(), "fresh") << "a new turn is read in its own frame";
   EXPECT_FALSE(hit(doc, at(0.3f, 0.7f)));
 }
@@ -233,24 +243,124 @@ TEST(HitTest, OverlappingMarksAreFoundInTheMapsOrder) {
   found("b set again keeps its first place", "b");
 }
 
+// One mark of each kind under the same point: the search meets them in its fixed order, each
+// found only once every kind before it is gone. Every mark is this user's, so only the order
+// decides.
+TEST(HitTest, EveryKindUnderOnePointIsFoundInTheSearchOrder) {
+  crdt::Doc doc;
+  const std::array<float, 2> P = {0.5f, 0.5f};
+  const std::array<float, 2> right = {0.7f, 0.5f};
+  put(doc, "masks_map", tape("tape", {0.45f, 0.45f}, {0.55f, 0.55f}, 1));
+  model::BarreData barre;
+  barre.id = "barre";
+  barre.start = P;
+  barre.end = right;
+  put(doc, "barres_map", barre);
+  shared::violin_guide::ViolinGuideData vg;
+  vg.id = "violin guide";
+  vg.kind = shared::violin_guide::ViolinGuideKind::Shift;
+  vg.start = P;
+  vg.end = right;
+  put(doc, "violin_guides_map", vg);
+  shared::piano_guide::PianoGuideData pg;
+  pg.id = "piano guide";
+  pg.kind = shared::piano_guide::PianoGuideKind::PedalLine;
+  pg.start = P;
+  pg.end = right;
+  put(doc, "piano_guides_map", pg);
+  shared::hairpin_guide::HairpinGuideData hairpin;
+  hairpin.id = "hairpin";
+  hairpin.kind = shared::hairpin_guide::HairpinKind::Crescendo;
+  hairpin.start = {0.3f, 0.5f};
+  hairpin.end = right;
+  hairpin.aperture = 12;
+  put(doc, "hairpin_guides_map", hairpin);
+  model::LigadoData ligado;
+  ligado.id = "ligado";
+  ligado.start = P;
+  ligado.end = right;
+  put(doc, "ligados_map", ligado);
+  model::VoiceHighlightData voice;
+  voice.id = "voice";
+  voice.points = {{0.4f, 0.5f}, {0.6f, 0.5f}};
+  voice.size = 10;
+  put(doc, "voice_highlights_map", voice);
+  model::ZorvStampData zorv;
+  zorv.id = "stamp";
+  zorv.pos = P;
+  zorv.size = 40;
+  put(doc, "zorv_stamps_map", zorv);
+  shared::violin_harmonic::ViolinHarmonicData harmonic;
+  harmonic.id = "harmonic";
+  harmonic.pos = P;
+  put(doc, "violin_harmonics_map", harmonic);
+  shared::violin_fingerboard::ViolinFingerboardData fingerboard;
+  fingerboard.id = "fingerboard";
+  fingerboard.pos = {0.49f, 0.49f};  // a box of 51 × 78 points from its corner
+  put(doc, "violin_fingerboards_map", fingerboard);
+  shared::piano_keyboard::PianoKeyboardData keyboard;
+  keyboard.id = "keyboard";
+  keyboard.pos = {0.48f, 0.48f};  // a box of 109 × 46 points from its corner
+  put(doc, "piano_keyboards_map", keyboard);
+  model::CommentData comment;
+  comment.id = "comment";
+  comment.pos = P;
+  put(doc, "comments_map", comment);
+  model::AudioData audio;
+  audio.id = "audio";
+  audio.pos = P;
+  put(doc, "audios_map", audio);
+  model::TextData text;
+  text.id = "text";
+  text.text = "abc";
+  text.size = 10;
+  text.pos = {0.49f, 0.49f};
+  put(doc, "texts_map", text);
+  put(doc, "strokes_map", stroke("stroke", "", {{0.4f, 0.5f}, {0.6f, 0.5f}}));
+
+  const std::pair<const char*, const char*> order[] = {
+      {"tape", "masks_map"},
+      {"barre", "barres_map"},
+      {"violin guide", "violin_guides_map"},
+      {"piano guide", "piano_guides_map"},
+      {"hairpin", "hairpin_guides_map"},
+      {"ligado", "ligados_map"},
+      {"voice", "voice_highlights_map"},
+      {"stamp", "zorv_stamps_map"},
+      {"harmonic", "violin_harmonics_map"},
+      {"fingerboard", "violin_fingerboards_map"},
+      {"keyboard", "piano_keyboards_map"},
+      {"comment", "comments_map"},
+      {"audio", "audios_map"},
+      {"text", "texts_map"},
+      {"stroke", "strokes_map"},
+  };
+  for (const auto& [id, map] : order) {
+    const auto h = hit(doc, at(P[0], P[1]));
+    ASSERT_TRUE(h) << "nothing found where " << id << " lies";
+    EXPECT_EQ(h->id(), id);
+    auto txn = doc.transact_mut();
+    ASSERT_TRUE(doc.get_map(map)->remove(*txn, id)) << id;
+  }
+  EXPECT_FALSE(hit(doc, at(P[0], P[1])));
+}
+
+// A finder's candidate goes through the acceptance step: a hairpin over a stroke is found
+// first, and passed over for the stroke when the filter refuses its author.
 TEST(HitTest, FinderCandidatesGoThroughTheFilter) {
   crdt::Doc doc;
   shared::hairpin_guide::HairpinGuideData g;
   g.id = "g";
   g.author = "bo";
+  g.kind = shared::hairpin_guide::HairpinKind::Crescendo;
+  g.start = {0.3f, 0.5f};
+  g.end = {0.7f, 0.5f};
+  g.aperture = 12;
   put(doc, "hairpin_guides_map", g);
   put(doc, "strokes_map", stroke("s", "ana", {{0.5f, 0.5f}}));
-  HitFinders f;
-  f.hairpin_guide_at.read = [](const crdt::Doc&, const crdt::ReadTxn&, uint16_t, const HitPoint&) {
-    return std::optional<SelectedItem>(SelectedItem{selected::HairpinGuide{"g"}});
-  };
-  f.violin_guide_at.read = [](const crdt::Doc&, const crdt::ReadTxn&, uint16_t, const HitPoint&) {
-    return std::optional<SelectedItem>(SelectedItem{selected::ViolinGuide{"gone"}});  // no record: no author
-  };
-  auto txn = doc.transact();
-  EXPECT_EQ(hit_test_where(0, doc, *txn, kAll, at(0.5f, 0.5f), f)->id(), "g");
+  EXPECT_EQ(hit(doc, at(0.5f, 0.5f))->id(), "g");
   const MarkFilter not_bo = [](std::string_view, std::string_view a) { return a != "bo"; };
-  EXPECT_EQ(hit_test_where(0, doc, *txn, not_bo, at(0.5f, 0.5f), f)->id(), "s");
+  EXPECT_EQ(hit(doc, at(0.5f, 0.5f), not_bo)->id(), "s");
 }
 
 }  // namespace

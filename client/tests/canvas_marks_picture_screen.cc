@@ -30,7 +30,7 @@
 #include "client/src/canvas/paint/page_markups.hpp"
 #include "client/src/model/marks.hpp"
 #include "client/src/theme/draw.hpp"
-#include "client/src/tools/view_turn.hpp"
+#include "client/src/canvas/view_frame/view_turn.hpp"
 #include "platform/src/crdt/doc.hpp"
 #include "platform/src/shell/gl.hpp"
 #include "platform/src/shell/paint_callback.hpp"
@@ -38,10 +38,10 @@
 #include "tests/support/screen_readback.hpp"
 #include "tests/support/tool_process.hpp"
 
-namespace client::tools::view_frame {
+namespace client::canvas::view_frame {
 template <class R>
 std::vector<uint8_t> encode(const R& r);
-}  // namespace client::tools::view_frame
+}  // namespace client::canvas::view_frame
 
 namespace shell = platform::shell;
 namespace crdt = platform::crdt;
@@ -58,10 +58,10 @@ using Read = test_support::ReadFrame;
 
 template <class T>
 void put(crdt::Doc& doc, std::string_view map, const T& rec) {
-  const client::tools::view_frame::TurnScope unturned(client::geometry::Rotation{0});
+  const client::canvas::view_frame::TurnScope unturned(client::geometry::Rotation{0});
   auto m = doc.get_or_insert_map(map);
   auto txn = doc.transact_mut();
-  if (txn) m.insert(*txn, rec.id, crdt::Value::bytes(client::tools::view_frame::encode(rec)));
+  if (txn) m.insert(*txn, rec.id, crdt::Value::bytes(client::canvas::view_frame::encode(rec)));
 }
 
 void remove(crdt::Doc& doc, std::string_view map, const std::string& key) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "client/src/canvas/overlays/editors.hpp"
+#include "client/src/canvas/hit_test/hit_test.hpp"
 #include "client/src/barre_label/barre_label.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/markup_codec.hpp"
@@ -9,7 +10,6 @@ namespace client::canvas::overlays::editors {
 namespace {
 
 namespace crdt = platform::crdt;
-namespace view_frame = tools::view_frame;
 
 TEST(CanvasOverlaysEditors, PassOrderAndDrag) {
   ASSERT_EQ(std::size(kPassOrder), 9u);
@@ -177,7 +177,7 @@ std::optional<R> stored(const crdt::Doc& doc, std::string_view map, std::string_
   if (!m) return std::nullopt;
   const crdt::Value* v = m->get(*txn, id);
   if (!v || !v->is_bytes()) return std::nullopt;
-  auto r = view_frame::decode_canonical<R>(v->as_bytes());
+  auto r = canvas::view_frame::decode_canonical<R>(v->as_bytes());
   if (!r) return std::nullopt;
   return *r;
 }
@@ -188,7 +188,7 @@ TEST(CanvasOverlaysEditors, NewTextOnATurnedPage) {
   crdt::Doc doc;
   sidecar::SidecarState state;
   const Target alone{&doc, &state, false, nullptr};
-  view_frame::TurnScope turn(geometry::Rotation{1});
+  canvas::view_frame::TurnScope turn(geometry::Rotation{1});
   model::TextData t{"t1", "ana", 0, {0.2f, 0.3f}, "  two  ", {0, 0, 0, 255}, 14};
   ASSERT_TRUE(commit_new_text(alone, t));
   const auto canonical = stored<model::TextData>(doc, "texts_map", "t1");
@@ -211,7 +211,7 @@ TEST(CanvasOverlaysEditors, RelabelABarreOfThePeerInARoom) {
   {
     auto m = doc.get_or_insert_map("barres_map");
     auto txn = doc.transact_mut();
-    m.insert(*txn, "b1", crdt::Value::bytes(view_frame::encode(peer)));
+    m.insert(*txn, "b1", crdt::Value::bytes(canvas::view_frame::encode(peer)));
   }
   sidecar::SidecarState state;
   const Target room{&doc, &state, true, nullptr};
@@ -237,21 +237,21 @@ TEST(CanvasOverlaysEditors, AloneOnlyANewBarreGoesIntoTheSidecarState) {
   {
     auto m = doc.get_or_insert_map("barres_map");
     auto txn = doc.transact_mut();
-    m.insert(*txn, "b1", crdt::Value::bytes(view_frame::encode(placed)));
+    m.insert(*txn, "b1", crdt::Value::bytes(canvas::view_frame::encode(placed)));
   }
   sidecar::SidecarState state;
-  state.barres["b1"] = view_frame::store(placed);
+  state.barres["b1"] = canvas::view_frame::store(placed);
   const Target alone{&doc, &state, false, nullptr};
   const model::BarreData fresh{"new", "ana", 0, {0.3f, 0.3f}, {0.9f, 0.7f}, "", {0, 0, 0, 255}, 2};
   const model::BarreData relabelled = store_barre_pick(alone, std::string("b1"), fresh, "C.V");
   EXPECT_EQ(relabelled.label, "C.V");
   EXPECT_EQ(stored<model::BarreData>(doc, "barres_map", "b1")->label, "C.V");
   ASSERT_EQ(state.barres.size(), 1u);
-  EXPECT_EQ(state.barres.at("b1"), view_frame::store(placed)) << "the state's record of a relabelled barre stays";
+  EXPECT_EQ(state.barres.at("b1"), canvas::view_frame::store(placed)) << "the state's record of a relabelled barre stays";
   const model::BarreData made = store_barre_pick(alone, std::nullopt, fresh, "C.III");
   EXPECT_EQ(made.id, "new");
   ASSERT_TRUE(state.barres.contains("new"));
-  EXPECT_EQ(state.barres.at("new"), view_frame::store(made)) << "a new barre goes into the state";
+  EXPECT_EQ(state.barres.at("new"), canvas::view_frame::store(made)) << "a new barre goes into the state";
 }
 
 // A private comment made in a room stays on this client (never in the shared document, whose
@@ -373,8 +373,9 @@ TEST(CanvasOverlaysEditors, SavingACommentEditInARoom) {
 TEST(CanvasOverlaysEditors, ChordDiagramCommits) {
   crdt::Doc doc;
   sidecar::SidecarState state;
-  const Target alone{&doc, &state, false, nullptr};
-  view_frame::TurnScope turn(geometry::Rotation{1});
+  // An emptied diagram is removed through the hit test's search, as the overlays hand it.
+  const Target alone{&doc, &state, false, nullptr, &hit_test::searcher()};
+  canvas::view_frame::TurnScope turn(geometry::Rotation{1});
   ChordTool tool;
   tool.frets = 7;
   tool.starting_fret = 0;
@@ -417,7 +418,7 @@ TEST(CanvasOverlaysEditors, ChordDiagramCommits) {
 
   // In a room the diagram goes to the shared document only.
   sidecar::SidecarState room_state;
-  const Target room{&doc, &room_state, true, nullptr};
+  const Target room{&doc, &room_state, true, nullptr, &hit_test::searcher()};
   model::FretboardEditor r = new_chord_editor("d2", "ana", 0, {0.5f, 0.5f}, tool);
   r.diagram.open_mute[0] = 1;
   EXPECT_TRUE(commit_chord_diagram(room, r, last));

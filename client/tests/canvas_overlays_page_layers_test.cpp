@@ -11,7 +11,7 @@
 #include "client/src/canvas/overlays/page_layers.hpp"
 #include "client/src/model/stamps.hpp"
 #include "client/tests/canvas_overlays_page_layers_support.hpp"
-#include "client/src/tools/view_frame.hpp"
+#include "client/src/canvas/view_frame/view_frame.hpp"
 #include "client/src/canvas/paint/small_painters.hpp"
 #include "tests/support/run_tool.hpp"
 
@@ -50,7 +50,7 @@ TEST(CanvasOverlaysPageLayers, ACommentFromAYjsPeerShowsAsABadge) {
       "const Y = require(process.argv[1]); const d = new Y.Doc();"
       "d.getMap('comments_map').set('peer-c', Uint8Array.from(Buffer.from(process.argv[2], 'hex')));"
       "process.stdout.write(Buffer.from(Y.encodeStateAsUpdate(d)).toString('hex') + '\\n');";
-  const auto node = test_support::run_tool({"node", "-e", script, yjs.string(), hex(tools::view_frame::encode(c))});
+  const auto node = test_support::run_tool({"node", "-e", script, yjs.string(), hex(canvas::view_frame::encode(c))});
   ASSERT_EQ(node.status, 0) << node.err;
   const auto lines = node.out_lines();
   ASSERT_EQ(lines.size(), 1u);
@@ -168,8 +168,8 @@ TEST(CanvasOverlaysPageLayers, AFlashedTapeVanishesOnThePeerForItsLength) {
     auto masks = host.get_or_insert_map("masks_map");
     auto states = host.get_or_insert_map("mask_states_map");
     auto txn = host.transact_mut();
-    masks.insert(*txn, "t1", crdt::Value::bytes(tools::view_frame::encode(tape)));
-    states.insert(*txn, "t1", crdt::Value::bytes(tools::view_frame::encode_mask_state(mt::MaskStateData{})));
+    masks.insert(*txn, "t1", crdt::Value::bytes(canvas::view_frame::encode(tape)));
+    states.insert(*txn, "t1", crdt::Value::bytes(canvas::view_frame::encode_mask_state(mt::MaskStateData{})));
   }
   sync();
   mt::FlashTracker tracker;
@@ -181,7 +181,7 @@ TEST(CanvasOverlaysPageLayers, AFlashedTapeVanishesOnThePeerForItsLength) {
     auto states = host.get_or_insert_map("mask_states_map");
     auto txn = host.transact_mut();
     states.insert(*txn, "t1",
-                  crdt::Value::bytes(tools::view_frame::encode_mask_state(mt::MaskStateData{}.flashed(2000))));
+                  crdt::Value::bytes(canvas::view_frame::encode_mask_state(mt::MaskStateData{}.flashed(2000))));
   }
   sync();
   struct Step {

@@ -54,7 +54,7 @@ struct TextFixture {
     if (!txn || !m) return std::nullopt;
     const platform::crdt::Value* v = m->get(*txn, "t-new");
     if (!v || !v->is_bytes()) return std::nullopt;
-    auto r = tools::view_frame::decode_canonical<model::TextData>(v->as_bytes());
+    auto r = canvas::view_frame::decode_canonical<model::TextData>(v->as_bytes());
     if (!r) return std::nullopt;
     return *r;
   }

@@ -9,20 +9,20 @@
 
 #include <gtest/gtest.h>
 
-#include "client/src/tools/view_turn.hpp"
+#include "client/src/canvas/view_frame/view_turn.hpp"
 #include "platform/src/crdt/doc.hpp"
 
-namespace client::tools::view_frame {
+namespace client::canvas::view_frame {
 template <class R>
 std::vector<uint8_t> encode(const R& r);
-}  // namespace client::tools::view_frame
+}  // namespace client::canvas::view_frame
 
 namespace client::canvas::paint_testing {
 
 template <class R>
 std::vector<std::uint8_t> stored(const R& rec) {
-  const tools::view_frame::TurnScope unturned(geometry::Rotation{0});
-  return tools::view_frame::encode(rec);
+  const canvas::view_frame::TurnScope unturned(geometry::Rotation{0});
+  return canvas::view_frame::encode(rec);
 }
 
 // Puts a record into the document's map under its id, stored as its tool stores it.

@@ -190,7 +190,7 @@ TEST(Restyle, PositionsStayUnderAQuarterTurn) {
   const auto before = *s.sidecar;
   RestyleTools tools;
   {
-    client::tools::view_frame::TurnScope turned(client::geometry::Rotation::from_degrees(90));
+    client::canvas::view_frame::TurnScope turned(client::geometry::Rotation::from_degrees(90));
     ASSERT_TRUE(restyle_placed(s, tools, client::tools::selected::Text{"t"}, kRed, 30.0f));
     ASSERT_TRUE(restyle_placed(s, tools, client::tools::selected::Stroke{"s"}, kRed, 3.0f));
   }

@@ -52,7 +52,7 @@
 #include "platform/src/crdt/doc.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sync/annotation_document.hpp"
-#include "client/src/tools/view_turn.hpp"
+#include "client/src/canvas/view_frame/view_turn.hpp"
 #include "client/src/ui/rails.hpp"
 #include "client/tests/app_frame_support.hpp"
 #include "client/tests/app_room_support.hpp"
@@ -914,7 +914,7 @@ TEST_F(BoardFrameTest, TheCropTurnsThePagesForTheFrameOnlyAndBothWaysOutRestoreI
   ASSERT_TRUE(run_until_pages(h, *app));
   sidecar::write_document_crop(*app->annotations->doc, geometry::DocumentCrop{0, 0, 1, 1, 90});
   // Whatever the thread's view turn held before the frame (put back when the test ends).
-  const ::client::tools::view_frame::TurnScope before(geometry::Rotation{3});
+  const ::client::canvas::view_frame::TurnScope before(geometry::Rotation{3});
   int seen_turn = -1;
   // The turn as the frame's steps see it, read just before the converting screen's step, which
   // runs in every frame.
@@ -925,14 +925,14 @@ TEST_F(BoardFrameTest, TheCropTurnsThePagesForTheFrameOnlyAndBothWaysOutRestoreI
     const auto i = at - schedule.names.begin();
     schedule.names.insert(schedule.names.begin() + i, "turn probe");
     schedule.steps.insert(schedule.steps.begin() + i, [&](platform::shell::Frame&) {
-      seen_turn = ::client::tools::view_frame::turn().quarter_turns;
+      seen_turn = ::client::canvas::view_frame::turn().quarter_turns;
     });
     schedule.ends.insert(schedule.ends.begin() + i, nullptr);
     schedule.kept.insert(schedule.kept.begin() + i, false);
   }
   h.run_frame(*app);
   EXPECT_EQ(seen_turn, 1) << "90 degrees is one quarter turn while the frame runs";
-  EXPECT_EQ(::client::tools::view_frame::turn().quarter_turns, 3);
+  EXPECT_EQ(::client::canvas::view_frame::turn().quarter_turns, 3);
   EXPECT_EQ(app->board->crop.rotation_degrees, 90);
   // Turned a quarter, the 300 × 400 page shows 400 points wide at the opening zoom.
   EXPECT_FLOAT_EQ(app->board->drawn.page_rects.at(0).width(), 400.0f * frame_testing::kOpenedZoom);
@@ -968,7 +968,7 @@ TEST_F(BoardFrameTest, TheCropTurnsThePagesForTheFrameOnlyAndBothWaysOutRestoreI
   h.tap_key(sh::Key::Equals, ctrl);
   h.run_frame(*app);
   EXPECT_EQ(seen_turn, 1);
-  EXPECT_EQ(::client::tools::view_frame::turn().quarter_turns, 3);
+  EXPECT_EQ(::client::canvas::view_frame::turn().quarter_turns, 3);
   EXPECT_TRUE(app->board->drawn.page_rects.empty());
   EXPECT_FLOAT_EQ(app->document->zoom_factor, frame_testing::kOpenedZoom) << "no zoom while the board is not shown";
   app->documents->picture.converting = false;

@@ -2,9 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "client/src/instrument_tools/finders.hpp"
+#include "client/tests/hit_test_support.hpp"
 #include "client/src/instrument_tools/fingerboard_tool.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
-#include "client/src/tools/view_frame.hpp"
+#include "client/src/canvas/view_frame/view_frame.hpp"
 
 namespace it = client::instrument_tools;
 namespace tl = client::tools;
@@ -21,6 +22,8 @@ struct Fixture {
   int steps = 0;
   Fixture() {
     t.selection = &selection;
+    // An emptied diagram is removed through the hit test's search, as the application hands it.
+    t.hits = &client::canvas::hit_test::searcher();
     t.close_undo_step = [this] { ++steps; };
   }
   std::string stored() {
@@ -93,8 +96,6 @@ TEST(FingerboardDiagrams, OpeningADiagramArmsItsLook) {
 TEST(FingerboardDiagrams, FoundAndMovedWithinThePage) {
   Fixture f;
   const auto id = f.stored();
-  tl::HitFinders finders;
-  it::fill_hit_finders(finders);
   // The box (pos × page, 51 × 78 page units at the diagram's scale) grown by 2 screen points on
   // every side, on a page of 500 × 800 screen points at zoom 1 and at zoom 2.
   struct Probe {
@@ -116,7 +117,7 @@ TEST(FingerboardDiagrams, FoundAndMovedWithinThePage) {
     {
       // The hit test's own form, in its write transaction.
       auto txn = f.doc.transact_mut();
-      const auto hit = finders.violin_fingerboard_at.write(f.doc, *txn, p.page, at);
+      const auto hit = ::client::hit_test_support::any_at(*txn, p.page, at);
       EXPECT_EQ(hit.has_value(), p.hit) << what;
       if (hit) {
         EXPECT_EQ(*hit, (tl::SelectedItem{tl::selected::ViolinFingerboard{id}})) << what;
@@ -125,7 +126,7 @@ TEST(FingerboardDiagrams, FoundAndMovedWithinThePage) {
     {
       // And the read form of the searches that hold only a read transaction, alike.
       auto txn = f.doc.transact();
-      EXPECT_EQ(finders.violin_fingerboard_at.read(f.doc, *txn, p.page, at).has_value(), p.hit) << what;
+      EXPECT_EQ(::client::hit_test_support::any_at(*txn, p.page, at).has_value(), p.hit) << what;
     }
   }
   auto move = it::instrument_move_other(f.doc, f.state, 1);
@@ -163,7 +164,7 @@ TEST(FingerboardDiagrams, OnlyABufferHoldingADiagramDecodes) {
   const auto id = f.stored();
   auto good = it::stored_violin_fingerboard(f.t, id);
   ASSERT_TRUE(good);
-  const auto bytes = tl::view_frame::encode(*good);
+  const auto bytes = client::canvas::view_frame::encode(*good);
   ASSERT_GT(bytes.size(), 8u);
   const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + 8);
   struct Case {

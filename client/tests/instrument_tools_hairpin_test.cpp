@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "client/src/instrument_tools/finders.hpp"
+#include "client/tests/hit_test_support.hpp"
 #include "client/src/instrument_tools/hairpin_tool.hpp"
 #include "client/src/instrument_tools/harmonic_tool.hpp"
 #include "client/src/instrument_tools/piano_mark_tool.hpp"
@@ -227,22 +228,25 @@ TEST(InstrumentMover, MovesHairpinsAndStampsAndOpensTheAperture) {
   EXPECT_EQ(others, 1);
 }
 
-TEST(InstrumentFinders, FillTheHitTestSeam) {
+// The general hit test calls the instrument tools' finders itself: a piano stamp and a hairpin
+// written by their tools are found where they lie, in a read and in a write transaction.
+TEST(InstrumentFinders, TheHitTestFindsTheirMarks) {
   Fixture f;
   it::PianoRemembered rem;
-  const auto p = it::place_piano_stamp(f.t, rem, 0, shared::piano_stamp::PianoSymbol::Finger2, {0.5f, 0.5f});
+  const auto p = it::place_piano_stamp(f.t, rem, 0, shared::piano_stamp::PianoSymbol::Finger2, {0.5f, 0.8f});
   it::write_hairpin_guide(f.t, wedge("h1", hg::HairpinKind::Crescendo));
-  tl::HitFinders finders;
-  it::fill_hit_finders(finders);
-  ASSERT_TRUE(finders.piano_stamps_at && finders.violin_stamps_at && finders.hairpin_guide_at.read &&
-              finders.hairpin_guide_at.write);
-  auto txn = f.doc.transact();
-  const auto found = finders.piano_stamps_at(f.doc, *txn, 0, tl::HitPoint{0.5f, 0.5f, 500, 800, 1});
-  ASSERT_EQ(found.size(), 1u);
-  EXPECT_EQ(found[0].item, (tl::SelectedItem{tl::selected::PianoStamp{p}}));
-  EXPECT_EQ(found[0].pos, (tl::Vec2{250, 400}));
-  EXPECT_TRUE(finders.violin_stamps_at(f.doc, *txn, 0, tl::HitPoint{0.5f, 0.5f, 500, 800, 1}).empty());
-  const auto h = finders.hairpin_guide_at.read(f.doc, *txn, 0, tl::HitPoint{0.4f, 0.5f, 500, 800, 1});
+  {
+    auto txn = f.doc.transact();
+    EXPECT_EQ(::client::hit_test_support::any_at(*txn, 0, tl::HitPoint{0.5f, 0.8f, 500, 800, 1}),
+              (tl::SelectedItem{tl::selected::PianoStamp{p}}));
+    EXPECT_FALSE(::client::hit_test_support::any_at(*txn, 1, tl::HitPoint{0.5f, 0.8f, 500, 800, 1}));
+    const auto h = ::client::hit_test_support::any_at(*txn, 0, tl::HitPoint{0.4f, 0.5f, 500, 800, 1});
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->kind(), tl::SelKind::HairpinGuide);
+    EXPECT_EQ(h->id(), "h1");
+  }
+  auto txn = f.doc.transact_mut();
+  const auto h = ::client::hit_test_support::any_at(*txn, 0, tl::HitPoint{0.4f, 0.5f, 500, 800, 1});
   ASSERT_TRUE(h);
   EXPECT_EQ(h->kind(), tl::SelKind::HairpinGuide);
 }

@@ -2,10 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "client/src/instrument_tools/finders.hpp"
+#include "client/tests/hit_test_support.hpp"
 #include "client/src/instrument_tools/harmonic_tool.hpp"
 #include "client/src/instrument_tools/page_stamp_dials.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
-#include "client/src/tools/view_frame.hpp"
+#include "client/src/canvas/view_frame/view_frame.hpp"
 #include "client/tests/record_value_cases.hpp"
 #include "platform/src/crdt/undo.hpp"
 
@@ -42,11 +43,9 @@ TEST(Harmonics, ClickPlacesOnFreePaperThroughTheFrame) {
   in.response.interact_pos = tl::Vec2{50, 50};
   EXPECT_FALSE(it::page_stamp_dials(tl::ToolType::ViolinHarmonic, in, {true, true, false}, {}, false, dials, t, {}));
 
-  tl::HitFinders finders;
-  it::fill_hit_finders(finders);
   {
     auto txn = doc.transact();
-    EXPECT_EQ(finders.violin_harmonic_at(doc, *txn, 0, tl::HitPoint{0.5f, 0.5f, 500, 800, 1}),
+    EXPECT_EQ(::client::hit_test_support::any_at(*txn, 0, tl::HitPoint{0.5f, 0.5f, 500, 800, 1}),
               (tl::SelectedItem{tl::selected::ViolinHarmonic{id}}));
   }
   // The general hit test asks inside the write transaction it holds.
@@ -152,7 +151,7 @@ TEST(Harmonics, DecodeTakesOnlyBytesThatDecode) {
   vh::HarmonicStyle style;
   style.harmonic_type = vh::HarmonicType::Artificial;
   const auto m = vh::ViolinHarmonicData::from_style("harmonic-1", "ana", 3, style, {4, 5, 6, 255}, {0.25f, 0.75f});
-  for (const auto& c : client::record_values::record_value_cases(tl::view_frame::encode(m), "harmonic-1")) {
+  for (const auto& c : client::record_values::record_value_cases(client::canvas::view_frame::encode(m), "harmonic-1")) {
     const auto got = it::violin_harmonic::decode(c.value);
     EXPECT_EQ(got.has_value(), c.decodes) << c.what;
     if (got) {

@@ -3,10 +3,10 @@
 
 #include <cmath>
 
-#include "client/src/instrument_tools/finders.hpp"
+#include "client/tests/hit_test_support.hpp"
 #include "client/src/instrument_tools/keyboard_tool.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
-#include "client/src/tools/view_frame.hpp"
+#include "client/src/canvas/view_frame/view_frame.hpp"
 #include "client/tests/record_value_cases.hpp"
 #include "client/tests/tools_test_support.hpp"
 
@@ -26,6 +26,8 @@ struct Fixture {
   int steps = 0;
   Fixture() {
     t.selection = &selection;
+    // An emptied diagram is removed through the hit test's search, as the application hands it.
+    t.hits = &client::canvas::hit_test::searcher();
     t.last_placed = &last;
     t.close_undo_step = [this] { ++steps; };
     tool.save_settings = [this](const it::KeyboardArmed&) { ++saved; };
@@ -153,8 +155,6 @@ TEST(KeyboardDiagrams, FoundAndMovedWithinThePage) {
   Fixture f;
   const auto id = it::place_keyboard_from_dial(f.t, f.tool, 0, {0.1f, 0.1f}, {0, 0}, 600, 800);
   const auto d = *it::stored_piano_keyboard(f.t, id);
-  tl::HitFinders finders;
-  it::fill_hit_finders(finders);
   // The box (pos × page, 109 × 46 page units at the diagram's scale for two octaves) grown by 2
   // screen points on every side, on a page of 600 × 800 screen points at zoom 1 and at zoom 2.
   ASSERT_EQ(d.octaves, 2);
@@ -177,7 +177,7 @@ TEST(KeyboardDiagrams, FoundAndMovedWithinThePage) {
     {
       // The hit test's own form, in its write transaction.
       auto txn = f.doc.transact_mut();
-      const auto hit = finders.piano_keyboard_at.write(f.doc, *txn, p.page, at);
+      const auto hit = ::client::hit_test_support::any_at(*txn, p.page, at);
       EXPECT_EQ(hit.has_value(), p.hit) << what;
       if (hit) {
         EXPECT_EQ(*hit, (tl::SelectedItem{tl::selected::PianoKeyboard{id}})) << what;
@@ -186,7 +186,7 @@ TEST(KeyboardDiagrams, FoundAndMovedWithinThePage) {
     {
       // And the read form of the searches that hold only a read transaction, alike.
       auto txn = f.doc.transact();
-      EXPECT_EQ(finders.piano_keyboard_at.read(f.doc, *txn, p.page, at).has_value(), p.hit) << what;
+      EXPECT_EQ(::client::hit_test_support::any_at(*txn, p.page, at).has_value(), p.hit) << what;
     }
   }
   {
@@ -220,7 +220,7 @@ TEST(KeyboardDiagrams, DecodeTakesOnlyBytesThatDecode) {
   pk::PianoKeyboardData d = pk::PianoKeyboardData::from_preset(
       "keyboard-1", "ana", 2, {0.25f, 0.5f}, pk::KeyboardPreset::Octave, 3, pk::KeyLabels::Pitches,
       pk::KeyboardHand::Left, 1.25f, {1, 2, 3, 255});
-  for (const auto& c : client::record_values::record_value_cases(tl::view_frame::encode(d), "keyboard-1")) {
+  for (const auto& c : client::record_values::record_value_cases(client::canvas::view_frame::encode(d), "keyboard-1")) {
     const auto got = it::piano_keyboard::decode(c.value);
     EXPECT_EQ(got.has_value(), c.decodes) << c.what;
     if (got) {

@@ -568,7 +568,7 @@ TEST(PianoMarks, DecodeTakesOnlyTheRecordsBytes) {
   const auto id = it::place_touch_from_dial(f.t, rem, 2, {0.25f, 0.75f}, clockwise(90));
   const auto stored = mark_of(f, id);
   ASSERT_TRUE(stored);
-  const std::vector<uint8_t> bytes = tl::view_frame::encode(*stored);
+  const std::vector<uint8_t> bytes = client::canvas::view_frame::encode(*stored);
   const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + bytes.size() / 2);
   const struct {
     const char* name;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "client/src/instrument_tools/finders.hpp"
+#include "client/tests/hit_test_support.hpp"
 #include "client/src/instrument_tools/violin_guide_tool.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/record_io.hpp"
@@ -61,19 +62,17 @@ TEST(ViolinGuides, ShortGuideIsGrabbedByItsEndAndMoves) {
   g.start = {0.2f, 0.5f};
   g.end = {0.216f, 0.5f};
   it::write_violin_guide(f.t, g);
-  tl::HitFinders finders;
-  it::fill_hit_finders(finders);
   // Found alike in a read transaction and in the write transaction the Eraser's search holds.
   const tl::HitPoint at{0.208f, 0.5f, 500, 800, 1};
   {
     auto txn = f.doc.transact();
-    const auto hit = finders.violin_guide_at.read(f.doc, *txn, 0, at);
+    const auto hit = ::client::hit_test_support::any_at(*txn, 0, at);
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->kind(), tl::SelKind::ViolinGuideEnd);
   }
   {
     auto txn = f.doc.transact_mut();
-    const auto hit = finders.violin_guide_at.write(f.doc, *txn, 0, at);
+    const auto hit = ::client::hit_test_support::any_at(*txn, 0, at);
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->kind(), tl::SelKind::ViolinGuideEnd);
   }

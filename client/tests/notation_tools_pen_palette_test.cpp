@@ -286,7 +286,7 @@ TEST(NotationPalette, APeersStampKnownOnlyToTheDocumentIsChangedNotDoubled) {
   {
     auto txn = f.doc.transact_mut();
     txn->get_or_insert_map("notation_stamps_map")
-        .insert(*txn, peer.id, platform::crdt::Value::bytes(tl::view_frame::encode(peer)));
+        .insert(*txn, peer.id, platform::crdt::Value::bytes(client::canvas::view_frame::encode(peer)));
   }
   ASSERT_TRUE(f.state.notation_stamps.empty());
   tn::PaletteState p;
@@ -365,7 +365,7 @@ TEST(NotationPalette, APickTheDocumentRefusesWritesNothingAndGoesOn) {
   {
     auto txn = f.doc.transact_mut();
     txn->get_or_insert_map("notation_stamps_map")
-        .insert(*txn, placed.id, platform::crdt::Value::bytes(tl::view_frame::encode(placed)));
+        .insert(*txn, placed.id, platform::crdt::Value::bytes(client::canvas::view_frame::encode(placed)));
   }
   struct Case {
     const char* name;

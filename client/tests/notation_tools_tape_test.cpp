@@ -111,7 +111,7 @@ TEST(MaskingTape, StateTable) {
   for (const auto& row : rows) {
     Client a;
     const auto id = a.place();
-    a.set_raw(id, crdt::Value::bytes(client::tools::view_frame::encode_mask_state(row.before)));
+    a.set_raw(id, crdt::Value::bytes(client::canvas::view_frame::encode_mask_state(row.before)));
     bool changed = false;
     switch (row.op) {
       case Flash1000: changed = nt::flash_masking_tape(a.c, id, 1000); break;
@@ -131,7 +131,7 @@ TEST(MaskingTape, LiveStateBytesAgainstPythonStruct) {
   const auto py = test_support::run_tool(
       {"python3", "-c", "import struct,sys; sys.stdout.write(struct.pack('<III', 2, 7, 30000).hex())"});
   ASSERT_TRUE(py.ok()) << py.err;
-  const auto ours = client::tools::view_frame::encode_mask_state({MaskState::Open, 7, 30000});
+  const auto ours = client::canvas::view_frame::encode_mask_state({MaskState::Open, 7, 30000});
   std::string hex;
   for (auto b : ours) hex += fmt::format("{:02x}", b);
   EXPECT_EQ(hex, py.out);

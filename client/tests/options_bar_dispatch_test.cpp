@@ -240,7 +240,7 @@ TEST(OptionsBarBarre, YjsReadsTheRestyledBarre) {
   ASSERT_EQ(lines.size(), 1u);
   std::vector<uint8_t> bytes;
   for (std::size_t i = 0; i + 1 < lines[0].size(); i += 2) bytes.push_back(uint8_t(std::stoi(lines[0].substr(i, 2), nullptr, 16)));
-  auto decoded = tools::view_frame::decode<model::BarreData>(bytes);
+  auto decoded = canvas::view_frame::decode<model::BarreData>(bytes);
   ASSERT_TRUE(decoded);
   EXPECT_EQ(decoded->label, "\u00bdB.V");
   EXPECT_EQ(decoded->id, "b1");

@@ -32,7 +32,7 @@ struct Fixture {
   void add(const CommentData& c) {
     auto m = doc.get_or_insert_map("comments_map");
     auto txn = doc.transact_mut();
-    m.insert(*txn, c.id, crdt::Value::bytes(tools::view_frame::encode(c)));
+    m.insert(*txn, c.id, crdt::Value::bytes(canvas::view_frame::encode(c)));
     state.comments[c.id] = c;
   }
   void sign(const std::string& id, const sidecar::Bytes& record) {

@@ -27,7 +27,7 @@ void put(crdt::Doc& doc, const CommentData& c, bool is_private = false) {
   auto p = doc.get_or_insert_map("private_comments_map");
   auto txn = doc.transact_mut();
   ASSERT_TRUE(txn);
-  m.insert(*txn, c.id, crdt::Value::bytes(tools::view_frame::encode(c)));
+  m.insert(*txn, c.id, crdt::Value::bytes(canvas::view_frame::encode(c)));
   if (is_private) p.insert(*txn, c.id, crdt::Value(true));
 }
 

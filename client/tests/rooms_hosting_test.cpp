@@ -32,7 +32,7 @@ void put_comment(crdt::Doc& doc, const std::string& id, const std::string& text,
   auto p = doc.get_or_insert_map("private_comments_map");
   auto s = doc.get_or_insert_map("comment_signs_map");
   auto txn = doc.transact_mut();
-  m.insert(*txn, id, crdt::Value::bytes(tools::view_frame::encode(c)));
+  m.insert(*txn, id, crdt::Value::bytes(canvas::view_frame::encode(c)));
   const std::vector<std::uint8_t> sign{3, 0xC4, 0x09, 0, 0};
   s.insert(*txn, id, crdt::Value::bytes(sign));
   if (is_private) p.insert(*txn, id, crdt::Value(true));

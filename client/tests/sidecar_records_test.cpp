@@ -14,7 +14,7 @@
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/sidecar/state_tables.hpp"
-#include "client/src/tools/view_frame.hpp"
+#include "client/src/canvas/view_frame/view_frame.hpp"
 
 // The records' binary codecs are those the client library makes once.
 CLIENT_SIDECAR_BINARY_CODECS_ELSEWHERE()
@@ -218,7 +218,7 @@ TEST(SidecarRecords, RecordsMapTheirPointsAndNothingElse) {
   model::StrokeData s;
   s.points = {{0.1f, 0.2f}, {0.3f, 0.4f}};
   s.thickness = 7;
-  client::tools::view_frame::turn_to_view(s, client::geometry::Rotation{2});
+  client::canvas::view_frame::turn_to_view(s, client::geometry::Rotation{2});
   EXPECT_FLOAT_EQ(s.points[1][0], 0.7f);
   EXPECT_FLOAT_EQ(s.points[1][1], 0.6f);
   EXPECT_EQ(s.thickness, 7.0f);
@@ -232,7 +232,7 @@ static_assert(!client::geometry::MapPoints<model::StrokeData> && !client::geomet
 static_assert(client::geometry::MapPoints<shared::piano_guide::PianoGuideData>);
 
 TEST(SidecarRecords, TheAnnotationModelsRecordsAreTurnedFieldByField) {
-  namespace vf = client::tools::view_frame;
+  namespace vf = client::canvas::view_frame;
   using P = std::array<float, 2>;
   const client::geometry::Rotation quarter{1};
   const P a{0.1f, 0.2f}, b{0.6f, 0.3f};

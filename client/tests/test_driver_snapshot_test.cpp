@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 
 #include "client/src/test_driver/snapshots.hpp"
-#include "client/src/tools/view_frame.hpp"
+#include "client/src/canvas/view_frame/view_frame.hpp"
 #include "tests/support/hex.hpp"
 #include "tests/support/run_tool.hpp"
 
@@ -41,7 +41,7 @@ TEST(TestDriverSnapshot, TheMarksOfADocumentYjsBuiltAreReadAndCounted) {
   const fs::path yjs = fs::path(TESSALINE_NODE_MODULES) / "yjs";
   ASSERT_TRUE(fs::exists(yjs / "package.json")) << "npm yjs is not installed (run scripts/install-deps)";
   ASSERT_TRUE(test_support::require_tool("node"));
-  namespace vf = tools::view_frame;
+  namespace vf = canvas::view_frame;
   model::CommentData c1 = by<model::CommentData>("c1", "iOSClient"), c2 = by<model::CommentData>("c2", "iOSClient"),
                      lower = by<model::CommentData>("c3", "iOSClient");
   c1.text = c2.text = "iOS Comment";
@@ -103,7 +103,7 @@ TEST(TestDriverSnapshot, AnEmptyDocumentAndAnOpenWriteGiveNothing) {
   {
     auto txn = doc.transact_mut();
     map.insert(*txn, "a",
-               platform::crdt::Value::bytes(tools::view_frame::encode(stroke("a", "x", {0, 122, 255, 255}))));
+               platform::crdt::Value::bytes(canvas::view_frame::encode(stroke("a", "x", {0, 122, 255, 255}))));
   }
   auto open = doc.transact_mut();
   EXPECT_TRUE(DocSnapshot::of(doc).strokes.empty()) << "no read while a write is open";

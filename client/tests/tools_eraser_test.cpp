@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "client/src/canvas/hit_test.hpp"
+#include "client/src/canvas/hit_test/hit_test.hpp"
 #include "client/src/tools/access.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/tests/room_line_support.hpp"
@@ -288,8 +288,8 @@ TEST(Eraser, YjsPeerTakesEachEraseUpdateAlone) {
     std::string k;
     in >> bytes >> k >> audio;
     EXPECT_EQ(k, keys[i]) << lines[i];
-    EXPECT_EQ(audio, view_frame::encode(big).size());  // the big record stays whole
-    EXPECT_GT(bytes, view_frame::encode(big).size()) << lines[i];  // the whole document each time
+    EXPECT_EQ(audio, canvas::view_frame::encode(big).size());  // the big record stays whole
+    EXPECT_GT(bytes, canvas::view_frame::encode(big).size()) << lines[i];  // the whole document each time
   }
 }
 

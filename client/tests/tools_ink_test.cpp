@@ -82,7 +82,7 @@ struct Harness {
     if (!map) return out;
     auto txn = doc.transact();
     for (const auto& key : map->keys(*txn))
-      if (auto r = view_frame::decode<model::StrokeData>(map->get(*txn, key)->as_bytes())) out.push_back(*r);
+      if (auto r = canvas::view_frame::decode<model::StrokeData>(map->get(*txn, key)->as_bytes())) out.push_back(*r);
     return out;
   }
 };

@@ -24,11 +24,11 @@ model::StrokeData sample_stroke() {
 }
 
 TEST(MarkupCodec, TurnZeroIsThePlainRecordEncoding) {
-  view_frame::TurnScope scope(Rotation{0});
+  canvas::view_frame::TurnScope scope(Rotation{0});
   const auto s = sample_stroke();
-  const auto bytes = view_frame::encode(s);
+  const auto bytes = canvas::view_frame::encode(s);
   EXPECT_EQ(bytes, base::encode_record(s));
-  auto back = view_frame::decode<model::StrokeData>(bytes);
+  auto back = canvas::view_frame::decode<model::StrokeData>(bytes);
   ASSERT_TRUE(back);
   EXPECT_EQ(*back, s);
 }
@@ -37,8 +37,8 @@ TEST(MarkupCodec, EveryTurnRoundTripsAndStoresTheSameBytes) {
   const auto canonical = sample_stroke();
   const auto stored = base::encode_record(canonical);
   for (uint8_t k = 0; k < 4; ++k) {
-    view_frame::TurnScope scope(Rotation{k});
-    auto view = view_frame::decode<model::StrokeData>(stored);
+    canvas::view_frame::TurnScope scope(Rotation{k});
+    auto view = canvas::view_frame::decode<model::StrokeData>(stored);
     ASSERT_TRUE(view) << int(k);
     EXPECT_EQ(view->points.size(), 3u);
     // The view is turned unless k = 0 ...
@@ -46,7 +46,7 @@ TEST(MarkupCodec, EveryTurnRoundTripsAndStoresTheSameBytes) {
       EXPECT_NE(view->points, canonical.points) << int(k);
     }
     // ... and writing the view back yields the canonical bytes, whatever k the writer had.
-    const auto again = view_frame::encode(*view);
+    const auto again = canvas::view_frame::encode(*view);
     auto round = base::decode_strict<model::StrokeData>(again);
     ASSERT_TRUE(round);
     for (std::size_t i = 0; i < 3; ++i) {
@@ -55,9 +55,9 @@ TEST(MarkupCodec, EveryTurnRoundTripsAndStoresTheSameBytes) {
     }
     EXPECT_EQ(round->thickness, canonical.thickness);
     // load and store are each other's inverse too.
-    const auto loaded = view_frame::load(canonical);
+    const auto loaded = canvas::view_frame::load(canonical);
     EXPECT_EQ(loaded.points, view->points);
-    EXPECT_EQ(view_frame::store(loaded).points.size(), 3u);
+    EXPECT_EQ(canvas::view_frame::store(loaded).points.size(), 3u);
   }
 }
 
@@ -72,8 +72,8 @@ TEST(MarkupCodec, PointTurnTable) {
   z.id = "z";
   z.pos = {0.2f, 0.3f};
   for (const auto& c : cases) {
-    view_frame::TurnScope scope(Rotation{c.k});
-    const auto v = view_frame::load(z);
+    canvas::view_frame::TurnScope scope(Rotation{c.k});
+    const auto v = canvas::view_frame::load(z);
     EXPECT_NEAR(v.pos[0], c.view[0], 1e-6) << int(c.k);
     EXPECT_NEAR(v.pos[1], c.view[1], 1e-6) << int(c.k);
   }
@@ -85,8 +85,8 @@ TEST(MarkupCodec, StampAtTopRightUnderQuarterTurnIsStoredAtOrigin) {
   z.pos = {1.0f, 0.0f};  // the view's top-right corner
   std::vector<uint8_t> bytes;
   {
-    view_frame::TurnScope scope(Rotation{1});
-    bytes = view_frame::encode(z);
+    canvas::view_frame::TurnScope scope(Rotation{1});
+    bytes = canvas::view_frame::encode(z);
     EXPECT_EQ(z.pos[0], 1.0f);  // the argument is left alone
   }
   auto canonical = base::decode_strict<model::ZorvStampData>(bytes);
@@ -94,22 +94,22 @@ TEST(MarkupCodec, StampAtTopRightUnderQuarterTurnIsStoredAtOrigin) {
   EXPECT_NEAR(canonical->pos[0], 0.0f, 1e-6);
   EXPECT_NEAR(canonical->pos[1], 0.0f, 1e-6);
   // Without the turn it is shown at the top-left corner.
-  auto shown = view_frame::decode<model::ZorvStampData>(bytes);
+  auto shown = canvas::view_frame::decode<model::ZorvStampData>(bytes);
   ASSERT_TRUE(shown);
   EXPECT_NEAR(shown->pos[0], 0.0f, 1e-6);
 }
 
 TEST(MarkupCodec, TurnIsPerThreadAndRestoredByItsScope) {
-  EXPECT_EQ(view_frame::turn().quarter_turns, 0);
+  EXPECT_EQ(canvas::view_frame::turn().quarter_turns, 0);
   {
-    view_frame::TurnScope a(Rotation{3});
+    canvas::view_frame::TurnScope a(Rotation{3});
     {
-      view_frame::TurnScope b(Rotation{2});
-      EXPECT_EQ(view_frame::turn().quarter_turns, 2);
+      canvas::view_frame::TurnScope b(Rotation{2});
+      EXPECT_EQ(canvas::view_frame::turn().quarter_turns, 2);
     }
-    EXPECT_EQ(view_frame::turn().quarter_turns, 3);
+    EXPECT_EQ(canvas::view_frame::turn().quarter_turns, 3);
   }
-  EXPECT_EQ(view_frame::turn().quarter_turns, 0);
+  EXPECT_EQ(canvas::view_frame::turn().quarter_turns, 0);
   struct Case {
     int64_t degrees;
     uint8_t k;
@@ -122,10 +122,10 @@ TEST(MarkupCodec, TrailingBytesIgnoredTruncatedAndOversizedRejected) {
   auto bytes = base::encode_record(sample_stroke());
   auto longer = bytes;
   longer.insert(longer.end(), {9, 9, 9});
-  EXPECT_TRUE(view_frame::decode<model::StrokeData>(longer));
+  EXPECT_TRUE(canvas::view_frame::decode<model::StrokeData>(longer));
   auto shorter = bytes;
   shorter.pop_back();
-  EXPECT_FALSE(view_frame::decode<model::StrokeData>(shorter));
+  EXPECT_FALSE(canvas::view_frame::decode<model::StrokeData>(shorter));
 
   // A fretboard diagram whose tuning list states 2^40 strings in a few bytes fails at once.
   model::FretboardDiagramData d;
@@ -144,7 +144,7 @@ TEST(MarkupCodec, TrailingBytesIgnoredTruncatedAndOversizedRejected) {
   auto r = base::decode_lenient<model::FretboardDiagramData>(fb, &kind);
   ASSERT_FALSE(r);
   EXPECT_EQ(kind, base::DecodeFailure::end_of_input);
-  EXPECT_FALSE(view_frame::decode<model::FretboardDiagramData>(fb));
+  EXPECT_FALSE(canvas::view_frame::decode<model::FretboardDiagramData>(fb));
 }
 
 TEST(MarkupMetrics, TextBoxAndItsMargin) {

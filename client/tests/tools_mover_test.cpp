@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "client/src/canvas/hit_test.hpp"
+#include "client/src/canvas/hit_test/hit_test.hpp"
 #include "client/src/canvas/page_mover.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/tests/tools_test_support.hpp"
@@ -39,7 +39,7 @@ struct Harness {
   template <class R>
   R read(std::string_view map, std::string_view id) {
     auto txn = doc.transact();
-    auto r = view_frame::decode<R>(doc.get_map(map)->get(*txn, id)->as_bytes());
+    auto r = canvas::view_frame::decode<R>(doc.get_map(map)->get(*txn, id)->as_bytes());
     return *r;
   }
 };

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <functional>
 
-#include "client/src/canvas/hit_test.hpp"
+#include "client/src/canvas/hit_test/hit_test.hpp"
 #include "client/src/tools/hit_hooks.hpp"
 #include "client/src/canvas/page_mover.hpp"
 #include "client/src/tools/page_tools.hpp"
@@ -30,7 +30,7 @@ struct Board {
   PlaceTarget place{doc, state};
   VoiceTarget voice{doc, state};
   PageToolsTarget target{ink, pins, place, voice};
-  // The search across kinds as the board hands it in: the basic kinds.
+  // The search across every kind, as the board hands it in.
   canvas::hit_test::Searcher hits;
   PageTools tools;
   bool locked = false;  // the rehearsal timeline is open
@@ -421,9 +421,9 @@ TEST(PageTools, TextMarksEditByClickAndDoubleClick) {
   EXPECT_EQ(b.tools.pins.text_editing, "t");
 }
 
-// The pins' search goes through the finders the page input carries: a mark that only a finder
-// finds (a pedal line here) over a text is what the Mover's double click meets, so the text
-// beneath is not edited; without it the text is.
+// The pins' search finds the marks the instrument tools lay out too: a pedal line whose start lies
+// over a text is what the Mover's double click meets, so the text beneath is not edited; with the
+// line elsewhere on the page the text is.
 TEST(PageTools, AMarkTheFindersFindOverATextIsWhatADoubleClickMeets) {
   for (const bool over : {false, true}) {
     SCOPED_TRACE(over ? "a pedal line over the text" : "the text alone");
@@ -438,15 +438,10 @@ TEST(PageTools, AMarkTheFindersFindOverATextIsWhatADoubleClickMeets) {
     line.id = "g";
     line.author = "ana";
     line.kind = shared::piano_guide::PianoGuideKind::PedalLine;
+    line.start = over ? std::array<float, 2>{0.405f, 0.405f} : std::array<float, 2>{0.1f, 0.9f};
+    line.end = over ? std::array<float, 2>{0.6f, 0.405f} : std::array<float, 2>{0.3f, 0.9f};
     put(b.doc, "piano_guides_map", line);
-    HitFinders finders;
-    if (over)
-      finders.piano_guide_at.read = [](const crdt::Doc&, const crdt::ReadTxn&, uint16_t, const HitPoint&) {
-        return std::optional<SelectedItem>(SelectedItem{selected::PianoGuide{"g"}});
-      };
-    const canvas::hit_test::Searcher with_finders(&finders);
     auto in = b.input();
-    b.pins.hits = &with_finders;
     in.response.double_clicked = true;
     in.response.interact_pos = Vec2{405, 405};
     b.run(ToolType::Mover, in);

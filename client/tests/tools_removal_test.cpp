@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "client/src/tools/echo_takes.hpp"
-#include "client/src/canvas/hit_test.hpp"
+#include "client/src/canvas/hit_test/hit_test.hpp"
 #include "client/src/tools/mark_kinds.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "shared/src/audio_echo/audio_echo.hpp"
@@ -106,7 +106,7 @@ TEST(MarkupAuthor, EachVariantReadsItsKindsMap) {
       R r{};
       r.id = "m";
       r.author = std::string(map);
-      std::vector<uint8_t> bytes = view_frame::encode(r);
+      std::vector<uint8_t> bytes = canvas::view_frame::encode(r);
       bytes.insert(bytes.end(), {7, 7, 7});  // a later layout's fields
       put_raw(doc, map, "m", crdt::Value::bytes(bytes));
       written = true;

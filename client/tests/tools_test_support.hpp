@@ -15,7 +15,7 @@ template <class R>
 void put(crdt::Doc& doc, std::string_view map, const R& r) {
   auto txn = doc.transact_mut();
   auto m = txn->get_or_insert_map(map);
-  m.insert(*txn, r.id, crdt::Value::bytes(client::tools::view_frame::encode(r)));
+  m.insert(*txn, r.id, crdt::Value::bytes(client::canvas::view_frame::encode(r)));
 }
 
 inline void put_raw(crdt::Doc& doc, std::string_view map, std::string_view key, crdt::Value v) {

@@ -13,7 +13,7 @@ std::string peer_comment_hex(const std::string& id, const std::string& author, c
   c.author = author;
   c.text = text;
   c.timestamp = timestamp;
-  return ::tests::yjs_peer::hex(client::tools::view_frame::encode(c));
+  return ::tests::yjs_peer::hex(client::canvas::view_frame::encode(c));
 }
 
 }  // namespace tests::app_rooms

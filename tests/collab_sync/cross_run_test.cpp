@@ -14,7 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "client/src/rooms/presenter.hpp"
-#include "client/src/tools/view_frame.hpp"
+#include "client/src/canvas/view_frame/view_frame.hpp"
 #include "tests/support/fake_account_service.hpp"
 #include "tests/support/room_peer.hpp"
 #include "tests/support/room_server.hpp"
@@ -76,7 +76,7 @@ Outcome run_against_peer(std::array<uint8_t, 4> blue) {
         st.points = {{0.3f, 0.3f}, {0.6f, 0.32f}, {0.7f, 0.4f}};
         st.color = blue;
         st.thickness = 4.0f;
-        peer.write(st.id, client::tools::view_frame::encode(st));
+        peer.write(st.id, client::canvas::view_frame::encode(st));
         drawn = true;
       }
       if (s && (*s)["status"] == "failed") break;
@@ -138,7 +138,7 @@ namespace {
 void run_whole_script(bool with_account) {
   ASSERT_TRUE(test_support::require_tool("python3"));
   namespace rm = shared::room_messages;
-  namespace vf = client::tools::view_frame;
+  namespace vf = client::canvas::view_frame;
   tests::support::RoomServer server;
   tests::support::FakeAccountService accounts;
   accounts.answer_json("POST", "/api/auth/email/login", 200, R"({"session_id":"s1"})");

@@ -61,7 +61,7 @@ TEST(LessonRoom, AYjsPeerPresentsAndCommentsAndOursShowsIt) {
   std::thread peer([&] {
     result = test_support::run_tool(
         {"node", TESSALINE_SOURCE_DIR "/tests/collab_sync/rooms_yjs_peer.js", server.url(), "LESSON01", "yan", "c-ann",
-         "c-yan", ::tests::yjs_peer::hex(client::tools::view_frame::encode(theirs))},
+         "c-yan", ::tests::yjs_peer::hex(client::canvas::view_frame::encode(theirs))},
         {.env = {"TESSALINE_NODE_MODULES=" TESSALINE_NODE_MODULES}});
   });
   const bool shown = run_until({&host}, [&] {

@@ -35,7 +35,7 @@ void Participant::comment(const std::string& id, const std::string& text) {
   c.text = text;
   auto m = peer.doc.get_or_insert_map("comments_map");
   auto txn = peer.doc.transact_mut();
-  m.insert(*txn, id, crdt::Value::bytes(client::tools::view_frame::encode(c)));
+  m.insert(*txn, id, crdt::Value::bytes(client::canvas::view_frame::encode(c)));
 }
 
 bool run_until(std::vector<Participant*> ps, const std::function<bool()>& done) {

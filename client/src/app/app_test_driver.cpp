@@ -37,7 +37,7 @@
 #include "client/src/test_driver/test_session.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/tools/view_frame.hpp"
+#include "client/src/canvas/view_frame/view_frame.hpp"
 #include "platform/src/shell/harness.hpp"
 
 namespace client::test_driver {
@@ -204,7 +204,7 @@ void put(app::PdfViewerApp& app, const char* map_name, const R& record) {
     auto txn = doc.transact_mut();
     if (!txn) return;
     auto map = txn->get_or_insert_map(map_name);
-    map.insert(*txn, record.id, platform::crdt::Value::bytes(tools::view_frame::encode(record)));
+    map.insert(*txn, record.id, platform::crdt::Value::bytes(canvas::view_frame::encode(record)));
   }
   app.broadcast_crdt_update();
 }

@@ -57,7 +57,7 @@
 #include "client/src/audio/metronome_driver.hpp"
 #include "client/src/audio/ruler_player.hpp"
 #include "client/src/canvas/canvas_state.hpp"
-#include "client/src/canvas/hit_test.hpp"
+#include "client/src/canvas/hit_test/hit_test.hpp"
 #include "client/src/canvas/paint/page_markups.hpp"
 #include "client/src/instrument_tools/finders.hpp"
 #include "client/src/tools/chords.hpp"
@@ -88,34 +88,6 @@ namespace client::app {
 constexpr std::uint32_t kFixerEraseChoice = 3;
 
 namespace {
-
-// The hit tests of the marks laid out by their own tools, filled on first use.
-const tools::HitFinders& finders_of(InstrumentTools& it) {
-  if (!it.finders_filled) {
-    instrument_tools::fill_hit_finders(it.finders);
-    it.finders.chord_at = [](const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn, uint16_t page,
-                             const tools::HitPoint& p) {
-      return tools::chords::chord_at(doc, txn, page, p.x, p.y, p.W, p.H, p.scale);
-    };
-    it.finders.staff_item_at.write = [](const platform::crdt::Doc&, const platform::crdt::TransactionMut& txn,
-                                        uint16_t page, const tools::HitPoint& p) {
-      return tools::staff::staff_item_at(txn, page, p.x, p.y, p.W, p.H, p.scale);
-    };
-    it.finders.staff_item_at.read = [](const platform::crdt::Doc&, const platform::crdt::ReadTxn& txn, uint16_t page,
-                                       const tools::HitPoint& p) {
-      return tools::staff::staff_item_at(txn, page, p.x, p.y, p.W, p.H, p.scale);
-    };
-    it.finders.ruler_part = [](const shared::metric_ruler::MetricRulerData& ruler, const platform::crdt::Doc&,
-                               const platform::crdt::ReadTxn& txn, const tools::HitPoint& p) -> std::optional<int> {
-      const auto part =
-          notation_tools::hit_ruler(ruler, notation_tools::rhythm_in(txn, ruler.id), {p.x, p.y}, p.W, p.H, p.scale);
-      if (!part) return std::nullopt;
-      return int(*part);
-    };
-    it.finders_filled = true;
-  }
-  return it.finders;
-}
 
 bool in_local_document(const PdfViewerApp& app) { return std::holds_alternative<mode::LocalDocument>(app.mode); }
 
@@ -178,7 +150,7 @@ tools::MarkFilter PdfViewerApp::move_filter() const { return tools::move_filter(
 tools::MarkFilter PdfViewerApp::view_filter() const { return tools::view_filter(access_of(*this)); }
 
 bool PdfViewerApp::may_move_selection(const tools::SelectedItem& item) const {
-  return annotations && annotations->doc && tools::may_move_selection(access_of(*this), canvas::hit_test::Searcher{}, *annotations->doc, item);
+  return annotations && annotations->doc && tools::may_move_selection(access_of(*this), canvas::hit_test::searcher(), *annotations->doc, item);
 }
 
 tools::AccessContext access_of(const PdfViewerApp& app) {
@@ -264,7 +236,7 @@ void PdfViewerApp::erase_at(std::uint16_t page, const tools::HitPoint& at) {
   board::BoardTools& t = *board->tools;
   // What the Eraser acts on besides the document: the other modules' memories of an erased mark,
   // the room's comment list, and the room, which has every erasure at once.
-  const canvas::hit_test::Searcher hits(&finders_of(*t.instruments));
+  const canvas::hit_test::Searcher& hits = canvas::hit_test::searcher();
   tools::EraseTarget erase{*annotations->doc, *t.written};
   erase.hits = &hits;
   erase.forget_erased = [this](const tools::SelectedItem& gone) { forget_erased(gone); };
@@ -297,8 +269,6 @@ void PdfViewerApp::forget_erased(const tools::SelectedItem& gone) {
 }
 
 namespace board_calls {
-
-const tools::HitFinders& hit_finders(PdfViewerApp& app) { return finders_of(*app.board->tools->instruments); }
 
 namespace rm = shared::room_messages;
 
@@ -407,7 +377,6 @@ bool page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& placement
   in.tools_locked = app.chrome && app.chrome->timeline_open;
   in.writable = overlays::board_writable(app);
   InstrumentTools& instruments = *app.board->tools->instruments;
-  in.finders = &finders_of(instruments);
   in.audition = &audition;
   // The chrome drew before the board in this frame: the toolkit's memory holds this frame's
   // places. The page takes no press under an island, but for the tip pill, which hands a stroke

@@ -26,18 +26,10 @@ struct Deps;
 struct BoardInputs;
 }
 
-namespace client::tools {
-struct HitFinders;
-}
-
 namespace client::app::board_calls {
 
 // The board's layout as the settings left it.
 void seed(PdfViewerApp& app);
-
-// The hit tests of the marks whose shapes their instruments' tools lay out, for every search of
-// the page that looks for any mark (the board needs to be installed).
-const tools::HitFinders& hit_finders(PdfViewerApp& app);
 
 // Space starts and stops the metronome (its bar is out on the board, the window not full screen).
 bool metronome_takes_space(const PdfViewerApp& app, bool fullscreen);

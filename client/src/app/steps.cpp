@@ -642,8 +642,7 @@ class AppMarkupMenu final : public ::client::markup_menu::Host {
     if (!app_.annotations->doc || !app_.board) return std::nullopt;
     if (!app_.board->tools) return std::nullopt;
     return ::client::markup_menu::mark_at(app_.board->drawn.page_rects, *app_.annotations->doc,
-                                          app_.document->zoom_factor, access_of(app_), screen,
-                                          board_calls::hit_finders(app_));
+                                          app_.document->zoom_factor, access_of(app_), screen);
   }
   void delete_selected() const override {
     // The deletion goes to the room as it is made.

@@ -49,7 +49,6 @@ struct PinTarget;
 struct RubberBandActions;
 struct InstrumentBlocks;
 struct SelectedItem;
-struct HitFinders;
 struct HitPoint;
 struct PageToolsApp;
 class AuditionOps;
@@ -206,9 +205,6 @@ struct PageToolsInputs {
   std::shared_ptr<const tools::MarkEdits> edits;
   // The audition's operations on the score played (never null).
   tools::AuditionOps* audition = nullptr;
-  // The hit tests of every kind of mark, those the instrument tools lay out among them (never
-  // null).
-  const tools::HitFinders* finders = nullptr;
   // Where the chrome over the page takes clicks but lets drags through (the tip's text): a click
   // that began there is not the page's.
   std::optional<theme::Rect> chrome_click_area;

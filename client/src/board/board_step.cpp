@@ -37,7 +37,7 @@
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/wood.hpp"
 #include "client/src/tools/selected_item.hpp"
-#include "client/src/tools/view_turn.hpp"
+#include "client/src/canvas/view_frame/view_turn.hpp"
 #include "platform/src/shell/imgui_input.hpp"
 #include "shared/src/score_map/layout.hpp"
 
@@ -153,8 +153,8 @@ void crop_and_turn(BoardState& b, const BoardInputs& in, Out&, platform::shell::
     if (!in.presenter_viewport_pending && !b.drawn.page_rects.empty())
       scroll_to_page(b, b.canvas.current_page);
   }
-  if (!b.turn_before_frame) b.turn_before_frame = tools::view_frame::turn();
-  tools::view_frame::set_turn(geometry::Rotation::from_degrees(crop.rotation_degrees));
+  if (!b.turn_before_frame) b.turn_before_frame = canvas::view_frame::turn();
+  canvas::view_frame::set_turn(geometry::Rotation::from_degrees(crop.rotation_degrees));
 }
 
 namespace {
@@ -290,7 +290,7 @@ void end_of_frame(BoardState& b, const BoardInputs&, Out&, platform::shell::Fram
   b.frame.reset();
   // The keys gathered for this frame served the pedal, the zoom and the board's scroll.
   b.keys.clear();
-  if (b.turn_before_frame) tools::view_frame::set_turn(*b.turn_before_frame);
+  if (b.turn_before_frame) canvas::view_frame::set_turn(*b.turn_before_frame);
   b.turn_before_frame.reset();
 }
 
@@ -555,7 +555,7 @@ void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& cin, 
     calls.settle_top_clearance(f.imgui(), clearance, scroll);
   };
   // The page tools and inputs read and write marks in the frame of the page as it is shown.
-  const tools::view_frame::TurnScope view_turn(geometry::Rotation::from_degrees(b.crop.rotation_degrees));
+  const canvas::view_frame::TurnScope view_turn(geometry::Rotation::from_degrees(b.crop.rotation_degrees));
   b.drawn = canvas::render_board(f.imgui(), b.canvas, draw);
   if (b.drawn.document_changed && b.frame) b.frame->document_changed = true;
   if (b.drawn.key_scrolled) f.request_repaint();

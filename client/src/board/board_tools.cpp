@@ -10,7 +10,7 @@
 #include "client/src/board/board_inputs.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/tools/tool_styles.hpp"
-#include "client/src/canvas/hit_test.hpp"
+#include "client/src/canvas/hit_test/hit_test.hpp"
 #include "client/src/canvas/page_body.hpp"
 #include "client/src/theme/shapes.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
@@ -201,7 +201,7 @@ canvas::PickupItem pickup_item(const platform::crdt::Doc& doc, const platform::c
 // lasts): the marks this user may move, not through a covering tape (the tape tool excepted).
 std::optional<tools::SelectedItem> picks_up_here(const platform::crdt::Doc& doc, const tools::PageToolInput& in,
                                                  tools::ToolType tool, const tools::AccessContext& access,
-                                                 const tools::HitFinders& finders, const PageToolsCalls& calls) {
+                                                 const PageToolsCalls& calls) {
   const tools::PageResponse& r = in.response;
   if (tool == tools::ToolType::None || (!r.hovered && !r.any_click() && !r.dragged)) return std::nullopt;
   // A tool that takes up no mark looks for none under the pointer: that search reads every mark
@@ -214,7 +214,7 @@ std::optional<tools::SelectedItem> picks_up_here(const platform::crdt::Doc& doc,
   if (tool != tools::ToolType::MaskingTape && calls.tape_down_at(in.page, uv, p.W, p.H, p.scale)) return std::nullopt;
   auto txn = doc.transact();
   if (!txn) return std::nullopt;
-  auto hit = canvas::hit_test::hit_test_where(in.page, doc, *txn, tools::move_filter(access), p, finders);
+  auto hit = canvas::hit_test::hit_test_where(in.page, *txn, tools::move_filter(access), p.x, p.y, p.W, p.H, p.scale);
   if (!hit || !canvas::picks_up(tools::tool_name(tool), pickup_item(doc, *txn, *hit))) return std::nullopt;
   return hit;
 }
@@ -365,7 +365,7 @@ bool run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
   in.page = placement.page_index;
   const tools::PageGui gui = tools::page_gui();
   // Every search of the page, the Eraser's too, reads every record afresh.
-  const canvas::hit_test::Searcher hits(pin.finders);
+  const canvas::hit_test::Searcher& hits = canvas::hit_test::searcher();
   // A band of the part view is an area of its own, named with its band.
   const std::string area_id = canvas::page_interaction_id(in.page, placement.band_index);
   in.response = tools::page_response(in.page, area_id, {shown.min.x, shown.min.y, shown.width(), shown.height()},
@@ -424,7 +424,7 @@ bool run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
     calls.arm_audio(in, ink, pins);
     calls.arm_actions(t.page.actions);
     calls.arm_blocks(t.page.blocks);
-    auto pickable = picks_up_here(doc, in, tool, access, *pin.finders, calls);
+    auto pickable = picks_up_here(doc, in, tool, access, calls);
     if (!pickable && tool == tools::ToolType::Staff)
       pickable = focused_staff_clicked(doc, in, t.instruments->staff.focused);
     in.over_own_kind = pickable.has_value();
@@ -511,7 +511,7 @@ bool delete_selected_markup(BoardTools& t, platform::crdt::Doc* doc, bool locked
   if (locked) return false;
   const tools::SelectedItem item = *t.selection;
   // Only a mark the user may move can be deleted.
-  if (!tools::may_move_selection(access, canvas::hit_test::Searcher{}, *doc, item)) return false;
+  if (!tools::may_move_selection(access, canvas::hit_test::searcher(), *doc, item)) return false;
   const auto& pick = t.instruments->staff.pick;
   if (staff_tool && item.kind() == tools::SelKind::StaffBar && pick && pick->bar == item.id())
     return staff_note && staff_note();

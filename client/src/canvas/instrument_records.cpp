@@ -44,10 +44,10 @@ void each_shown(paint::LayerContext& ctx, const Kind& kind, F&& paint_one) {
   if (!ctx.doc || !ctx.txn) return;
   const auto map = ctx.doc->get_map(kind.map);
   if (!map) return;
-  const tools::view_frame::TurnScope shown_turn(ctx.turn);
+  const canvas::view_frame::TurnScope shown_turn(ctx.turn);
   map->for_each(*ctx.txn, [&](std::string_view, const platform::crdt::Value& value) {
     if (!value.is_bytes()) return;
-    auto r = tools::view_frame::decode<typename Kind::Record>(value.as_bytes());
+    auto r = canvas::view_frame::decode<typename Kind::Record>(value.as_bytes());
     if (!r || r->page_index != ctx.frame.placement.page_index) return;
     if (!ctx.seams.shows_markup(r->id, r->author)) return;
     paint_one(*r);

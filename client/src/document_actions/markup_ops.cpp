@@ -7,7 +7,7 @@
 
 #include "base/src/text_space.hpp"
 #include "client/src/document_actions/crop.hpp"
-#include "client/src/canvas/hit_test.hpp"
+#include "client/src/canvas/hit_test/hit_test.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/mark_kinds.hpp"
@@ -70,12 +70,12 @@ struct SetColor {
 template <class R, class Set>
 bool restyle(DocumentSession& s, std::string_view map, sidecar::ById<R> SidecarState::*member, const std::string& id,
              Set set) {
-  tools::view_frame::TurnScope stored_frame(geometry::Rotation::from_degrees(0));
+  canvas::view_frame::TurnScope stored_frame(geometry::Rotation::from_degrees(0));
   auto r = markup_ops::restyle_placed::read<R>(*s.doc, map, id);
   if (!r) return false;
   set(*r);
   if (!markup_ops::restyle_placed::write(*s.doc, map, id, *r)) return false;
-  ((*s.sidecar).*member).insert_or_assign(id, tools::view_frame::store(*r));
+  ((*s.sidecar).*member).insert_or_assign(id, canvas::view_frame::store(*r));
   return true;
 }
 
@@ -85,7 +85,7 @@ bool restyle(DocumentSession& s, std::string_view map, sidecar::ById<R> SidecarS
 template <class R, class Set>
 bool restyle_in_one_write(DocumentSession& s, std::string_view map_name, sidecar::ById<R> SidecarState::*member,
                           const std::string& id, bool create, Set set) {
-  tools::view_frame::TurnScope stored_frame(geometry::Rotation::from_degrees(0));
+  canvas::view_frame::TurnScope stored_frame(geometry::Rotation::from_degrees(0));
   crdt::Doc& doc = *s.doc;
   std::optional<crdt::Map> map;
   if (create) map = doc.get_or_insert_map(map_name);
@@ -95,12 +95,12 @@ bool restyle_in_one_write(DocumentSession& s, std::string_view map_name, sidecar
   if (!map) return false;
   const crdt::Value* v = map->get(*txn, id);
   if (!v || !v->is_bytes()) return false;
-  auto r = tools::view_frame::decode<R>(v->as_bytes());
+  auto r = canvas::view_frame::decode<R>(v->as_bytes());
   if (!r) return false;
   set(*r);
-  map->insert(*txn, id, crdt::Value::bytes(tools::view_frame::encode(*r)));
+  map->insert(*txn, id, crdt::Value::bytes(canvas::view_frame::encode(*r)));
   txn->commit();
-  ((*s.sidecar).*member).insert_or_assign(id, tools::view_frame::store(*r));
+  ((*s.sidecar).*member).insert_or_assign(id, canvas::view_frame::store(*r));
   return true;
 }
 
@@ -225,7 +225,7 @@ bool commit_text_edit(crdt::Doc& doc, sidecar::SidecarState& state, TextEdit& ed
   const crdt::Value* stored = map.get(*txn, id);
   std::optional<model::TextData> record;
   if (stored && stored->is_bytes())
-    if (auto decoded = tools::view_frame::decode<model::TextData>(stored->as_bytes())) record = std::move(*decoded);
+    if (auto decoded = canvas::view_frame::decode<model::TextData>(stored->as_bytes())) record = std::move(*decoded);
   if (!record) return false;
   record->text = text;
   record->color = edit.color;

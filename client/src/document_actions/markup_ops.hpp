@@ -40,14 +40,14 @@ template <class R>
 std::optional<R> read(const crdt::Doc& doc, std::string_view map, const std::string& id) {
   const auto bytes = read_bytes(doc, map, id);
   if (!bytes) return std::nullopt;
-  auto r = tools::view_frame::decode<R>(*bytes);
+  auto r = canvas::view_frame::decode<R>(*bytes);
   if (!r) return std::nullopt;
   return std::move(*r);
 }
 // The record's encoding stored under `id`.
 template <class R>
 bool write(crdt::Doc& doc, std::string_view map, const std::string& id, const R& record) {
-  return write_bytes(doc, map, id, tools::view_frame::encode(record));
+  return write_bytes(doc, map, id, canvas::view_frame::encode(record));
 }
 
 }  // namespace restyle_placed

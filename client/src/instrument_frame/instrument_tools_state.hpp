@@ -68,8 +68,6 @@ struct InstrumentTools {
 
   instrument_tools::StampDials dials;
   std::optional<tools::SelectedItem> last_placed;
-  tools::HitFinders finders;
-  bool finders_filled = false;
   // Masking tape: the last tape laid (the flashes seen are the overlays', which paint the tapes).
   std::optional<std::string> last_tape;
   // Metric rulers and their click track.

@@ -14,6 +14,7 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/instrument_steps/instrument_step_audition.hpp"
+#include "client/src/canvas/hit_test/hit_test.hpp"
 #include "client/src/canvas/instrument_records.hpp"
 #include "platform/src/crdt/undo.hpp"
 #include "client/src/instrument_steps/instrument_step_parts.hpp"
@@ -250,6 +251,7 @@ instrument_tools::StampTarget stamp_target(const Deps& d) {
   target.close_undo_step = undo_step_closer(d);
   target.may_change = change_rule(d);
   target.edits = &d->instrument_edits();
+  target.hits = &canvas::hit_test::searcher();
   return target;
 }
 

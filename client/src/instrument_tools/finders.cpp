@@ -19,63 +19,6 @@ namespace client::instrument_tools {
 
 namespace crdt = platform::crdt;
 
-namespace {
-
-// Both forms of a finder whose lookup `at` is written once for either transaction: the hit test's
-// write transaction and the read transaction of the searches that hold only that.
-template <class At>
-tools::HitFinders::TxnFinder in_either_transaction(At at) {
-  return {[at](const crdt::Doc&, const crdt::TransactionMut& txn, uint16_t page, const tools::HitPoint& p) {
-            return at(txn, page, p);
-          },
-          [at](const crdt::Doc&, const crdt::ReadTxn& txn, uint16_t page, const tools::HitPoint& p) {
-            return at(txn, page, p);
-          }};
-}
-
-}  // namespace
-
-void fill_hit_finders(tools::HitFinders& f) {
-  f.piano_stamps_at = [](const crdt::Doc&, const crdt::ReadTxn& txn, uint16_t page, const tools::HitPoint& p) {
-    std::vector<tools::StampCandidate> out;
-    for (auto& r : tools::piano_stamp::piano_stamps_at(txn, page, tools::piano_stamp::PianoKindFilter::Any, {p.x, p.y},
-                                                        p.W, p.H, p.scale))
-      out.push_back({tools::selected::PianoStamp{r.id}, r.author, {r.pos[0] * p.W, r.pos[1] * p.H}});
-    return out;
-  };
-  f.violin_stamps_at = [](const crdt::Doc&, const crdt::ReadTxn& txn, uint16_t page, const tools::HitPoint& p) {
-    std::vector<tools::StampCandidate> out;
-    for (auto& r : tools::violin_stamp::violin_stamps_at(txn, page, tools::violin_stamp::kAnyFamily, {p.x, p.y}, p.W,
-                                                          p.H, p.scale))
-      out.push_back({tools::selected::ViolinStamp{r.id}, r.author, {r.pos[0] * p.W, r.pos[1] * p.H}});
-    return out;
-  };
-  f.piano_marks_at = [](const crdt::Doc&, const crdt::ReadTxn& txn, uint16_t page, const tools::HitPoint& p) {
-    std::vector<tools::StampCandidate> out;
-    for (auto& r : tools::piano_interactive::piano_marks_at(txn, page, {p.x, p.y}, p.W, p.H, p.scale))
-      out.push_back({tools::selected::PianoMark{r.id}, r.author, {r.pos[0] * p.W, r.pos[1] * p.H}});
-    return out;
-  };
-  f.piano_guide_at = in_either_transaction([](const auto& txn, uint16_t page, const tools::HitPoint& p) {
-    return piano_guide_at(txn, page, {p.x, p.y}, p.W, p.H, p.scale);
-  });
-  f.violin_guide_at = in_either_transaction([](const auto& txn, uint16_t page, const tools::HitPoint& p) {
-    return violin_guide_at(txn, page, {p.x, p.y}, p.W, p.H, p.scale);
-  });
-  f.piano_keyboard_at = in_either_transaction([](const auto& txn, uint16_t page, const tools::HitPoint& p) {
-    return piano_keyboard_at(txn, page, {p.x, p.y}, p.W, p.H, p.scale);
-  });
-  f.violin_fingerboard_at = in_either_transaction([](const auto& txn, uint16_t page, const tools::HitPoint& p) {
-    return violin_fingerboard_at(txn, page, {p.x, p.y}, p.W, p.H, p.scale);
-  });
-  f.violin_harmonic_at = [](const crdt::Doc&, const crdt::ReadTxn& txn, uint16_t page, const tools::HitPoint& p) {
-    return violin_harmonic_at(txn, page, {p.x, p.y}, p.W, p.H, p.scale);
-  };
-  f.hairpin_guide_at = in_either_transaction([](const auto& txn, uint16_t page, const tools::HitPoint& p) {
-    return hairpin_guide_at(txn, page, {p.x, p.y}, p.W, p.H, p.scale);
-  });
-}
-
 MoveOther instrument_move_other(crdt::Doc& doc, sidecar::SidecarState& state, uint16_t page_count, MoveOther others) {
   return
       [&doc, &state, page_count, others = std::move(others)](crdt::TransactionMut& txn, const tools::SelectedItem& item,

@@ -1,19 +1,14 @@
 #pragma once
-// What the instrument tools give the general hit test and the Mover: their finders, and the
-// moves of the marks whose geometry they own.
+// What the instrument tools give the Mover: the moves of the marks whose geometry they own.
 #include <cstdint>
 #include <functional>
 
 #include "client/src/sidecar/sidecar_types.hpp"
-#include "client/src/tools/hit_hooks.hpp"
 #include "client/src/tools/page_input.hpp"
 #include "client/src/tools/selected_item.hpp"
 #include "platform/src/crdt/doc.hpp"
 
 namespace client::instrument_tools {
-
-// Fills the hit test's piano stamp, piano mark, bowed-string stamp and hairpin finders.
-void fill_hit_finders(tools::HitFinders& finders);
 
 // The Mover's move of a piano stamp or mark, a bowed-string stamp or a hairpin (its aperture handle
 // follows the pointer); other marks are left to their own tools.

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "client/src/canvas/hit_test.hpp"
 #include "client/src/instrument_tools/diagram_under.hpp"
 #include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/record_io.hpp"
@@ -31,7 +30,7 @@ T& opened(base::Result<T>& txn, const char* what, std::string_view id) {
 
 std::optional<vf::ViolinFingerboardData> violin_fingerboard::decode(const crdt::Value& value) {
   if (!value.is_bytes()) return std::nullopt;
-  auto d = tools::view_frame::decode<vf::ViolinFingerboardData>(value.as_bytes());
+  auto d = canvas::view_frame::decode<vf::ViolinFingerboardData>(value.as_bytes());
   if (!d) return std::nullopt;
   return std::move(*d);
 }
@@ -81,7 +80,8 @@ bool commit_violin_fingerboard_editor(StampTarget& t, FingerboardTool& tool) {
     t.undo_boundary();
     {
       auto txn = t.doc.transact_mut();
-      canvas::hit_test::remove_markup(opened(txn, "removed", item.id()), t.state, item);
+      platform::crdt::TransactionMut& removing = opened(txn, "removed", item.id());
+      if (t.hits) t.hits->remove(removing, t.state, item);
     }
     t.undo_boundary();
     if (tool.last_placed == editor.stored_id) tool.last_placed.reset();
@@ -130,8 +130,8 @@ void violin_fingerboard::move_in(crdt::TransactionMut& txn, sidecar::ById<vf::Vi
   if (!d) return;
   d->pos = {std::clamp(d->pos[0] + dx, 0.0f, 1.0f), std::clamp(d->pos[1] + dy, 0.0f, 1.0f)};
   auto entries = txn.get_or_insert_map(tools::kinds::fingerboard.map);
-  entries.insert(txn, std::string(id), crdt::Value::bytes(tools::view_frame::encode(*d)));
-  diagrams.insert_or_assign(std::string(id), tools::view_frame::store(*d));
+  entries.insert(txn, std::string(id), crdt::Value::bytes(canvas::view_frame::encode(*d)));
+  diagrams.insert_or_assign(std::string(id), canvas::view_frame::store(*d));
 }
 
 }  // namespace client::instrument_tools

@@ -29,7 +29,7 @@ std::optional<tools::SelectedItem> hairpin_under(const crdt::ReadTxn& txn, uint1
   for (const auto& key : map->keys(txn)) {
     const crdt::Value* v = map->get(txn, key);
     if (!v || !v->is_bytes()) continue;
-    auto g = tools::view_frame::decode<hg::HairpinGuideData>(v->as_bytes());
+    auto g = canvas::view_frame::decode<hg::HairpinGuideData>(v->as_bytes());
     if (!g || g->page_index != page) continue;
     const auto part = hg::hit(*g, W, H, pointer, 1.0f / z);
     if (!part) continue;
@@ -49,7 +49,7 @@ std::optional<hg::HairpinGuideData> hairpin_in(const crdt::TransactionMut& txn, 
   const auto map = txn.get_map(tools::kinds::hairpin.map);
   const crdt::Value* v = map ? map->get(txn, id) : nullptr;
   if (!v || !v->is_bytes()) return std::nullopt;
-  auto g = tools::view_frame::decode<hg::HairpinGuideData>(v->as_bytes());
+  auto g = canvas::view_frame::decode<hg::HairpinGuideData>(v->as_bytes());
   if (!g) return std::nullopt;
   return std::move(*g);
 }
@@ -57,8 +57,8 @@ std::optional<hg::HairpinGuideData> hairpin_in(const crdt::TransactionMut& txn, 
 void put_in(crdt::TransactionMut& txn, sidecar::ById<hg::HairpinGuideData>& hairpins, std::string_view id,
             const hg::HairpinGuideData& g) {
   auto entries = txn.get_or_insert_map(tools::kinds::hairpin.map);
-  entries.insert(txn, std::string(id), crdt::Value::bytes(tools::view_frame::encode(g)));
-  hairpins.insert_or_assign(std::string(id), tools::view_frame::store(g));
+  entries.insert(txn, std::string(id), crdt::Value::bytes(canvas::view_frame::encode(g)));
+  hairpins.insert_or_assign(std::string(id), canvas::view_frame::store(g));
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include "base/src/uuid.hpp"
 #include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/record_io.hpp"
-#include "client/src/tools/view_frame.hpp"
+#include "client/src/canvas/view_frame/view_frame.hpp"
 
 namespace client::instrument_tools {
 
@@ -22,7 +22,7 @@ void write_violin_harmonic(StampTarget& t, const vh::ViolinHarmonicData& d) {
 
 std::optional<vh::ViolinHarmonicData> violin_harmonic::decode(const crdt::Value& value) {
   if (!value.is_bytes()) return std::nullopt;
-  auto d = tools::view_frame::decode<vh::ViolinHarmonicData>(value.as_bytes());
+  auto d = canvas::view_frame::decode<vh::ViolinHarmonicData>(value.as_bytes());
   return d ? std::optional(std::move(*d)) : std::nullopt;
 }
 
@@ -70,8 +70,8 @@ void violin_harmonic::move_in(crdt::TransactionMut& txn, sidecar::ById<vh::Violi
   if (!d) return;
   d->pos = {std::clamp(d->pos[0] + dx, 0.0f, 1.0f), std::clamp(d->pos[1] + dy, 0.0f, 1.0f)};
   txn.get_or_insert_map(tools::kinds::harmonic.map)
-      .insert(txn, std::string(id), crdt::Value::bytes(tools::view_frame::encode(*d)));
-  markings.insert_or_assign(std::string(id), tools::view_frame::store(*d));
+      .insert(txn, std::string(id), crdt::Value::bytes(canvas::view_frame::encode(*d)));
+  markings.insert_or_assign(std::string(id), canvas::view_frame::store(*d));
 }
 
 }  // namespace client::instrument_tools

@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "base/src/uuid.hpp"
-#include "client/src/canvas/hit_test.hpp"
 #include "client/src/instrument_tools/diagram_under.hpp"
 #include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/record_io.hpp"
@@ -16,7 +15,7 @@ namespace crdt = platform::crdt;
 
 std::optional<pk::PianoKeyboardData> piano_keyboard::decode(const crdt::Value& value) {
   if (!value.is_bytes()) return std::nullopt;
-  auto d = tools::view_frame::decode<pk::PianoKeyboardData>(value.as_bytes());
+  auto d = canvas::view_frame::decode<pk::PianoKeyboardData>(value.as_bytes());
   if (!d) return std::nullopt;
   return std::move(*d);
 }
@@ -91,7 +90,7 @@ bool commit_piano_keyboard_editor(StampTarget& t, KeyboardTool& tool) {
   t.undo_boundary();
   {
     auto txn = open_write(t, "a keyboard diagram", "removed");
-    canvas::hit_test::remove_markup(txn, t.state, item);
+    if (t.hits) t.hits->remove(txn, t.state, item);
   }
   t.undo_boundary();
   if (tool.last_placed == editor.id) tool.last_placed.reset();
@@ -177,8 +176,8 @@ void piano_keyboard::move_in(crdt::TransactionMut& txn, sidecar::ById<pk::PianoK
   if (!d) return;
   d->pos = {std::clamp(d->pos[0] + dx, 0.0f, 1.0f), std::clamp(d->pos[1] + dy, 0.0f, 1.0f)};
   auto entries = txn.get_or_insert_map(tools::kinds::keyboard.map);
-  entries.insert(txn, std::string(id), crdt::Value::bytes(tools::view_frame::encode(*d)));
-  keyboards.insert_or_assign(std::string(id), tools::view_frame::store(*d));
+  entries.insert(txn, std::string(id), crdt::Value::bytes(canvas::view_frame::encode(*d)));
+  keyboards.insert_or_assign(std::string(id), canvas::view_frame::store(*d));
 }
 
 }  // namespace client::instrument_tools

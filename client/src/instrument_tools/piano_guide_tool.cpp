@@ -72,7 +72,7 @@ std::optional<PianoGuideHit> piano_guide_hit(const crdt::ReadTxn& txn, uint16_t 
   for (const auto& key : map->keys(txn)) {
     const crdt::Value* v = map->get(txn, key);
     if (!v || !v->is_bytes()) continue;
-    auto g = tools::view_frame::decode<pg::PianoGuideData>(v->as_bytes());
+    auto g = canvas::view_frame::decode<pg::PianoGuideData>(v->as_bytes());
     if (!g || g->page_index != page) continue;
     if (auto grab = pg::hit(*g, {W, H}, {pos[0] * W, pos[1] * H}, 1.0f / z)) {
       const pg::GrabCode code = pg::grab_code(*grab);
@@ -143,12 +143,12 @@ void piano_guide::move_in(crdt::TransactionMut& txn, sidecar::ById<pg::PianoGuid
   const auto map = txn.get_map(tools::kinds::piano_guide.map);
   const crdt::Value* v = map ? map->get(txn, id) : nullptr;
   if (!v || !v->is_bytes()) return;
-  const auto g = tools::view_frame::decode<pg::PianoGuideData>(v->as_bytes());
+  const auto g = canvas::view_frame::decode<pg::PianoGuideData>(v->as_bytes());
   if (!g) return;
   const pg::PianoGuideData moved = g->moved(pg::grab_of(part, notch), {dx, dy});
   auto entries = txn.get_or_insert_map(tools::kinds::piano_guide.map);
-  entries.insert(txn, std::string(id), crdt::Value::bytes(tools::view_frame::encode(moved)));
-  guides.insert_or_assign(std::string(id), tools::view_frame::store(moved));
+  entries.insert(txn, std::string(id), crdt::Value::bytes(canvas::view_frame::encode(moved)));
+  guides.insert_or_assign(std::string(id), canvas::view_frame::store(moved));
 }
 
 }  // namespace client::instrument_tools

@@ -12,6 +12,7 @@
 
 #include "client/src/model/stamps.hpp"
 #include "client/src/sidecar/sidecar_types.hpp"
+#include "client/src/tools/hit_hooks.hpp"
 #include "client/src/tools/page_input.hpp"
 #include "client/src/tools/selected_item.hpp"
 #include "client/src/tools/tool_type.hpp"
@@ -104,6 +105,9 @@ struct StampTarget {
   // The application's operations on the guides and diagrams, which the tools' input asks of it
   // (instrument_edits.hpp); none: the tools call their modules' functions themselves.
   const InstrumentEdits* edits = nullptr;
+  // The search that also removes a mark with what belongs to it (the hit test's): an editor
+  // emptied of its diagram removes the diagram through it; none: the diagram stays.
+  const tools::HitSearch* hits = nullptr;
 
   bool allowed(std::string_view id, std::string_view author) const { return !may_change || may_change(id, author); }
   void undo_boundary() const {

@@ -49,7 +49,7 @@ std::optional<tools::SelectedItem> guide_under(const crdt::ReadTxn& txn, uint16_
   for (const auto& key : map->keys(txn)) {
     const crdt::Value* v = map->get(txn, key);
     if (!v || !v->is_bytes()) continue;
-    auto g = tools::view_frame::decode<vg::ViolinGuideData>(v->as_bytes());
+    auto g = canvas::view_frame::decode<vg::ViolinGuideData>(v->as_bytes());
     if (!g || g->page_index != page) continue;
     const auto grab = vg::hit(*g, W, H, pos[0] * W, pos[1] * H, 1.0f / z);
     if (!grab) continue;
@@ -79,12 +79,12 @@ void violin_guide::move_in(crdt::TransactionMut& txn, sidecar::ById<vg::ViolinGu
   const auto map = txn.get_map(tools::kinds::violin_guide.map);
   const crdt::Value* v = map ? map->get(txn, id) : nullptr;
   if (!v || !v->is_bytes()) return;
-  const auto g = tools::view_frame::decode<vg::ViolinGuideData>(v->as_bytes());
+  const auto g = canvas::view_frame::decode<vg::ViolinGuideData>(v->as_bytes());
   if (!g) return;
   const vg::ViolinGuideData moved = g->moved(grab, dx, dy);
   auto entries = txn.get_or_insert_map(tools::kinds::violin_guide.map);
-  entries.insert(txn, std::string(id), crdt::Value::bytes(tools::view_frame::encode(moved)));
-  guides.insert_or_assign(std::string(id), tools::view_frame::store(moved));
+  entries.insert(txn, std::string(id), crdt::Value::bytes(canvas::view_frame::encode(moved)));
+  guides.insert_or_assign(std::string(id), canvas::view_frame::store(moved));
 }
 
 }  // namespace client::instrument_tools

@@ -5,7 +5,7 @@
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/record_io.hpp"
-#include "client/src/tools/view_frame.hpp"
+#include "client/src/canvas/view_frame/view_frame.hpp"
 #include "client/src/tools/violin_stamp.hpp"
 
 namespace client::instrument_tools {
@@ -48,10 +48,10 @@ void write_violin_stamp(StampTarget& t, const vs::ViolinStampData& r) {
     auto txn = open_write(t, "a violin stamp");
     // The document only here; the state takes the record once the write is closed.
     txn.get_or_insert_map(tools::kinds::violin_stamp.map)
-        .insert(txn, r.id, crdt::Value::bytes(tools::view_frame::encode(r)));
+        .insert(txn, r.id, crdt::Value::bytes(canvas::view_frame::encode(r)));
   }
   t.undo_boundary();
-  tools::kinds::violin_stamp.table(t.state).insert_or_assign(r.id, tools::view_frame::store(r));
+  tools::kinds::violin_stamp.table(t.state).insert_or_assign(r.id, canvas::view_frame::store(r));
 }
 
 std::string place_violin_stamp(StampTarget& t, uint16_t page, vs::ViolinSymbol symbol, Vec2 pos) {

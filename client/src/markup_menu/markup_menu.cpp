@@ -6,7 +6,7 @@
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
 #include "client/src/tools/access.hpp"
-#include "client/src/canvas/hit_test.hpp"
+#include "client/src/canvas/hit_test/hit_test.hpp"
 #include "client/src/theme/base_controls.hpp"
 #include "client/src/theme/controls.hpp"
 
@@ -22,16 +22,15 @@ theme::Rect last_item() {
 }  // namespace
 
 std::optional<tools::SelectedItem> mark_at(const std::vector<theme::Rect>& page_rects, const platform::crdt::Doc& doc,
-                                           float zoom, const tools::AccessContext& access, theme::Vec2 screen,
-                                           const tools::HitFinders& finders) {
+                                           float zoom, const tools::AccessContext& access, theme::Vec2 screen) {
   for (std::size_t page = 0; page < page_rects.size(); ++page) {
     const auto& r = page_rects[page];
     if (r.width() <= 0 || r.height() <= 0 || !r.contains({screen.x, screen.y})) continue;
-    const tools::HitPoint at{(screen.x - r.min.x) / r.width(), (screen.y - r.min.y) / r.height(), r.width(),
-                             r.height(), zoom};
     auto txn = doc.transact();
     if (!txn) return std::nullopt;
-    return canvas::hit_test::hit_test_where(static_cast<std::uint16_t>(page), doc, *txn, tools::move_filter(access), at, finders);
+    return canvas::hit_test::hit_test_where(static_cast<std::uint16_t>(page), *txn, tools::move_filter(access),
+                                            (screen.x - r.min.x) / r.width(), (screen.y - r.min.y) / r.height(),
+                                            r.width(), r.height(), zoom);
   }
   return std::nullopt;
 }

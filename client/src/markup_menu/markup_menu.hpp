@@ -13,7 +13,7 @@
 #include "client/src/frame/registry.hpp"
 #include "client/src/theme/shapes.hpp"
 #include "client/src/tools/access.hpp"
-#include "client/src/canvas/hit_test.hpp"
+#include "client/src/canvas/hit_test/hit_test.hpp"
 #include "client/src/tools/selected_item.hpp"
 #include "platform/src/crdt/doc.hpp"
 #include "platform/src/shell/app.hpp"
@@ -37,10 +37,9 @@ struct MarkupMenuState {
 };
 
 // The mark under a screen point on the pages the board drew last (`page_rects`, at `zoom`), that
-// the user may change; `finders` find the marks their instruments' tools lay out.
+// the user may change, of every kind.
 std::optional<tools::SelectedItem> mark_at(const std::vector<theme::Rect>& page_rects, const platform::crdt::Doc& doc,
-                                           float zoom, const tools::AccessContext& access, theme::Vec2 screen,
-                                           const tools::HitFinders& finders);
+                                           float zoom, const tools::AccessContext& access, theme::Vec2 screen);
 
 // What the menu's step reads of the program and asks of it, bound once when it is installed:
 // what the board shows, the board's selection, and the two things the menu's items do.

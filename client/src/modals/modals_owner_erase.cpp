@@ -5,7 +5,7 @@
 
 #include <imgui.h>
 
-#include "client/src/canvas/hit_test.hpp"
+#include "client/src/canvas/hit_test/hit_test.hpp"
 #include "client/src/frame/keyboard_owner.hpp"
 #include "client/src/tools/access.hpp"
 

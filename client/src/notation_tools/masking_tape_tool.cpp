@@ -14,7 +14,7 @@
 namespace client::notation_tools {
 
 namespace crdt = platform::crdt;
-namespace vf = tools::view_frame;
+namespace vf = canvas::view_frame;
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/board/board_tools.hpp"
 #include "client/src/tools/tool_styles.hpp"
+#include "client/src/canvas/hit_test/hit_test.hpp"
 #include "client/src/canvas/overlays/diagram_editor.hpp"
 #include "client/src/canvas/overlays/editors.hpp"
 #include "client/src/canvas/paint/record_painters.hpp"
@@ -42,7 +43,7 @@ bool commit_chord_editor(OverlaysFrameState& o, const OverlaysPenInputs& in, app
   if (!in.doc || !tools) return false;
   app::BoardTools& t = *tools;
   const std::optional<std::string> replaced = e.editing_id;
-  const ov::editors::Target target{in.doc, t.written.get(), in.in_room, nullptr};
+  const ov::editors::Target target{in.doc, t.written.get(), in.in_room, nullptr, &canvas::hit_test::searcher()};
   if (!ov::editors::commit_chord_diagram(target, std::move(e), o.last_chord_diagram)) return false;
   // An emptied diagram went from the document: nothing may stay selected of it.
   if (replaced && o.last_chord_diagram != replaced && t.selection && t.selection->id() == *replaced) t.selection.reset();

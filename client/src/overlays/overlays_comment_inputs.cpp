@@ -30,13 +30,13 @@ ov::CommentContext comment_context(const OverlaysPageInputs& in, const PageCalls
   // Comments go through the rooms' entry points, which keep a room's private ones off its document;
   // the composer and editor work in the view frame, the rooms in the page's own.
   ccx.write_new = [calls](const model::CommentData& c, bool is_private, const ov::CommentContext::Sign& sign) {
-    calls->write_comment(tools::view_frame::store(c), is_private, sign);
+    calls->write_comment(canvas::view_frame::store(c), is_private, sign);
     return true;
   };
   ccx.write_edit = [calls](const std::string& id, std::string_view text, bool is_private,
                            const ov::CommentContext::Sign& sign) { return calls->edit_comment(id, text, is_private, sign); };
   ccx.find = [calls](std::string_view id) -> std::optional<model::CommentData> {
-    if (std::optional<model::CommentData> c = calls->find_comment(id)) return tools::view_frame::load(*c);
+    if (std::optional<model::CommentData> c = calls->find_comment(id)) return canvas::view_frame::load(*c);
     return std::nullopt;
   };
   return ccx;

@@ -6,6 +6,7 @@
 
 #include "base/src/uuid.hpp"
 #include "client/src/board/board_tools_state.hpp"
+#include "client/src/canvas/hit_test/hit_test.hpp"
 #include "client/src/canvas/board.hpp"
 #include "client/src/board/board_tools.hpp"
 #include "client/src/frame/commands.hpp"
@@ -77,7 +78,7 @@ void page(OverlaysState& o, const OverlaysPageInputs& in, const PageCalls& calls
   const std::uint16_t page_index = m.placement.page_index;
   const Rect full = m.placement.page_rect;
   // The inputs read and write records in the view frame of this page.
-  const tools::view_frame::TurnScope turn(m.turn);
+  const canvas::view_frame::TurnScope turn(m.turn);
 
   const canvas::paint::MarkupSeams* seams = &m.seams;
   // The pointer over the page's own area, page-normalised: the tape under it is the hovered one.
@@ -122,10 +123,10 @@ void overlay_pass(OverlaysState& o, const OverlaysPageInputs& in, const PageCall
   const std::uint16_t page_index = m.placement.page_index;
   const Rect full = m.placement.page_rect;
   // The editors read and write records in the view frame of this page.
-  const tools::view_frame::TurnScope turn(m.turn);
+  const canvas::view_frame::TurnScope turn(m.turn);
   platform::crdt::Doc& doc = *in.pen.doc;
   const std::string& me = in.pen.me;
-  ov::editors::Target target{&doc, t.written.get(), in.pen.in_room, nullptr};
+  ov::editors::Target target{&doc, t.written.get(), in.pen.in_room, nullptr, &canvas::hit_test::searcher()};
 
   ov::editors::OverlaySteps steps{};
   if (o.chord_editor) m.drawing.editing_diagram_id = o.chord_editor->editing_id;

@@ -5,7 +5,7 @@
 
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/board/board_tools.hpp"
-#include "client/src/canvas/hit_test.hpp"
+#include "client/src/canvas/hit_test/hit_test.hpp"
 #include "client/src/canvas/overlays/editors.hpp"
 #include "client/src/overlays/overlays_pen.hpp"
 #include "platform/src/crdt/doc.hpp"

@@ -21,7 +21,7 @@
 #include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/markup_codec.hpp"
 #include "client/src/tools/record_io.hpp"
-#include "client/src/tools/view_frame.hpp"
+#include "client/src/canvas/view_frame/view_frame.hpp"
 #include "platform/src/crdt/doc.hpp"
 #include "platform/src/shell/app.hpp"
 #include "shared/src/smart_ink/smart_ink.hpp"
@@ -208,7 +208,7 @@ bool commit_active_audio(AudioTakesState& s, const Deps& d, bool in_room) {
   pin.pos = at->second;
   pin.wav_bytes = std::move(*wav);
   // The placement was taken on the page as shown; the record is stored on the unturned page.
-  const tools::view_frame::TurnScope view_turn(geometry::Rotation::from_degrees(d.board->crop.rotation_degrees));
+  const canvas::view_frame::TurnScope view_turn(geometry::Rotation::from_degrees(d.board->crop.rotation_degrees));
   auto txn = document->transact_mut();
   if (!txn) return false;
   tools::write_placed_record(*txn, *written, tools::kinds::audio, pin.id, pin, in_room);

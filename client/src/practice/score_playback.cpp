@@ -22,7 +22,7 @@
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/theme/tokens.hpp"
 #include "client/src/tools/audition_painters.hpp"
-#include "client/src/tools/view_frame.hpp"
+#include "client/src/canvas/view_frame/view_frame.hpp"
 #include "client/src/ui/toolbar/audition_options.hpp"
 #include "platform/src/crdt/doc.hpp"
 #include "platform/src/shell/app.hpp"
@@ -91,7 +91,7 @@ std::optional<vp::VoiceSolo> voice_solo(const Deps& d) {
   const tools::AccessContext access = d->access();
   map->for_each(*txn, [&](std::string_view, const platform::crdt::Value& value) {
     if (!value.is_bytes()) return;
-    auto rec = tools::view_frame::decode_canonical<model::VoiceHighlightData>(value.as_bytes());
+    auto rec = canvas::view_frame::decode_canonical<model::VoiceHighlightData>(value.as_bytes());
     if (!rec || vp::voice_or_melody(rec->voice) != solo.voice) return;
     if (!tools::shows_markup(access, rec->id, rec->author)) return;
     vp::VoiceMark m;

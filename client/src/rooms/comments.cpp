@@ -45,7 +45,7 @@ std::optional<CommentData> get_comment(const crdt::Doc& doc, std::string_view id
   if (!map) return std::nullopt;
   const crdt::Value* v = map->get(*txn, id);
   if (!v || !v->is_bytes()) return std::nullopt;
-  auto c = tools::view_frame::decode_canonical<CommentData>(v->as_bytes());
+  auto c = canvas::view_frame::decode_canonical<CommentData>(v->as_bytes());
   if (!c) return std::nullopt;
   return std::move(*c);
 }
@@ -102,8 +102,8 @@ bool update_comment_with_sign(crdt::Doc& doc, sidecar::SidecarState& state, cons
   {
     auto txn = doc.transact_mut();
     if (!txn) return false;
-    tools::view_frame::TurnScope canonical(geometry::Rotation{});
-    comments.insert(*txn, id, crdt::Value::bytes(tools::view_frame::encode(*c)));
+    canvas::view_frame::TurnScope canonical(geometry::Rotation{});
+    comments.insert(*txn, id, crdt::Value::bytes(canvas::view_frame::encode(*c)));
     if (is_private)
       privates.insert(*txn, id, crdt::Value(true));
     else
@@ -133,8 +133,8 @@ void put_in_document(crdt::Doc& doc, const CommentData& c, bool marked_private, 
   auto signs = doc.get_or_insert_map("comment_signs_map");
   auto txn = doc.transact_mut();
   if (!txn) return;
-  tools::view_frame::TurnScope canonical(geometry::Rotation{});
-  comments.insert(*txn, c.id, crdt::Value::bytes(tools::view_frame::encode(c)));
+  canvas::view_frame::TurnScope canonical(geometry::Rotation{});
+  comments.insert(*txn, c.id, crdt::Value::bytes(canvas::view_frame::encode(c)));
   if (marked_private)
     privates.insert(*txn, c.id, crdt::Value(true));
   else
@@ -234,7 +234,7 @@ std::vector<ShownComment> comments_to_show(const CommentPlace& place, const View
       auto signs = place.doc.get_map("comment_signs_map");
       comments->for_each(*txn, [&](std::string_view id, const crdt::Value& v) {
         if (!v.is_bytes()) return;
-        auto c = tools::view_frame::decode_canonical<CommentData>(v.as_bytes());
+        auto c = canvas::view_frame::decode_canonical<CommentData>(v.as_bytes());
         if (!c) return;
         ShownComment shown{std::move(*c), privates && privates->contains_key(*txn, id), std::nullopt};
         if (signs)

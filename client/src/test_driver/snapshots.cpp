@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "client/src/test_driver/cross_config.hpp"
-#include "client/src/tools/view_frame.hpp"
+#include "client/src/canvas/view_frame/view_frame.hpp"
 
 namespace client::test_driver {
 
@@ -12,7 +12,7 @@ std::vector<R> decode_map(const platform::crdt::Map& map, const platform::crdt::
   std::vector<R> out;
   map.for_each(txn, [&](std::string_view, const platform::crdt::Value& v) {
     if (!v.is_bytes()) return;
-    auto r = tools::view_frame::decode_canonical<R>(v.as_bytes());
+    auto r = canvas::view_frame::decode_canonical<R>(v.as_bytes());
     if (r) out.push_back(std::move(*r));
   });
   return out;

@@ -7,7 +7,7 @@
 
 #include "client/src/sync/moderation.hpp"
 #include "client/src/tools/placement.hpp"
-#include "client/src/tools/view_frame.hpp"
+#include "client/src/canvas/view_frame/view_frame.hpp"
 #include "shared/src/masking_tape/masking_tape.hpp"
 
 namespace client::tools {
@@ -123,7 +123,7 @@ bool tape_down_at(const AccessContext& ctx, const crdt::Doc& doc, uint16_t page,
 bool tape_covers(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string_view id) {
   const auto states = doc.get_map("mask_states_map");
   const crdt::Value* v = states ? states->get(txn, id) : nullptr;
-  const auto s = v && v->is_bytes() ? view_frame::decode_mask_state(v->as_bytes()) : std::nullopt;
+  const auto s = v && v->is_bytes() ? canvas::view_frame::decode_mask_state(v->as_bytes()) : std::nullopt;
   return !s || s->state == shared::masking_tape::MaskState::Down;
 }
 

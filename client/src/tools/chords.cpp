@@ -12,7 +12,7 @@
 namespace client::tools::chords {
 
 namespace crdt = platform::crdt;
-namespace vf = tools::view_frame;
+namespace vf = canvas::view_frame;
 
 namespace {
 
@@ -27,9 +27,9 @@ std::optional<cs::ChordStampData> decode(const crdt::Value& value) {
   return std::move(*r);
 }
 
-std::optional<tools::SelectedItem> chord_at(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::uint16_t page,
-                                            float nx, float ny, float view_w, float view_h, float zoom) {
-  const auto map = doc.get_map(tools::kinds::chord.map);
+std::optional<tools::SelectedItem> chord_at(const crdt::ReadTxn& txn, std::uint16_t page, float nx, float ny,
+                                            float view_w, float view_h, float zoom) {
+  const auto map = txn.get_map(tools::kinds::chord.map);
   if (!map) return std::nullopt;
   const float z = zoom > 0 ? zoom : 1.0f;
   const float W = view_w / z, H = view_h / z;
@@ -70,7 +70,7 @@ std::optional<std::string> chords_click(ChordContext& c, std::uint16_t page, flo
   std::optional<tools::SelectedItem> hit;
   {
     auto txn = c.doc.transact();
-    hit = chord_at(c.doc, *txn, page, nx, ny, view_w, view_h, z);
+    hit = chord_at(*txn, page, nx, ny, view_w, view_h, z);
   }
   if (hit) {
     edit_chord(c, hit->id());

@@ -65,9 +65,8 @@ bool edit_chord(ChordContext& c, std::string_view id);
 bool set_armed_chord(ChordContext& c, const cs::Chord& chord);
 void write_chord(ChordContext& c, const cs::ChordStampData& stamp);
 std::optional<cs::ChordStampData> stored_chord(const ChordContext& c, std::string_view id);
-std::optional<tools::SelectedItem> chord_at(const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn,
-                                            std::uint16_t page, float nx, float ny, float view_w, float view_h,
-                                            float zoom);
+std::optional<tools::SelectedItem> chord_at(const platform::crdt::ReadTxn& txn, std::uint16_t page, float nx,
+                                            float ny, float view_w, float view_h, float zoom);
 // One value of "chord_stamps_map": a stamp only from a byte-buffer value the record codec reads.
 std::optional<cs::ChordStampData> decode(const platform::crdt::Value& value);
 void move_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn, sidecar::SidecarState& state,

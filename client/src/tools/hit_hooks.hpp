@@ -1,7 +1,6 @@
 #pragma once
 // What the search of the marks under the pointer is given and hands out, for the tools below the
-// canvas that ask it: the caller's filter, the pointer's place, the finders of the kinds whose
-// geometry lives with their own tools, and the search itself as a hook.
+// hit test that ask it: the caller's filter, the pointer's place, and the search itself as a hook.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -15,7 +14,6 @@
 #include "client/src/tools/page_input.hpp"
 #include "client/src/tools/selected_item.hpp"
 #include "platform/src/crdt/doc.hpp"
-#include "shared/src/metric_ruler/metric_ruler.hpp"
 
 namespace client::tools {
 
@@ -34,43 +32,10 @@ struct HitPoint {
   float scale = 1;
 };
 
-// A stamp found by an instrument's own finder: the selection, its author and its position in
-// screen points.
-struct StampCandidate {
-  SelectedItem item;
-  std::string author;
-  Vec2 pos{};
-};
-
-// The lookups whose geometry lives with each instrument's own tool. An empty one finds nothing;
-// each is filled in by the module that owns that kind's shape.
-struct HitFinders {
-  using Finder = std::function<std::optional<SelectedItem>(const crdt::Doc&, const crdt::ReadTxn&, uint16_t page,
-                                                           const HitPoint&)>;
-  // A finder handed the search's write transaction (only read).
-  using WriteFinder = std::function<std::optional<SelectedItem>(const crdt::Doc&, const crdt::TransactionMut&,
-                                                                uint16_t page, const HitPoint&)>;
-  using StampFinder = std::function<std::vector<StampCandidate>(const crdt::Doc&, const crdt::ReadTxn&, uint16_t page,
-                                                                const HitPoint&)>;
-  // The part of a ruler under the pointer: 0 start handle, 1 end handle, 2 body.
-  using RulerPart = std::function<std::optional<int>(const shared::metric_ruler::MetricRulerData& ruler,
-                                                     const crdt::Doc&, const crdt::ReadTxn&, const HitPoint&)>;
-  // A finder run in the search's own transaction: the write form when the search runs in a write
-  // transaction (the Eraser's), the read form for the searches that hold only a read one (the
-  // hover and the clicks). Both forms find the same marks.
-  struct TxnFinder {
-    WriteFinder write;
-    Finder read;
-  };
-  Finder chord_at, violin_harmonic_at;
-  TxnFinder violin_guide_at, piano_guide_at, violin_fingerboard_at, piano_keyboard_at, hairpin_guide_at, staff_item_at;
-  StampFinder violin_stamps_at, piano_stamps_at, piano_marks_at;
-  RulerPart ruler_part;
-};
-
-// The search of the marks under the pointer across every kind, which lives with the canvas above
-// the tools. The tools that pick marks up (the pins, the page tools, the eraser) are handed it by
-// whoever builds their input; without one they find nothing. It also reads a mark's author and
+// The search of the marks under the pointer across every kind, which lives in the hit test above
+// the tools and the instrument tools whose finders it calls. The tools that pick marks up (the
+// pins, the page tools, the eraser) and the editors that delete the mark they edit are handed it
+// by whoever builds their input; without one they find nothing. It also reads a mark's author and
 // removes a mark, for the tools that decide on a selection or erase one.
 class HitSearch {
  public:

@@ -24,7 +24,7 @@ void write_stroke(InkTarget& t, const model::StrokeData& s, bool live) {
   auto txn = live ? t.doc.transact_mut(kLiveDrawOrigin) : t.doc.transact_mut();
   if (!txn) return;
   auto map = txn->get_or_insert_map("strokes_map");
-  map.insert(*txn, s.id, crdt::Value::bytes(view_frame::encode(s)));
+  map.insert(*txn, s.id, crdt::Value::bytes(canvas::view_frame::encode(s)));
 }
 
 void remove_live(InkTarget& t, const std::string& id) {
@@ -38,7 +38,7 @@ void commit_stroke(InkTarget& t, InkState& ink, model::StrokeData s) {
   if (t.in_room)
     remove_live(t, s.id);
   else
-    t.state.strokes.insert_or_assign(s.id, view_frame::store(s));
+    t.state.strokes.insert_or_assign(s.id, canvas::view_frame::store(s));
   write_stroke(t, s, false);
   mark_changed(t);
   ink.last_placed = s.id;

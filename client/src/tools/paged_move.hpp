@@ -8,7 +8,7 @@
 
 #include "client/src/sidecar/sidecar_types.hpp"
 #include "client/src/tools/page_pitch.hpp"
-#include "client/src/tools/view_frame.hpp"
+#include "client/src/canvas/view_frame/view_frame.hpp"
 #include "platform/src/crdt/doc.hpp"
 
 namespace client::tools {
@@ -22,15 +22,15 @@ void move_paged_record_in(platform::crdt::TransactionMut& txn, std::string_view 
   const auto map = txn.get_map(map_name);
   const platform::crdt::Value* v = map ? map->get(txn, id) : nullptr;
   if (!v || !v->is_bytes()) return;
-  auto r = view_frame::decode<R>(v->as_bytes());
+  auto r = canvas::view_frame::decode<R>(v->as_bytes());
   if (!r) return;
   r->pos[0] += dx;
   const auto [page, y] = adjust_page_and_y(r->page_index, page_count, r->pos[1] + dy);
   r->page_index = page;
   r->pos[1] = y;
   auto entries = txn.get_or_insert_map(map_name);
-  entries.insert(txn, std::string(id), platform::crdt::Value::bytes(view_frame::encode(*r)));
-  table.insert_or_assign(std::string(id), view_frame::store(*r));
+  entries.insert(txn, std::string(id), platform::crdt::Value::bytes(canvas::view_frame::encode(*r)));
+  table.insert_or_assign(std::string(id), canvas::view_frame::store(*r));
 }
 
 }  // namespace client::tools

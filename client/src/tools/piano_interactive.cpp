@@ -13,7 +13,7 @@ namespace pk = ::shared::piano_keyboard;
 
 std::optional<pk::PianoMarkData> decode(const crdt::Value& value) {
   if (!value.is_bytes()) return std::nullopt;
-  auto r = view_frame::decode<pk::PianoMarkData>(value.as_bytes());
+  auto r = canvas::view_frame::decode<pk::PianoMarkData>(value.as_bytes());
   if (!r) return std::nullopt;
   return std::move(*r);
 }

@@ -131,7 +131,7 @@ std::vector<shared::masking_tape::MaskingTapeData> tapes_on_page(const platform:
   if (!map) return out;
   map->for_each(txn, [&](std::string_view key, const platform::crdt::Value& v) {
     if (!v.is_bytes()) return;
-    auto r = view_frame::decode<mt::MaskingTapeData>(v.as_bytes());
+    auto r = canvas::view_frame::decode<mt::MaskingTapeData>(v.as_bytes());
     if (!r || r->page_index != page) return;
     r->id = std::string(key);
     out.push_back(std::move(*r));

@@ -15,7 +15,7 @@ std::optional<R> read_record(const platform::crdt::Doc& doc, const platform::crd
   if (!map) return std::nullopt;
   const platform::crdt::Value* v = map->get(txn, id);
   if (!v || !v->is_bytes()) return std::nullopt;
-  auto r = view_frame::decode<R>(v->as_bytes());
+  auto r = canvas::view_frame::decode<R>(v->as_bytes());
   if (!r) return std::nullopt;
   return std::move(*r);
 }
@@ -24,8 +24,8 @@ template <class Kind>
 void write_placed_record(platform::crdt::TransactionMut& txn, sidecar::SidecarState& state, const Kind& kind,
                          const std::string& id, const typename Kind::Record& r, bool in_room) {
   auto map = txn.get_or_insert_map(kind.map);
-  map.insert(txn, id, platform::crdt::Value::bytes(view_frame::encode(r)));
-  if (!in_room) kind.table(state).insert_or_assign(id, view_frame::store(r));
+  map.insert(txn, id, platform::crdt::Value::bytes(canvas::view_frame::encode(r)));
+  if (!in_room) kind.table(state).insert_or_assign(id, canvas::view_frame::store(r));
 }
 
 template <class Kind>

@@ -6,13 +6,13 @@
 #include "base/src/uuid.hpp"
 #include "client/src/tools/staff_records.hpp"
 #include "client/src/tools/page_pitch.hpp"
-#include "client/src/tools/view_frame.hpp"
+#include "client/src/canvas/view_frame/view_frame.hpp"
 #include "shared/src/staff_bar/staff_pitch.hpp"
 
 namespace client::tools::staff {
 
 namespace crdt = platform::crdt;
-namespace vf = tools::view_frame;
+namespace vf = canvas::view_frame;
 namespace se = sb::staff_edit;
 
 void StaffState::put_down() {

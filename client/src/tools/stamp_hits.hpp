@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "client/src/tools/view_frame.hpp"
+#include "client/src/canvas/view_frame/view_frame.hpp"
 #include "platform/src/crdt/doc.hpp"
 
 namespace client::tools {
@@ -21,7 +21,7 @@ std::vector<R> records_hit(const platform::crdt::ReadTxn& txn, std::string_view 
   for (const auto& key : map->keys(txn)) {
     const platform::crdt::Value* value = map->get(txn, key);
     if (!value || !value->is_bytes()) continue;
-    auto r = view_frame::decode<R>(value->as_bytes());
+    auto r = canvas::view_frame::decode<R>(value->as_bytes());
     if (!r || r->page_index != page || !hit(*r)) continue;
     out.push_back(std::move(*r));
   }

@@ -7,7 +7,7 @@
 
 #include "client/src/markdown/render.hpp"
 #include "client/src/theme/text_edit_widget.hpp"
-#include "client/src/tools/view_frame.hpp"
+#include "client/src/canvas/view_frame/view_frame.hpp"
 
 namespace client::canvas::overlays {
 
@@ -126,7 +126,7 @@ CommentResult comment_edit_overlay(CommentComposerState& st, std::uint16_t page,
     c = editors::find_comment(*cx.target.doc, *st.editing_id);
   if (!c && !cx.find && cx.target.private_cache != nullptr) {
     for (const model::CommentData& own : *cx.target.private_cache)
-      if (own.id == *st.editing_id) c = tools::view_frame::load(own);
+      if (own.id == *st.editing_id) c = canvas::view_frame::load(own);
   }
   if (!c) return out;
   st.editing_page = c->page_index;

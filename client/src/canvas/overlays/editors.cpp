@@ -6,12 +6,10 @@
 #include "client/src/canvas/overlays/dials.hpp"
 #include "client/src/barre_label/barre_label.hpp"
 #include "client/src/tools/markup_codec.hpp"
-#include "client/src/canvas/hit_test.hpp"
 #include "shared/src/fretboard/fretboard_geometry.hpp"
 
 namespace client::canvas::overlays::editors {
 
-namespace view_frame = tools::view_frame;
 
 bool shown_during_drag(Overlay o) { return o == Overlay::PianoGuideDial; }
 
@@ -100,7 +98,7 @@ std::optional<model::FretboardEditor> reopen_chord_editor(const platform::crdt::
   if (!m) return std::nullopt;
   const platform::crdt::Value* v = m->get(*txn, id);
   if (!v || !v->is_bytes()) return std::nullopt;
-  auto d = view_frame::decode<model::FretboardDiagramData>(v->as_bytes());
+  auto d = canvas::view_frame::decode<model::FretboardDiagramData>(v->as_bytes());
   if (!d) return std::nullopt;
   model::FretboardEditor e;
   e.page = d->page_index;
@@ -122,15 +120,15 @@ bool commit_chord_diagram(const Target& t, model::FretboardEditor e, std::option
     // Removed as every placed mark is, from the document and the sidecar state together.
     sidecar::SidecarState none;
     sidecar::SidecarState& state = t.state != nullptr ? *t.state : none;
-    if (auto txn = t.doc->transact_mut())
-      hit_test::remove_markup(*txn, state, tools::SelectedItem{tools::selected::FretboardDiagram{*e.editing_id}});
+    if (auto txn = t.doc->transact_mut(); txn && t.hits)
+      t.hits->remove(*txn, state, tools::SelectedItem{tools::selected::FretboardDiagram{*e.editing_id}});
     return true;
   }
-  if (!t.in_room && t.state != nullptr) t.state->fretboard_diagrams[d.id] = view_frame::store(d);
+  if (!t.in_room && t.state != nullptr) t.state->fretboard_diagrams[d.id] = canvas::view_frame::store(d);
   auto map = t.doc->get_or_insert_map("fretboard_diagrams_map");
   auto txn = t.doc->transact_mut();
   if (!txn) return false;
-  map.insert(*txn, d.id, platform::crdt::Value::bytes(view_frame::encode(d)));
+  map.insert(*txn, d.id, platform::crdt::Value::bytes(canvas::view_frame::encode(d)));
   last_stored = d.id;
   return true;
 }
@@ -142,7 +140,7 @@ model::BarreData store_barre_pick(const Target& t, const std::optional<std::stri
     if (auto txn = t.doc->transact()) {
       if (const auto m = t.doc->get_map("barres_map")) {
         if (const platform::crdt::Value* v = m->get(*txn, *relabel_id); v && v->is_bytes()) {
-          if (auto r = view_frame::decode<model::BarreData>(v->as_bytes())) barre = std::move(*r);
+          if (auto r = canvas::view_frame::decode<model::BarreData>(v->as_bytes())) barre = std::move(*r);
         }
       }
     }
@@ -155,9 +153,9 @@ model::BarreData store_barre_pick(const Target& t, const std::optional<std::stri
   barre->label = std::move(label);
   if (t.doc == nullptr) return *barre;
   if (!t.in_room && t.state != nullptr && fresh_barre)
-    t.state->barres[barre->id] = view_frame::store(*barre);
+    t.state->barres[barre->id] = canvas::view_frame::store(*barre);
   auto map = t.doc->get_or_insert_map("barres_map");
-  if (auto txn = t.doc->transact_mut()) map.insert(*txn, barre->id, platform::crdt::Value::bytes(view_frame::encode(*barre)));
+  if (auto txn = t.doc->transact_mut()) map.insert(*txn, barre->id, platform::crdt::Value::bytes(canvas::view_frame::encode(*barre)));
   return *barre;
 }
 

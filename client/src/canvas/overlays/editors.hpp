@@ -17,6 +17,7 @@
 #include "client/src/model/marks.hpp"
 #include "client/src/sidecar/sidecar_types.hpp"
 #include "client/src/theme/shapes.hpp"
+#include "client/src/tools/hit_hooks.hpp"
 #include "platform/src/crdt/doc.hpp"
 #include "shared/src/comment_sign/comment_sign.hpp"
 
@@ -151,6 +152,9 @@ struct Target {
   // The room's own copy of this user's private comments (the settings' room comment cache);
   // needed in a room.
   std::vector<model::CommentData>* private_cache = nullptr;
+  // The search that also removes a mark with what belongs to it (the hit test's): an emptied
+  // chord diagram is removed through it; none: the diagram stays.
+  const tools::HitSearch* hits = nullptr;
 };
 
 // A new text (view frame): none when its stored text is empty. Also kept in the sidecar state

@@ -11,7 +11,6 @@
 // diagram editors and the barre dial are in editors.cpp).
 namespace client::canvas::overlays::editors {
 
-namespace view_frame = tools::view_frame;
 
 Outcome text_outcome(const TextFrame& f) {
   if (!f.tool_still_valid || f.escape) return Outcome::Cancel;
@@ -48,11 +47,11 @@ bool edit_field_takes_focus(const ComposerFrame& f, bool has_focus_now) {
 std::optional<model::TextData> commit_new_text(const Target& t, model::TextData text) {
   text.text = text_to_store(text.text);
   if (text.text.empty() || t.doc == nullptr) return std::nullopt;
-  if (!t.in_room && t.state != nullptr) t.state->texts[text.id] = view_frame::store(text);
+  if (!t.in_room && t.state != nullptr) t.state->texts[text.id] = canvas::view_frame::store(text);
   auto map = t.doc->get_or_insert_map("texts_map");
   auto txn = t.doc->transact_mut();
   if (!txn) return std::nullopt;
-  map.insert(*txn, text.id, platform::crdt::Value::bytes(view_frame::encode(text)));
+  map.insert(*txn, text.id, platform::crdt::Value::bytes(canvas::view_frame::encode(text)));
   return text;
 }
 
@@ -63,7 +62,7 @@ std::optional<model::CommentData> find_comment(const platform::crdt::Doc& doc, s
   if (!m) return std::nullopt;
   const platform::crdt::Value* v = m->get(*txn, id);
   if (!v || !v->is_bytes()) return std::nullopt;
-  auto r = view_frame::decode<model::CommentData>(v->as_bytes());
+  auto r = canvas::view_frame::decode<model::CommentData>(v->as_bytes());
   if (!r) return std::nullopt;
   return std::move(*r);
 }
@@ -73,7 +72,7 @@ bool commit_new_comment(const Target& t, model::CommentData c, bool is_private,
   c.text = comment_to_store(c.text);
   if (c.text.empty()) return false;
   if (t.state != nullptr) {
-    t.state->comments[c.id] = view_frame::store(c);
+    t.state->comments[c.id] = canvas::view_frame::store(c);
     if (is_private) t.state->private_comments.insert(c.id);
     rooms::comments::mirror_comment_sign(*t.state, c.id, sign);
   }
@@ -81,7 +80,7 @@ bool commit_new_comment(const Target& t, model::CommentData c, bool is_private,
     // Kept on this client only: the shared document would carry it to every peer.
     if (t.private_cache == nullptr) return false;
     std::erase_if(*t.private_cache, [&](const model::CommentData& x) { return x.id == c.id; });
-    t.private_cache->push_back(view_frame::store(c));
+    t.private_cache->push_back(canvas::view_frame::store(c));
     return true;
   }
   if (t.doc == nullptr) return false;
@@ -90,7 +89,7 @@ bool commit_new_comment(const Target& t, model::CommentData c, bool is_private,
   auto signs = t.doc->get_or_insert_map("comment_signs_map");
   auto txn = t.doc->transact_mut();
   if (!txn) return false;
-  comments.insert(*txn, c.id, platform::crdt::Value::bytes(view_frame::encode(c)));
+  comments.insert(*txn, c.id, platform::crdt::Value::bytes(canvas::view_frame::encode(c)));
   if (is_private) privates.insert(*txn, c.id, platform::crdt::Value(true));
   if (sign) rooms::comments::write_comment_sign(signs, *txn, c.id, sign);
   return true;
@@ -106,7 +105,7 @@ bool save_comment_edit(const Target& t, const std::string& id, std::string_view 
       base = *it;
     } else if (t.doc != nullptr) {
       // A shared comment made private: it leaves the room's document.
-      if (auto shared = find_comment(*t.doc, id)) base = view_frame::store(*shared);
+      if (auto shared = find_comment(*t.doc, id)) base = canvas::view_frame::store(*shared);
       if (base && t.state != nullptr) rooms::comments::delete_comment(*t.doc, *t.state, id);
     }
     if (!base) return false;

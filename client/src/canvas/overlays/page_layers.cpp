@@ -4,7 +4,7 @@
 
 #include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "client/src/tools/placement.hpp"
-#include "client/src/tools/view_frame.hpp"
+#include "client/src/canvas/view_frame/view_frame.hpp"
 
 namespace client::canvas::overlays {
 
@@ -36,7 +36,7 @@ void paint_comments(paint::LayerContext& ctx, const CommentLayerState& st) {
     if (const auto map = ctx.doc->get_map("comments_map")) {
       map->for_each(*ctx.txn, [&](std::string_view, const platform::crdt::Value& v) {
         if (!v.is_bytes()) return;
-        auto c = tools::view_frame::decode_canonical<model::CommentData>(v.as_bytes());
+        auto c = canvas::view_frame::decode_canonical<model::CommentData>(v.as_bytes());
         if (c) paint_one(std::move(*c));
       });
     }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "client/src/canvas/paint/page_markups.hpp"
-#include "client/src/tools/view_frame.hpp"
+#include "client/src/canvas/view_frame/view_frame.hpp"
 
 namespace client::canvas::paint::markup_records {
 
@@ -38,14 +38,14 @@ void for_each_record(const RecordPass& p, std::string_view map_name, F&& paint, 
   if (!map) return;
   auto one = [&](std::string_view, const crdt::Value& value) {
     if (!value.is_bytes()) return;
-    auto rec = tools::view_frame::decode_canonical<T>(value.as_bytes());
+    auto rec = canvas::view_frame::decode_canonical<T>(value.as_bytes());
     if (!rec) {
       ++p.unreadable;
       return;
     }
     if (rec->page_index != p.frame.placement.page_index) return;
     if (!p.in.seams.shows_markup(rec->id, rec->author)) return;
-    if (turn_points) tools::view_frame::turn_to_view(*rec, p.in.turn);
+    if (turn_points) canvas::view_frame::turn_to_view(*rec, p.in.turn);
     if (p.painted) ++*p.painted;
     paint(*rec, p.in.seams.is_selected(map_name, rec->id));
   };

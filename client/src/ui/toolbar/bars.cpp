@@ -14,7 +14,7 @@
 #include <imgui_internal.h>
 
 #include "client/src/board/board_state.hpp"
-#include "client/src/canvas/hit_test.hpp"
+#include "client/src/canvas/hit_test/hit_test.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/tools/magic_pen.hpp"

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "client/src/canvas/hit_search.hpp"
+#include "client/src/canvas/hit_test/hit_search.hpp"
+#include "client/src/notation_tools/metric_ruler_tool.hpp"
 #include "client/src/tools/placement.hpp"
 #include "shared/src/masking_tape/masking_tape.hpp"
 
@@ -42,12 +43,12 @@ std::optional<SelectedItem> Search::barres() {
 }
 
 std::optional<SelectedItem> Search::rulers() {
-  if (!f_.ruler_part) return std::nullopt;
   std::optional<SelectedItem> hit;
   using shared::metric_ruler::MetricRulerData;
   each<MetricRulerData>("metric_rulers_map", [&](const std::string& id, const MetricRulerData& r) {
     if (!filter_(id, r.author)) return false;
-    const auto part = f_.ruler_part(r, doc_, txn_, at_);
+    const auto part =
+        notation_tools::hit_ruler(r, notation_tools::rhythm_in(txn_, id), {at_.x, at_.y}, at_.W, at_.H, at_.scale);
     if (!part) return false;
     hit = selection_of(*part == 0   ? SelKind::MetricRulerStart
                        : *part == 1 ? SelKind::MetricRulerEnd

@@ -6,7 +6,7 @@
 
 #include "client/src/geometry/geometry.hpp"
 
-namespace client::tools::view_frame {
+namespace client::canvas::view_frame {
 
 // The current thread's view turn (0 on every thread until set).
 geometry::Rotation turn();
@@ -24,4 +24,4 @@ class TurnScope {
   geometry::Rotation saved_;
 };
 
-}  // namespace client::tools::view_frame
+}  // namespace client::canvas::view_frame

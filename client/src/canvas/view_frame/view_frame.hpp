@@ -13,7 +13,7 @@
 #include "client/src/model/comment_data.hpp"
 #include "client/src/model/marks.hpp"
 #include "client/src/model/stamps.hpp"
-#include "client/src/tools/view_turn.hpp"
+#include "client/src/canvas/view_frame/view_turn.hpp"
 #include "shared/src/chord_symbol/mod.hpp"
 #include "shared/src/hairpin_guide/hairpin_guide.hpp"
 #include "shared/src/masking_tape/masking_tape.hpp"
@@ -28,7 +28,7 @@
 #include "shared/src/violin_harmonic/violin_harmonic.hpp"
 #include "shared/src/violin_stamp/violin_stamp.hpp"
 
-namespace client::tools::view_frame {
+namespace client::canvas::view_frame {
 
 // Turning a record between the two frames in place. A placed record of the notation and
 // instrument tools turns its anchor points through its own `map_points`; the annotation model's
@@ -163,4 +163,4 @@ TESSALINE_VIEW_FRAME_EXTERN(shared::violin_fingerboard::ViolinFingerboardData)
 TESSALINE_VIEW_FRAME_EXTERN(shared::staff_bar::StaffBarData)
 #undef TESSALINE_VIEW_FRAME_EXTERN
 
-}  // namespace client::tools::view_frame
+}  // namespace client::canvas::view_frame

@@ -5,7 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "client/src/canvas/hit_search.hpp"
+#include "client/src/canvas/hit_test/hit_search.hpp"
+#include "client/src/tools/piano_interactive.hpp"
+#include "client/src/tools/piano_stamp.hpp"
+#include "client/src/tools/violin_stamp.hpp"
 #include "shared/src/ink_geometry/ink_geometry.hpp"
 #include "shared/src/stamp_ink/stamp_ink.hpp"
 
@@ -24,6 +27,12 @@ void Search::glyph_stamps(std::string_view map_name, SelKind kind, Glyph&& glyph
       out.push_back({selection_of(kind, id), r.author, pos});
     return false;
   });
+}
+
+template <class Records>
+void Search::found_stamps(const Records& records, SelKind kind, std::vector<StampCandidate>& out) {
+  for (const auto& r : records)
+    if (filter_(r.id, r.author)) out.push_back({selection_of(kind, r.id), r.author, screen(r.pos)});
 }
 
 std::optional<SelectedItem> Search::stamps() {
@@ -48,11 +57,15 @@ std::optional<SelectedItem> Search::stamps() {
       [&](const auto& r) { return ink::AccidentalGlyph{std::string(enum_name(r.accidental))}; }, c);
   glyph_stamps<shared::notation_stamp::NotationStampData>(
       "notation_stamps_map", SelKind::NotationStamp, [](const auto& r) { return ink::NotationGlyph{r.symbol}; }, c);
-  for (const auto* finder : {&f_.violin_stamps_at, &f_.piano_stamps_at, &f_.piano_marks_at}) {
-    if (!*finder) continue;
-    for (auto& s : (*finder)(doc_, txn_, page_, at_))
-      if (filter_(s.item.id(), s.author)) c.push_back(std::move(s));
-  }
+  const Vec2 uv{at_.x, at_.y};
+  found_stamps(tools::violin_stamp::violin_stamps_at(txn_, page_, tools::violin_stamp::kAnyFamily, uv, at_.W, at_.H,
+                                                     at_.scale),
+               SelKind::ViolinStamp, c);
+  found_stamps(tools::piano_stamp::piano_stamps_at(txn_, page_, tools::piano_stamp::PianoKindFilter::Any, uv, at_.W,
+                                                   at_.H, at_.scale),
+               SelKind::PianoStamp, c);
+  found_stamps(tools::piano_interactive::piano_marks_at(txn_, page_, uv, at_.W, at_.H, at_.scale), SelKind::PianoMark,
+               c);
   std::vector<std::pair<SelectedItem, Vec2>> at;
   at.reserve(c.size());
   for (StampCandidate& s : c) at.emplace_back(std::move(s.item), s.pos);

@@ -14,21 +14,19 @@
 namespace client::canvas::hit_test {
 
 namespace crdt = platform::crdt;
-using tools::HitFinders;
 using tools::HitPoint;
 using tools::MarkFilter;
 using tools::SelectedItem;
 
-// The first mark under the pointer that the filter accepts, or nothing. Only reads the document,
-// afresh on every call: nothing is kept for the next one. Inside a write transaction it also sees
-// what that transaction has changed so far.
-std::optional<SelectedItem> hit_test_where(uint16_t page, const crdt::Doc& doc, const crdt::ReadTxn& txn,
-                                           const MarkFilter& filter, const HitPoint& at,
-                                           const HitFinders& finders = {});
+// The first mark under the pointer that the filter accepts, or nothing: (x, y) in page fractions
+// of the view frame, the page rectangle W × H screen points, `scale` screen points per page point.
+// Only reads the document, afresh on every call: nothing is kept for the next one. Inside a write
+// transaction it also sees what that transaction has changed so far.
+std::optional<SelectedItem> hit_test_where(uint16_t page, const crdt::ReadTxn& txn, const MarkFilter& filter, float x,
+                                           float y, float W, float H, float scale);
 // The same inside a write transaction: the finders that take one are handed it.
-std::optional<SelectedItem> hit_test_where(uint16_t page, const crdt::Doc& doc, const crdt::TransactionMut& txn,
-                                           const MarkFilter& filter, const HitPoint& at,
-                                           const HitFinders& finders = {});
+std::optional<SelectedItem> hit_test_where(uint16_t page, const crdt::TransactionMut& txn, const MarkFilter& filter,
+                                           float x, float y, float W, float H, float scale);
 
 // The `author` field of the record a selection names, read from its kind's map without any turn;
 // nothing when the map, the entry or a decodable byte buffer is missing. A write transaction is
@@ -41,20 +39,19 @@ std::optional<std::string> markup_author(const crdt::ReadTxn& txn, const Selecte
 // the item is a comment (callers refresh the room's comment list), false otherwise.
 bool remove_markup(crdt::TransactionMut& txn, sidecar::SidecarState& state, const SelectedItem& item);
 
-// The search handed to the tools below the canvas: `hit_test_where` with these finders (absent:
-// the basic kinds only), which must outlive it.
+// The search handed to the tools below the instrument tools, which cannot call it themselves:
+// `hit_test_where`, `markup_author` and `remove_markup` as they are. It holds nothing.
 class Searcher final : public tools::HitSearch {
  public:
-  explicit Searcher(const HitFinders* finders = nullptr) : finders_(finders) {}
   std::optional<SelectedItem> where(uint16_t page, const crdt::Doc& doc, const crdt::ReadTxn& txn,
                                     const MarkFilter& filter, const HitPoint& at) const override;
   std::optional<SelectedItem> where(uint16_t page, const crdt::Doc& doc, const crdt::TransactionMut& txn,
                                     const MarkFilter& filter, const HitPoint& at) const override;
   std::optional<std::string> author(const crdt::ReadTxn& txn, const SelectedItem& item) const override;
   bool remove(crdt::TransactionMut& txn, sidecar::SidecarState& state, const SelectedItem& item) const override;
-
- private:
-  const HitFinders* finders_;
 };
+
+// The one search the application hands down (it holds nothing, so one serves every caller).
+const Searcher& searcher();
 
 }  // namespace client::canvas::hit_test

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "client/src/canvas/hit_search.hpp"
+#include "client/src/canvas/hit_test/hit_search.hpp"
 
 namespace client::canvas::hit_test::hit_search {
 

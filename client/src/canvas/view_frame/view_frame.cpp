@@ -2,7 +2,7 @@
 // records, the violin and piano tools' and the notation tools': they turn a record between the
 // page's frame and the view's. The readers and writers themselves are the sidecar's
 // (state_tables.hpp).
-#include "client/src/tools/markup_codec.hpp"
+#include "client/src/canvas/view_frame/view_frame.hpp"
 
 #include <cstdint>
 #include <cstdlib>
@@ -14,11 +14,10 @@
 #include "base/src/diag.hpp"
 #include "client/src/sidecar/state_tables.hpp"
 #include "client/src/sidecar/stored_item.hpp"
-#include "client/src/tools/view_frame.hpp"
 
 CLIENT_SIDECAR_BINARY_CODECS_ELSEWHERE()
 
-namespace client::tools::view_frame {
+namespace client::canvas::view_frame {
 
 template <class R>
 base::Result<R> decode_canonical(std::span<const uint8_t> bytes) {
@@ -106,4 +105,4 @@ TESSALINE_VIEW_FRAME_INSTANTIATE(shared::notation_stamp::NotationStampData)
 TESSALINE_VIEW_FRAME_INSTANTIATE(shared::staff_bar::StaffBarData)
 #undef TESSALINE_VIEW_FRAME_INSTANTIATE
 
-}  // namespace client::tools::view_frame
+}  // namespace client::canvas::view_frame

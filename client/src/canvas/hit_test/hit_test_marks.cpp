@@ -1,7 +1,7 @@
 // Reading one mark's author and removing a mark with the records that belong to it.
 #include <initializer_list>
 
-#include "client/src/canvas/hit_test.hpp"
+#include "client/src/canvas/hit_test/hit_test.hpp"
 
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/echo_takes.hpp"
@@ -14,7 +14,6 @@ using tools::map_of;
 using tools::SelKind;
 using tools::whole_of;
 namespace echo_takes = tools::echo_takes;
-namespace view_frame = tools::view_frame;
 
 namespace {
 
@@ -40,7 +39,7 @@ std::optional<std::string> markup_author(const crdt::ReadTxn& txn, const Selecte
   for_each_kind([&](const auto& kind) {
     using R = typename std::decay_t<decltype(kind)>::Record;
     if (author || kind.map != name) return;
-    auto r = view_frame::decode_canonical<R>(v->as_bytes());
+    auto r = canvas::view_frame::decode_canonical<R>(v->as_bytes());
     if (r) author = std::move(r->author);
   });
   return author;
