@@ -124,7 +124,7 @@ void guest_frame_figure(ar::RoomAuditionState state, const std::filesystem::path
   sh::Harness h;
   auto holder = bench_support::open_blank_score(h, dir, 4);
   auto& app = static_cast<client::app::PdfViewerApp&>(*holder);
-  app.headless_audio = true;
+  app.audio_output_mode = 1;
   for (int i = 0; i < 200 && app.board->pages.textures.empty(); ++i) {
     h.run_frame(app);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));

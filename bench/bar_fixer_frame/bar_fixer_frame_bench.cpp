@@ -93,7 +93,7 @@ int main() {
     sh::Harness h;
     auto holder = bench_support::open_score(h, dir, pdf);
     auto& a = static_cast<app::PdfViewerApp&>(*holder);
-    a.headless_audio = true;  // the clicks sound their notes on the synthetic output
+    a.audio_output_mode = 1;  // the clicks sound their notes on the synthetic output
     frames_until(h, a, 4000, [&] { return !a.board->pages.channel && !a.board->pages.textures.empty(); });
     client::modals::read_score_in_view(a);
     if (!frames_until(h, a, 12000, [&] { return client::modals::score_reading(a) != nullptr; })) {

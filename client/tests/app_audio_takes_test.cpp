@@ -758,7 +758,7 @@ TEST_F(AppAudioTakesTest, AVoiceNoteThatCannotStartSetsTheAudioStatusLineStamped
   EXPECT_FALSE(takes().status) << "nothing said before the button";
   // From here the system has no output device: a clip cannot start.
   audio::ScopedFakeHost fake;
-  app->headless_audio = false;
+  app->audio_output_mode = 0;
   h.run_frame(*app);
   ui::toolbar::set_trace(true);
   h.run_frame(*app);
@@ -785,7 +785,7 @@ TEST_F(AppAudioTakesTest, WithTheSystemsDevicesATakeIsRecordedFromTheInputAndPla
   audio::ScopedFakeHost fake;
   fake.host.input = audio::FakeDeviceSpec{};
   fake.host.output = audio::FakeDeviceSpec{};
-  app->headless_audio = false;
+  app->audio_output_mode = 0;
   start_recording(0.6f, 0.6f);
   ASSERT_EQ(fake.host.streams.size(), 1u);
   audio::FakeStream& input = fake.host.last();
@@ -821,7 +821,7 @@ TEST_F(AppAudioTakesTest, ATakeWhoseBufferFillsIsSavedAtOnceAndTheUserToldWhy) {
   // A slow mono input, so the take's whole buffer is quickly filled: the input brings more than
   // the buffer holds within the first second.
   fake.host.input->config = audio::StreamConfig{1000, 1, audio::SampleFormat::F32};
-  app->headless_audio = false;
+  app->audio_output_mode = 0;
   start_recording(0.55f, 0.5f);
   audio::FakeStream& input = fake.host.last();
   input.feed(std::vector<float>(std::size_t{1000} * (audio::kMaxTakeSecs + 5), 0.25f));
@@ -840,7 +840,7 @@ TEST_F(AppAudioTakesTest, ATakeWhoseBufferFillsIsSavedAtOnceAndTheUserToldWhy) {
 TEST_F(AppAudioTakesTest, WithoutAnInputDeviceTheWindowOffersOnlyToCloseAndNoLimitSaves) {
   audio::ScopedFakeHost fake;
   fake.host.output = audio::FakeDeviceSpec{};
-  app->headless_audio = false;
+  app->audio_output_mode = 0;
   start_recording(0.7f, 0.45f);
   record_for(31.0);
   h.run_frame(*app);

@@ -177,7 +177,7 @@ class AppBarStylesTest : public frame_testing::BlankScoreBase {
       return std::unique_ptr<sh::App>(PdfViewerApp::new_(ctx, {(docs / "score.pdf").string()}, services));
     });
     app = static_cast<PdfViewerApp*>(holder.get());
-    app->headless_audio = true;
+    app->audio_output_mode = 1;
     ASSERT_TRUE(run_until_pages(h, *app));
     h.run_frame(*app);
   }
@@ -1035,6 +1035,33 @@ TEST_F(AppBarStylesTest, TheRailMixKeyMovesTheClickTrackOn) {
   h.run_frames_until_idle(*app, 4);
   ASSERT_TRUE(click_control("T+B")) << "the selected ruler's row";
   EXPECT_EQ(arming.mix, RailMix::TopOnly);
+}
+
+// The click track starts on the application's audio output mode: the synthetic device plays it;
+// any value but the system's device and the synthetic one is no device, whose text follows the
+// warning sign in the toast, and no click track is left.
+TEST_F(AppBarStylesTest, TheClickTrackStartsOnTheApplicationsAudioOutputMode) {
+  pick(ToolType::MetricRuler);
+  instrument_testing::clear_selection(*app);
+  h.run_frames_until_idle(*app, 4);
+  struct Case {
+    std::uint8_t mode;
+    bool plays;
+  };
+  for (const Case c : {Case{1, true}, Case{2, false}, Case{255, false}}) {
+    app->audio_output_mode = c.mode;
+    const std::size_t toasts = app->board->toasts.size();
+    EXPECT_EQ(toggle_clicks(), c.plays) << int(c.mode);
+    if (c.plays) {
+      EXPECT_EQ(app->board->toasts.size(), toasts) << int(c.mode);
+      EXPECT_FALSE(toggle_clicks()) << "stopped again";
+      continue;
+    }
+    ASSERT_EQ(app->board->toasts.size(), toasts + 1) << int(c.mode);
+    EXPECT_EQ(app->board->toasts.back(),
+              "\u26A0\uFE0F No audio output device found. Check your system sound settings.");
+    EXPECT_FALSE(app->board->tools->instruments->ruler_playback.playing_ruler) << int(c.mode);
+  }
 }
 
 // Taking up another tool closes what the last one held: the keyboard diagram's editor is

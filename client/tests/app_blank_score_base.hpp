@@ -46,7 +46,7 @@ class BlankScoreBase : public ::testing::Test {
       ASSERT_TRUE(app->open_file_path(score));
       app->clear_annotation_undo();
     }
-    app->headless_audio = true;
+    app->audio_output_mode = 1;
     ASSERT_TRUE(run_until_pages(h, *app)) << "the loader's pages never arrived";
     h.run_frame(*app);
   }

@@ -48,7 +48,7 @@ struct MuteGuestWindow {
     holder = h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(PdfViewerApp::new_sandboxed()); });
     app = static_cast<PdfViewerApp*>(holder.get());
     app->headless = true;
-    app->headless_audio = true;
+    app->audio_output_mode = 1;
   }
   ~MuteGuestWindow() { std::filesystem::remove_all(dir); }
 

@@ -1279,7 +1279,7 @@ TEST_F(AppDocumentsTest, EveryFeatureTurnsThePageThroughTheBoardsCommand) {
       {"score playback following the music", 0,
        [&] {
          put_bars_after_a_title(*app);
-         app->headless_audio = true;
+         app->audio_output_mode = 1;
          set_audition_tempo(*app, 60, 1.0f);
        },
        [&] {
@@ -1298,7 +1298,7 @@ TEST_F(AppDocumentsTest, EveryFeatureTurnsThePageThroughTheBoardsCommand) {
          h.run_frames_until_idle(*app, 3);
          drag_in_frames(h, *app, on_page(*app, 0, 0.05f, 0.35f), on_page(*app, 0, 0.95f, 0.5f), 6);
          ASSERT_TRUE(audition_passage(*app) && audition_passage(*app)->playable);
-         app->headless_audio = true;
+         app->audio_output_mode = 1;
          h.click(on_page(*app, 0, 0.5f, 0.48f));
          ASSERT_TRUE(frames_until(h, *app, [&] { return audition_has_player(*app); }, 5.0));
        },

@@ -90,14 +90,14 @@ TEST_F(AppDocumentsTest, APassageIsReadThenPlaysPausesSeeksAndEnds) {
   EXPECT_EQ(p.label, "2 bars \u00B7 1.3 s");
 
   // A click inside it, away from the notes, plays: without a sound device it says so.
-  app->headless_audio = false;
+  app->audio_output_mode = 0;
   h.click(on_page(*app, 0, 0.5f, 0.48f));
   h.run_frames_until_idle(*app, 3);
   EXPECT_FALSE(audition_has_player(*app));
   ASSERT_FALSE(board_toasts(*app).empty());
   EXPECT_EQ(board_toasts(*app).back(), "\u26A0\uFE0F No audio output device found. Check your system sound settings.");
   // Through the synthetic output it plays; another click pauses.
-  app->headless_audio = true;
+  app->audio_output_mode = 1;
   h.click(on_page(*app, 0, 0.5f, 0.48f));
   h.run_frames_until_idle(*app, 3);
   ASSERT_TRUE(audition_has_player(*app));
@@ -207,7 +207,7 @@ TEST_F(AppDocumentsTest, APassageIsRebuiltWhenItsReadingChangesAndOnlyThen) {
   for (int i = 0; i < 5; ++i) h.run_frame(*app);
   EXPECT_TRUE(kept()) << "nothing changed: the passage is not built again";
 
-  app->headless_audio = true;
+  app->audio_output_mode = 1;
   h.click(on_page(*app, 0, 0.5f, 0.48f));
   ASSERT_TRUE(frames_until(
       h, *app, [&] { return instrument_audition::playing(*app) && audition_player_elapsed(*app) > 0.3f; }, 5.0));
@@ -259,7 +259,7 @@ void select_two_bars(sh::Harness& h, PdfViewerApp& app, void (*change)(PdfViewer
   set_current_tool(app, tools::ToolType::PassageAudition);
   h.run_frames_until_idle(app, 3);
   drag_in_frames(h, app, on_page(app, 0, 0.05f, 0.35f), on_page(app, 0, 0.95f, 0.5f), 6);
-  app.headless_audio = true;
+  app.audio_output_mode = 1;
 }
 
 TEST_F(AppDocumentsTest, TheScoresPlaybackStopsThePassageBackToItsStart) {
@@ -382,14 +382,14 @@ void select_a_passage_over_a_doubtful_bar(sh::Harness& h, PdfViewerApp& app) {
   make_second_bar_not_fill(app);
   set_play_doubtful_bars(app, true);
   set_current_tool(app, tools::ToolType::PassageAudition);
-  app.headless_audio = true;
+  app.audio_output_mode = 1;
   h.run_frames_until_idle(app, 3);
   drag_in_frames(h, app, on_page(app, 0, 0.05f, 0.35f), on_page(app, 0, 0.95f, 0.5f), 6);
 }
 
 // The passage played until it sounds, then stopped: it has been heard.
 void hear_the_passage(sh::Harness& h, PdfViewerApp& app) {
-  app.headless_audio = true;
+  app.audio_output_mode = 1;
   instrument_audition::Ops(app).toggle_audition_playback();
   ASSERT_TRUE(frames_until(h, app, [&] { return instrument_audition::playing(app); }, 5.0));
   ::client::instrument_steps::instrument_audition::stop_passage_player(instrument_calls::deps(app));
@@ -656,7 +656,7 @@ TEST_F(AppDocumentsTest, TheFixItButtonOfABarInDoubtTakesTheBarFixerToIt) {
 
   // The passage sounding: the Fix it button only opens the fixer, the passage plays on (the
   // fixer's own playback is what stops it).
-  app->headless_audio = true;
+  app->audio_output_mode = 1;
   instrument_audition::Ops(*app).toggle_audition_playback();
   ASSERT_TRUE(frames_until(h, *app, [&] { return instrument_audition::playing(*app); }, 5.0));
   h.click(middle(*shown(Kind::Fix)));

@@ -135,7 +135,7 @@ TEST_F(AppDocumentsTest, ATapesPlayBadgePlaysTheNotesItHidesAndStopsThem) {
   ASSERT_TRUE(app->open_file_path(score()));
   ASSERT_TRUE(run_until_pages(h, *app));
   put_two_bar_reading(*app);
-  app->headless_audio = true;
+  app->audio_output_mode = 1;
   play_all_hidden_bar_notes(*app);
   // Two tapes: one over the staff's first bar, one over bare paper.
   for (const auto& [id, a, b] : std::vector<std::tuple<std::string, std::array<float, 2>, std::array<float, 2>>>{

@@ -1094,7 +1094,7 @@ TEST_F(AppInstrumentTest, ASecondaryClickOnAPedalLineOpensTheMarkupMenuOverIt) {
 // peer's audition, given by its sender and JSON text, plays unless it is one's own or unreadable.
 TEST_F(AppInstrumentTest, TheChordsToolsOperationsAreTheApplicationsOwn) {
   namespace cs = shared::chord_symbol;
-  app->headless_audio = true;
+  app->audio_output_mode = 1;
   app->tool_styles->chord = app->tool_styles->chord.cleaned();
   pick(ToolType::Chords);
   h.run_frames_until_idle(*app, 3);

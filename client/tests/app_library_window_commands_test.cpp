@@ -230,8 +230,8 @@ TEST_F(AppLibraryWindowTest, TheImportsTheSaveAndThePlaybackAreTheApplicationsOw
 
 // "Copy to Room" opens the score and, once it is the open document, opens the window that hosts
 // it as a room, in the frame's step for the library's scores to host (after the library's polls,
-// before its dialogs). A score asked for while another one is open waits: nothing is offered over
-// the other score, and the window opens once the asked score is the open document.
+// before its dialogs). A score that does not open is offered nothing, then or later: nothing is
+// offered over the other score still open, nor when the score is opened later by other means.
 TEST_F(AppLibraryWindowTest, AScoreCopiedToARoomOpensAndIsOfferedARoom) {
   recital_of_two();  // "Prelude" and "Fugue", of other contents
   const std::string id = id_of("Prelude");
@@ -254,16 +254,27 @@ TEST_F(AppLibraryWindowTest, AScoreCopiedToARoomOpensAndIsOfferedARoom) {
   EXPECT_FALSE(app->rooms->share->open);
 
   // A score whose file went away does not open and the score open stays: nothing is offered
-  // over the other score, and the request waits for the score asked.
+  // over the other score, and the request goes with the failed open.
   fs::remove(fugue);
   app->apply_library_action(act::CopyToRoom{fugue_id});
   frames(6);
   EXPECT_FALSE(app->rooms->share->open);
   EXPECT_EQ(app->document_path(), std::optional<fs::path>(prelude));
-  EXPECT_EQ(w().runtime.room_setup_path, std::optional<fs::path>(fugue)) << "kept while another score is open";
-  // Opened later, it is offered its room in the first frame in which it is the open document.
+  EXPECT_FALSE(w().runtime.room_setup_path) << "withdrawn with the failed open";
+  // Opened later by other means, it is not offered a room out of the blue.
   fs::copy_file(prelude, fugue);
   ASSERT_TRUE(app->open_file_path(fugue));
+  frames(6);
+  EXPECT_EQ(app->document_path(), std::optional<fs::path>(fugue));
+  EXPECT_FALSE(app->rooms->share->open);
+
+  // Asked again while it opens, it is offered its room in the first frame in which it is the
+  // open document: by the step for the scores to host (after the library's polls, before its
+  // dialogs).
+  ASSERT_TRUE(app->open_file_path(prelude));
+  frames();
+  app->apply_library_action(act::CopyToRoom{fugue_id});
+  EXPECT_EQ(w().runtime.room_setup_path, std::optional<fs::path>(fugue)) << "kept for the score that opens";
   bool after_polls = true, after_host_step = false, after_dialogs = false;
   for (int i = 0; i < 20 && !app->rooms->share->open; ++i)
     library_window_testing::run_frame_probing(
@@ -271,6 +282,7 @@ TEST_F(AppLibraryWindowTest, AScoreCopiedToARoomOpensAndIsOfferedARoom) {
         {{"library polls", [&] { after_polls = app->rooms->share->open; }},
          {"score to host", [&] { after_host_step = app->rooms->share->open; }},
          {"score library", [&] { after_dialogs = app->rooms->share->open; }}});
+  EXPECT_EQ(app->document_path(), std::optional<fs::path>(fugue));
   EXPECT_FALSE(after_polls);
   EXPECT_TRUE(after_host_step) << "opened by the step for the scores to host";
   EXPECT_TRUE(after_dialogs);

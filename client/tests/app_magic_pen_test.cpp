@@ -205,7 +205,7 @@ TEST_F(AppMagicPenTest, TheDialsAudioNoteRecordsAtTheHoldPointAndThePenComesBack
   sh::Harness h;
   PdfViewerApp* app = open_score(h, {"eraser", "text", "comment", "audio", "mover"});
   ASSERT_TRUE(app);
-  app->headless_audio = true;
+  app->audio_output_mode = 1;
   ASSERT_TRUE(hold_open(h, *app, on_screen(*app, 0, 0.3f, 0.6f)));
   h.move_pointer(slot_point(*app, 3, 5));
   h.run_frame(*app);

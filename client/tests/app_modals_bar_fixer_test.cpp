@@ -305,7 +305,7 @@ TEST_F(AppDocumentsTest, SwitchingToOrFromTheBarFixerForgetsItsSessionAndDropsIt
   ASSERT_TRUE(app->open_file_path(score()));
   ASSERT_TRUE(run_until_pages(h, *app));
   put_reading_with_notes(*app);
-  app->headless_audio = true;
+  app->audio_output_mode = 1;
   app->history->config.audition_bpm = 40;
   const bar_fixer::BarFixerState& bf = bar_fixer(*app);
 
@@ -403,7 +403,7 @@ TEST_F(AppDocumentsTest, PlayBarFromTheMenuPlaysTheBarThroughTheScorePlaybackAnd
   put_reading_with_notes(*app);
   set_current_tool(*app, tools::ToolType::None);
   // The synthetic output, at a slow tempo: two quarters last 3 seconds.
-  app->headless_audio = true;
+  app->audio_output_mode = 1;
   app->history->config.audition_bpm = 40;
   app->history->config.audition_speed = 1.0f;
   const auto play_from_menu = [&](float x) {
@@ -1145,7 +1145,7 @@ TEST_F(AppDocumentsTest, TheFixersViewsReadTheApplicationsOwnStates) {
        [&] { return d->timeline_locked() && bar_fixer::read_only(d); }},
       {"the score may be edited outside a room", {}, [&] { return d->may_edit_score(); }},
       {"the board's view", {}, [&] { return d.view == &app->board->canvas; }},
-      {"audio", {}, [&] { return d->headless_audio() == app->headless_audio; }},
+      {"audio", {}, [&] { return d->audio_output_mode() == app->audio_output_mode; }},
       {"the tool put in hand", [&] { d->put_tool_in_hand(tools::ToolType::BarFixer); },
        [&] { return current_tool(*app) == tools::ToolType::BarFixer; }},
       {"a message shown", [&] { d->toast("fixer says hello"); },
@@ -1229,7 +1229,7 @@ TEST_F(AppDocumentsTest, TheCardsTypedPitchOutlivesANotePickedInTheSameFrame) {
   ASSERT_NE(third, nullptr);
   third->heads = {{0.75f, 0.3f}, {0.85f, 0.3f}};
   put_pages(*app, pages);
-  app->headless_audio = true;
+  app->audio_output_mode = 1;
   set_current_tool(*app, tools::ToolType::BarFixer);
   for (int i = 0; i < 3; ++i) h.run_frame(*app);
   ASSERT_TRUE(bar_fixer::bar_fixer_click(*app, 0, 0.75f, 0.3f));

@@ -46,9 +46,9 @@ TEST(AppPracticeDeps, EachFieldReadsTheApplicationStateThatSetsIt) {
     std::function<bool(PdfViewerApp&)> holds;
   };
   const Row rows[] = {
-      {"metronome: the synthetic device in runs without sound", [](PdfViewerApp& x) { x.headless_audio = true; },
+      {"metronome: the synthetic device in runs without sound", [](PdfViewerApp& x) { x.audio_output_mode = 1; },
        [](PdfViewerApp& x) { return practice_calls::metronome_deps(x)->synthetic(); }},
-      {"metronome: the system's device otherwise", [](PdfViewerApp& x) { x.headless_audio = false; },
+      {"metronome: the system's device otherwise", [](PdfViewerApp& x) { x.audio_output_mode = 0; },
        [](PdfViewerApp& x) { return !practice_calls::metronome_deps(x)->synthetic(); }},
       {"metronome: the settings are read", [](PdfViewerApp&) {},
        [](PdfViewerApp& x) { return practice_calls::metronome_deps(x)->settings_read(); }},
@@ -60,7 +60,7 @@ TEST(AppPracticeDeps, EachFieldReadsTheApplicationStateThatSetsIt) {
        [](PdfViewerApp& x) { return !practice_calls::speed_trap_deps(x)->following_presenter(); }},
       {"speed trap: the board", [](PdfViewerApp&) {},
        [](PdfViewerApp& x) { return practice_calls::speed_trap_deps(x).board == x.board.get(); }},
-      {"speed trap: the alert on the synthetic device", [](PdfViewerApp& x) { x.headless_audio = true; },
+      {"speed trap: the alert on the synthetic device", [](PdfViewerApp& x) { x.audio_output_mode = 1; },
        [](PdfViewerApp& x) { return practice_calls::speed_trap_deps(x)->backend() == audio::AudioBackend::Synthetic; }},
       {"score playback: no PDF on the dashboard", [](PdfViewerApp& x) { x.mode = mode::Dashboard{}; },
        [](PdfViewerApp& x) { return !score_playback::deps(x)->pdf_loaded(); }},

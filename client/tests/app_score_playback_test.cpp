@@ -99,7 +99,7 @@ class ScorePlaybackTest : public AppDocumentsTest {
     EXPECT_TRUE(app->open_file_path(score()));
     EXPECT_TRUE(run_until_pages(h, *app));
     put_title_and_bars(*app);
-    app->headless_audio = true;
+    app->audio_output_mode = 1;
     set_audition_tempo(*app, 60, 1.0f);
     h.run_frames_until_idle(*app, 3);
     return app;
@@ -439,7 +439,7 @@ TEST_F(ScorePlaybackTest, ADeviceThatCannotOpenLeavesNoRunAndPlayTriesAgain) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = open(h);
   audio::ScopedFakeHost fake;
-  app->headless_audio = false;
+  app->audio_output_mode = 0;
   app->board->toasts.clear();
   EXPECT_FALSE(ps::toggle_score_playback(*app->score_play, sp::deps(*app)));
   EXPECT_FALSE(app->score_play->run);
@@ -479,7 +479,7 @@ TEST_F(ScorePlaybackTest, TheSoundDeviceIsSetUpOnceAPlayableScoreIsRead) {
   InstalledCountingHost host;
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h);
-  app->headless_audio = true;
+  app->audio_output_mode = 1;
   ASSERT_TRUE(app->open_file_path(score()));
   ASSERT_TRUE(run_until_pages(h, *app));
   put_title_and_bars(*app);
@@ -487,7 +487,7 @@ TEST_F(ScorePlaybackTest, TheSoundDeviceIsSetUpOnceAPlayableScoreIsRead) {
   app->score_play->workers.join();
   EXPECT_EQ(host.prepared.load(), 0) << "without a device nothing is set up";
 
-  app->headless_audio = false;
+  app->audio_output_mode = 0;
   h.run_frames_until_idle(*app, 3);
   app->score_play->workers.join();
   EXPECT_EQ(app->score_play->playable, std::optional<bool>(true));
@@ -504,7 +504,7 @@ TEST_F(ScorePlaybackTest, TheSoundDeviceIsSetUpOnceTheScoresPlaybackIsWorkedOut)
   InstalledCountingHost host;
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h);
-  app->headless_audio = false;
+  app->audio_output_mode = 0;
   host.state = app->score_play.get();
   ASSERT_TRUE(app->open_file_path(score()));
   ASSERT_TRUE(run_until_pages(h, *app));
@@ -533,7 +533,7 @@ TEST_F(ScorePlaybackTest, APrintedSongPlaysItsRepeatEndingsAndBothTempiAsLilyPon
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {pdf.string()});
   ASSERT_TRUE(run_until_pages(h, *app));
-  app->headless_audio = true;
+  app->audio_output_mode = 1;
   // A piano sounds the treble staff as written (a guitar an octave below it).
   app->history->config.audition_instrument =
       shared::score_audio::choice::Fixed{shared::score_audio::PlaybackInstrument::Piano};
@@ -565,7 +565,7 @@ TEST_F(ScorePlaybackTest, AnOrchestraPagesTransposingPartsSoundTheirShiftsWhenPl
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {pdf.string()});
   ASSERT_TRUE(run_until_pages(h, *app));
-  app->headless_audio = true;
+  app->audio_output_mode = 1;
   ASSERT_TRUE(test_support::eventually([&] {
     h.run_frame(*app);
     return modals::score_reading(*app) != nullptr && app->score_play->prepared && app->score_play->prepared->playback;

@@ -323,7 +323,7 @@ TEST_F(AppTest, SandboxedObjects) {
   ASSERT_TRUE(app->test_session);
   EXPECT_EQ(app->history->path, app->test_session->dir() / "history.json");
   EXPECT_TRUE(app->history->config.instrument_onboarding_seen);
-  EXPECT_TRUE(app->headless_audio);
+  EXPECT_EQ(app->audio_output_mode, 1);
   EXPECT_FALSE(app->history->config.show_music_toolbar);
   // A session whose settings exist keeps them, rails included.
   auto session = test_driver::TestSession::new_();

@@ -139,7 +139,7 @@ TEST(ChromeIslandsInApp, ThePageTakesNoPressUnderAnIsland) {
 // drawn in: when the tip pill closes the bar rises in the frame that no longer shows the pill.
 TEST(ChromeIslandsInApp, TheMetronomeBarFollowsThePillsOfItsOwnFrame) {
   OpenScore o("chrome_metronome_bar_");
-  o.app->headless_audio = true;
+  o.app->audio_output_mode = 1;
   o.app->history->config.show_metronome = true;
   ASSERT_TRUE(o.wait_for_pages());
   o.h.tap_key(sh::Key::P);
@@ -174,7 +174,7 @@ TEST(ChromeIslandsInApp, TheMetronomeBarFollowsThePillsOfItsOwnFrame) {
 // where the rail stands in that same frame, wherever it is moved to.
 TEST(ChromeIslandsInApp, TheRailIsDrawnAfterTheBarsAndThePillsBeforeItKnowItsPlace) {
   OpenScore o("chrome_rail_order_");
-  o.app->headless_audio = true;
+  o.app->audio_output_mode = 1;
   o.app->history->config.show_metronome = true;
   o.app->rails->shown = {false, false, false, false, false};  // the main rail
   ASSERT_TRUE(o.wait_for_pages());

@@ -217,7 +217,7 @@ TEST(ChromeInApp, MetronomeKeyOpensTheBarAndSpaceStartsAndStops) {
   auto holder =
       h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
   auto& app = static_cast<app::PdfViewerApp&>(*holder);
-  app.headless_audio = true;  // the simulated device
+  app.audio_output_mode = 1;  // the simulated device
   ASSERT_TRUE(app.open_file_path(pdf));
   for (int i = 0; i < 3; ++i) h.run_frame(app);
   const auto rail = rect_of(ImGui::GetCurrentContext(), "tool_rail");
@@ -243,7 +243,7 @@ TEST(ChromeInApp, MetronomeKeyOpensTheBarAndSpaceStartsAndStops) {
 // tool settings and tip bars, in the frame of the change as in every other.
 TEST(ChromeInApp, TheMetronomeBarLeavesTheRoomAboveThePagesAsItWas) {
   OpenScore o("chrome_board_after_");
-  o.app->headless_audio = true;
+  o.app->audio_output_mode = 1;
   ASSERT_TRUE(o.wait_for_pages());
   history::HistoryConfig& config = o.app->history->config;
   config.show_tool_settings = false;
@@ -869,7 +869,7 @@ TEST(ChromeInApp, TheDockedToolbarKeepsBelowThePillsOfItsOwnFrame) {
 // The metronome key takes the rail's key size, under the rail.
 TEST(ChromeInApp, MetronomeKeyTakesTheRailsKeySize) {
   OpenScore o("chrome_metronome_size_");
-  o.app->headless_audio = true;
+  o.app->audio_output_mode = 1;
   o.frames(4);
   const auto pen = o.rect("tool:Pen"), key = o.rect("metronome"), rail = o.rect("tool_rail");
   ASSERT_TRUE(pen && key && rail);
@@ -882,7 +882,7 @@ TEST(ChromeInApp, MetronomeKeyTakesTheRailsKeySize) {
 // none of the three hides another.
 TEST(ChromeInApp, KeyPillAndToolbarBesideTheRailStandApart) {
   OpenScore o("chrome_companions_");
-  o.app->headless_audio = true;
+  o.app->audio_output_mode = 1;
   o.app->rails->shown = {true, false, false, false, false};  // the guitar rail, as a new user has it
   o.frames(6);
   const auto rail = o.rect("tool_rail"), key = o.rect("metronome_key"), pill = o.rect("tip_pill"),
@@ -901,7 +901,7 @@ TEST(ChromeInApp, KeyPillAndToolbarBesideTheRailStandApart) {
 // moment is shown the rail gives way to the lone audition and metronome keys at the left edge.
 TEST(ChromeInApp, ReducedModeLeavesTheLoneKeys) {
   OpenScore o("chrome_reduced_");
-  o.app->headless_audio = true;
+  o.app->audio_output_mode = 1;
   o.app->rails->shown = {false, true, false, false, false};  // the music rail
   o.app->history->config.enable_experimental_audition = true;
   o.frames(4);

@@ -182,6 +182,16 @@ TEST(LibraryActions, EveryVariantDoesItsOwnThing) {
   EXPECT_EQ(std::variant_size_v<LibraryAction>, 37u);
 }
 
+// A score copied to a room whose record is gone asks for nothing: the offer standing for a score
+// still opening (a picture being turned into its PDF) stays.
+TEST(LibraryActions, ACopyToRoomOfARecordGoneLeavesTheStandingOffer) {
+  Fixture f;
+  f.r.room_setup_path = fs::path("/scores/etude.png");
+  f.apply(action::CopyToRoom{"nobody"});
+  EXPECT_TRUE(f.done.empty()) << "nothing opens";
+  EXPECT_EQ(f.r.room_setup_path, std::optional<fs::path>("/scores/etude.png"));
+}
+
 // A move names places as the setlist shows them (by sequence): in a setlist read with its
 // sequences out of list order, the entry shown at the place moves, and the list is renumbered.
 TEST(LibraryActions, AMoveShiftsTheEntryShownAtItsPlace) {

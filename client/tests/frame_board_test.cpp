@@ -237,7 +237,7 @@ TEST_F(BoardFrameTest, ReturningToTheDashboardSavesTheMarksFirst) {
 TEST_F(BoardFrameTest, TheOpenMetronomeBarLeavesTheFirstPageWhereItStood) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});
-  app->headless_audio = true;
+  app->audio_output_mode = 1;
   ASSERT_TRUE(run_until_pages(h, *app));
   h.run_frame(*app);
   h.tap_key(sh::Key::P);  // the pen's settings and its tip above the bar
@@ -259,7 +259,7 @@ TEST_F(BoardFrameTest, TheMetronomeStartedWithSpaceMakesTheBoardsEdgesGlowOnItsB
   audio_test::ManualClock clock;  // the metronome's clock, moved on frame by frame
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});
-  app->headless_audio = true;
+  app->audio_output_mode = 1;
   ASSERT_TRUE(run_until_pages(h, *app));
   h.run_frame(*app);
   EXPECT_FALSE(app->board->glow_drawn) << "no glow while the metronome is silent";
@@ -295,7 +295,7 @@ TEST_F(BoardFrameTest, TheMetronomesGlowCoversTheBoardsViewportWithOrWithoutPage
   audio_test::ManualClock clock;
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});
-  app->headless_audio = true;
+  app->audio_output_mode = 1;
   ASSERT_TRUE(run_until_pages(h, *app));
   app::practice_calls::metronome(*app).bar_open = true;
   h.run_frame(*app);

@@ -125,7 +125,7 @@ void Participant::name_room(const std::string& name) {
   meta.insert(*txn, "room_name", platform::crdt::Value(name));
 }
 
-void Participant::play_audio_headless() { app->headless_audio = true; }
+void Participant::play_audio_headless() { app->audio_output_mode = 1; }
 
 void Participant::play_chord(const std::string& id) {
   auto& doc = *app->annotations->doc;

@@ -326,7 +326,7 @@ void lesson_steps(Lesson& l, Participant& guest, const RoomServer& server,
          [&host, &guest, &server, scores] {
            host.room->server_url = server.url();
            guest.app->room->server_url = server.url();
-           host.headless_audio = true;
+           host.audio_output_mode = 1;
            guest.play_audio_headless();
            (void)host.open_file_path(three_pages(scores));
          },

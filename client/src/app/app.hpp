@@ -423,7 +423,10 @@ class PdfViewerApp : public platform::shell::App {
   bool ime_composing = false;
   bool ime_committed = false;
   bool headless = false;
-  bool headless_audio = false;
+  // Where sound goes: 0 the system's default output device, 1 a synthetic device without sound
+  // (scripted runs). The ruler's click track, the instrument tools' players and the recorder take
+  // any other value as no device at all, and say that none was found.
+  std::uint8_t audio_output_mode = 0;
   // Set once the first screen is up (no score on its way, or a page in view drawn from its
   // image): what the first screen does not show (the stored session's restore) waits for it.
   bool first_screen_up = false;

@@ -35,7 +35,7 @@ class AppAudioTakes final : public pa::Host {
   }
   platform::crdt::Doc* document() const override { return app_.annotations ? app_.annotations->doc.get() : nullptr; }
   history::HistoryManager* history() const override { return app_.history.get(); }
-  bool synthetic() const override { return app_.headless_audio; }
+  bool synthetic() const override { return app_.audio_output_mode == 1; }
   tools::ToolType current_tool() const override { return app_.chrome->current_tool; }
   void pick_tool(tools::ToolType tool) const override { app_.chrome->current_tool = tool; }
   std::string user() const override { return audio_echo::user(app_); }
@@ -76,7 +76,7 @@ pa::Deps deps(PdfViewerApp& app) {
 bool recording(const PdfViewerApp& app) { return pa::recording(*app.audio_takes); }
 
 audio::AudioBackend backend_of(const PdfViewerApp& app) {
-  return app.headless_audio ? audio::AudioBackend::Synthetic : audio::AudioBackend::Device;
+  return audio::backend_from_byte(app.audio_output_mode);
 }
 
 void arm_page_tools(PdfViewerApp& app, tools::PageToolInput& in, tools::InkTarget& ink, tools::PinTarget& pins) {

@@ -88,7 +88,7 @@ class AppBarFixer final : public Host {
   }
   bool play_bar(std::uint64_t bar) const override { return app::score_playback::play_bar(app_, bar); }
   std::string voice_solo_stamp() const override { return app::score_playback::voice_solo_stamp(app_); }
-  bool headless_audio() const override { return app_.headless_audio; }
+  std::uint8_t audio_output_mode() const override { return app_.audio_output_mode; }
   platform::shell::RepaintHandle repaint() const override { return app_.repaint; }
   void name_glyph(const shared::glyph_overrides::UnknownGlyph& glyph, score_reader::pdf::Target target,
                   bool every_score) const override {

@@ -129,7 +129,7 @@ std::unique_ptr<PdfViewerApp> PdfViewerApp::with_session(std::shared_ptr<test_dr
   auto app = from_parts(std::move(manager), std::move(store), std::move(services), std::move(session));
   // The players sound on no device, and neither page turner opens the camera or the microphone:
   // both hold starters that start nothing.
-  app->headless_audio = true;
+  app->audio_output_mode = 1;
   hands_free::of(*app).set_camera_factory(hands_free::no_camera);
   if (acoustic::AcousticTurn* listener = acoustic::of(*app)) listener->microphone_factory = acoustic::no_microphone;
   if (existed) app->restore_toolbars_from_config();

@@ -60,7 +60,7 @@ class AppInstruments final : public ifr::Host {
   std::string local_user() const override { return app_.local_user(); }
   std::optional<std::string> room_host() const override { return rooms::room_host(app_); }
   tools::AccessContext access() const override { return access_of(app_); }
-  bool headless_audio() const override { return app_.headless_audio; }
+  std::uint8_t audio_output_mode() const override { return app_.audio_output_mode; }
   audio::MetronomeDriver& metronome() const override { return practice_calls::metronome(app_); }
   platform::shell::RepaintHandle repaint() const override { return app_.repaint; }
   platform::shell::Instant now() const override { return app_.services.clock(); }

@@ -94,7 +94,7 @@ class AppMetronome final : public practice::metronome::Host {
  public:
   explicit AppMetronome(PdfViewerApp& app) : app_(app) {}
   std::unique_ptr<audio::MetronomeHost> make_host() const override { return std::make_unique<AppMetronomeHost>(app_); }
-  bool synthetic() const override { return app_.headless_audio; }
+  bool synthetic() const override { return app_.audio_output_mode == 1; }
   bool settings_read() const override { return app_.history != nullptr; }
 
  private:

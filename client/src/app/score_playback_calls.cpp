@@ -48,7 +48,7 @@ class AppScorePlayback final : public ps::Host {
   explicit AppScorePlayback(PdfViewerApp& app) : app_(app) {}
   history::HistoryManager* history() const override { return app_.history.get(); }
   bool pdf_loaded() const override { return app_.document && app_.document->pdf_bytes.has_value(); }
-  bool synthetic() const override { return app_.headless_audio; }
+  bool synthetic() const override { return app_.audio_output_mode == 1; }
   ps::Reading reading() const override { return modals::score_reading(app_); }
   bool reading_running() const override { return modals::score_reading_running(app_); }
   std::string reading_hash() const override { return modals::reading_hash(app_); }

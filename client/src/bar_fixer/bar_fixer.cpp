@@ -422,7 +422,7 @@ bool start(BarFixerState& bf, const Deps& d, const eng::passage::SpanPassage& pa
       shared::audition::clamp_base_bpm(history::audition_bpm(h)), shared::audition::clamp_speed(h.config.audition_speed));
   const float secs = static_cast<float>(whole_notes_of(passage) * 240.0 / std::max<std::uint16_t>(tempo, 1));
   auto started =
-      audio::ScorePlayer::start_at(d->headless_audio() ? 1 : 0, passage.notes, tempo, instrument, secs, 0.0f);
+      audio::ScorePlayer::start_at(d->audio_output_mode(), passage.notes, tempo, instrument, secs, 0.0f);
   if (!started) {
     d->toast("\u26A0\uFE0F " + started.error());
     return false;

@@ -92,8 +92,9 @@ class Host {
   virtual void retime_audition() const = 0;
   virtual bool play_bar(std::uint64_t bar) const = 0;
   virtual std::string voice_solo_stamp() const = 0;
-  // Whether sound goes to no device (a run without one), and the handle a frame is asked with.
-  virtual bool headless_audio() const = 0;
+  // The application's audio output mode (1: the synthetic device of a run without sound), and
+  // the handle a frame is asked with.
+  virtual std::uint8_t audio_output_mode() const = 0;
   virtual platform::shell::RepaintHandle repaint() const = 0;
   // The user's symbol overrides as the application keeps them: a glyph named (for this score
   // only unless `every_score`), a system split or joined, the last system edit of a page undone

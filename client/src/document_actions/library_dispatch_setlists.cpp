@@ -61,8 +61,8 @@ void LibraryDispatch::operator()(const action::ExportSetlist& a) {
 void LibraryDispatch::operator()(const action::CopyToRoom& a) {
   // The score opens by a queued command, after this returns: the frame offers the room once the
   // score is the open document of a local score, and keeps it asked until then.
-  auto path = open_by_id(a.id);
-  r.room_setup_path = path ? std::optional<fs::path>(*path) : std::nullopt;
+  // A record gone asks for nothing, and leaves an offer still standing for a score that opens.
+  if (auto path = open_by_id(a.id)) r.room_setup_path = fs::path(*path);
 }
 
 void LibraryDispatch::operator()(const action::WalkIntoRoom& a) {

@@ -7,6 +7,7 @@
 #include "base/src/utf8.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/document_actions/open.hpp"
+#include "client/src/document_actions/library_glue.hpp"
 #include "client/src/documents/documents.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/frame/commands.hpp"
@@ -97,7 +98,12 @@ void open_library_score(DocumentsState& st, const Deps& d, const commands::Libra
   // A sidecar's PDF asked for beside the frames: the score is opened again with the answer.
   da::ResumeWith resume(st.dialogs.get(), [&st, d, o] { open_library_score(st, d, o); });
   if (auto opened = open(st, d, o.path); !opened) {
-    if (d.board && !still_asking(opened)) show_toast(*d.board, opened.error());
+    if (still_asking(opened)) return;
+    if (d.board) show_toast(*d.board, opened.error());
+    // A room offered for the score goes with it: the score opened later by other means is not
+    // offered one out of the blue.
+    if (da::LibraryRuntime* library = d->library_runtime(); library && library->room_setup_path == o.path)
+      library->room_setup_path.reset();
     return;
   }
   if (o.host_if_armed) d->host_if_armed(o.path);

@@ -122,7 +122,7 @@ void receive_remote_audition_state(const Deps& d, std::shared_ptr<const ar::Room
     RemoteAudition r;
     const float hold = s.keyframes.empty() ? 0.0f : s.keyframes.back().end_secs;
     // The render thread shares the received state's notes (an alias into the kept state).
-    auto started = audio::ScorePlayer::start_shared_at(d->headless_audio() ? 1 : 0,
+    auto started = audio::ScorePlayer::start_shared_at(d->audio_output_mode(),
                                                        audio::ScorePlayer::SharedNotes(kept, &kept->notes), s.bpm,
                                                        ui::toolbar::instrument_number(s.instrument), hold, s.elapsed_secs);
     if (started) r.player = std::move(*started);

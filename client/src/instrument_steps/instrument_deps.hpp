@@ -113,8 +113,9 @@ class Host {
   virtual std::string local_user() const = 0;
   virtual std::optional<std::string> room_host() const = 0;
   virtual tools::AccessContext access() const = 0;
-  // Sound: the synthetic device in runs without sound, and the metronome (made when missing).
-  virtual bool headless_audio() const = 0;
+  // Sound: the application's audio output mode (0 the system's device, 1 the synthetic device of
+  // runs without sound, any other value none), and the metronome (made when missing).
+  virtual std::uint8_t audio_output_mode() const = 0;
   virtual audio::MetronomeDriver& metronome() const = 0;
   virtual platform::shell::RepaintHandle repaint() const = 0;
   virtual platform::shell::Instant now() const = 0;

@@ -295,7 +295,7 @@ tools::staff::StaffContext staff_context(const Deps& d) {
   it.staff.armed = d->tool_styles()->staff_armed;
   tools::staff::StaffContext staff{*d->doc(), *t.written, d->local_user(), it.staff,
                                      t.selection};
-  staff.output_mode = d->headless_audio() ? 1 : 0;
+  staff.output_mode = d->audio_output_mode();
   // A bar plays at the metronome's tempo (the room's when following it) in the audition's
   // instrument, chosen from the rails when the user left it on Auto.
   staff.instrument = instrument_audition::played_instrument(d);
@@ -720,7 +720,7 @@ void ruler_audio_frame(const Deps& d, const std::function<void(std::uint32_t)>& 
   if (!it.ruler_playback.running()) return;
   notation_tools::RulerContext rulers = ruler_context(d);
   notation_tools::PlaybackContext c{rulers};
-  c.backend = d->headless_audio() ? audio::AudioBackend::Synthetic : audio::AudioBackend::Device;
+  c.backend = audio::backend_from_byte(d->audio_output_mode());
   c.metronome = &d->metronome();
   // The clicks are kept in step with the ruler shown each frame: the window does not sleep
   // while they play.

@@ -82,7 +82,7 @@ void start(const Deps& d, float from) {
   // Silent doubtful bars at the end keep time to the passage's end; otherwise the sound ends with
   // its last note.
   const float hold = a.passage->has_unreadable || a.passage->confirmed ? a.passage->total_secs : 0.0f;
-  auto started = audio::ScorePlayer::start_at(d->headless_audio() ? 1 : 0, a.passage->notes, a.passage->bpm,
+  auto started = audio::ScorePlayer::start_at(d->audio_output_mode(), a.passage->notes, a.passage->bpm,
                                               a.passage->instrument, hold, from);
   if (!started) {
     show_toast(*d->board(), "\u26A0\uFE0F " + started.error());
@@ -246,7 +246,7 @@ void sound_audition_note(const Deps& d, std::uint8_t midi, std::uint8_t instrume
   PassageAudition& a = state(d);
   a.tape_player.reset();
   a.playing_tape.reset();
-  auto note = audio::ScorePlayer::play_single_note(d->headless_audio() ? 1 : 0, midi, instrument, secs);
+  auto note = audio::ScorePlayer::play_single_note(d->audio_output_mode(), midi, instrument, secs);
   if (!note) {
     show_toast(*d->board(), "\u26A0\uFE0F " + note.error());
     return;

@@ -30,7 +30,7 @@ bool toggle_ruler_playback(const Deps& d) {
   if (!d->doc() || !d->history() || !d->board()->tools) return false;
   notation_tools::RulerContext rulers = ruler_context(d);
   notation_tools::PlaybackContext c{rulers};
-  c.backend = d->headless_audio() ? audio::AudioBackend::Synthetic : audio::AudioBackend::Device;
+  c.backend = audio::backend_from_byte(d->audio_output_mode());
   c.metronome = &d->metronome();
   c.toast = [d](const std::string& text) { show_toast(*d->board(), text); };
   c.timeline = [d] { return d->metric_ruler_playback_timeline(); };
@@ -112,7 +112,7 @@ namespace {
 tools::chords::ChordSound chord_sound(const Deps& d) {
   InstrumentTools& it = *d->board()->tools->instruments;
   tools::chords::ChordSound sound;
-  sound.output_mode = d->headless_audio() ? 1 : 0;
+  sound.output_mode = d->audio_output_mode();
   sound.player = &it.chords.player;
   sound.silence_others = [d] { silence_players(d, true); };
   sound.toast = [d](const std::string& text) { show_toast(*d->board(), text); };

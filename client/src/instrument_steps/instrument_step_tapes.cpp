@@ -60,7 +60,7 @@ bool toggle_tape_playback(const Deps& d, std::string_view tape_id) {
   const auto notes = shared::score_audio::apply(c.hidden_bar_notes_limit, notes_for(d, tape_id, instrument));
   if (notes.empty()) return false;
   const auto bpm = static_cast<std::uint16_t>(std::clamp<int>(d->metronome().current_bpm(), 1, 65535));
-  auto started = audio::ScorePlayer::start_at(d->headless_audio() ? 1 : 0, notes, bpm, instrument, 0.0f, 0.0f);
+  auto started = audio::ScorePlayer::start_at(d->audio_output_mode(), notes, bpm, instrument, 0.0f, 0.0f);
   if (!started) {
     show_toast(*d->board(), "\u26A0\uFE0F " + started.error());
     return false;
