@@ -171,7 +171,6 @@ struct PassagePage {
 struct PassagePainted {
   std::vector<::client::tools::audition_verdict::ShownThumb> thumbs;
   std::vector<::client::tools::audition_verdict::ShownFix> fixes;
-  bool rows_cleared = false;  // no verdict rows this frame: the thumbnails go
   // The row button under the pointer: its tooltip, and whether it shows the pointing hand.
   std::optional<::client::tools::audition::Tooltip> tooltip;
   bool pointing_hand = false;
@@ -244,8 +243,8 @@ struct PageLayers {
   // Told the playhead's rectangle on the screen each time layer 45 paints it.
   std::function<void(const Rect& playhead)> playhead_drawn;
   // (Layer 46, the passage audition, is painted by the audition's own hook,
-  // instrument_steps/instrument_step_audition_paint.cpp, which takes the chips painted straight
-  // from the painter.)
+  // instrument_steps/instrument_step_audition_paint.cpp; the verdict rows keep the buttons they
+  // show in the toolkit's memory.)
   // The listening follower (none: layer 48 empty).
   std::function<std::optional<ListenerPage>(std::uint16_t page)> listener;
   // Text sizes for the audition's labels; unset: the proportional font's average advance.
