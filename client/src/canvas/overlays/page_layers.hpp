@@ -26,6 +26,8 @@ namespace client::canvas::overlays {
 inline constexpr int kCommentLayer = 29;
 inline constexpr int kAudioLayer = 30;
 inline constexpr int kTapeLayer = 40;
+// After the tape being dragged out: the repaint a running tape flash asks for.
+inline constexpr int kTapeFlashLayer = 41;
 inline constexpr int kAuditionDialLayer = 42;
 inline constexpr int kNotePreviewLayer = 43;
 inline constexpr int kDoubtfulBarsLayer = 44;
@@ -227,6 +229,9 @@ struct PageLayers {
   std::optional<TakeViewer> pins;
   // The page's tapes with their animation values, the hover point and the playing tape.
   std::function<TapeLayerInput(std::uint16_t page)> tapes;
+  // Whether a tape's flash or unveiling runs at the frame's clock: then the page's paint asks for
+  // the next frame at once, after the tape being dragged out (none: layer 41 asks nothing).
+  std::function<bool()> tape_flash_running;
   std::span<const RemoteCursor> cursors;
   const PresenterFlashes* flashes = nullptr;
   std::uint64_t flash_now = 0;
