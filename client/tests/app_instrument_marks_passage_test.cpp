@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <functional>
 #include <chrono>
 #include <thread>
 
@@ -29,6 +30,7 @@
 #include "client/tests/app_audition_passage_access.hpp"
 #include "shared/src/audition/passage.hpp"
 #include "client/tests/app_instrument_marks_support.hpp"
+#include "client/src/tools/verdict_rows.hpp"
 #include "client/tests/app_reading_tools_support.hpp"
 #include "client/tests/app_room_support.hpp"
 #include "client/src/instrument_frame/passage_audition_state.hpp"
@@ -459,8 +461,8 @@ TEST_F(AppDocumentsTest, TheVerdictRowsShowTheirIconTooltipsAndTheCardOfTheClick
   const shared::audition::UnreadableBar doubtful = *selected;
   hear_the_passage(h, *app);
   h.run_frame(*app);
-  using Kind = tools::AuditionInput::ShownChip::Kind;
-  const auto& chips = audition_input(*app).chips;
+  using Kind = ShownButton::Kind;
+  const auto chips = shown_row_buttons(h.imgui());
   const auto chip = [&](Kind kind) {
     return std::find_if(chips.begin(), chips.end(), [kind](const auto& c) { return c.kind == kind; });
   };
@@ -534,23 +536,59 @@ TEST_F(AppDocumentsTest, APlayingPassagesVerdictRowsShowOnceItHasBeenHeard) {
   ASSERT_TRUE(selected);
   ASSERT_TRUE(selected->fill.has_value());
   h.run_frame(*app);
-  const auto& chips = audition_input(*app).chips;
-  EXPECT_TRUE(chips.empty()) << "the passage has not been heard";
+  EXPECT_TRUE(shown_row_buttons(h.imgui()).empty()) << "the passage has not been heard";
   const auto items = h.last_items();
   EXPECT_TRUE(std::none_of(items.begin(), items.end(), [&](const auto& i) {
     return i.full_label == fmt::format("audition_fix:0:{}", selected->bar);
   })) << "no Fix it button among the frame's items";
   hear_the_passage(h, *app);
   h.run_frame(*app);
+  const auto chips = shown_row_buttons(h.imgui());
   ASSERT_EQ(chips.size(), 3u) << "the two thumbs and the Fix it button";
   for (const auto& c : chips) EXPECT_EQ(c.bar, selected->bar);
   h.click(on_page(*app, 0, 0.5f, 0.75f));  // outside the selection: cleared
   h.run_frames_until_idle(*app, 3);
   ASSERT_FALSE(audition_passage(*app).has_value());
+  EXPECT_TRUE(shown_row_buttons(h.imgui()).empty()) << "the buttons go with their passage";
   drag_in_frames(h, *app, on_page(*app, 0, 0.05f, 0.35f), on_page(*app, 0, 0.95f, 0.5f), 6);
   ASSERT_TRUE(audition_passage(*app).has_value());
   h.run_frame(*app);
-  EXPECT_TRUE(chips.empty()) << "a passage selected anew has not been heard";
+  EXPECT_TRUE(shown_row_buttons(h.imgui()).empty()) << "a passage selected anew has not been heard";
+}
+
+// The buttons the rows showed live in the toolkit's memory from one frame's paint to the next
+// frame's clicks, and go with their passage: when another passage takes its place, and when the
+// audition ends, before any frame paints the rows again.
+TEST_F(AppDocumentsTest, TheVerdictRowButtonsGoWithTheirPassage) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  const auto selected = doubtful_bar_selected(h, *app, score());
+  ASSERT_TRUE(selected);
+  struct Case {
+    const char* what;
+    std::function<void()> end;
+  };
+  const auto selection = [&] { return audition_selection(*app)->second; };
+  const Case cases[] = {
+      {"another passage in its place",
+       [&] {
+         const auto r = selection();
+         instrument_audition::Ops(*app).select_audition({r[0], r[1]}, {r[2], r[3]}, 0);
+       }},
+      {"the audition ended", [&] { instrument_audition::Ops(*app).clear_audition(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(audition_passage(*app).has_value());
+    hear_the_passage(h, *app);
+    h.run_frame(*app);
+    const auto shown = shown_row_buttons(h.imgui());
+    ASSERT_EQ(shown.size(), 3u) << "the two thumbs and the Fix it button, in the toolkit's memory";
+    c.end();
+    EXPECT_TRUE(shown_row_buttons(h.imgui()).empty());
+    EXPECT_TRUE(tools::audition_verdict::shown_thumbs(h.imgui()).empty());
+    EXPECT_TRUE(tools::audition_verdict::shown_fixes(h.imgui()).empty());
+  }
 }
 
 // Each row button is an item of the frame under its own name, at the square drawn for it: found
@@ -563,8 +601,8 @@ TEST_F(AppDocumentsTest, TheVerdictRowButtonsAreTheFramesItemsUnderTheirNames) {
   const std::uint32_t bar = selected->bar;
   hear_the_passage(h, *app);
   h.run_frame(*app);
-  using Kind = tools::AuditionInput::ShownChip::Kind;
-  const auto chips = audition_input(*app).chips;
+  using Kind = ShownButton::Kind;
+  const auto chips = shown_row_buttons(h.imgui());
   const auto items = h.last_items();
   const auto item = [&](const std::string& name) -> const sh::DrawnItem* {
     const auto it = std::find_if(items.begin(), items.end(), [&](const auto& i) { return i.full_label == name; });
@@ -608,12 +646,14 @@ TEST_F(AppDocumentsTest, TheFixItButtonOfABarInDoubtTakesTheBarFixerToIt) {
   put_two_bar_reading(*app);
   // The second bar does not fill its length, and doubtful bars are not played.
   make_second_bar_not_fill(*app);
-  using Kind = tools::AuditionInput::ShownChip::Kind;
-  const auto& chips = audition_input(*app).chips;
-  const auto shown = [&](Kind kind) {
-    return std::find_if(chips.begin(), chips.end(), [kind](const auto& c) { return c.kind == kind; });
+  using Kind = ShownButton::Kind;
+  // The button of a kind the last frame kept, read anew at each look.
+  const auto shown = [&](Kind kind) -> std::optional<ShownButton> {
+    for (const ShownButton& b : shown_row_buttons(h.imgui()))
+      if (b.kind == kind) return b;
+    return std::nullopt;
   };
-  const auto middle = [](const tools::AuditionInput::ShownChip& c) {
+  const auto middle = [](const ShownButton& c) {
     return sh::Vec2{(c.rect[0] + c.rect[2]) / 2, (c.rect[1] + c.rect[3]) / 2};
   };
   // Doubtful bars not played: they stay silent while the rest keeps time, so the passage plays,
@@ -627,7 +667,7 @@ TEST_F(AppDocumentsTest, TheFixItButtonOfABarInDoubtTakesTheBarFixerToIt) {
   ASSERT_EQ(audition_passage(*app)->unreadable, 1u);
   hear_the_passage(h, *app);
   h.run_frame(*app);
-  ASSERT_NE(shown(Kind::Fix), chips.end()) << "the Fix it button";
+  ASSERT_TRUE(shown(Kind::Fix)) << "the Fix it button";
   EXPECT_EQ(shown(Kind::Fix)->bar, 2u);
 
   // Played from what was read of it, the bar has its two thumbs too.
@@ -641,9 +681,9 @@ TEST_F(AppDocumentsTest, TheFixItButtonOfABarInDoubtTakesTheBarFixerToIt) {
   ASSERT_EQ(audition_passage(*app)->unreadable, 1u);
   hear_the_passage(h, *app);
   h.run_frame(*app);
-  ASSERT_EQ(chips.size(), 3u) << "the two thumbs and the Fix it button, above the selection";
+  ASSERT_EQ(shown_row_buttons(h.imgui()).size(), 3u) << "the two thumbs and the Fix it button, above the selection";
   for (const Kind kind : {Kind::ThumbUp, Kind::ThumbDown, Kind::Fix}) {
-    ASSERT_NE(shown(kind), chips.end());
+    ASSERT_TRUE(shown(kind));
     EXPECT_EQ(shown(kind)->bar, 2u);
     EXPECT_LT(shown(kind)->rect[3], on_page(*app, 0, 0.5f, 0.35f).y);
   }

@@ -33,6 +33,9 @@
 #include "client/src/sync/room_session.hpp"
 #include "shared/src/room_messages/room_messages.hpp"
 #include "client/src/board/board_tools_state.hpp"
+#include "client/src/canvas/overlays/page_layers.hpp"
+#include "client/src/canvas/paint/page_markups.hpp"
+#include "client/src/theme/style.hpp"
 #include "client/src/app/board_calls.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/notation_tools/masking_tape_tool.hpp"
@@ -1012,6 +1015,48 @@ TEST_F(AppOverlaysTest, TheMarkupMenuFlashesAMaskingTapeForTwoSeconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_GT(wait, std::chrono::milliseconds(16)) << "and stop once it has faded back";
+}
+
+// While a tape's flash runs, the page's paint asks for the next frame at once, from its layer
+// after the tape being dragged out, frame after frame; once the flash has faded back, the layer
+// asks for none.
+TEST_F(AppOverlaysTest, ARunningTapeFlashAsksForTheNextFrameFromThePagesLayer) {
+  sh::Harness h;
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  write_anns_tape(*app);
+  h.run_frames_until_idle(*app, 6);
+  // The layers the application's page paint installs, that one layer run as the board runs it,
+  // in a frame of its own: whether it asked for the next frame.
+  const auto layer_asks = [&] {
+    canvas::paint::MarkupInput m;
+    canvas::overlays::install_page_layers(m, app->overlays->layers);
+    const canvas::paint::LayerHook& hook = m.hooks[canvas::overlays::kTapeFlashLayer];
+    if (!hook) return false;
+    const canvas::paint::PageFrame frame(m.placement);
+    theme::Shapes shapes;
+    canvas::paint::HighlighterLists lists;
+    canvas::paint::LayerContext ctx{frame, {shapes, lists}, nullptr, nullptr, m.turn, m.seams};
+    const auto [result, asked] = h.run_ui([&](sh::Frame&) {
+      theme::begin_frame_bookkeeping();
+      hook(ctx);
+      return theme::repaint_requested();
+    });
+    return asked;
+  };
+  EXPECT_FALSE(layer_asks()) << "no flash: no frame asked for";
+  ASSERT_TRUE(app->flash_masking_tape("tape-1", 1000));
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const sh::FrameResult r = h.run_frame(*app);
+    ASSERT_EQ(ot::tape_flash_length(*app, "tape-1"), std::optional<std::uint32_t>(1000u));
+    EXPECT_TRUE(r.repaint_requested) << "the next frame at once";
+    EXPECT_TRUE(layer_asks());
+  }
+  h.advance(std::chrono::milliseconds(1300));  // past its second and the quarter second of fading back
+  h.run_frame(*app);
+  EXPECT_FALSE(ot::tape_flash_length(*app, "tape-1"));
+  EXPECT_FALSE(layer_asks()) << "the flash over: no frame asked for";
 }
 
 // A score map stored with the document: with "Show Part Lines" on, its page's part lines are read

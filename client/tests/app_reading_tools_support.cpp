@@ -14,6 +14,7 @@
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/instrument_frame/passage_audition_state.hpp"
 #include "client/src/audio/score_player.hpp"
+#include "client/src/tools/verdict_rows.hpp"
 
 namespace client::app::documents_test {
 
@@ -22,6 +23,17 @@ const instrument_frame::PassageAudition& audition(const PdfViewerApp& app) { ret
 }  // namespace
 
 const tools::AuditionInput& audition_input(const PdfViewerApp& app) { return app.board->tools->page.audition; }
+
+std::vector<ShownButton> shown_row_buttons(ImGuiContext* gui) {
+  namespace av = tools::audition_verdict;
+  std::vector<ShownButton> out;
+  for (const av::ShownThumb& t : av::shown_thumbs(gui))
+    out.push_back({t.verdict == av::Verdict::Up ? ShownButton::Kind::ThumbUp : ShownButton::Kind::ThumbDown, t.bar,
+                   {t.rect.x0, t.rect.y0, t.rect.x1, t.rect.y1}, t.staff});
+  for (const av::ShownFix& f : av::shown_fixes(gui))
+    out.push_back({ShownButton::Kind::Fix, f.bar, {f.rect.x0, f.rect.y0, f.rect.x1, f.rect.y1}, f.staff});
+  return out;
+}
 
 std::optional<PassageView> audition_passage(const PdfViewerApp& app) {
   const auto& p = audition(app).passage;

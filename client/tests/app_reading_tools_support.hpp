@@ -14,11 +14,14 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "client/src/theme/shapes.hpp"
 #include "client/src/tools/audition_input.hpp"
 #include "client/tests/app_bar_fixer_support.hpp"
 #include "client/tests/app_documents_support.hpp"
+
+struct ImGuiContext;
 
 namespace client::app::documents_test {
 
@@ -33,8 +36,19 @@ void make_second_bar_not_fill(PdfViewerApp& app);
 // The second bar's whole note becomes a quarter: the passage ends in three beats of rest.
 void shorten_last_note(PdfViewerApp& app);
 
-// The pointer input of the passage audition: its selection, the bar fixer's return, the chips.
+// The pointer input of the passage audition: its selection and the bar fixer's return.
 const tools::AuditionInput& audition_input(const PdfViewerApp& app);
+// The verdict rows' buttons the last paint kept in the toolkit's memory of `gui` for the next
+// frame's clicks, as one list: the thumbs, then the Fix it buttons (screen rectangles x0, y0,
+// x1, y1).
+struct ShownButton {
+  enum class Kind { Fix, ThumbUp, ThumbDown };
+  Kind kind = Kind::Fix;
+  std::uint32_t bar = 0;
+  std::array<float, 4> rect{};
+  std::uint32_t staff = 0;
+};
+std::vector<ShownButton> shown_row_buttons(ImGuiContext* gui);
 
 // The passage the audition holds, as the tests read it.
 struct PassageView {

@@ -175,6 +175,7 @@ TEST(AuditionPainters, PlayBadgeAndSelectionLabel) {
 }  // namespace
 
 #include "client/src/tools/verdict_rows.hpp"
+#include "client/tests/theme_harness.hpp"
 
 namespace av = client::tools::audition_verdict;
 
@@ -250,7 +251,7 @@ TEST(VerdictRows, ThumbsFixButtonsCardAndNote) {
     return bar == 1 ? std::optional(av::Verdict::Up) : std::nullopt;
   };
   const av::RowsNote note{1, 1, "Thanks — noted"};
-  const auto p = av::paint_verdict_rows(kMeasure, 1, passage_of(bars), kSel, kWhole, lookup, note, true,
+  const auto p = av::paint_verdict_rows(nullptr, kMeasure, 1, passage_of(bars), kSel, kWhole, lookup, note, true,
                                         av::InspectedBar{1, 1}, au::Vec2{211, 487});
   // The fixed bar has a fix button and no thumbs.
   ASSERT_EQ(p.thumbs.size(), 2u);
@@ -284,7 +285,7 @@ TEST(VerdictRows, ThumbsFixButtonsCardAndNote) {
   EXPECT_TRUE(has_text("Detected: C4 D4"));
   EXPECT_TRUE(has_text("Thanks — noted"));
   // Over the fixed bar's fix button: its help, and the pointing hand.
-  const auto fix = av::paint_verdict_rows(kMeasure, 1, passage_of(bars), kSel, kWhole, lookup, std::nullopt, false,
+  const auto fix = av::paint_verdict_rows(nullptr, kMeasure, 1, passage_of(bars), kSel, kWhole, lookup, std::nullopt, false,
                                           std::nullopt, au::Vec2{p.fixes[1].rect.x0 + 1, p.fixes[1].rect.y0 + 1});
   ASSERT_TRUE(fix.tooltip);
   EXPECT_EQ(fix.tooltip->title, "Fix it");
@@ -296,29 +297,53 @@ TEST(VerdictRows, ThumbsFixButtonsCardAndNote) {
             "Open the Bar Fixer on this bar to correct or add notes. Passage Audition then plays what you wrote.");
 }
 
-// What the rows showed is read back by kind and page, each button widened by 2; a page's paint
-// forgets only its own buttons.
+// The rows' paint keeps the buttons it shows in the memory of the toolkit context it is handed,
+// the last paint's in place of those before; the clearing empties both lists.
+TEST(VerdictRows, ThePaintKeepsItsButtonsInTheToolkitsMemory) {
+  client::theme::testing::Harness gui;
+  ImGuiContext* ctx = ImGui::GetCurrentContext();
+  const std::vector two = {row_bar(1, 0.2f), row_bar(7, 0.45f, false, true)};
+  const auto first = av::paint_verdict_rows(ctx, kMeasure, 1, passage_of(two), kSel, kWhole, {}, std::nullopt,
+                                            false, std::nullopt, std::nullopt);
+  ASSERT_EQ(first.thumbs.size(), 2u);
+  ASSERT_EQ(first.fixes.size(), 2u);
+  EXPECT_EQ(av::shown_thumbs(ctx), first.thumbs);
+  EXPECT_EQ(av::shown_fixes(ctx), first.fixes);
+  const auto second = av::paint_verdict_rows(ctx, kMeasure, 2, passage_of({row_bar(3, 0.6f, false)}), kSel, kWhole,
+                                             {}, std::nullopt, false, std::nullopt, std::nullopt);
+  EXPECT_TRUE(av::shown_thumbs(ctx).empty()) << "the bar without a fallback has no thumbs";
+  ASSERT_EQ(av::shown_fixes(ctx).size(), 1u) << "the second paint's buttons replace the first's";
+  EXPECT_EQ(av::shown_fixes(ctx), second.fixes);
+  EXPECT_EQ(av::fix_at(ctx, 2, {second.fixes[0].rect.x0, second.fixes[0].rect.y0}), &av::shown_fixes(ctx)[0]);
+  EXPECT_EQ(av::fix_at(ctx, 1, {first.fixes[0].rect.x0 + 1, first.fixes[0].rect.y0 + 1}), nullptr);
+  av::clear_thumbs(ctx);
+  EXPECT_TRUE(av::shown_thumbs(ctx).empty());
+  EXPECT_TRUE(av::shown_fixes(ctx).empty());
+  EXPECT_EQ(av::fix_at(ctx, 2, {second.fixes[0].rect.x0, second.fixes[0].rect.y0}), nullptr);
+}
+
+// What the rows showed is read back by kind and page, each button widened by 2.
 TEST(VerdictRows, ShownButtonsReadBackByKindAndPage) {
-  using Chip = client::tools::AuditionInput::ShownChip;
-  std::vector<Chip> chips = {{0, 3, {120, 60, 138, 78}, Chip::Kind::ThumbDown},
-                             {0, 3, {142, 60, 160, 78}, Chip::Kind::Fix},
-                             {1, 5, {120, 60, 138, 78}, Chip::Kind::Fix}};
+  client::theme::testing::Harness gui;
+  ImGuiContext* ctx = ImGui::GetCurrentContext();
+  av::store_shown(ctx, {{av::Verdict::Down, 0, 3, {120, 60, 138, 78}}},
+                  {{0, 3, {142, 60, 160, 78}}, {1, 5, {120, 60, 138, 78}}});
   struct Case {
     std::uint16_t page;
     au::Vec2 at;
-    int thumb, fix;  // the index of the chip found, -1 for none
+    int thumb, fix;  // the index of the button found among the thumbs or the fixes, -1 for none
   };
   const Case cases[] = {{0, {129, 69}, 0, -1},   {0, {118, 58}, 0, -1},  {0, {117.9f, 69}, -1, -1},
-                        {0, {161.5f, 79}, -1, 1}, {0, {162.1f, 69}, -1, -1}, {1, {129, 69}, -1, 2}};
-  const auto index = [&](const Chip* c) { return c ? static_cast<int>(c - chips.data()) : -1; };
+                        {0, {161.5f, 79}, -1, 0}, {0, {162.1f, 69}, -1, -1}, {1, {129, 69}, -1, 1}};
+  const auto& thumbs = av::shown_thumbs(ctx);
+  const auto& fixes = av::shown_fixes(ctx);
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.page << " " << c.at[0] << "," << c.at[1]);
-    EXPECT_EQ(index(av::thumb_at(chips, c.page, c.at)), c.thumb);
-    EXPECT_EQ(index(av::fix_at(chips, c.page, c.at)), c.fix);
+    const av::ShownThumb* t = av::thumb_at(ctx, c.page, c.at);
+    const av::ShownFix* f = av::fix_at(ctx, c.page, c.at);
+    EXPECT_EQ(t ? static_cast<int>(t - thumbs.data()) : -1, c.thumb);
+    EXPECT_EQ(f ? static_cast<int>(f - fixes.data()) : -1, c.fix);
   }
-  av::clear_thumbs(chips, 0);
-  ASSERT_EQ(chips.size(), 1u);
-  EXPECT_EQ(chips[0].page, 1u);
 }
 
 }  // namespace

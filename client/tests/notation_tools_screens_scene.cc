@@ -54,9 +54,8 @@ au::Shapes scene() {
   };
   shared::audition::AuditionPassage passage;
   passage.unreadable = {bad};
-  const auto rows =
-      av::paint_verdict_rows(measure, 0, passage, selection, page, up, av::RowsNote{0, 9, "Thanks \u2014 noted"}, false,
-                             std::nullopt, std::nullopt);
+  const auto rows = av::paint_verdict_rows(nullptr, measure, 0, passage, selection, page, up,
+                                           av::RowsNote{0, 9, "Thanks \u2014 noted"}, false, std::nullopt, std::nullopt);
   out.insert(out.end(), rows.shapes.begin(), rows.shapes.end());
   au::paint_selection_label_at({out, measure}, selection, 1, true, "Bars 9\u201310", blue, selection.y1 + 18);
   return out;

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "client/src/tools/audition_input.hpp"
+#include "client/src/tools/verdict_rows.hpp"
+#include "client/tests/theme_harness.hpp"
 
 namespace client::tools {
 namespace {
@@ -111,12 +113,12 @@ TEST(AuditionInput, TheRowsAboveTheSelectionTakeTheirClicks) {
     in.response.interact_pos = p;
     page_audition(ToolType::PassageAudition, in, true, s, ops);
   };
-  using Kind = AuditionInput::ShownChip::Kind;
+  // The buttons the last paint kept in the toolkit's memory.
+  theme::testing::Harness gui;
+  namespace av = audition_verdict;
   s.selection = std::pair{uint16_t{0}, NormRect4{0.1f, 0.1f, 0.4f, 0.3f}};
-  s.chips = {{0, 3, {120, 60, 138, 78}, Kind::ThumbUp},
-             {0, 3, {142, 60, 160, 78}, Kind::ThumbDown, 1},
-             {0, 3, {164, 60, 182, 78}, Kind::Fix, 2},
-             {1, 5, {200, 60, 218, 78}, Kind::Fix}};
+  av::store_shown(nullptr, {{av::Verdict::Up, 0, 3, {120, 60, 138, 78}}, {av::Verdict::Down, 0, 3, {142, 60, 160, 78}, 1}},
+                  {{0, 3, {164, 60, 182, 78}, 2}, {1, 5, {200, 60, 218, 78}}});
   click({129, 69});  // up
   click({140, 79});  // within 2 of both thumbs: the first
   click({151, 69});  // down

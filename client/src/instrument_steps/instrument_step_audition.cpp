@@ -17,6 +17,7 @@
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_calls.hpp"
+#include "client/src/tools/verdict_rows.hpp"
 #include "client/src/ui/toolbar/audition_options.hpp"
 #include "client/src/ui/toolbar/toolbox.hpp"
 #include "shared/src/audition/tempo.hpp"
@@ -37,10 +38,15 @@ std::uint8_t instrument(const history::HistoryConfig& c) {
   return ui::toolbar::instrument_number(ui::toolbar::instrument_in_use(c.audition_instrument, rails));
 }
 
+// The verdict rows' buttons the last paint left go with their passage when it goes or another
+// takes its place: none of them stays to take a click once its passage is not there.
+void forget_rows() { ::client::tools::audition_verdict::clear_thumbs(nullptr); }
+
 // Builds the passage of a selection from the reading in view, with the user's fixes, the bars
 // confirmed by ear and the voice picked; false while the score is read.
 bool build(const Deps& d, std::uint16_t page, const std::array<float, 4>& rect) {
   PassageAudition& a = state(d);
+  forget_rows();
   const auto pages = d->score_reading();
   if (!pages) {
     d->read_score_in_view();
@@ -152,7 +158,7 @@ void clear_audition(const Deps& d) {
   a.waiting.reset();
   a.start_when_built = false;
   a.focused_bar.on = false;
-  d->board()->tools->page.audition.chips.clear();
+  forget_rows();
   drop_verdict_words(d);
 }
 
@@ -162,6 +168,7 @@ void reset_audition_scoped_state(const Deps& d) {
   // The players go with the record they are in, and stop sounding as they go.
   state(d) = PassageAudition{};
   d->board()->tools->page.audition = tools::AuditionInput{};
+  forget_rows();
 }
 
 void audition_click(const Deps& d, std::uint16_t page, tools::Vec2 point) {
@@ -363,6 +370,7 @@ bool frame(const Deps& d) {
     const auto rect = a.passage->rect;
     stop_passage_player(d);
     a.passage.reset();
+    forget_rows();
     a.waiting = std::pair{page, rect};
     a.start_when_built = sounding;
   }

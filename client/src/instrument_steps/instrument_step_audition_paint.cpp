@@ -116,22 +116,10 @@ void paint_layer(const Deps& d, canvas::paint::LayerContext& ctx) {
   if (painted.tooltip) tip = painted.tooltip;
   if (tip) theme::fancy_tooltip_at_pointer(tip->id, tip->title, tip->body);
   if (painted.pointing_hand) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-  // The Fix-it buttons shown, for the next frame's clicks.
-  auto& chips = d->board()->tools->page.audition.chips;
-  av::clear_thumbs(chips, page);
-  using Kind = tools::AuditionInput::ShownChip::Kind;
-  for (const av::ShownFix& fix : painted.fixes) {
-    register_row_button(fix.id, fix.staff, fix.rect);
-    chips.push_back({page, fix.bar, {fix.rect.x0, fix.rect.y0, fix.rect.x1, fix.rect.y1}, Kind::Fix, fix.staff});
-  }
-  for (const av::ShownThumb& t : painted.thumbs) {
-    register_row_button(t.id, t.staff, t.rect);
-    chips.push_back({page,
-                     t.bar,
-                     {t.rect.x0, t.rect.y0, t.rect.x1, t.rect.y1},
-                     t.verdict == av::Verdict::Up ? Kind::ThumbUp : Kind::ThumbDown,
-                     t.staff});
-  }
+  // The buttons the rows showed (kept in the toolkit's memory for the next frame's clicks) are
+  // items of the frame too.
+  for (const av::ShownFix& fix : painted.fixes) register_row_button(fix.id, fix.staff, fix.rect);
+  for (const av::ShownThumb& t : painted.thumbs) register_row_button(t.id, t.staff, t.rect);
 }
 
 }  // namespace client::instrument_steps::instrument_audition

@@ -91,7 +91,6 @@ void install(OverlaysState& o, const Deps& deps, frame::Registry& slots) {
     asking(deps, [&](commands::Commands& out) { room::arrival_toast(o, in, out, f); });
   });
   slots.fill("mark arrivals", [&o, deps](platform::shell::Frame& f) {
-    room::keep_tape_frames(o, f);
     const OverlaysRoomInputs in = deps->room_inputs();
     asking(deps, [&](commands::Commands& out) { room::arrivals(o, in, out, f); });
   });

@@ -175,16 +175,10 @@ float viewfinder_pad(const OverlaysState& o, const OverlaysRoomInputs& in) {
   return vs::viewfinder_scroll_pad(true, true, box_of(o, in));
 }
 
-void keep_tape_frames(OverlaysState& o, platform::shell::Frame& f) {
-  // A tape's flash or unveiling is drawn from the clock: keep frames coming until it ends.
-  if (o.tapes.is_animating(o.now_ms)) f.request_repaint_after(std::chrono::milliseconds(16));
-}
-
 void clock(OverlaysState& o, const OverlaysRoomInputs&, platform::shell::Frame& f) {
   if (!o.epoch) o.epoch = f.now();
   o.now_ms = static_cast<std::uint64_t>(
       std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(f.now() - *o.epoch).count()));
-  keep_tape_frames(o, f);
 }
 
 void forget_followed_framing(OverlaysState& o) {

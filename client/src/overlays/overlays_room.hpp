@@ -67,9 +67,6 @@ void clock(OverlaysState& o, const OverlaysRoomInputs& in, platform::shell::Fram
 void forget_followed_framing(OverlaysState& o);
 void forget_presence(OverlaysState& o);
 void forget_cursors(OverlaysState& o);
-// Asks for the next frame while a tape's flash or unveiling runs: at the frame's start, and again
-// once the pages are painted, where a flash a peer started is first seen.
-void keep_tape_frames(OverlaysState& o, platform::shell::Frame& f);
 // Following that starts or ends, once a frame before the board: the follower's own span read from
 // the room, or dropped with its pending write; a framing of a page the score lacks is dropped.
 void follow_state(OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands& out);

@@ -20,6 +20,9 @@ void tape_layer(OverlaysState& o, const platform::crdt::Doc* doc, const PageCall
     in.has_hidden_notes = [calls](const shared::masking_tape::MaskingTapeData& t) { return calls->has_hidden_notes(t); };
     return in;
   };
+  // A tape's flash or unveiling is drawn from the clock: while one runs, the page's paint asks
+  // for the next frame.
+  o.layers.tape_flash_running = [&o] { return o.tapes.is_animating(o.now_ms); };
 }
 
 }  // namespace client::overlays::page_step

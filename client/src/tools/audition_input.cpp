@@ -108,15 +108,18 @@ void page_audition(ToolType tool, const PageToolInput& in, bool menu_allowed, Au
   if (r.any_click() && press) {
     // A Fix-it button above the selection takes the Bar Fixer to its bar; a verdict thumb takes
     // the click, whatever lies under it.
-    using Kind = AuditionInput::ShownChip::Kind;
     const Vec2 p = *press;
-    // A problem bar's chip under the point takes the click, whether or not its fixer opens.
-    if (const AuditionInput::ShownChip* chip = audition_verdict::fix_at(s.chips, in.page, p)) {
-      if (ops.open_fixer_on(in.page, chip->staff, chip->bar)) s.fixer_return = s.selection;
+    // A problem bar's button under the point takes the click, whether or not its fixer opens.
+    // The buttons are those the last paint left in the toolkit's memory; what the operation
+    // does may empty that memory, so the button is copied first.
+    if (const audition_verdict::ShownFix* shown = audition_verdict::fix_at(nullptr, in.page, p)) {
+      const audition_verdict::ShownFix fix = *shown;
+      if (ops.open_fixer_on(in.page, fix.staff, fix.bar)) s.fixer_return = s.selection;
       return;
     }
-    if (const AuditionInput::ShownChip* chip = audition_verdict::thumb_at(s.chips, in.page, p)) {
-      ops.verdict_thumb({in.page, chip->staff, chip->bar, chip->kind == Kind::ThumbUp, {chip->rect[0], chip->rect[3]}});
+    if (const audition_verdict::ShownThumb* shown = audition_verdict::thumb_at(nullptr, in.page, p)) {
+      const audition_verdict::ShownThumb t = *shown;
+      ops.verdict_thumb({in.page, t.staff, t.bar, t.verdict == audition_verdict::Verdict::Up, {t.rect.x0, t.rect.y1}});
       return;
     }
     if (!on_page) {

@@ -83,17 +83,6 @@ struct AuditionInput {
     Vec2 screen;
   };
   std::optional<MenuRequest> fixer_menu;
-  // The Fix-it buttons and verdict thumbs the last frame showed above the selection (screen
-  // rectangles x0, y0, x1, y1).
-  struct ShownChip {
-    enum class Kind { Fix, ThumbUp, ThumbDown };
-    uint16_t page = 0;
-    uint32_t bar = 0;
-    std::array<float, 4> rect{};
-    Kind kind = Kind::Fix;
-    uint32_t staff = 0;
-  };
-  std::vector<ShownChip> chips;
   // The resize pointer the page's input asks for this frame: the edges under the hovering
   // pointer, or those a resize drag moves (none: the pointer is left as it is).
   std::optional<EdgeMode> resize_pointer;

@@ -4,6 +4,10 @@
 
 #include <fmt/format.h>
 
+#include <imgui.h>
+
+#include "client/src/theme/style.hpp"
+
 namespace client::tools::audition_verdict {
 
 using audition::measure;
@@ -65,7 +69,7 @@ std::string fix_it_help(const UnreadableBar& b) {
 
 std::string inspector_heading(const UnreadableBar& b) { return fmt::format("Bar {}: {}", b.bar, spaced(b.reason)); }
 
-RowsPaint paint_verdict_rows(const Measure& m, std::uint32_t page_index, const AuditionPassage& passage, Rect s, Rect r,
+RowsPaint paint_verdict_rows(ImGuiContext* gui, const Measure& m, std::uint32_t page_index, const AuditionPassage& passage, Rect s, Rect r,
                              const VerdictLookup& verdict, const std::optional<RowsNote>& note, bool picture,
                              std::optional<InspectedBar> inspected, std::optional<Vec2> pointer,
                              const Measure& serif) {
@@ -133,32 +137,57 @@ RowsPaint paint_verdict_rows(const Measure& m, std::uint32_t page_index, const A
                             kInk, {}, note->text, 11, true});
     }
   }
+  store_shown(gui, out.thumbs, out.fixes);
   return out;
 }
 
 namespace {
 
-const AuditionInput::ShownChip* chip_at(const std::vector<AuditionInput::ShownChip>& chips, uint16_t page, Vec2 p,
-                                        bool fix) {
-  for (const AuditionInput::ShownChip& chip : chips)
-    if ((chip.kind == AuditionInput::ShownChip::Kind::Fix) == fix && chip.page == page &&
-        p[0] >= chip.rect[0] - 2 && p[0] <= chip.rect[2] + 2 && p[1] >= chip.rect[1] - 2 && p[1] <= chip.rect[3] + 2)
-      return &chip;
+// The two lists live in the toolkit's temporary memory, each under its own fixed id.
+constexpr std::uint32_t kThumbsId = 0x7468756du;  // "thum"
+constexpr std::uint32_t kFixesId = 0x66697869u;   // "fixi"
+
+ImGuiContext* context_or_current(ImGuiContext* gui) { return gui ? gui : ImGui::GetCurrentContext(); }
+
+// A button's rectangle widened by 2 on every side holds the point.
+bool near(const Rect& r, Vec2 p) { return p[0] >= r.x0 - 2 && p[0] <= r.x1 + 2 && p[1] >= r.y0 - 2 && p[1] <= r.y1 + 2; }
+
+template <class Button>
+const Button* button_at(const std::vector<Button>& shown, std::uint32_t page, Vec2 p) {
+  for (const Button& b : shown)
+    if (b.page == page && near(b.rect, p)) return &b;
   return nullptr;
 }
 
 }  // namespace
 
-const AuditionInput::ShownChip* fix_at(const std::vector<AuditionInput::ShownChip>& chips, uint16_t page, Vec2 p) {
-  return chip_at(chips, page, p, true);
+void store_shown(ImGuiContext* gui, ShownThumbs thumbs, ShownFixes fixes) {
+  gui = context_or_current(gui);
+  if (!gui) return;
+  theme::temp_value<ShownThumbs>(gui, kThumbsId) = std::move(thumbs);
+  theme::temp_value<ShownFixes>(gui, kFixesId) = std::move(fixes);
 }
 
-const AuditionInput::ShownChip* thumb_at(const std::vector<AuditionInput::ShownChip>& chips, uint16_t page, Vec2 p) {
-  return chip_at(chips, page, p, false);
+const ShownThumbs& shown_thumbs(ImGuiContext* gui) {
+  static const ShownThumbs none;
+  gui = context_or_current(gui);
+  const ShownThumbs* shown = gui ? theme::temp_peek<ShownThumbs>(gui, kThumbsId) : nullptr;
+  return shown ? *shown : none;
 }
 
-void clear_thumbs(std::vector<AuditionInput::ShownChip>& chips, uint16_t page) {
-  std::erase_if(chips, [page](const AuditionInput::ShownChip& c) { return c.page == page; });
+const ShownFixes& shown_fixes(ImGuiContext* gui) {
+  static const ShownFixes none;
+  gui = context_or_current(gui);
+  const ShownFixes* shown = gui ? theme::temp_peek<ShownFixes>(gui, kFixesId) : nullptr;
+  return shown ? *shown : none;
 }
+
+const ShownFix* fix_at(ImGuiContext* gui, std::uint32_t page, Vec2 p) { return button_at(shown_fixes(gui), page, p); }
+
+const ShownThumb* thumb_at(ImGuiContext* gui, std::uint32_t page, Vec2 p) {
+  return button_at(shown_thumbs(gui), page, p);
+}
+
+void clear_thumbs(ImGuiContext* gui) { store_shown(gui, {}, {}); }
 
 }  // namespace client::tools::audition_verdict

@@ -209,7 +209,7 @@ PassagePainted paint_audition(paint::LayerContext& ctx, const PassagePage& pp, c
       rows = rows && sel.passage && !av::row_bars(*sel.passage).empty();
       if (rows) {
         av::RowsPaint r = av::paint_verdict_rows(
-            m, ctx.frame.placement.page_index, *sel.passage, s, page, sel.verdict, sel.note, sel.picture, sel.inspected,
+            nullptr, m, ctx.frame.placement.page_index, *sel.passage, s, page, sel.verdict, sel.note, sel.picture, sel.inspected,
             pp.pointer ? std::optional<au::Vec2>(au::Vec2{pp.pointer->x, pp.pointer->y}) : std::nullopt,
             pp.serif_measure);
         // The rows are drawn whole, over the marks, where their own layout puts them.
@@ -221,7 +221,7 @@ PassagePainted paint_audition(paint::LayerContext& ctx, const PassagePage& pp, c
         painted.tooltip = std::move(r.tooltip);
         painted.pointing_hand = r.pointing_hand;
       } else {
-        painted.rows_cleared = true;
+        av::clear_thumbs(nullptr);
       }
     }
   }

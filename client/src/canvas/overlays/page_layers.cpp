@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "client/src/notation_tools/masking_tape_tool.hpp"
+#include "client/src/theme/style.hpp"
 #include "client/src/tools/placement.hpp"
 #include "client/src/canvas/view_frame/view_frame.hpp"
 
@@ -94,6 +95,10 @@ void install_page_layers(paint::MarkupInput& in, const PageLayers& l) {
   if (l.tapes)
     in.hooks[kTapeLayer] = [&l](paint::LayerContext& ctx) {
       paint_masking_tapes(ctx.out.shapes, ctx.frame, l.tapes(ctx.frame.placement.page_index));
+    };
+  if (l.tape_flash_running)
+    in.hooks[kTapeFlashLayer] = [&l](paint::LayerContext&) {
+      if (l.tape_flash_running()) theme::request_repaint();
     };
   if (l.fingering_masks)
     in.hooks[kFingeringMaskLayer] = [&l](paint::LayerContext& ctx) {

@@ -26,6 +26,8 @@ namespace client::canvas::overlays {
 inline constexpr int kCommentLayer = 29;
 inline constexpr int kAudioLayer = 30;
 inline constexpr int kTapeLayer = 40;
+// After the tape being dragged out: the repaint a running tape flash asks for.
+inline constexpr int kTapeFlashLayer = 41;
 inline constexpr int kAuditionDialLayer = 42;
 inline constexpr int kNotePreviewLayer = 43;
 inline constexpr int kDoubtfulBarsLayer = 44;
@@ -171,7 +173,6 @@ struct PassagePage {
 struct PassagePainted {
   std::vector<::client::tools::audition_verdict::ShownThumb> thumbs;
   std::vector<::client::tools::audition_verdict::ShownFix> fixes;
-  bool rows_cleared = false;  // no verdict rows this frame: the thumbnails go
   // The row button under the pointer: its tooltip, and whether it shows the pointing hand.
   std::optional<::client::tools::audition::Tooltip> tooltip;
   bool pointing_hand = false;
@@ -228,6 +229,9 @@ struct PageLayers {
   std::optional<TakeViewer> pins;
   // The page's tapes with their animation values, the hover point and the playing tape.
   std::function<TapeLayerInput(std::uint16_t page)> tapes;
+  // Whether a tape's flash or unveiling runs at the frame's clock: then the page's paint asks for
+  // the next frame at once, after the tape being dragged out (none: layer 41 asks nothing).
+  std::function<bool()> tape_flash_running;
   std::span<const RemoteCursor> cursors;
   const PresenterFlashes* flashes = nullptr;
   std::uint64_t flash_now = 0;
@@ -244,8 +248,8 @@ struct PageLayers {
   // Told the playhead's rectangle on the screen each time layer 45 paints it.
   std::function<void(const Rect& playhead)> playhead_drawn;
   // (Layer 46, the passage audition, is painted by the audition's own hook,
-  // instrument_steps/instrument_step_audition_paint.cpp, which takes the chips painted straight
-  // from the painter.)
+  // instrument_steps/instrument_step_audition_paint.cpp; the verdict rows keep the buttons they
+  // show in the toolkit's memory.)
   // The listening follower (none: layer 48 empty).
   std::function<std::optional<ListenerPage>(std::uint16_t page)> listener;
   // Text sizes for the audition's labels; unset: the proportional font's average advance.
