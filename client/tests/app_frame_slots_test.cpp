@@ -238,7 +238,7 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
   const Row rows[] = {
       {"score library",
        [&](frame::Registry& r) { library_window::install(*app->library, library_calls::deps(*app), r); },
-       {"library polls", "score library"},
+       {"library polls", "host pick", "score library"},
        {frame::commands::Command::ImportForscore, frame::commands::Command::ExportLibrary,
         frame::commands::Command::ImportLibrary, frame::commands::Command::ShowLibrary},
        {},
@@ -482,7 +482,7 @@ TEST(AppFrameSlots, TheBoardFrameRunsItsStepsInTheBoardFramesOrder) {
   const auto at = [&](std::string_view slot) { return slot_index(*app, slot); };
   const std::string_view order[] = {
       "bring to front",    "crop and rotation", "join links",       "student answers", "pedal",
-      "library polls",     "score to host",     "forScore shortcut", "score library",  "search shortcut", "search answers",
+      "library polls",     "score to host",     "host pick",        "forScore shortcut", "score library",  "search shortcut", "search answers",
       "room change",       "updates",           "global shortcuts", "notation keys",   "document jobs",
       "converting screen", "account",           "sign-in screen",   "account screens",  "audio QR answers",
       "account answers",   "deleted account and user name", "reports and blocks", "sign-out", "invitation answer",
@@ -504,7 +504,8 @@ TEST(AppFrameSlots, TheBoardFrameRunsItsStepsInTheBoardFramesOrder) {
   // Right after one another, where nothing of the program's own sits between them.
   const std::pair<std::string_view, std::string_view> adjacent[] = {
       {"bring to front", "crop and rotation"}, {"crop and rotation", "join links"}, {"join links", "student answers"},
-      {"student answers", "pedal"},           {"pedal", "library polls"},          {"score to host", "forScore shortcut"},
+      {"student answers", "pedal"},           {"pedal", "library polls"},          {"score to host", "host pick"},
+      {"host pick", "forScore shortcut"},
       {"forScore shortcut", "score library"},
       {"score library", "search shortcut"},   {"search shortcut", "search answers"},
       {"search answers", "room change"},      {"room change", "updates"},

@@ -48,11 +48,16 @@ TEST_F(BoardFrameTest, OpenScoreShowsItsPagesInAColumnWithTheirMarks) {
   sidecar::sync_to_doc(stroke_on(0, "s1"), *app->annotations->doc);
   ASSERT_TRUE(run_until_pages(h, *app)) << "the loader's pages never arrived";
 
-  // One image per page at the screen's pixels per point (one here) and the opening zoom; the pages
-  // waiting for theirs had no texture.
+  // The pages' sizes gave each page a white texture of one texel, in page order; then one image
+  // per page at the screen's pixels per point (one here) and the opening zoom.
   const auto& uploads = store(*app).uploads;
-  ASSERT_GE(uploads.size(), 3u);
-  for (const auto& u : uploads) EXPECT_EQ(u.name.find("_ph"), std::string::npos) << u.name;
+  ASSERT_GE(uploads.size(), 6u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(uploads[i].name, "pdf_page_" + std::to_string(i) + "_ph");
+    EXPECT_EQ(uploads[i].width, 1u);
+    EXPECT_EQ(uploads[i].height, 1u);
+  }
+  for (std::size_t u = 3; u < uploads.size(); ++u) EXPECT_EQ(uploads[u].name.find("_ph"), std::string::npos) << uploads[u].name;
   for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(app->board->pages.textures[i].name, "pdf_page_" + std::to_string(i));
     EXPECT_EQ(app->board->pages.textures[i].width, 392u);   // 300 points at 800 / 612

@@ -1137,8 +1137,8 @@ TEST_F(BoardFrameTest, APageTurnedToIsShownDrawnInTheFrameThatAskedForIt) {
 }
 
 // A long score stepped through page by page keeps the images of the pages in view and of up to
-// two pages either side of them, and no others: each page the view left gives its image back (a
-// few of them keep a texture of one texel for their next image). Counted from the textures the
+// two pages either side of them, and no others: each page the view left gives its image back
+// (keeping its white texture of one texel for its next image). Counted from the textures the
 // store holds, so a texture left behind by a slot that forgot it shows too.
 TEST_F(BoardFrameTest, SteppingThroughALongScoreKeepsTheImagesOfThePagesNearTheViewOnly) {
   sh::Harness& h = shared_harness();
@@ -1196,7 +1196,74 @@ TEST_F(BoardFrameTest, SteppingThroughALongScoreKeepsTheImagesOfThePagesNearTheV
     }
     EXPECT_EQ(drawn, near) << "the pages in view " << lo << " to " << hi << " and two either side";
     EXPECT_EQ(images, near.size()) << "no page image is alive beyond those the board shows";
-    EXPECT_LE(one_texel, canvas::kKeptEmptyTextures);
+    EXPECT_EQ(one_texel, b.pages.page_count() - near.size()) << "every other page has its white texel";
+  }
+}
+
+// The pages' sizes make every page a white texture of one texel of its own, named after the page,
+// in page order, and a page whose image has not come is drawn from it; the page's image then
+// takes its place.
+TEST_F(BoardFrameTest, APageNotYetDrawnIsDrawnFromAWhiteTextureOfItsOwn) {
+  sh::Harness& h = shared_harness();
+  const std::filesystem::path score_path = docs / "twelve.pdf";
+  frame_testing::write_blank_score(score_path, 12);
+  PdfViewerApp* app = start(h, {});
+  const canvas::RecordingTextureStore& textures = store(*app);
+  const std::size_t before = textures.uploads.size();
+  ASSERT_TRUE(app->open_file_path(score_path.string()));
+  BoardState& b = *app->board;
+  for (int i = 0; i < 400 && b.pages.page_count() == 0; ++i) {
+    std::this_thread::sleep_for(5ms);
+    h.run_frame(*app);
+  }
+  ASSERT_EQ(b.pages.page_count(), 12u);
+  std::vector<canvas::RecordingTextureStore::Upload> made;
+  for (std::size_t u = before; u < textures.uploads.size(); ++u)
+    if (textures.uploads[u].name.ends_with("_ph")) made.push_back(textures.uploads[u]);
+  ASSERT_EQ(made.size(), 12u);
+  for (std::size_t p = 0; p < 12; ++p) {
+    SCOPED_TRACE(p);
+    EXPECT_EQ(made[p].name, fmt::format("pdf_page_{}_ph", p));
+    EXPECT_EQ(made[p].width, 1u);
+    EXPECT_EQ(made[p].height, 1u);
+    EXPECT_NE(made[p].handle, 0u);
+  }
+  // Zoomed far out at once, the board shows pages it had no reason to draw yet: in that frame each
+  // is one white quad of its own texture.
+  h.run_frames_until_idle(*app, 12);
+  app->document->zoom_factor = 0.25f;
+  int white_pages_seen = 0;
+  for (int i = 0; i < 400; ++i) {
+    h.run_frame(*app);
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(h.imgui());
+    const ImDrawData* data = ImGui::GetDrawData();
+    ASSERT_NE(data, nullptr);
+    bool all_drawn = true;
+    for (const std::size_t page : b.drawn.visible_pages) {
+      const canvas::PageTexture& t = b.pages.textures.at(page);
+      if (!t.placeholder) continue;
+      all_drawn = false;
+      ++white_pages_seen;
+      EXPECT_EQ(t.handle, made[page].handle) << page;
+      int quads = 0;
+      for (int l = 0; l < data->CmdListsCount; ++l) {
+        const ImDrawList& list = *data->CmdLists[l];
+        for (const ImDrawCmd& cmd : list.CmdBuffer)
+          if (reinterpret_cast<std::uintptr_t>(cmd.TextureId) == t.handle && cmd.ElemCount == 6 &&
+              list.VtxBuffer[list.IdxBuffer[cmd.IdxOffset] + cmd.VtxOffset].col == IM_COL32_WHITE)
+            ++quads;
+      }
+      EXPECT_EQ(quads, 1) << "page " << page << " drawn white from its own texture";
+    }
+    ImGui::SetCurrentContext(previous);
+    if (all_drawn && !b.drawn.visible_pages.empty()) break;
+    std::this_thread::sleep_for(5ms);
+  }
+  EXPECT_GT(white_pages_seen, 0) << "the pages in view were white for a frame at least";
+  for (const std::size_t page : b.drawn.visible_pages) {
+    EXPECT_FALSE(b.pages.textures.at(page).placeholder) << page;
+    EXPECT_EQ(b.pages.textures.at(page).name, fmt::format("pdf_page_{}", page));
   }
 }
 

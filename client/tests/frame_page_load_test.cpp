@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <chrono>
+#include <set>
 #include <thread>
 
 #include "client/src/canvas/page_load.hpp"
@@ -51,24 +54,31 @@ TEST(PageLoad, SizesMakePlaceholdersThenImagesReplaceThem) {
   EXPECT_TRUE(fx.changed);
   EXPECT_FALSE(fx.toast || fx.crash_report || fx.drop_pdf_bytes);
 
-  // The sizes make no textures: only the image that came does.
+  // The sizes make one white texture of one texel a page, in page order; the image that came
+  // fills its page's (the one before the sizes and the one past the end make none).
   std::vector<std::string> names;
   for (const auto& u : f.store.uploads) names.push_back(u.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"pdf_page_1"}));
-  EXPECT_EQ(f.store.uploads[0].width, 8u);
-  EXPECT_TRUE(f.store.uploads[0].linear);
+  EXPECT_EQ(names, (std::vector<std::string>{"pdf_page_0_ph", "pdf_page_1_ph", "pdf_page_2_ph", "pdf_page_1"}));
+  for (std::size_t u = 0; u < 3; ++u) {
+    EXPECT_EQ(f.store.uploads[u].width, 1u) << u;
+    EXPECT_EQ(f.store.uploads[u].height, 1u) << u;
+    EXPECT_NE(f.store.uploads[u].handle, 0u) << u;
+  }
+  EXPECT_EQ(f.store.uploads[3].width, 8u);
+  EXPECT_TRUE(f.store.uploads[3].linear);
   ASSERT_EQ(f.load.page_count(), 3u);
   EXPECT_EQ(f.load.textures[1].name, "pdf_page_1");
   EXPECT_EQ(f.load.textures[1].width, 8u);
   EXPECT_EQ(f.load.textures[1].height, 10u);
-  EXPECT_EQ(f.load.textures[1].handle, f.store.uploads[0].handle);
-  EXPECT_NE(f.load.textures[1].handle, 0u);
+  EXPECT_FALSE(f.load.textures[1].placeholder);
+  EXPECT_EQ(f.load.textures[1].handle, f.store.uploads[1].handle) << "the image takes its placeholder's place";
   for (std::size_t p : {0u, 2u}) {
     EXPECT_TRUE(f.load.textures[p].placeholder) << p;
-    EXPECT_EQ(f.load.textures[p].handle, 0u) << p;
+    EXPECT_EQ(f.load.textures[p].name, fmt::format("pdf_page_{}_ph", p));
+    EXPECT_EQ(f.load.textures[p].handle, f.store.uploads[p].handle) << p;
     EXPECT_EQ(f.load.textures[p].width, 1u) << p;
   }
-  EXPECT_TRUE(f.store.released.empty()) << "a page without a texture has none to release";
+  EXPECT_TRUE(f.store.released.empty()) << "no page is left without its texture";
   ASSERT_EQ(f.load.content_bounds.size(), 3u);
   EXPECT_TRUE(f.load.content_bounds[2].has_value());
   EXPECT_FALSE(f.load.started.has_value()) << "a message ends the silence";
@@ -293,75 +303,89 @@ TEST(PageLoad, PagesFarFromTheViewGiveUpTheirPixels) {
     EXPECT_EQ(f.load.wants->state(p) == pdf::PageWants::State::Wanted, p >= 3 && p <= 7) << p;
 }
 
-// Pages never drawn have no texture; a page drawn keeps its texture when the view leaves it (a
-// white sheet of one texel) and gets its pixels back in it. Every road that gives up the pages'
-// textures (new sizes for another document, the reset) releases those, once each, and never a
-// texture a page does not have.
-TEST(PageLoad, OnlyThePagesTexturesAreReleasedAndEachOnce) {
+// Every page has its texture from the sizes on: a page the view leaves keeps it (a white sheet of
+// one texel) and gets its pixels back in it. Every road that gives up the pages' textures (new
+// sizes for another document, the reset) releases all of them, once each.
+TEST(PageLoad, EveryPagesTextureIsReleasedOnceWhenThePagesGo) {
   FakeLoad f(pdf::LoadKind::Document, t0);
   f.load.wants = std::make_shared<pdf::PageWants>(10);
   f.load.scale = 1;
   ASSERT_TRUE(f.sender.send(sizes(10)));
   for (std::uint16_t p : {0, 1, 2}) ASSERT_TRUE(f.sender.send(image(p)));
   drain_page_load(f.load, f.store, t0);
-  const std::vector<TextureHandle> drawn = {f.load.textures[0].handle, f.load.textures[1].handle,
-                                            f.load.textures[2].handle};
-  for (std::size_t p = 3; p < 10; ++p) EXPECT_EQ(f.load.textures[p].handle, 0u) << p;
+  std::vector<TextureHandle> made;
+  for (const PageTexture& t : f.load.textures) made.push_back(t.handle);
+  for (std::size_t p = 3; p < 10; ++p) {
+    EXPECT_TRUE(f.load.textures[p].placeholder) << p;
+    EXPECT_NE(made[p], 0u) << p;
+  }
 
-  // The view goes to page 8: pages 0 to 5 lose their pixels, the drawn ones keep their textures.
+  // The view goes to page 8: pages 0 to 5 lose their pixels and keep their textures.
   const std::vector<std::size_t> at_eight = {8};
   keep_pages_in_view(f.load, f.store, at_eight);
   for (std::size_t p = 0; p < 3; ++p) {
     EXPECT_TRUE(f.load.textures[p].placeholder) << p;
-    EXPECT_EQ(f.load.textures[p].handle, drawn[p]) << p;
+    EXPECT_EQ(f.load.textures[p].handle, made[p]) << p;
+    EXPECT_EQ(f.load.textures[p].width, 1u) << p;
   }
   EXPECT_TRUE(f.store.released.empty());
-  // Page 8's first image makes its texture; page 1's, after the view comes back, refills its own.
+  // Page 8's first image fills its placeholder; page 1's, after the view comes back, its own.
   ASSERT_TRUE(f.sender.send(image(8)));
   drain_page_load(f.load, f.store, t0 + 1s);
-  const TextureHandle eighth = f.load.textures[8].handle;
-  EXPECT_NE(eighth, 0u);
+  EXPECT_EQ(f.load.textures[8].handle, made[8]);
+  EXPECT_FALSE(f.load.textures[8].placeholder);
   const std::vector<std::size_t> at_one = {1};
   keep_pages_in_view(f.load, f.store, at_one);
   ASSERT_TRUE(f.sender.send(image(1)));
   drain_page_load(f.load, f.store, t0 + 2s);
   EXPECT_FALSE(f.load.textures[1].placeholder);
-  EXPECT_EQ(f.load.textures[1].handle, drawn[1]);
+  EXPECT_EQ(f.load.textures[1].handle, made[1]);
   EXPECT_TRUE(f.store.released.empty());
 
-  // Another document's sizes replace every page: the four textures go, and its pages have none.
+  // Another document's sizes replace every page: the ten textures go, and its four pages have
+  // new ones.
   ASSERT_TRUE(f.sender.send(sizes(4)));
   drain_page_load(f.load, f.store, t0 + 3s);
   std::vector<TextureHandle> released = f.store.released;
   std::sort(released.begin(), released.end());
-  std::vector<TextureHandle> made = {drawn[0], drawn[1], drawn[2], eighth};
-  std::sort(made.begin(), made.end());
-  EXPECT_EQ(released, made);
-  for (const PageTexture& t : f.load.textures) EXPECT_EQ(t.handle, 0u);
+  std::vector<TextureHandle> sorted = made;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(released, sorted);
+  std::vector<TextureHandle> next;
+  for (const PageTexture& t : f.load.textures) {
+    EXPECT_TRUE(t.placeholder);
+    EXPECT_EQ(std::find(made.begin(), made.end(), t.handle), made.end()) << "a texture of its own";
+    next.push_back(t.handle);
+  }
+  ASSERT_EQ(next.size(), 4u);
 
-  // Its page 3 drawn, then the reset: that one texture is released, nothing else.
+  // Its page 3 drawn, then the reset: its four textures are released, nothing else.
   ASSERT_TRUE(f.sender.send(image(3)));
   drain_page_load(f.load, f.store, t0 + 4s);
-  const TextureHandle third = f.load.textures[3].handle;
+  EXPECT_EQ(f.load.textures[3].handle, next[3]);
   f.store.released.clear();
   reset_page_load(f.load, f.store);
-  EXPECT_EQ(f.store.released, std::vector<TextureHandle>{third});
+  released = f.store.released;
+  std::sort(released.begin(), released.end());
+  std::sort(next.begin(), next.end());
+  EXPECT_EQ(released, next);
   EXPECT_EQ(f.load.page_count(), 0u);
   EXPECT_FALSE(f.load.sizes_known);
   EXPECT_EQ(f.load.channel, nullptr);
 }
 
-// A long score scrolled end to end: only the pages left last keep a texture (of one texel) for
-// their next image, and the one the view comes back to refills its own; the pages left before
-// give theirs up, each once, and one of them drawn again has a new texture made.
-TEST(PageLoad, OnlyThePagesLeftLastKeepATexture) {
-  const std::size_t n = kKeptEmptyTextures + 20;
+// A long score scrolled end to end: each page keeps the one texture its sizes made, white of one
+// texel once the view has left it, and fills it again when the view comes back; no texture is
+// made beyond one a page, and none released.
+TEST(PageLoad, ALongScoreScrolledKeepsOneTextureAPage) {
+  const std::size_t n = 52;
   FakeLoad f(pdf::LoadKind::Document, t0);
   f.load.wants = std::make_shared<pdf::PageWants>(n);
   f.load.scale = 1;
   ASSERT_TRUE(f.sender.send(sizes(n)));
   drain_page_load(f.load, f.store, t0);
-  std::vector<TextureHandle> made(n, 0);
+  std::vector<TextureHandle> made;
+  for (const PageTexture& t : f.load.textures) made.push_back(t.handle);
   const auto show = [&](std::size_t page) {
     const std::vector<std::size_t> at = {page};
     keep_pages_in_view(f.load, f.store, at);
@@ -369,28 +393,18 @@ TEST(PageLoad, OnlyThePagesLeftLastKeepATexture) {
     drain_page_load(f.load, f.store, t0 + 1s);
     return f.load.textures[page].handle;
   };
-  for (std::size_t p = 0; p < n; ++p) made[p] = show(p);
+  for (std::size_t p = 0; p < n; ++p) EXPECT_EQ(show(p), made[p]) << p;
 
-  // The view at the last page holds it and the two before; of the pages left, the last
-  // kKeptEmptyTextures keep their textures.
-  const std::size_t first_kept = n - 3 - kKeptEmptyTextures;
-  std::vector<TextureHandle> released = f.store.released, gone(made.begin(), made.begin() + first_kept);
-  std::sort(released.begin(), released.end());
-  std::sort(gone.begin(), gone.end());
-  EXPECT_EQ(released, gone);
-  for (std::size_t p = 0; p + 3 < n; ++p) {
-    EXPECT_TRUE(f.load.textures[p].placeholder) << p;
-    EXPECT_EQ(f.load.textures[p].handle, p < first_kept ? 0 : made[p]) << p;
+  // The view at the last page holds it and the two before; every page it left is white again.
+  for (std::size_t p = 0; p < n; ++p) {
+    EXPECT_EQ(f.load.textures[p].placeholder, p + 3 < n) << p;
+    EXPECT_EQ(f.load.textures[p].handle, made[p]) << p;
   }
-
-  EXPECT_EQ(show(n - 10), made[n - 10]) << "a page left last fills its own texture again";
-  const TextureHandle again = show(0);
-  EXPECT_NE(again, 0u);
-  EXPECT_EQ(std::find(made.begin(), made.end(), again), made.end()) << "a page left long ago has a new texture";
-  released = f.store.released;
-  std::sort(released.begin(), released.end());
-  EXPECT_EQ(std::adjacent_find(released.begin(), released.end()), released.end()) << "no texture released twice";
-  EXPECT_EQ(std::count(released.begin(), released.end(), TextureHandle{0}), 0);
+  EXPECT_EQ(show(0), made[0]) << "a page left long ago fills its own texture again";
+  EXPECT_TRUE(f.store.released.empty());
+  std::set<TextureHandle> handles;
+  for (const auto& u : f.store.uploads) handles.insert(u.handle);
+  EXPECT_EQ(handles.size(), n) << "one texture a page";
 }
 
 }  // namespace

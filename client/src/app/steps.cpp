@@ -114,10 +114,12 @@ constexpr std::string_view kFrameSlots[] = {
     "student answers",
     "pedal",
     // The library's polls and answers, the setlist's start page and the score to host from it,
-    // the forScore import key (Command+Shift+I, whatever is open), then the library's dialogs
-    // (and what the start page's library card answered in the last frame).
+    // whether the library is picking a score to host, the forScore import key (Command+Shift+I,
+    // whatever is open), then the library's dialogs (and what the start page's library card
+    // answered in the last frame).
     "library polls",
     "score to host",
+    "host pick",
     "forScore shortcut",
     "score library",
     // The prologue: Ctrl+F, a search's answer, a room entered, left or changed by the last frame,

@@ -26,9 +26,8 @@ void paint_page(ImDrawList* area, const PageTexture& texture, const Rect& screen
   const auto& v = q.vertices;
   const auto at = [&](std::size_t i) { return ImVec2(v[i].pos.x, v[i].pos.y); };
   const ImU32 colour = IM_COL32(q.tint.r, q.tint.g, q.tint.b, q.tint.a);
-  if (texture.placeholder) {
-    // A page still on its way is drawn from the glyph atlas's white texel rather than from its
-    // one-texel texture, so that a software OpenGL builds no pixel program for that texture.
+  if (texture.handle == 0) {
+    // A page the store could make no texture for is drawn white from the glyph atlas's white texel.
     const ImVec2 white = ImGui::GetDrawListSharedData()->TexUvWhitePixel;
     area->PrimReserve(6, 4);
     area->PrimQuadUV(at(0), at(1), at(2), at(3), white, white, white, white, colour);

@@ -41,26 +41,18 @@ void fill_slot(PageTexture& slot, PageTextureStore& store, const std::string& na
   slot.scale = scale;
 }
 
-PageTexture blank_page(std::size_t page) { return PageTexture{page_texture_name(page, true), 0, 1, 1, true}; }
+// A page whose image has not come: a white texture of one texel of its own, under the
+// placeholder's name; the page's first image fills that same texture.
+PageTexture placeholder_page(PageTextureStore& store, std::size_t page) {
+  PageTexture slot;
+  fill_slot(slot, store, page_texture_name(page, true), white_pixel(), true, 0);
+  return slot;
+}
 
-// A page the view left: white, its texture kept at one texel so that the page's next image fills
-// the same texture (a software OpenGL makes a fresh texture ready for drawing at some cost, which
-// a jump back to a page just left would wait on). Only the pages left last keep theirs: each
-// texture costs a software OpenGL some kilobytes however small, which a long score scrolled end
-// to end would hold for every page; the others go back to no texture, drawn white from the
-// glyph atlas like a page never drawn.
+// A page the view left: white again, its texture given back its one texel, so that the page's
+// next image fills the same texture.
 void empty_slot(PageLoad& load, PageTextureStore& store, std::size_t page) {
   fill_slot(load.textures[page], store, page_texture_name(page, true), white_pixel(), true, 0);
-  std::erase(load.emptied, page);
-  load.emptied.push_back(page);
-  while (load.emptied.size() > kKeptEmptyTextures) {
-    const std::size_t oldest = load.emptied.front();
-    load.emptied.erase(load.emptied.begin());
-    PageTexture& slot = load.textures[oldest];
-    if (!slot.placeholder) continue;
-    release_texture(store, slot.handle);
-    slot = blank_page(oldest);
-  }
 }
 
 // The running job's second reading of the pages' sizes: a page whose size changed loses what was
@@ -140,7 +132,6 @@ void reset_page_load(PageLoad& load, PageTextureStore& store, const base::Shared
   pdf::close_kept_document(next);
   for (const PageTexture& t : load.textures) release_texture(store, t.handle);
   load.textures.clear();
-  load.emptied.clear();
   load.sizes.clear();
   load.content_bounds.clear();
   load.sizes_known = false;
@@ -256,12 +247,9 @@ LoadEffects drain_page_load(PageLoad& load, PageTextureStore& store, platform::s
       load.content_bounds.assign(load.sizes.size(), std::nullopt);
       for (const PageTexture& t : load.textures) release_texture(store, t.handle);
       load.textures.clear();
-      load.emptied.clear();
-      // A page not drawn yet has no texture of its own (the board draws it white from the glyph
-      // atlas): its first image makes one. A thousand pages made a thousand textures before the
-      // first screen.
-      for (std::size_t i = 0; i < load.sizes.size(); ++i)
-        load.textures.push_back(blank_page(i));
+      // Every page has its texture from the start, white until its image comes, in page order.
+      load.textures.reserve(load.sizes.size());
+      for (std::size_t i = 0; i < load.sizes.size(); ++i) load.textures.push_back(placeholder_page(store, i));
       load.held.clear();
     } else if (auto* image = std::get_if<pdf::PageImage>(&message)) {
       load.started.reset();

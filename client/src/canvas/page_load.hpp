@@ -1,13 +1,12 @@
 #pragma once
 // The pages of the open document as the board holds them: the loader channel that streams them
-// in, a texture for each page drawn (a page not drawn yet, or left long ago, has none and is drawn
-// white), the page sizes and content bounds, and the zoom's re-render once the zoom has rested. The textures go
-// through a store, so that the same drain runs against the GPU and against a recording fake.
+// in, a texture for each page (white, of one texel, until the page's image comes), the page sizes
+// and content bounds, and the zoom's re-render once the zoom has rested. The textures go through
+// a store, so that the same drain runs against the GPU and against a recording fake.
 //
 // Only the pages in view and their neighbours keep their pixels, within a memory budget: a page
-// further away is emptied to a white placeholder (the pages left last keeping a texture of one
-// texel, the others none) and is drawn again when the view comes back to it (a long score at full
-// size would not fit in memory otherwise).
+// further away is emptied to its white placeholder of one texel and is drawn again when the view
+// comes back to it (a long score at full size would not fit in memory otherwise).
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -58,15 +57,12 @@ class PageTextureStore {
 
 struct PageTexture {
   std::string name;
-  TextureHandle handle = 0;  // 0: none (a page whose image has not come, or was given up)
+  TextureHandle handle = 0;  // 0: none (the store could not make one)
   std::uint32_t width = 1;
   std::uint32_t height = 1;
   bool placeholder = true;
   float scale = 0;  // pixels per point of the image; 0 for the placeholder
 };
-
-// How many of the pages the view left keep a texture of one texel for their next image.
-inline constexpr std::size_t kKeptEmptyTextures = 32;
 
 // The memory the page images the board keeps may take, beyond those in view.
 inline constexpr std::size_t kPageTextureBudget = std::size_t{128} << 20;
@@ -114,8 +110,6 @@ struct PageLoad {
   // One flag a page: it keeps its pixels. Empty until the board has looked at its view: every
   // page that arrives is kept.
   std::vector<std::uint8_t> held;
-  // The pages emptied to placeholders that keep their one-texel texture, the one left first first.
-  std::vector<std::size_t> emptied;
 
   std::size_t page_count() const { return textures.size(); }
 };

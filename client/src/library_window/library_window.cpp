@@ -274,15 +274,24 @@ void step(LibraryWindowState& w, const LibraryInputs& in, Commands& out, platfor
   follow_pending_page(w, in, out, f);
   const bool on_dashboard = in.on_dashboard;
   if (on_dashboard) ask_for_rooms_once(w, in, out);
-  // A score is picked from the library for a new room only while the library is shown on the
-  // start page; leaving it, or the start page, ends the pick.
-  w.runtime.ui.picking_room_score =
-      in.library_pick_armed && on_dashboard && w.runtime.ui.view == library::HubView::Library;
-  if (in.library_pick_armed && !w.runtime.ui.picking_room_score) out.push(commands::Command::DisarmLibraryPick);
   w.runtime.ui.can_copy_to_room = in.signed_in;
   if (in.instruments) w.runtime.ui.instruments = *in.instruments;
   w.runtime.ui.library_revision = w.runtime.manager->revision();
 }
+
+namespace {
+
+// Whether the library is picking a score to host a room this frame.
+void host_pick_step(LibraryWindowState& w, const LibraryInputs& in, Commands& out) {
+  if (!w.runtime.manager) return;
+  // A score is picked from the library for a new room only while the library is shown on the
+  // start page; leaving it, or the start page, ends the pick.
+  w.runtime.ui.picking_room_score =
+      in.library_pick_armed && in.on_dashboard && w.runtime.ui.view == library::HubView::Library;
+  if (in.library_pick_armed && !w.runtime.ui.picking_room_score) out.push(commands::Command::DisarmLibraryPick);
+}
+
+}  // namespace
 
 void dialogs_step(LibraryWindowState& w, const LibraryInputs& in, Commands& out, platform::shell::Frame& f) {
   if (!manager(w, in)) return;
@@ -334,6 +343,11 @@ void install(LibraryWindowState& w, const Deps& deps, frame::Registry& slots) {
   slots.fill("library polls", [&w, deps](platform::shell::Frame& f) {
     const std::size_t from = deps.queue->queued.size();
     step(w, deps->inputs(), *deps.queue, f);
+    deps->carry_out_asked(from);
+  });
+  slots.fill("host pick", [&w, deps](platform::shell::Frame&) {
+    const std::size_t from = deps.queue->queued.size();
+    host_pick_step(w, deps->inputs(), *deps.queue);
     deps->carry_out_asked(from);
   });
   slots.fill("score library", [&w, deps](platform::shell::Frame& f) {

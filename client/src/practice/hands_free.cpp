@@ -47,11 +47,12 @@ void frame(hf::HandsFree& h, const Deps& d, platform::shell::Frame& f, bool boar
   // After a failure, a camera wanted only for the head waits until that want went off and on.
   if (!head_wanted) h.held_back = false;
   if (board_shown) {
-    // A page the board has drawn (its texture made from a page image), not merely the sizes of
-    // pages still on their way: a document that never shows a page never starts the camera.
+    // A page the board has drawn (its texture holds a page image), not merely the white
+    // placeholders of pages still on their way: a document that never shows a page never starts
+    // the camera.
     const std::vector<canvas::PageTexture>& textures = d.board->pages.textures;
     const bool drawn = std::any_of(textures.begin(), textures.end(),
-                                   [](const canvas::PageTexture& t) { return t.handle != 0; });
+                                   [](const canvas::PageTexture& t) { return !t.placeholder; });
     h.sync_camera(drawn && (prefs.enabled || (head_wanted && !h.held_back)),
                   d->repaint());
     take_gestures(h);
