@@ -11,7 +11,9 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cctype>
 #include <limits>
+#include <string_view>
 
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
@@ -452,6 +454,90 @@ TEST_F(LongScoreBoardTest, WordsTypedWhileTheirPageIsOffTheBoardGoIn) {
     h.tap_key(sh::Key::Escape);
     h.run_frames_until_idle(*app, 4);
     ASSERT_FALSE(open()) << what;
+  }
+}
+
+
+// Each letter as a keyboard sends it: its key goes down, the letter comes, its key goes up.
+void type_as_keys(sh::Harness& h, std::string_view letters) {
+  for (const char ch : letters) {
+    const sh::Key key = ch == ' ' ? sh::Key::Space
+                                  : static_cast<sh::Key>(static_cast<int>(sh::Key::A) +
+                                                         (std::tolower(static_cast<unsigned char>(ch)) - 'a'));
+    h.key(key, true);
+    h.text(std::string(1, ch));
+    h.key(key, false);
+  }
+}
+
+// A letter typed just before Enter is in the stored text, however the letters and the Enter fall
+// into frames: all in the frame of the Enter, only the last letter with the Enter, or the last
+// letter in the frame before it. For a new text, a new comment and the edit of a stored comment.
+TEST_F(AppDocumentsTest, ALetterTypedJustBeforeEnterIsStored) {
+  sh::Harness& h = shared_harness();
+  enum class Input { Text, NewComment, StoredComment };
+  enum class Timing { AllWithEnter, LastLetterWithEnter, LastLetterFrameBefore };
+  const std::string word = "Breathe here";
+  for (const Input input : {Input::Text, Input::NewComment, Input::StoredComment}) {
+    for (const Timing timing : {Timing::AllWithEnter, Timing::LastLetterWithEnter, Timing::LastLetterFrameBefore}) {
+      const std::string what = fmt::format("input {} timing {}", static_cast<int>(input), static_cast<int>(timing));
+      PdfViewerApp* app = start(h);
+      ASSERT_TRUE(app->open_file_path(score())) << what;
+      ASSERT_TRUE(run_until_pages(h, *app)) << what;
+      app->history->config.username = "ann";
+      h.run_frames_until_idle(*app, 3);
+      auto open = [&] {
+        switch (input) {
+          case Input::Text: return app->overlays->text.open;
+          case Input::NewComment: return app->overlays->composer.open;
+          case Input::StoredComment: return app->overlays->composer.editing_id.has_value();
+        }
+        return false;
+      };
+      if (input == Input::StoredComment) {
+        // An empty comment of this user's on page 0, opened for editing by a click of the Comment tool.
+        model::CommentData note;
+        note.id = "stored-note";
+        note.author = "ann";
+        note.page_index = 0;
+        note.pos = {0.3f, 0.3f};
+        store_comment(*app, note);
+        app->chrome->current_tool = tools::ToolType::Comment;
+        h.run_frames_until_idle(*app, 3);
+        frame_testing::click_in_frames(h, *app, on_page(*app, 0, 0.3f, 0.3f));
+      } else {
+        app->chrome->current_tool = input == Input::Text ? tools::ToolType::Text : tools::ToolType::Comment;
+        h.run_frames_until_idle(*app, 3);
+        frame_testing::click_in_frames(h, *app, on_page(*app, 0, 0.3f, 0.3f));
+      }
+      ASSERT_TRUE(open()) << what;
+      const std::string head = word.substr(0, word.size() - 1), last = word.substr(word.size() - 1);
+      switch (timing) {
+        case Timing::AllWithEnter:
+          type_as_keys(h, word);
+          break;
+        case Timing::LastLetterWithEnter:
+          type_as_keys(h, head);
+          h.run_frames_until_idle(*app, 4);
+          type_as_keys(h, last);
+          break;
+        case Timing::LastLetterFrameBefore:
+          type_as_keys(h, word);
+          h.run_frames_until_idle(*app, 4);
+          break;
+      }
+      h.tap_key(sh::Key::Enter);
+      h.run_frames_until_idle(*app, 6);
+      EXPECT_FALSE(open()) << what << ": Enter commits";
+      const sidecar::SidecarState stored = sidecar::from_doc(*app->annotations->doc);
+      std::vector<std::string> texts;
+      if (input == Input::Text) {
+        for (const auto& [id, t] : stored.texts) texts.push_back(t.text);
+      } else {
+        for (const auto& [id, c] : stored.comments) texts.push_back(c.text);
+      }
+      EXPECT_EQ(texts, std::vector<std::string>{word}) << what;
+    }
   }
 }
 
