@@ -370,6 +370,27 @@ TEST_F(AppDocumentsTest, ATypedTextDoesNotMoveWhenItIsStored) {
   h.run_frames_until_idle(*app, 3);
 }
 
+// The three inputs a typed word goes into, and whether the one asked for is open.
+enum class Input { Text, NewComment, StoredComment };
+bool input_open(const PdfViewerApp& app, Input input) {
+  switch (input) {
+    case Input::Text: return app.overlays->text.open;
+    case Input::NewComment: return app.overlays->composer.open;
+    case Input::StoredComment: return app.overlays->composer.editing_id.has_value();
+  }
+  return false;
+}
+
+// An empty comment of ann's at (0.3, 0.3) on page 0, id "stored-note".
+void store_empty_note(PdfViewerApp& app) {
+  model::CommentData note;
+  note.id = "stored-note";
+  note.author = "ann";
+  note.page_index = 0;
+  note.pos = {0.3f, 0.3f};
+  store_comment(app, note);
+}
+
 // Words typed into a text, a new comment or the edit of a stored comment while the wheel has
 // taken its page off the board go in with the rest: the input keeps the keyboard while its page is
 // away and stands there again when the page comes back.
@@ -378,7 +399,6 @@ TEST_F(LongScoreBoardTest, WordsTypedWhileTheirPageIsOffTheBoardGoIn) {
   PdfViewerApp* app = open_long_score(h);
   ASSERT_NE(app, nullptr);
   app->history->config.username = "ann";
-  enum class Input { Text, NewComment, StoredComment };
   struct Case {
     const char* what;
     Input input;
@@ -393,22 +413,10 @@ TEST_F(LongScoreBoardTest, WordsTypedWhileTheirPageIsOffTheBoardGoIn) {
     auto typed = [&]() -> const std::string& {
       return c.input == Input::Text ? app->overlays->text.buffer : app->overlays->composer.buffer;
     };
-    auto open = [&] {
-      switch (c.input) {
-        case Input::Text: return app->overlays->text.open;
-        case Input::NewComment: return app->overlays->composer.open;
-        case Input::StoredComment: return app->overlays->composer.editing_id.has_value();
-      }
-      return false;
-    };
+    auto open = [&] { return input_open(*app, c.input); };
     if (c.input == Input::StoredComment) {
-      // An empty comment of this user's on page 0, opened for editing by the Mover's double click.
-      model::CommentData note;
-      note.id = "stored-note";
-      note.author = "ann";
-      note.page_index = 0;
-      note.pos = {0.3f, 0.3f};
-      store_comment(*app, note);
+      // The empty comment opened for editing by the Mover's double click.
+      store_empty_note(*app);
       app->chrome->current_tool = tools::ToolType::Mover;
       h.run_frames_until_idle(*app, 3);
       h.advance(std::chrono::seconds(1));
@@ -475,7 +483,6 @@ void type_as_keys(sh::Harness& h, std::string_view letters) {
 // letter in the frame before it. For a new text, a new comment and the edit of a stored comment.
 TEST_F(AppDocumentsTest, ALetterTypedJustBeforeEnterIsStored) {
   sh::Harness& h = shared_harness();
-  enum class Input { Text, NewComment, StoredComment };
   enum class Timing { AllWithEnter, LastLetterWithEnter, LastLetterFrameBefore };
   const std::string word = "Breathe here";
   for (const Input input : {Input::Text, Input::NewComment, Input::StoredComment}) {
@@ -486,22 +493,10 @@ TEST_F(AppDocumentsTest, ALetterTypedJustBeforeEnterIsStored) {
       ASSERT_TRUE(run_until_pages(h, *app)) << what;
       app->history->config.username = "ann";
       h.run_frames_until_idle(*app, 3);
-      auto open = [&] {
-        switch (input) {
-          case Input::Text: return app->overlays->text.open;
-          case Input::NewComment: return app->overlays->composer.open;
-          case Input::StoredComment: return app->overlays->composer.editing_id.has_value();
-        }
-        return false;
-      };
+      auto open = [&] { return input_open(*app, input); };
       if (input == Input::StoredComment) {
-        // An empty comment of this user's on page 0, opened for editing by a click of the Comment tool.
-        model::CommentData note;
-        note.id = "stored-note";
-        note.author = "ann";
-        note.page_index = 0;
-        note.pos = {0.3f, 0.3f};
-        store_comment(*app, note);
+        // The empty comment opened for editing by a click of the Comment tool.
+        store_empty_note(*app);
         app->chrome->current_tool = tools::ToolType::Comment;
         h.run_frames_until_idle(*app, 3);
         frame_testing::click_in_frames(h, *app, on_page(*app, 0, 0.3f, 0.3f));
