@@ -478,60 +478,74 @@ void type_as_keys(sh::Harness& h, std::string_view letters) {
   }
 }
 
-// A letter typed just before Enter is in the stored text, however the letters and the Enter fall
-// into frames: all in the frame of the Enter, only the last letter with the Enter, or the last
-// letter in the frame before it. For a new text, a new comment and the edit of a stored comment.
-TEST_F(AppDocumentsTest, ALetterTypedJustBeforeEnterIsStored) {
+// A letter typed just before the input commits is in the stored text, however the letters and the
+// commit fall into frames: all in the frame of the Enter or of a click outside the input, only the
+// last letter in that frame, or the last letter in the frame before it. For a new text, a new
+// comment and the edit of a stored comment.
+TEST_F(AppDocumentsTest, ALetterTypedJustBeforeTheInputCommitsIsStored) {
   sh::Harness& h = shared_harness();
-  enum class Timing { AllWithEnter, LastLetterWithEnter, LastLetterFrameBefore };
+  enum class Timing { AllWithEnd, LastLetterWithEnd, LastLetterFrameBefore };
+  enum class End { Enter, ClickElsewhere };
   const std::string word = "Breathe here";
   for (const Input input : {Input::Text, Input::NewComment, Input::StoredComment}) {
-    for (const Timing timing : {Timing::AllWithEnter, Timing::LastLetterWithEnter, Timing::LastLetterFrameBefore}) {
-      const std::string what = fmt::format("input {} timing {}", static_cast<int>(input), static_cast<int>(timing));
-      PdfViewerApp* app = start(h);
-      ASSERT_TRUE(app->open_file_path(score())) << what;
-      ASSERT_TRUE(run_until_pages(h, *app)) << what;
-      app->history->config.username = "ann";
-      h.run_frames_until_idle(*app, 3);
-      auto open = [&] { return input_open(*app, input); };
-      if (input == Input::StoredComment) {
-        // The empty comment opened for editing by a click of the Comment tool.
-        store_empty_note(*app);
-        app->chrome->current_tool = tools::ToolType::Comment;
+    for (const Timing timing : {Timing::AllWithEnd, Timing::LastLetterWithEnd, Timing::LastLetterFrameBefore}) {
+      for (const End end : {End::Enter, End::ClickElsewhere}) {
+        const std::string what = fmt::format("input {} timing {} end {}", static_cast<int>(input),
+                                             static_cast<int>(timing), static_cast<int>(end));
+        PdfViewerApp* app = start(h);
+        ASSERT_TRUE(app->open_file_path(score())) << what;
+        ASSERT_TRUE(run_until_pages(h, *app)) << what;
+        app->history->config.username = "ann";
         h.run_frames_until_idle(*app, 3);
-        frame_testing::click_in_frames(h, *app, on_page(*app, 0, 0.3f, 0.3f));
-      } else {
-        app->chrome->current_tool = input == Input::Text ? tools::ToolType::Text : tools::ToolType::Comment;
-        h.run_frames_until_idle(*app, 3);
-        frame_testing::click_in_frames(h, *app, on_page(*app, 0, 0.3f, 0.3f));
+        auto open = [&] { return input_open(*app, input); };
+        if (input == Input::StoredComment) {
+          // The empty comment opened for editing by a click of the Comment tool.
+          store_empty_note(*app);
+          app->chrome->current_tool = tools::ToolType::Comment;
+          h.run_frames_until_idle(*app, 3);
+          frame_testing::click_in_frames(h, *app, on_page(*app, 0, 0.3f, 0.3f));
+        } else {
+          app->chrome->current_tool = input == Input::Text ? tools::ToolType::Text : tools::ToolType::Comment;
+          h.run_frames_until_idle(*app, 3);
+          frame_testing::click_in_frames(h, *app, on_page(*app, 0, 0.3f, 0.3f));
+        }
+        ASSERT_TRUE(open()) << what;
+        const std::string head = word.substr(0, word.size() - 1), last = word.substr(word.size() - 1);
+        switch (timing) {
+          case Timing::AllWithEnd:
+            type_as_keys(h, word);
+            break;
+          case Timing::LastLetterWithEnd:
+            type_as_keys(h, head);
+            h.run_frames_until_idle(*app, 4);
+            type_as_keys(h, last);
+            break;
+          case Timing::LastLetterFrameBefore:
+            type_as_keys(h, word);
+            h.run_frames_until_idle(*app, 4);
+            break;
+        }
+        if (end == End::ClickElsewhere) {
+          // Outside the input, where the tool opens another, which Escape lets go.
+          h.move_pointer(on_page(*app, 0, 0.05f, 0.05f));
+          h.press();
+          h.release();
+          h.run_frames_until_idle(*app, 6);
+          h.tap_key(sh::Key::Escape);
+        } else {
+          h.tap_key(sh::Key::Enter);
+        }
+        h.run_frames_until_idle(*app, 6);
+        EXPECT_FALSE(open()) << what << ": the input commits";
+        const sidecar::SidecarState stored = sidecar::from_doc(*app->annotations->doc);
+        std::vector<std::string> texts;
+        if (input == Input::Text) {
+          for (const auto& [id, t] : stored.texts) texts.push_back(t.text);
+        } else {
+          for (const auto& [id, c] : stored.comments) texts.push_back(c.text);
+        }
+        EXPECT_EQ(texts, std::vector<std::string>{word}) << what;
       }
-      ASSERT_TRUE(open()) << what;
-      const std::string head = word.substr(0, word.size() - 1), last = word.substr(word.size() - 1);
-      switch (timing) {
-        case Timing::AllWithEnter:
-          type_as_keys(h, word);
-          break;
-        case Timing::LastLetterWithEnter:
-          type_as_keys(h, head);
-          h.run_frames_until_idle(*app, 4);
-          type_as_keys(h, last);
-          break;
-        case Timing::LastLetterFrameBefore:
-          type_as_keys(h, word);
-          h.run_frames_until_idle(*app, 4);
-          break;
-      }
-      h.tap_key(sh::Key::Enter);
-      h.run_frames_until_idle(*app, 6);
-      EXPECT_FALSE(open()) << what << ": Enter commits";
-      const sidecar::SidecarState stored = sidecar::from_doc(*app->annotations->doc);
-      std::vector<std::string> texts;
-      if (input == Input::Text) {
-        for (const auto& [id, t] : stored.texts) texts.push_back(t.text);
-      } else {
-        for (const auto& [id, c] : stored.comments) texts.push_back(c.text);
-      }
-      EXPECT_EQ(texts, std::vector<std::string>{word}) << what;
     }
   }
 }
