@@ -11,7 +11,9 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cctype>
 #include <limits>
+#include <string_view>
 
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
@@ -368,6 +370,27 @@ TEST_F(AppDocumentsTest, ATypedTextDoesNotMoveWhenItIsStored) {
   h.run_frames_until_idle(*app, 3);
 }
 
+// The three inputs a typed word goes into, and whether the one asked for is open.
+enum class Input { Text, NewComment, StoredComment };
+bool input_open(const PdfViewerApp& app, Input input) {
+  switch (input) {
+    case Input::Text: return app.overlays->text.open;
+    case Input::NewComment: return app.overlays->composer.open;
+    case Input::StoredComment: return app.overlays->composer.editing_id.has_value();
+  }
+  return false;
+}
+
+// An empty comment of ann's at (0.3, 0.3) on page 0, id "stored-note".
+void store_empty_note(PdfViewerApp& app) {
+  model::CommentData note;
+  note.id = "stored-note";
+  note.author = "ann";
+  note.page_index = 0;
+  note.pos = {0.3f, 0.3f};
+  store_comment(app, note);
+}
+
 // Words typed into a text, a new comment or the edit of a stored comment while the wheel has
 // taken its page off the board go in with the rest: the input keeps the keyboard while its page is
 // away and stands there again when the page comes back.
@@ -376,7 +399,6 @@ TEST_F(LongScoreBoardTest, WordsTypedWhileTheirPageIsOffTheBoardGoIn) {
   PdfViewerApp* app = open_long_score(h);
   ASSERT_NE(app, nullptr);
   app->history->config.username = "ann";
-  enum class Input { Text, NewComment, StoredComment };
   struct Case {
     const char* what;
     Input input;
@@ -391,22 +413,10 @@ TEST_F(LongScoreBoardTest, WordsTypedWhileTheirPageIsOffTheBoardGoIn) {
     auto typed = [&]() -> const std::string& {
       return c.input == Input::Text ? app->overlays->text.buffer : app->overlays->composer.buffer;
     };
-    auto open = [&] {
-      switch (c.input) {
-        case Input::Text: return app->overlays->text.open;
-        case Input::NewComment: return app->overlays->composer.open;
-        case Input::StoredComment: return app->overlays->composer.editing_id.has_value();
-      }
-      return false;
-    };
+    auto open = [&] { return input_open(*app, c.input); };
     if (c.input == Input::StoredComment) {
-      // An empty comment of this user's on page 0, opened for editing by the Mover's double click.
-      model::CommentData note;
-      note.id = "stored-note";
-      note.author = "ann";
-      note.page_index = 0;
-      note.pos = {0.3f, 0.3f};
-      store_comment(*app, note);
+      // The empty comment opened for editing by the Mover's double click.
+      store_empty_note(*app);
       app->chrome->current_tool = tools::ToolType::Mover;
       h.run_frames_until_idle(*app, 3);
       h.advance(std::chrono::seconds(1));
@@ -452,6 +462,91 @@ TEST_F(LongScoreBoardTest, WordsTypedWhileTheirPageIsOffTheBoardGoIn) {
     h.tap_key(sh::Key::Escape);
     h.run_frames_until_idle(*app, 4);
     ASSERT_FALSE(open()) << what;
+  }
+}
+
+
+// Each letter as a keyboard sends it: its key goes down, the letter comes, its key goes up.
+void type_as_keys(sh::Harness& h, std::string_view letters) {
+  for (const char ch : letters) {
+    const sh::Key key = ch == ' ' ? sh::Key::Space
+                                  : static_cast<sh::Key>(static_cast<int>(sh::Key::A) +
+                                                         (std::tolower(static_cast<unsigned char>(ch)) - 'a'));
+    h.key(key, true);
+    h.text(std::string(1, ch));
+    h.key(key, false);
+  }
+}
+
+// A letter typed just before the input commits is in the stored text, however the letters and the
+// commit fall into frames: all in the frame of the Enter or of a click outside the input, only the
+// last letter in that frame, or the last letter in the frame before it. For a new text, a new
+// comment and the edit of a stored comment.
+TEST_F(AppDocumentsTest, ALetterTypedJustBeforeTheInputCommitsIsStored) {
+  sh::Harness& h = shared_harness();
+  enum class Timing { AllWithEnd, LastLetterWithEnd, LastLetterFrameBefore };
+  enum class End { Enter, ClickElsewhere };
+  const std::string word = "Breathe here";
+  for (const Input input : {Input::Text, Input::NewComment, Input::StoredComment}) {
+    for (const Timing timing : {Timing::AllWithEnd, Timing::LastLetterWithEnd, Timing::LastLetterFrameBefore}) {
+      for (const End end : {End::Enter, End::ClickElsewhere}) {
+        const std::string what = fmt::format("input {} timing {} end {}", static_cast<int>(input),
+                                             static_cast<int>(timing), static_cast<int>(end));
+        PdfViewerApp* app = start(h);
+        ASSERT_TRUE(app->open_file_path(score())) << what;
+        ASSERT_TRUE(run_until_pages(h, *app)) << what;
+        app->history->config.username = "ann";
+        h.run_frames_until_idle(*app, 3);
+        auto open = [&] { return input_open(*app, input); };
+        if (input == Input::StoredComment) {
+          // The empty comment opened for editing by a click of the Comment tool.
+          store_empty_note(*app);
+          app->chrome->current_tool = tools::ToolType::Comment;
+          h.run_frames_until_idle(*app, 3);
+          frame_testing::click_in_frames(h, *app, on_page(*app, 0, 0.3f, 0.3f));
+        } else {
+          app->chrome->current_tool = input == Input::Text ? tools::ToolType::Text : tools::ToolType::Comment;
+          h.run_frames_until_idle(*app, 3);
+          frame_testing::click_in_frames(h, *app, on_page(*app, 0, 0.3f, 0.3f));
+        }
+        ASSERT_TRUE(open()) << what;
+        const std::string head = word.substr(0, word.size() - 1), last = word.substr(word.size() - 1);
+        switch (timing) {
+          case Timing::AllWithEnd:
+            type_as_keys(h, word);
+            break;
+          case Timing::LastLetterWithEnd:
+            type_as_keys(h, head);
+            h.run_frames_until_idle(*app, 4);
+            type_as_keys(h, last);
+            break;
+          case Timing::LastLetterFrameBefore:
+            type_as_keys(h, word);
+            h.run_frames_until_idle(*app, 4);
+            break;
+        }
+        if (end == End::ClickElsewhere) {
+          // Outside the input, where the tool opens another, which Escape lets go.
+          h.move_pointer(on_page(*app, 0, 0.05f, 0.05f));
+          h.press();
+          h.release();
+          h.run_frames_until_idle(*app, 6);
+          h.tap_key(sh::Key::Escape);
+        } else {
+          h.tap_key(sh::Key::Enter);
+        }
+        h.run_frames_until_idle(*app, 6);
+        EXPECT_FALSE(open()) << what << ": the input commits";
+        const sidecar::SidecarState stored = sidecar::from_doc(*app->annotations->doc);
+        std::vector<std::string> texts;
+        if (input == Input::Text) {
+          for (const auto& [id, t] : stored.texts) texts.push_back(t.text);
+        } else {
+          for (const auto& [id, c] : stored.comments) texts.push_back(c.text);
+        }
+        EXPECT_EQ(texts, std::vector<std::string>{word}) << what;
+      }
+    }
   }
 }
 

@@ -433,6 +433,42 @@ TEST(MarkdownComposer, AHoveredToolbarButtonsWashHasTheWidgetsCorners) {
   EXPECT_NEAR(corner, 6 * (2 - std::cos(0.5236f) - std::sin(0.5236f)), 0.05f);
 }
 
+// Enter without Shift sends the comment: the letters typed in the Enter's own frame stay in the
+// text and no line break goes in for it, wherever the caret stands; Shift+Enter breaks the line.
+TEST(MarkdownComposer, EnterSendsWithTheLettersTypedBeforeItAndShiftEnterBreaksTheLine) {
+  struct Case {
+    bool shift;
+    bool submitted;
+    const char* text;
+  };
+  const Case cases[] = {{false, true, "SloXwer"}, {true, false, "SloX\nwer"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shift ? "Shift+Enter" : "Enter");
+    Harness h;
+    std::string text = "Slower";
+    markdown::ComposerOutput out;
+    bool submitted = false;
+    auto body = [&] {
+      ImGui::SetCursorScreenPos(ImVec2(20, 20));
+      out = markdown::render_comment_composer_with_sign("comment", text, nullptr, nullptr, "Add a comment...", 320);
+      submitted |= out.response.submitted;
+    };
+    h.frame(body);
+    const Rect e = out.response.rect;
+    h.click(ImVec2(e.center().x, e.center().y), body);
+    h.frame(body);
+    ASSERT_TRUE(has_focus(out.response.id));
+    editor_state(out.response.id).cursor = CursorRange{3, 3};
+    submitted = false;
+    ImGui::GetIO().KeyShift = c.shift;
+    type("X");
+    h.tap(ImGuiKey_Enter, body);
+    ImGui::GetIO().KeyShift = false;
+    EXPECT_EQ(submitted, c.submitted);
+    EXPECT_EQ(text, c.text);
+  }
+}
+
 // Save and Cancel are buttons of the usual padding: each its 11-point label plus the button
 // padding on every side, Save ending at the content's right edge and Cancel one item spacing left
 // of it. Clicks along the bottom row find each button's extent.

@@ -94,6 +94,12 @@ TEST_F(ShellInput, TypingIntoATextFieldTakesEveryQueuedCharacterInOneFrame) {
   std::vector<Event> submit = typed("ab");
   for (Event e : {Event{key(Key::Enter, true)}, Event{key(Key::Enter, false)}}) submit.push_back(e);
   for (Event e : typed("c")) submit.push_back(e);
+  // Typing, a click elsewhere, typing on.
+  std::vector<Event> click = typed("ab");
+  for (Event e : {Event{PointerButtonEvent{{5, 5}, MouseButton::Primary, true, {}}},
+                  Event{PointerButtonEvent{{5, 5}, MouseButton::Primary, false, {}}}})
+    click.push_back(e);
+  for (Event e : typed("c")) click.push_back(e);
   std::vector<Case> cases = {
       {"forty characters with repeated letters",
        typed("the quick brown fox jumps over a lazy do"),
@@ -102,6 +108,7 @@ TEST_F(ShellInput, TypingIntoATextFieldTakesEveryQueuedCharacterInOneFrame) {
       {"without a text field each key change takes a frame", typed("aab"), false, {"a", "", "a", "b", ""}},
       {"a chord after typing comes after the text", select_all, true, {"ab", "", ""}},
       {"text after Enter waits for the frame after it", submit, true, {"ab", "c"}},
+      {"text after a click waits until the click is over", click, true, {"ab", "", "c"}},
   };
   for (auto& c : cases) {
     state_ = {};

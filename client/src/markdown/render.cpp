@@ -370,7 +370,9 @@ ComposerOutput render_comment_composer_with_sign(const char* id_str, std::string
   }
   theme::EditorOptions o;
   o.multiline = true;
-  o.enter_submits = false;
+  // Enter without Shift sends the comment and Shift+Enter breaks the line. The editor reads the
+  // Enter in its place among the frame's keys, after the letters typed before it.
+  o.enter_submits = true;
   o.width = width;
   o.rows = composer_rows(width);
   o.align_right = rtl;
@@ -393,6 +395,7 @@ ComposerOutput render_comment_composer_with_sign(const char* id_str, std::string
   out.response.hovered = ed.hovered;
   out.response.clicked = ed.clicked;
   out.response.changed = ed.changed;
+  out.response.submitted = ed.submitted;
   theme::extra_gap(6);
   bool changed = false;
   // The picker's tiles and the switch's label take the composer's width, not the window's.

@@ -176,12 +176,15 @@ EditorOutput text_editor(uint32_t id, std::string& text, const EditorOptions& o)
   const double now = ImGui::GetTime();
   const std::string before = text;
   bool was_focused = c.focused == id;
+  // A click elsewhere ends editing, once the field has taken what was typed before it: the keys
+  // and letters of the click's own frame came while the field had the keyboard.
+  bool clicked_away = false;
   if (clicked_btn) {
     c.focused = id;
     out.clicked = true;
     out.click_count = io.MouseClickedCount[0];
   } else if (c.focused == id && io.MouseClicked[0] && !out.hovered) {
-    c.focused = 0;  // a click elsewhere ends editing
+    clicked_away = true;
   }
   out.focused = c.focused == id;
   out.lost_focus = was_focused && !out.focused;
@@ -314,6 +317,10 @@ EditorOutput text_editor(uint32_t id, std::string& text, const EditorOptions& o)
       edited = true;
     }
     if (pressed(ImGuiKey_Escape, false)) c.focused = 0;
+    if (clicked_away) {
+      c.focused = 0;
+      out.lost_focus = true;
+    }
     if (edited) st.caret_blink_origin = now;
     if (text != before) g = lay(text);
     out.focused = c.focused == id;

@@ -118,12 +118,13 @@ bool apply_events(ImGuiIO& io, InputState& state, std::deque<Event>& queue, std:
       set_modifiers(io, state, e->modifiers);
     } else if (auto* e = std::get_if<TextEvent>(&event)) {
       // A text field reads this frame's text before its keys: text typed after such a key waits
-      // for the frame after it, so the two keep their order.
-      if (key_acted) break;
+      // for the frame after it, so the two keep their order. Text typed after a press waits too:
+      // the field a click takes the keyboard from takes the letters typed before the click.
+      if (key_acted || buttons_changed.any()) break;
       io.AddInputCharactersUTF8(e->text.c_str());
     } else if (auto* e = std::get_if<ImeCommitted>(&event)) {
       // A composition's result is typed text; the preedit itself is not shown by ImGui 1.86.
-      if (key_acted) break;
+      if (key_acted || buttons_changed.any()) break;
       io.AddInputCharactersUTF8(e->text.c_str());
     } else if (auto* e = std::get_if<FileDropped>(&event)) {
       dropped.push_back(std::move(*e));

@@ -43,18 +43,16 @@ Shown composer(const char* area, const char* field, const char* hint, Vec2 at, C
   // A new comment's field takes the focus whenever it has none while it is empty. The editor of a
   // stored comment decides after the composer is drawn, when this frame's controls are known.
   if (!editing && !had_focus && st.buffer.empty()) theme::request_focus(id);
-  const std::string before = st.buffer;
   const ImGuiIO& io = ImGui::GetIO();
-  const bool enter = had_focus && (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
-                                   ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false));
   const bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
   // Its usual width, narrowed to a window narrower than that (with a margin on each side).
   const float width = std::clamp(disp.x - 16.0f, 240.0f, 520.0f);
   const markdown::ComposerOutput c =
       markdown::render_comment_composer_with_sign(field, st.buffer, &st.sign, offer_private ? &st.private_flag : nullptr, hint, width);
   ImGui::End();
-  // Enter without Shift sends: the line break the field took for it is not kept.
-  if (enter && !io.KeyShift) st.buffer = before;
+  // Enter without Shift sends, and the field keeps every letter typed before it in this frame
+  // (it takes them first) and no line break for it.
+  const bool enter = had_focus && c.response.submitted;
   editors::ComposerFrame f;
   f.dismiss = c.cancel;
   f.send = c.save;
