@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -440,6 +441,33 @@ TEST_F(AppAudioTakesTest, TheInspectorOfOnesPinListsATakeAsNew) {
   ASSERT_EQ(views.size(), 1u);
   EXPECT_TRUE(views[0].is_new);
   EXPECT_EQ(views[0].title, "bob's Take 1");
+}
+
+// The inspector's byline reads the pin's time from its id as any mark's id carries it: the UUID
+// alone or after a hyphen, its hex in either letter case; an id without one gives the author only.
+TEST_F(AppAudioTakesTest, TheInspectorsBylineReadsThePinsTimeInEitherLetterCase) {
+  const std::string pin = pin_of("ann");
+  ASSERT_FALSE(pin.empty());
+  auto upper = [](std::string t) {
+    for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return t;
+  };
+  const std::string uuid = pin.substr(pin.size() - 36);
+  const auto when = ::shared::audio_echo::recorded_label(base::uuid_v7_time_ms(uuid), practice::audio_echo::utc_offset_minutes());
+  ASSERT_TRUE(when);
+  struct Case {
+    std::string id;
+    bool dated;
+  };
+  const Case cases[] = {{uuid, true}, {upper(uuid), true}, {"audio-" + upper(uuid), true},
+                        {"audio_" + uuid, false}, {"voice-note", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const modal_router::InspectorView v =
+        practice::audio_echo::inspector_view(takes(), audio_takes::deps(*app), model::AudioData{c.id, "ann"});
+    EXPECT_EQ(v.recorded_label, c.dated ? when : std::nullopt);
+    EXPECT_EQ(modal_router::audio_byline(v.pin_author, v.recorded_label), c.dated ? "By ann \u00b7 " + *when : "By ann");
+  }
 }
 
 // The record row of ann's pin holding bob's take, by the user name the settings keep: bob is

@@ -16,6 +16,7 @@
 #include "client/src/tools/echo_takes.hpp"
 #include "client/src/tools/record_io.hpp"
 #include "platform/src/crdt/doc.hpp"
+#include "shared/src/markup_access/markup_access.hpp"
 #include "platform/src/shell/app.hpp"
 
 namespace client::practice::audio_echo {
@@ -239,6 +240,31 @@ void open_inspector(AudioTakesState& s, std::string_view pin_id) {
   s.inspector = modal_router::AudioInspector{std::string(pin_id), {}};
 }
 
+modal_router::InspectorView inspector_view(const AudioTakesState& s, const Deps& d, const model::AudioData& pin) {
+  namespace mr = modal_router;
+  mr::InspectorView v;
+  v.modal_rule = d.modal_rule;
+  v.pin_id = pin.id.empty() && s.inspector ? s.inspector->pin_id : pin.id;
+  v.pin_author = pin.author;
+  // The name the inspector weighs the takes against: the one the settings keep.
+  if (const history::HistoryManager* h = d->history()) v.user = history::username(*h);
+  // A pin's id carries its time as any mark's does (either letter case of the UUID's hex), not
+  // by the stricter rule of a take's id.
+  v.recorded_label = echo::recorded_label(::shared::markup_access::created_at_ms_from_id(v.pin_id), utc_offset_minutes());
+  for (const auto& t : echo_takes(d, v.pin_id))
+    v.takes.push_back({t.id, t.author, t.title, t.label, t.feedback, t.is_new, t.can_delete, t.can_note});
+  v.can_take_here = can_record_take_on(d, v.pin_id);
+  v.can_record = echo::can_record_take(pin.author, v.user);
+  v.playing = s.playing_track;
+  if (s.player) {
+    audio::AudioPlayer& p = *s.player;
+    const std::size_t pos = p.position(), total = p.total();
+    v.player = mr::InspectorPlayer{mr::playback_progress(pos, total), mr::clip_time(pos, p.sample_rate()),
+                                   mr::clip_time(total, p.sample_rate()), !p.paused() && !p.finished()};
+  }
+  return v;
+}
+
 void render_audio_inspector(AudioTakesState& s, const Deps& d, platform::shell::Frame& f) {
   namespace mr = modal_router;
   if (!s.inspector) return;
@@ -248,25 +274,8 @@ void render_audio_inspector(AudioTakesState& s, const Deps& d, platform::shell::
     return;
   }
   if (s.recorder) return;
-  mr::InspectorView v;
-  v.modal_rule = d.modal_rule;
-  v.pin_id = pin->id.empty() ? s.inspector->pin_id : pin->id;
-  v.pin_author = pin->author;
-  // The name the inspector weighs the takes against: the one the settings keep.
-  if (const history::HistoryManager* h = d->history()) v.user = history::username(*h);
-  v.recorded_label = echo::recorded_label(echo::created_at_ms(v.pin_id), utc_offset_minutes());
-  for (const auto& t : echo_takes(d, v.pin_id))
-    v.takes.push_back({t.id, t.author, t.title, t.label, t.feedback, t.is_new, t.can_delete, t.can_note});
-  v.can_take_here = can_record_take_on(d, v.pin_id);
-  v.can_record = echo::can_record_take(pin->author, v.user);
-  v.playing = s.playing_track;
-  if (s.player) {
-    f.request_repaint();
-    audio::AudioPlayer& p = *s.player;
-    const std::size_t pos = p.position(), total = p.total();
-    v.player = mr::InspectorPlayer{mr::playback_progress(pos, total), mr::clip_time(pos, p.sample_rate()),
-                                   mr::clip_time(total, p.sample_rate()), !p.paused() && !p.finished()};
-  }
+  const mr::InspectorView v = inspector_view(s, d, *pin);
+  if (s.player) f.request_repaint();
   std::map<std::string, std::string> edits = s.inspector->take_note_edits;
   std::vector<mr::InspectorAction> actions;
   if (f.imgui()) actions = mr::render_audio_inspector(v, edits);

@@ -52,6 +52,9 @@ bool delete_echo_take(AudioTakesState& s, const Deps& d, std::string_view take_i
 // Opens the inspector on a pin afresh (a tap on the pin): notes typed and not saved, on this pin
 // or another, go with the inspector they were typed in.
 void open_inspector(AudioTakesState& s, std::string_view pin_id);
+// What the inspector of `pin` shows this frame, read before its window: the pin's byline, its
+// takes as this user sees them, what the record row offers and the player's progress.
+modal_router::InspectorView inspector_view(const AudioTakesState& s, const Deps& d, const model::AudioData& pin);
 // The inspector in the audio step, between the recording and the playback windows.
 void render_audio_inspector(AudioTakesState& s, const Deps& d, platform::shell::Frame& f);
 
