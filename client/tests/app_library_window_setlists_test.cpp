@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/src/platform_words.hpp"
+#include "client/src/app/tip_ledger.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools.hpp"
 #include "client/src/ui/chrome/chrome_state.hpp"
@@ -303,11 +304,11 @@ TEST_F(AppLibraryWindowTest, WithTheBottomBarHiddenASetlistsControlsFloatAtTheBo
   ASSERT_TRUE(app->rails);
   app->rails->tip_bar_shown = true;
   frames();
-  ASSERT_TRUE(::client::ui::menu::tip_bar_open_here(app->history->config, app->rails.get()));
+  ASSERT_TRUE(::client::app::tip_ledger::tip_bar_open_here(app->history->config, app->rails.get()));
   EXPECT_EQ(button("setlist_pill", "Next score"), nullptr) << "the tip bar is open";
   app->rails->tip_bar_shown = false;
   frames();
-  ASSERT_FALSE(::client::ui::menu::tip_bar_open_here(app->history->config, app->rails.get()));
+  ASSERT_FALSE(::client::app::tip_ledger::tip_bar_open_here(app->history->config, app->rails.get()));
   const sh::DrawnItem* next = button("setlist_pill", "Next score");
   ASSERT_NE(next, nullptr) << "the floating pill";
   // The harness's window is 800 by 600 points.

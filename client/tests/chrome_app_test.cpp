@@ -7,6 +7,7 @@
 #include <thread>
 #include <utility>
 
+#include "client/src/app/tip_ledger.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/favorites.hpp"
 #include "client/src/tools/tool_type.hpp"
@@ -247,8 +248,8 @@ TEST(ChromeInApp, TheMetronomeBarLeavesTheRoomAboveThePagesAsItWas) {
   ASSERT_TRUE(o.wait_for_pages());
   history::HistoryConfig& config = o.app->history->config;
   config.show_tool_settings = false;
-  if (::client::ui::menu::tip_bar_open_here(config, o.app->rails.get()))
-    ::client::ui::menu::toggle_tip_bar_here(config, o.app->rails.get());
+  if (::client::app::tip_ledger::tip_bar_open_here(config, o.app->rails.get()))
+    ::client::app::tip_ledger::toggle_tip_bar_here(config, o.app->rails.get());
   o.frames(4);
   const canvas::BoardDrawState& board = o.app->board->canvas;
   const auto clearance = [&] { return canvas::last_top_clearance(ImGui::GetCurrentContext()); };

@@ -11,6 +11,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "client/src/app/tip_ledger.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/ui/toolbar/bars_options_state.hpp"
 #include "client/src/ui/toolbar/bars_state.hpp"
@@ -455,7 +456,7 @@ TEST(ChromeInApp, TheTipBarRowTurnsTheLiveSwitchOnWithTheSetting) {
   OpenScore o("chrome_tip_switch_");
   o.frames(3);
   history::HistoryConfig& config = o.app->history->config;
-  auto open_here = [&] { return ui::menu::tip_bar_open_here(config, o.app->rails.get()); };
+  auto open_here = [&] { return ::client::app::tip_ledger::tip_bar_open_here(config, o.app->rails.get()); };
   ASSERT_TRUE(open_here()) << "a fresh ledger shows the tips";
   // The switch turned off as the Preferences window turns it: the bar closes on every rail,
   // even one whose entry was opened again.
@@ -538,7 +539,7 @@ TEST(ChromeInApp, TheTipLedgerTakesTheRailShownInItsOrder) {
     history::HistoryConfig config;
     ui::RailState rails;
     rails.shown = c.shown;
-    ui::menu::close_tip_bar_here(config, &rails);
+    ::client::app::tip_ledger::close_tip_bar_here(config, &rails);
     ASSERT_EQ(config.tip_ledger.size(), 1u);
     EXPECT_EQ(config.tip_ledger.begin()->first, c.rail);
   }

@@ -10,6 +10,7 @@
 #include "client/src/app/instrument_calls.hpp"
 #include "client/src/instrument_steps/instrument_step.hpp"
 #include "client/src/app/modals_calls.hpp"
+#include "client/src/app/tip_ledger.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/app/chrome_calls.hpp"
 #include "client/src/app/room_share_calls.hpp"
@@ -99,7 +100,7 @@ class AppMenus final : public ::client::ui::menu::Host {
 }  // namespace menus_calls
 
 void PdfViewerApp::migrate_tip_ledger() {
-  if (history) ::client::ui::menu::migrate_tip_ledger(*history, rails.get());
+  if (history) tip_ledger::migrate_tip_ledger(*history, rails.get());
 }
 
 namespace {
@@ -109,37 +110,37 @@ tools::ToolType tool_in_hand(const PdfViewerApp& app) {
 }  // namespace
 
 std::vector<std::string> PdfViewerApp::active_bar_tips() const {
-  return history ? ::client::ui::menu::active_bar_tips(history->config, rails.get()) : std::vector<std::string>{};
+  return history ? tip_ledger::active_bar_tips(history->config, rails.get()) : std::vector<std::string>{};
 }
 
 std::vector<std::string> PdfViewerApp::new_tips_here() const {
-  return history ? ::client::ui::menu::new_tips_here(history->config, rails.get(), active_bar_tips())
+  return history ? tip_ledger::new_tips_here(history->config, rails.get(), active_bar_tips())
                  : std::vector<std::string>{};
 }
 
 bool PdfViewerApp::tip_bar_open_here() const {
-  return history && ::client::ui::menu::tip_bar_open_here(history->config, rails.get());
+  return history && tip_ledger::tip_bar_open_here(history->config, rails.get());
 }
 
 void PdfViewerApp::close_tip_bar_here() {
   if (!history) return;
-  ::client::ui::menu::close_tip_bar_here(history->config, rails.get());
+  tip_ledger::close_tip_bar_here(history->config, rails.get());
   history->save();
 }
 
 void PdfViewerApp::toggle_tip_bar_here() {
   if (!history) return;
-  ::client::ui::menu::toggle_tip_bar_here(history->config, rails.get());
+  tip_ledger::toggle_tip_bar_here(history->config, rails.get());
   history->save();
 }
 
 std::vector<std::string> PdfViewerApp::tip_deck() const {
-  return history ? ::client::ui::menu::tip_deck_here(history->config, rails.get(), tool_in_hand(*this))
+  return history ? tip_ledger::tip_deck_here(history->config, rails.get(), tool_in_hand(*this))
                  : std::vector<std::string>{};
 }
 
 bool PdfViewerApp::current_tip_is_new(std::uint32_t index) const {
-  return history && ::client::ui::menu::current_tip_is_new(history->config, rails.get(), tool_in_hand(*this), index);
+  return history && tip_ledger::current_tip_is_new(history->config, rails.get(), tool_in_hand(*this), index);
 }
 
 }  // namespace client::app

@@ -176,10 +176,6 @@ void toggle_page_view(const Deps& deps);
 void read_stored_score_map(const Deps& deps);
 // Carries out a click on the View menu's score-map entries.
 void carry_out_score_map(const Deps& deps, platform::shell::Frame& f, const chrome::ScoreMapPick& pick);
-// A settings file from before the tip ledger: every rail's tips seen and the tip bar switched on
-// again, saved at once.
-void migrate_tip_ledger(history::HistoryManager& history, ui::RailState* rails);
-
 // The View menu's settings that the menus carry out themselves: the rails and toolbars shown, the
 // stored toolbar places, the page layout, the masks, the score filters and the voice shown; and the
 // room window that the View and Collaboration menus open.
@@ -197,22 +193,6 @@ inline constexpr commands::Command kViewSettings[] = {
 };
 // Carries out one of them.
 void carry_out_view_setting(const Deps& deps, platform::shell::Frame& f, const commands::Queued& q);
-
-// The tip bar over the rail in view (the settings' tip ledger): whether it is open there, opening
-// or closing it (the settings are saved by the caller), the deck for the tool in hand (new tips
-// first), the rail's new tips, and whether the tip at the pill's index is new.
-bool tip_bar_open_here(const history::HistoryConfig& config, const ui::RailState* rails);
-void toggle_tip_bar_here(history::HistoryConfig& config, ui::RailState* rails);
-void close_tip_bar_here(history::HistoryConfig& config, const ui::RailState* rails);
-std::vector<std::string> tip_deck_here(const history::HistoryConfig& config, const ui::RailState* rails,
-                                       model::ToolType in_hand);
-// The tips of the rail in view: the banks of its tools (the favourite tools for the favourites rail).
-std::vector<std::string> active_bar_tips(const history::HistoryConfig& config, const ui::RailState* rails);
-// The tips of those (`active_bar_tips`) the rail in view has not seen.
-std::vector<std::string> new_tips_here(const history::HistoryConfig& config, const ui::RailState* rails,
-                                       const std::vector<std::string>& tips);
-bool current_tip_is_new(const history::HistoryConfig& config, const ui::RailState* rails, model::ToolType in_hand,
-                        std::uint32_t index);
 
 // Frame step: the View menu's choices queued for the next commands step, the score map's entry
 // carried out; a clicked row of the other menus carried out at once.

@@ -1,5 +1,5 @@
 // What the View menu shows of the others, undo or redo from the menus, the page view, the score
-// map's entries and the tip bar over the rail in view, over the views the menus are handed.
+// map's entries, over the views the menus are handed.
 #include <algorithm>
 #include <array>
 #include <string>
@@ -58,21 +58,6 @@ bool undo_or_walk(const Deps& d, bool undo) {
   return d->undo_step(undo);
 }
 
-
-void migrate_tip_ledger(history::HistoryManager& history, ui::RailState* rails) {
-  history::HistoryConfig& config = history.config;
-  if (config.tip_ledger_migrated) return;
-  document_actions::TipSettings s;
-  s.ledger = config.tip_ledger;
-  s.show_tip_bar = config.show_tip_bar;
-  s.migrated = config.tip_ledger_migrated;
-  document_actions::migrate_tip_ledger(s, config.favorite_tools);
-  config.tip_ledger = std::move(s.ledger);
-  config.show_tip_bar = s.show_tip_bar;
-  config.tip_ledger_migrated = s.migrated;
-  if (rails) rails->tip_bar_shown = config.show_tip_bar;
-  history.save();
-}
 
 chrome::ViewContext view_context(const Deps& d, bool fullscreen) {
   chrome::ViewContext v;

@@ -1,6 +1,5 @@
 // The View menu's own settings, carried out by the menus (the rails and toolbars shown, the stored
-// toolbar places, the page layout, the masks, the score filters and the voice shown), and the tip
-// bar over the rail in view.
+// toolbar places, the page layout, the masks, the score filters and the voice shown).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,80 +20,6 @@
 #include "platform/src/shell/app.hpp"
 
 namespace client::ui::menu {
-
-namespace {
-
-// The rail in view, by the name the tip ledger keeps it under: the favourites rail when it is
-// shown, else the first instrument hub open (guitar, music, violin, piano), else the main rail.
-std::string_view rail_in_view(const ui::RailState* rails) {
-  constexpr uint8_t kFavorites = 4;
-  chrome::SecondaryRail rail;
-  if (rails && rails->shown[kFavorites]) {
-    rail = kFavorites;
-  } else if (rails) {
-    for (uint8_t i = 0; i < kFavorites && !rail; ++i)
-      if (rails->shown[i]) rail = i;
-  }
-  return chrome::rail_name(rail);
-}
-
-document_actions::TipSettings tip_settings(const history::HistoryConfig& config) {
-  document_actions::TipSettings s;
-  s.ledger = config.tip_ledger;
-  s.show_tip_bar = config.show_tip_bar;
-  s.migrated = config.tip_ledger_migrated;
-  return s;
-}
-
-std::vector<std::string> owned(const std::vector<std::string_view>& tips) { return {tips.begin(), tips.end()}; }
-
-}  // namespace
-
-// The tip-bar switch is the rails' live copy of the setting when there are rails.
-bool tip_bar_open_here(const history::HistoryConfig& config, const ui::RailState* rails) {
-  document_actions::TipSettings s = tip_settings(config);
-  if (rails) s.show_tip_bar = rails->tip_bar_shown;
-  return document_actions::tip_bar_open_here(s, rail_in_view(rails), config.favorite_tools);
-}
-
-void toggle_tip_bar_here(history::HistoryConfig& config, ui::RailState* rails) {
-  document_actions::TipSettings s = tip_settings(config);
-  if (rails) s.show_tip_bar = rails->tip_bar_shown;
-  document_actions::toggle_tip_bar_here(s, rail_in_view(rails), config.favorite_tools);
-  config.tip_ledger = std::move(s.ledger);
-  // Switched on, it is on in the settings and in the live switch alike.
-  if (s.show_tip_bar) {
-    config.show_tip_bar = true;
-    if (rails) rails->tip_bar_shown = true;
-  }
-}
-
-void close_tip_bar_here(history::HistoryConfig& config, const ui::RailState* rails) {
-  document_actions::TipSettings s = tip_settings(config);
-  document_actions::close_tip_bar_here(s, rail_in_view(rails), config.favorite_tools);
-  config.tip_ledger = std::move(s.ledger);
-}
-
-std::vector<std::string> tip_deck_here(const history::HistoryConfig& config, const ui::RailState* rails,
-                                       model::ToolType in_hand) {
-  return owned(document_actions::tip_deck(tip_settings(config), rail_in_view(rails), in_hand, config.favorite_tools));
-}
-
-std::vector<std::string> active_bar_tips(const history::HistoryConfig& config, const ui::RailState* rails) {
-  return owned(document_actions::set_tips(rail_in_view(rails), config.favorite_tools));
-}
-
-std::vector<std::string> new_tips_here(const history::HistoryConfig& config, const ui::RailState* rails,
-                                       const std::vector<std::string>& tips) {
-  const std::vector<std::string_view> views(tips.begin(), tips.end());
-  return owned(config.tip_ledger.new_tips(rail_in_view(rails), views));
-}
-
-bool current_tip_is_new(const history::HistoryConfig& config, const ui::RailState* rails, model::ToolType in_hand,
-                        std::uint32_t index) {
-  return document_actions::current_tip_is_new(tip_settings(config), rail_in_view(rails), in_hand,
-                                              config.favorite_tools, index);
-}
 
 namespace {
 
