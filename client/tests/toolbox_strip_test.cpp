@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <thread>
+#include <utility>
 
 #include "client/src/ui/toolbar/toolbox.hpp"
 #include "client/src/ui/toolbar/toolbox_strip.hpp"
@@ -21,6 +22,10 @@ TEST(ToolboxStrip, ZoomKeysAndFieldKeepTheirRange) {
     EXPECT_FLOAT_EQ(zoom_out_step(c.zoom), c.out);
   }
   EXPECT_EQ(zoom_field_value(zoom_in_step(1.0f)), 120);
+  // The stored zoom's own percentage, rounded once: 1.005 is stored as 1.00499999 (100.499999%),
+  // 0.625 is exact and its half goes away from zero.
+  const std::pair<float, long> percents[] = {{1.005f, 100}, {0.505f, 50}, {2.345f, 235}, {0.625f, 63}, {1.125f, 113}};
+  for (auto [zoom, percent] : percents) EXPECT_EQ(zoom_field_value(zoom), percent) << zoom;
   // The field holds 20..500 and its percentage is the zoom as it is: typing 15 shows 20 % and
   // zooms to 0.2, below the keys' floor.
   EXPECT_FLOAT_EQ(zoom_from_field(clamp_zoom_percent(15)), 0.2f);

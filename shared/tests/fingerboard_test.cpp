@@ -127,9 +127,16 @@ TEST(FingerboardEditing, TapCyclesAndBrackets) {
 }
 
 TEST(FingerboardEditing, SizeCycle) {
-  const std::pair<float, float> cycle[] = {{1.5f, 0.6f}, {0.599f, 0.6f}, {0.6f, 0.8f}, {1.25f, 1.5f}, {2.0f, 0.6f}};
+  const std::pair<float, float> cycle[] = {{1.5f, 0.6f}, {0.599f, 0.6f}, {0.6f, 0.8f}, {1.25f, 1.5f}, {2.0f, 0.6f},
+                                           // 1.499 is stored as 1.49899995: 0.001 more is still below 1.5.
+                                           {1.499f, 1.5f}};
   for (auto [in, out] : cycle) EXPECT_FLOAT_EQ(next_scale(in), out) << in;
   EXPECT_EQ(scale_label(0.555f), "56%");
+  // The stored scale's own percent, rounded once: 0.505 is stored as 0.50499999 (50.499999%), 0.625
+  // is exact and its half goes away from zero.
+  const std::pair<float, const char*> percents[] = {
+      {0.505f, "50%"}, {0.565f, "56%"}, {0.625f, "63%"}, {1.125f, "113%"}};
+  for (auto [in, out] : percents) EXPECT_EQ(scale_label(in), out) << in;
   EXPECT_EQ(scale_label(1), "100%");
   EXPECT_EQ(scale_label(0.2f), "50%");
   EXPECT_EQ(scale_label(INFINITY), "100%");

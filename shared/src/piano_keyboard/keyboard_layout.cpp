@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "shared/src/violin_guide/diagram_scale.hpp"
+
 namespace shared::piano_keyboard {
 
 namespace {
@@ -37,20 +39,9 @@ std::uint8_t clamp_octaves(std::uint8_t n) { return n > 2 ? 3 : 2; }
 std::uint8_t next_octaves(std::uint8_t n) { return n < 3 ? 3 : 2; }
 float clamp_scale(float s) { return std::isfinite(s) ? std::clamp(s, 0.5f, 1.5f) : 1.0f; }
 
-// The sum and the percent are taken in double precision, where both are exact enough that a
-// scale just below a size of the cycle, or just below a half percent, stays below it: in single
-// precision 1.499 + 0.001 rounds up to 1.5 and 0.505 (stored as 0.50499999) times 100 to 50.5.
-float next_scale(float s) {
-  const double t = static_cast<double>(s) + 0.001;
-  constexpr std::pair<double, float> kCycle[] = {{0.6, 0.6f}, {0.8, 0.8f}, {1.0, 1.0f}, {1.2, 1.2f}, {1.5, 1.5f}};
-  for (const auto& [bound, size] : kCycle)
-    if (t < bound) return size;
-  return 0.6f;
-}
+float next_scale(float s) { return violin_guide::next_diagram_scale(s); }
 
-std::string scale_label(float s) {
-  return std::to_string(static_cast<long>(std::round(static_cast<double>(clamp_scale(s)) * 100.0))) + "%";
-}
+std::string scale_label(float s) { return violin_guide::diagram_scale_label(clamp_scale(s)); }
 
 float editor_multiplier(std::uint8_t octaves) { return 320.0f / (octaves < 3 ? 109.0f : 158.0f); }
 

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "shared/src/violin_guide/diagram_scale.hpp"
+
 namespace shared::violin_fingerboard {
 
 namespace {
@@ -167,15 +169,8 @@ bool ViolinFingerboardData::toggle_bracket(std::uint8_t string, std::uint8_t low
   return true;
 }
 
-float next_scale(float scale) {
-  const float t = scale + 0.001f;
-  for (float step : {0.6f, 0.8f, 1.0f, 1.2f, 1.5f})
-    if (t < step) return step;
-  return 0.6f;
-}
+float next_scale(float scale) { return violin_guide::next_diagram_scale(scale); }
 
-std::string scale_label(float scale) {
-  return std::to_string(static_cast<int>(std::round(clamp_scale(scale) * 100.0f))) + "%";
-}
+std::string scale_label(float scale) { return violin_guide::diagram_scale_label(clamp_scale(scale)); }
 
 }  // namespace shared::violin_fingerboard

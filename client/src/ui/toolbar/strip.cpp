@@ -27,7 +27,9 @@ float clamp_strip_zoom(float zoom) {
 }
 float zoom_in_step(float zoom) { return clamp_strip_zoom(zoom * 1.2f); }
 float zoom_out_step(float zoom) { return clamp_strip_zoom(zoom * 0.8f); }
-long zoom_field_value(float zoom) { return std::lround(zoom * 100.0f); }
+// The product in double precision, where it is exact enough that a zoom just below a half percent
+// stays below it: in single precision 1.005 (stored as 1.00499999) times 100 rounds up to 100.5.
+long zoom_field_value(float zoom) { return std::lround(static_cast<double>(zoom) * 100.0); }
 float zoom_from_field(long percent) { return static_cast<float>(percent) / 100.0f; }
 
 std::optional<std::string> strip_title(bool in_room, const std::optional<std::string>& room_name,
