@@ -56,7 +56,7 @@ TEST(ChordTool, PlacementAboveTheStaff) {
   EXPECT_LE(ch::stored_chord(f.c, *id)->pos[1], 1.0f);
 }
 
-TEST(ChordTool, EditingGoesThroughTheMoveRule) {
+TEST(ChordTool, AnotherUsersSymbolOpensInTheEditorButOnlyAMovableOneChanges) {
   Chords f;
   f.armed.chord.kind = cs::ChordKind::Major;
   const auto id = *ch::chords_click(f.c, 0, 0.5f, 0.5f, 500, 1000, 1);
@@ -64,15 +64,18 @@ TEST(ChordTool, EditingGoesThroughTheMoveRule) {
   theirs.author = "bo";
   ch::write_chord(f.c, theirs);
   f.c.may_change = [](std::string_view, std::string_view author) { return author == "ana"; };
-  // A click on bo's symbol neither opens the editor nor places a new one.
+  // A click on bo's symbol places nothing and opens the editor on it, its chord armed.
   f.selection.reset();
   EXPECT_FALSE(ch::chords_click(f.c, 0, 0.5f, 0.5f, 500, 1000, 1));
-  EXPECT_FALSE(f.open);
-  EXPECT_FALSE(ch::edit_chord(f.c, id));
-  // Arming a chord with bo's symbol selected leaves it as it was.
-  f.selection = tl::SelectedItem{tl::selected::ChordStamp{id}};
+  EXPECT_TRUE(f.open);
+  EXPECT_EQ(f.edited, id);
+  EXPECT_EQ(f.armed.chord, theirs.chord);
+  EXPECT_EQ(ch::stored_chord(f.c, id)->chord, theirs.chord);
+  // Arming a chord with bo's symbol edited or selected leaves it as it was.
   cs::Chord seventh = f.armed.chord;
   seventh.kind = cs::ChordKind::Dominant7;
+  EXPECT_FALSE(ch::set_armed_chord(f.c, seventh));
+  f.selection = tl::SelectedItem{tl::selected::ChordStamp{id}};
   EXPECT_FALSE(ch::set_armed_chord(f.c, seventh));
   EXPECT_EQ(ch::stored_chord(f.c, id)->chord, theirs.chord);
   // Once the user may move it, the editor opens and the armed chord rewrites it.

@@ -98,8 +98,9 @@ std::optional<std::string> chords_click(ChordContext& c, std::uint16_t page, flo
 }
 
 bool edit_chord(ChordContext& c, std::string_view id) {
+  // Opening another's symbol only arms its values: what would change it checks the right to.
   const auto s = stored_chord(c, id);
-  if (!s || !c.allowed(s->id, s->author)) return false;
+  if (!s) return false;
   c.armed.chord = s->chord;
   c.armed.style = s->style;
   c.armed.color = s->color;
