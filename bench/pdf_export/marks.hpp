@@ -8,4 +8,8 @@ namespace bench::pdf_export {
 
 client::sidecar::SidecarState marks(int page_count, int per_page);
 
+// `total` marks of the same kinds over `page_count` pages, unevenly: a third of them anywhere in
+// the score, the rest on its first quarter.
+client::sidecar::SidecarState spread_marks(int page_count, int total);
+
 }  // namespace bench::pdf_export

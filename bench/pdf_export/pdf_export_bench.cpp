@@ -11,16 +11,21 @@
 //           default level, which MuPDF's save uses, spends several times the effort). Two references
 //           doing less are printed as well: MuPDF rewriting the blank source (no marks at all)
 //           and MuPDF rewriting our exported file (its streams are compressed already);
+//   long    the same export of a long score like a user's: 300 distinct pages engraved from
+//           different sources (bench/support/distinct_score.py, or the score named) with 3,000
+//           marks of the same kinds spread unevenly over them, against MuPDF compressing and
+//           writing the same content as above;
 //   merge   20 pages of one score put before the 20 pages of another, against qpdf's library
 //           building the same selection into an empty document and writing it to memory, which
 //           is what `qpdf --empty --pages` does.
 // Printed: medians with [lowest-highest] over the runs and the ratio ours / reference per run.
 //
-// Usage: tessaline_bench_pdf_export [runs]
+// Usage: tessaline_bench_pdf_export [runs] [long.pdf]
 //        tessaline_bench_pdf_export --ours N [OUT]   (only our export, N times: for a profiler;
 //                                                     OUT keeps the file, to check it)
-
-
+//        tessaline_bench_pdf_export --long N [long.pdf]  (only our export of the long score, one
+//                                                     warm run, then N timed, each printed: for
+//                                                     comparing two builds run in turn)
 
 #include <cstdlib>
 #include <filesystem>
@@ -32,6 +37,7 @@
 #include "bench/pdf_export/marks.hpp"
 #include "bench/pdf_export/references.hpp"
 #include "bench/support/measure.hpp"
+#include "bench/support/repeated_pages.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/pdf/page_merge.hpp"
 #include "client/src/pdf_export/annotated_export.hpp"
@@ -44,6 +50,12 @@ using namespace bench::pdf_export;
 
 namespace {
 
+constexpr int kLongPages = 300, kLongMarks = 3000;
+
+std::vector<uint8_t> long_score(const std::filesystem::path& dir, const char* named) {
+  return bench_support::distinct_pages(named ? named : "", kLongPages, dir, TESSALINE_SOURCE_DIR);
+}
+
 std::vector<uint8_t> pages(uint32_t n, pdf::PageColor c) {
   auto r = pdf::generate_blank_pdf(pdf::BlankPdfSpec{n, 595, 842, c});
   return std::get<std::vector<uint8_t>>(r);
@@ -53,10 +65,26 @@ std::vector<uint8_t> pages(uint32_t n, pdf::PageColor c) {
 
 int main(int argc, char** argv) {
   const bool only_ours = argc > 2 && std::string(argv[1]) == "--ours";
-  const char* n = only_ours ? argv[2] : argc > 1 ? argv[1] : nullptr;
+  const bool only_long = argc > 2 && std::string(argv[1]) == "--long";
+  const char* n = only_ours || only_long ? argv[2] : argc > 1 ? argv[1] : nullptr;
   const int runs = n ? std::max(1, std::atoi(n)) : 11;
   const auto dir = std::filesystem::temp_directory_path() / fmt::format("tessaline-export-bench-{}", ::getpid());
   std::filesystem::create_directories(dir);
+  if (only_long) {
+    const auto score = long_score(dir, argc > 3 ? argv[3] : nullptr);
+    if (score.empty()) return 1;
+    const auto state = bench::pdf_export::spread_marks(kLongPages, kLongMarks);
+    for (int r = 0; r <= runs; ++r) {
+      const auto t = Clock::now();
+      auto ok =
+          pdf_export::export_pdf_with_audio_qr(score, state, dir / "long.pdf", {}, pdf_export::default_qr_options(), 1);
+      const double took = ms_since(t);
+      if (!ok) return fmt::print(stderr, "export failed: {}\n", ok.error()), 1;
+      if (r > 0) fmt::print("{:.2f}\n", took);  // the first run only warms
+    }
+    std::filesystem::remove_all(dir);
+    return 0;
+  }
   const auto score = pages(20, {255, 255, 255});
   const auto state = bench::pdf_export::marks(20, 500);
   if (only_ours) {
@@ -126,6 +154,43 @@ int main(int argc, char** argv) {
              bench::show(exp.ratio()));
   fmt::print("  less work: MuPDF clean of our exported file (nothing to compress) {} ms, ratio {}\n",
              bench::show(bench::spread(same_content.ref)), bench::show(same_content.ratio()));
+
+  {
+    const auto score_long = long_score(dir, argc > 2 ? argv[2] : nullptr);
+    if (score_long.empty()) return 1;
+    const auto state_long = bench::pdf_export::spread_marks(kLongPages, kLongMarks);
+    const auto out = dir / "long.pdf";
+    if (auto ok =
+            pdf_export::export_pdf_with_audio_qr(score_long, state_long, out, {}, pdf_export::default_qr_options(), 1);
+        !ok)
+      return fmt::print(stderr, "export failed: {}\n", ok.error()), 1;
+    const std::vector<uint8_t> long_plain = plain_contents(bench::read_file(out.string()));
+    if (long_plain.empty()) return fmt::print(stderr, "mupdf could not store the content plain\n"), 1;
+    bench::Paired long_like;
+    for (int r = 0; r < runs; ++r) {
+      double ours = 0, ref = 0;
+      bool ok = true;
+      bench::in_turn(
+          r,
+          [&] {
+            const auto t = Clock::now();
+            ok = ok && pdf_export::export_pdf_with_audio_qr(score_long, state_long, out, {},
+                                                            pdf_export::default_qr_options(), 1);
+            ours = ms_since(t);
+          },
+          [&] {
+            const auto t = Clock::now();
+            ok = ok && !mupdf_clean(long_plain, (dir / "long-ref.pdf").c_str());
+            ref = ms_since(t);
+          });
+      if (!ok) return fmt::print(stderr, "long export or its reference failed\n"), 1;
+      long_like.add(ours, ref);
+    }
+    fmt::print("export, {} distinct pages x {} marks spread over them: ours {} ms\n", kLongPages, kLongMarks,
+               bench::show(bench::spread(long_like.ours)));
+    fmt::print("  the same work: MuPDF compressing and writing the same content {} ms, ratio {}\n",
+               bench::show(bench::spread(long_like.ref)), bench::show(long_like.ratio()));
+  }
 
   const auto other = pages(20, {244, 236, 216});
   std::vector<uint32_t> all(20);

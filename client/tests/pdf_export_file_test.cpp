@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -270,8 +271,9 @@ TEST(AnnotatedExport, TurnedAndBoxlessPagesShowTheMarksWhereTheyWereDrawn) {
   for (const auto& g : grown) {
     SCOPED_TRACE(g.what);
     const auto out = dir / "grown-qr.pdf";
-    auto r = export_pdf_with_audio_qr(one_page(g.entries), s, out,
-                                      {shared::qr_export::QrPin{"a1", url, 5.0f, 0.5f, 0.25f, 0}}, default_qr_options(), 1);
+    auto r =
+        export_pdf_with_audio_qr(one_page(g.entries), s, out,
+                                 {shared::qr_export::QrPin{"a1", url, 5.0f, 0.5f, 0.25f, 0}}, default_qr_options(), 1);
     ASSERT_TRUE(r) << r.error();
     auto img = render(out, 1, 72, dir / "qr.ppm");
     ASSERT_TRUE(img);
@@ -283,8 +285,9 @@ TEST(AnnotatedExport, TurnedAndBoxlessPagesShowTheMarksWhereTheyWereDrawn) {
     EXPECT_EQ(run_tool({"zbarimg", "-q", "--raw", png.string()}).out, "HTTPS://EXAMPLE.TEST/LISTEN/AB3XYZ\n");
   }
   // A code asked for on a page without a media box: there is no box to grow.
-  auto boxless = export_pdf_with_audio_qr(one_page(""), s, dir / "boxless-qr.pdf",
-                                          {shared::qr_export::QrPin{"a1", url, 5.0f, 0.5f, 0.25f, 0}}, default_qr_options(), 1);
+  auto boxless =
+      export_pdf_with_audio_qr(one_page(""), s, dir / "boxless-qr.pdf",
+                               {shared::qr_export::QrPin{"a1", url, 5.0f, 0.5f, 0.25f, 0}}, default_qr_options(), 1);
   ASSERT_FALSE(boxless);
   EXPECT_EQ(boxless.error(), "page 1 has no media box");
 }
@@ -353,6 +356,98 @@ TEST(AnnotatedExport, MetricRulersAreDrawn) {
     }
   EXPECT_GT(inside, 100u);
   EXPECT_EQ(outside, 0u);
+}
+
+// A ruler's own rhythm is kept beside the ruler, keyed by its id, not by a page: the exported page
+// draws the ruler with it (its rails and note heads), so the page differs from the same ruler's
+// page exported without one, on the second page of the score as on the first.
+TEST(AnnotatedExport, MetricRulersKeepTheirOwnRhythm) {
+  ASSERT_TRUE(require_tool("mutool"));
+  namespace mr = shared::metric_ruler;
+  pdf_test::TempDir dir;
+  const mr::CustomRhythm rhythm{{{mr::NoteValue::Eighth, false, mr::Tuplet::None, false},
+                                 {mr::NoteValue::Eighth, false, mr::Tuplet::None, false},
+                                 {mr::NoteValue::Quarter, false, mr::Tuplet::None, false},
+                                 {mr::NoteValue::Half, false, mr::Tuplet::None, false}},
+                                std::nullopt};
+  const auto score = white_pages(2, 600, 800);
+  for (const uint16_t page : {uint16_t{0}, uint16_t{1}}) {
+    SCOPED_TRACE(fmt::format("ruler on page {}", page + 1));
+    std::optional<pdf_test::Raster> shown[2];
+    for (const bool with_rhythm : {false, true}) {
+      sidecar::SidecarState s;
+      mr::MetricRulerData r;
+      r.id = "r";
+      r.page_index = page;
+      r.start = {0.1f, 0.5f};
+      r.end = {0.9f, 0.5f};
+      r.size = 24;
+      r.config.num_beats = 2;
+      s.metric_rulers["r"] = r;
+      if (with_rhythm) s.metric_ruler_rhythms["r"] = rhythm;
+      const auto out = dir / fmt::format("ruler-{}-{}.pdf", page, with_rhythm);
+      ASSERT_TRUE(export_pdf_with_audio_qr(score, s, out, {}, default_qr_options(), 1));
+      shown[with_rhythm] = render(out, page + 1, 72, dir / fmt::format("r-{}-{}.ppm", page, with_rhythm));
+      ASSERT_TRUE(shown[with_rhythm]);
+    }
+    ASSERT_EQ(shown[0]->rgb.size(), shown[1]->rgb.size());
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < shown[0]->rgb.size(); i += 3)
+      differ += !std::equal(&shown[0]->rgb[i], &shown[0]->rgb[i] + 3, &shown[1]->rgb[i]);
+    EXPECT_GT(differ, 50u) << "the rhythm was not drawn";
+  }
+}
+
+// A page whose contents are a list written into the page itself (not an object of its own, as
+// some joined scores have them): the export keeps both of its streams under the marks, and the
+// file reads back whole.
+TEST(AnnotatedExport, APagesOwnListOfContentsIsKept) {
+  ASSERT_TRUE(require_tool("mutool"));
+  ASSERT_TRUE(require_tool("qpdf"));
+  pdf_test::TempDir dir;
+  const std::string blue = "0 0 1 rg 100 600 100 100 re f";  // its top-left corner at (100, 100)
+  const std::string green = "0 0.6 0 rg 400 100 100 100 re f";
+  const std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Contents [4 0 R 5 0 R] >>",
+      fmt::format("<< /Length {} >>\nstream\n{}\nendstream", blue.size() + 1, blue),
+      fmt::format("<< /Length {} >>\nstream\n{}\nendstream", green.size() + 1, green),
+  };
+  std::string pdf = "%PDF-1.4\n";
+  std::vector<std::size_t> at;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    at.push_back(pdf.size());
+    pdf += fmt::format("{} 0 obj\n{}\nendobj\n", i + 1, objects[i]);
+  }
+  const std::size_t xref = pdf.size();
+  pdf += fmt::format("xref\n0 {}\n0000000000 65535 f \n", objects.size() + 1);
+  for (const std::size_t o : at) pdf += fmt::format("{:010} 00000 n \n", o);
+  pdf += fmt::format("trailer\n<< /Size {} /Root 1 0 R >>\nstartxref\n{}\n%%EOF\n", objects.size() + 1, xref);
+  const std::vector<uint8_t> source(pdf.begin(), pdf.end());
+
+  sidecar::SidecarState s;
+  s.strokes["s"] = model::StrokeData{"s", "", 0, {{0.5f, 0.9f}, {0.8f, 0.9f}}, {220, 0, 0, 255}, 8};
+  const auto out = dir / "listed.pdf";
+  auto r = export_pdf_with_audio_qr(source, s, out, {}, default_qr_options(), 1);
+  ASSERT_TRUE(r) << r.error();
+  auto check = run_tool({"qpdf", "--check", out.string()});
+  EXPECT_EQ(check.status, 0) << check.out << check.err;
+  auto img = render(out, 1, 72, dir / "listed.ppm");
+  ASSERT_TRUE(img);
+  struct Spot {
+    const char* what;
+    uint32_t x, y;
+    std::array<int, 3> rgb;
+  } spots[] = {{"the first stream's square", 150, 150, {0, 0, 255}},
+               {"the second stream's square", 450, 650, {0, 153, 0}},
+               {"the stroke over them", 390, 720, {220, 0, 0}},
+               {"nothing else", 300, 400, {255, 255, 255}}};
+  for (const Spot& p : spots) {
+    SCOPED_TRACE(p.what);
+    const auto got = pixel(*img, p.x, p.y);
+    for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(got[k], p.rgb[k], 40);
+  }
 }
 
 TEST(AnnotatedExport, TapeCoversMarksInCreationOrder) {

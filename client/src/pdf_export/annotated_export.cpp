@@ -23,7 +23,6 @@ extern "C" {
 
 #include "client/src/pdf/mupdf_steps.hpp"
 #include "client/src/pdf/engine.hpp"
-#include "client/src/sidecar/sidecar_pages.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "shared/src/score_patch/score_patch.hpp"
 #include "shared/src/score_patch_engine/score_patch_engine.hpp"
@@ -129,6 +128,7 @@ int add_to_page(fz_context* ctx, pdf_document* doc, int number, pdf_obj* head, c
                 const uint8_t* alphas, int alpha_count, int uses_font, pdf_obj* font, const fz_rect* new_box,
                 const float* link_rects, const char* const* link_urls, int link_count) {
   fz_buffer* volatile body = nullptr;
+  pdf_obj* volatile kept = nullptr;
   int failed = 0;
   fz_try(ctx) {
     pdf_obj* page = pdf_lookup_page_obj(ctx, doc, number);
@@ -153,7 +153,10 @@ int add_to_page(fz_context* ctx, pdf_document* doc, int number, pdf_obj* head, c
         pdf_obj* fonts = ensure_dict(ctx, res, PDF_NAME(Font));
         pdf_dict_puts(ctx, fonts, PageContent::kFontName, font);
       }
-      pdf_obj* old = pdf_dict_get(ctx, page, PDF_NAME(Contents));
+      // The page's own contents are held while the new list replaces them: a list written into
+      // the page itself, not as an object of its own, is freed by the replacement.
+      kept = pdf_keep_obj(ctx, pdf_dict_get(ctx, page, PDF_NAME(Contents)));
+      pdf_obj* old = kept;
       pdf_obj* list = pdf_new_array(ctx, doc, 4);
       pdf_dict_put_drop(ctx, page, PDF_NAME(Contents), list);
       pdf_array_push(ctx, list, head);
@@ -196,7 +199,10 @@ int add_to_page(fz_context* ctx, pdf_document* doc, int number, pdf_obj* head, c
       }
     }
   }
-  fz_always(ctx) { fz_drop_buffer(ctx, body); }
+  fz_always(ctx) {
+    fz_drop_buffer(ctx, body);
+    pdf_drop_obj(ctx, kept);
+  }
   fz_catch(ctx) { failed = 1; }
   return failed;
 }
@@ -258,16 +264,21 @@ struct ById : std::false_type {};
 template <class T>
 struct ById<sidecar::ById<T>> : std::true_type {};
 
-// How many marks a page has, to size its operators' text once.
-std::size_t marks_on(const sidecar::SidecarState& page) {
-  std::size_t n = 0;
+// How many marks each of the first `count` pages has, to size its operators' text once.
+std::vector<std::size_t> marks_per_page(const sidecar::SidecarState& all, int count) {
+  std::vector<std::size_t> n(static_cast<std::size_t>(count), 0);
   std::apply(
       [&](auto... member) {
-        auto count = [&](auto m) {
-          using Field = std::remove_cvref_t<decltype(page.*m)>;
-          if constexpr (ById<Field>::value) n += (page.*m).size();
+        auto tally = [&](auto m) {
+          using Field = std::remove_cvref_t<decltype(all.*m)>;
+          if constexpr (ById<Field>::value) {
+            if constexpr (requires(const typename Field::mapped_type& r) { r.page_index; }) {
+              for (const auto& [id, r] : all.*m)
+                if (r.page_index < n.size()) ++n[r.page_index];
+            }
+          }
         };
-        (count(member), ...);
+        (tally(member), ...);
       },
       sidecar::SidecarState::tessaline_members());
   return n;
@@ -368,7 +379,8 @@ base::Result<std::vector<uint8_t>> flatten_patches(std::span<const uint8_t> pdf_
 }
 
 base::Result<void> export_pdf_with_audio_qr(std::span<const uint8_t> pdf_bytes, const sidecar::SidecarState& sidecar,
-                                            const std::filesystem::path& out_path, const std::vector<shared::qr_export::QrPin>& pins,
+                                            const std::filesystem::path& out_path,
+                                            const std::vector<shared::qr_export::QrPin>& pins,
                                             const shared::qr_export::QrLayoutOptions& qr_options, float ink_scale) {
   auto engine = pdf::bind_pdfium();
   if (!engine) return base::err(engine.error());
@@ -404,7 +416,7 @@ base::Result<void> export_pdf_with_audio_qr(std::span<const uint8_t> pdf_bytes, 
   StandardFonts standard(c.ctx, c.doc);
   const auto faces = embedded_faces(c.ctx, c.doc);
   EmbeddedFaces& fallback = *faces;
-  const std::vector<sidecar::SidecarState> marks = sidecar::marks_by_page(sidecar, count);
+  const std::vector<std::size_t> on_page = marks_per_page(sidecar, count);
   // Every page's operators first, written and deflated, then each put on its page.
   struct Written {
     std::vector<uint8_t> alphas;
@@ -420,12 +432,12 @@ base::Result<void> export_pdf_with_audio_qr(std::span<const uint8_t> pdf_bytes, 
   const bool pages_ok = every_page(static_cast<std::size_t>(count), [&](std::size_t i) {
     const auto p = static_cast<int>(i);
     PageContent content;
-    content.reserve(marks_on(marks[i]) * 320 + 3);  // and the Q put in front of the marks
+    content.reserve(on_page[i] * 320 + 3);  // and the Q put in front of the marks
     content.set_fallback(&fallback);
     const PageFrame& frame = frames[i];
-    const InkPage ink = ink_page(marks[i], frame.width, frame.height, scale, static_cast<uint16_t>(p),
-                                 fallback.loaded(Face::Music), fallback.loaded(Face::Bravura),
-                                 fallback.loaded(Face::Text));
+    const InkPage ink =
+        ink_page(sidecar, frame.width, frame.height, scale, static_cast<uint16_t>(p), fallback.loaded(Face::Music),
+                 fallback.loaded(Face::Bravura), fallback.loaded(Face::Text));
     write_ink(content, ink);
     write_stamps(content, ink);
     guides(content, ink);
