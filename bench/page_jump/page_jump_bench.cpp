@@ -158,7 +158,7 @@ struct Side {
   std::function<void(int page)> before_jump;
   const char* jump_key = "";
   Shot page1, turned, far, far_turned;
-  std::vector<double> turn_ms, jump_ms, far_turn_ms, blank_ms;
+  std::vector<double> turn_ms, jump_ms, far_turn_ms, blank_ms, turn_blank_ms, far_turn_blank_ms;
 };
 
 // Reads the window until it stops changing for `quiet`, and returns what it shows.
@@ -232,6 +232,8 @@ bool one_round(ScreenReader& screen, Side& side, bool learn) {
     if (w.ms < 0) return false;
     if (times) times->push_back(w.ms);
     if (times == &side.jump_ms) side.blank_ms.push_back(w.blank_ms);
+    if (times == &side.turn_ms) side.turn_blank_ms.push_back(w.blank_ms);
+    if (times == &side.far_turn_ms) side.far_turn_blank_ms.push_back(w.blank_ms);
     // The program takes two page keys at least 450 ms apart (a pedal's bounce is not a turn).
     settle(screen, side, 600ms);
     return true;
@@ -380,7 +382,11 @@ int main(int argc, char** argv) {
   const fs::path home = dir / "home";
   fs::create_directories(home / "runtime");
   fs::permissions(home / "runtime", fs::perms::owner_all);
-  const std::vector<std::string> env = {"HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / "config").string(),
+  // A returning user's settings: a first start would put its first-run question over the page.
+  fs::create_directories(home / "settings");
+  std::ofstream(home / "settings" / "history.json") << "{\"username\": \"\", \"items\": []}";
+  const std::vector<std::string> env = {"HOME=" + home.string(), "ZORV_HISTORY_DIR=" + (home / "settings").string(),
+                                        "XDG_CONFIG_HOME=" + (home / "config").string(),
                                         "XDG_DATA_HOME=" + (home / "data").string(),
                                         "XDG_CACHE_HOME=" + (home / "cache").string(),
                                         "XDG_RUNTIME_DIR=" + (home / "runtime").string()};
@@ -433,6 +439,8 @@ int main(int argc, char** argv) {
     s->jump_ms.clear();
     s->far_turn_ms.clear();
     s->blank_ms.clear();
+    s->turn_blank_ms.clear();
+    s->far_turn_blank_ms.clear();
   }
   int failed = 0;
   for (int i = 0; ok && i < runs; ++i)
@@ -455,6 +463,15 @@ int main(int argc, char** argv) {
          mupdf.far_turn_ms);
   fmt::print("  {:<30} {:>26} {:>26}\n", "blank page shown on the jump", bench::show(bench::spread(ours.blank_ms), 1) + " ms",
              bench::show(bench::spread(mupdf.blank_ms), 1) + " ms");
+  fmt::print("  {:<30} {:>26}\n", "blank on Page Down 1 to 2", bench::show(bench::spread(ours.turn_blank_ms), 1) + " ms");
+  fmt::print("  {:<30} {:>26}\n", "blank on Page Down far", bench::show(bench::spread(ours.far_turn_blank_ms), 1) + " ms");
+  {
+    int n1 = 0, n2 = 0, n3 = 0;
+    for (double b : ours.turn_blank_ms) n1 += b > 0;
+    for (double b : ours.far_turn_blank_ms) n2 += b > 0;
+    for (double b : ours.blank_ms) n3 += b > 0;
+    fmt::print("  rounds with a blank reading: Page Down {} / far Page Down {} / jump {} of {}\n", n1, n2, n3, ours.turn_ms.size());
+  }
   if (failed) fmt::print("  ({} rounds left out: a page never showed within 10 s)\n", failed);
   return 0;
 }
