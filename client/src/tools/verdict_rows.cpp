@@ -168,19 +168,22 @@ void store_shown(ImGuiContext* gui, ShownThumbs thumbs, ShownFixes fixes) {
   theme::temp_value<ShownFixes>(gui, kFixesId) = std::move(fixes);
 }
 
-const ShownThumbs& shown_thumbs(ImGuiContext* gui) {
-  static const ShownThumbs none;
+namespace {
+
+// One kept list, or an empty one where none is kept.
+template <class List>
+const List& kept(ImGuiContext* gui, std::uint32_t id) {
+  static const List none;
   gui = context_or_current(gui);
-  const ShownThumbs* shown = gui ? theme::temp_peek<ShownThumbs>(gui, kThumbsId) : nullptr;
+  const List* shown = gui ? theme::temp_peek<List>(gui, id) : nullptr;
   return shown ? *shown : none;
 }
 
-const ShownFixes& shown_fixes(ImGuiContext* gui) {
-  static const ShownFixes none;
-  gui = context_or_current(gui);
-  const ShownFixes* shown = gui ? theme::temp_peek<ShownFixes>(gui, kFixesId) : nullptr;
-  return shown ? *shown : none;
-}
+}  // namespace
+
+const ShownThumbs& shown_thumbs(ImGuiContext* gui) { return kept<ShownThumbs>(gui, kThumbsId); }
+
+const ShownFixes& shown_fixes(ImGuiContext* gui) { return kept<ShownFixes>(gui, kFixesId); }
 
 const ShownFix* fix_at(ImGuiContext* gui, std::uint32_t page, Vec2 p) { return button_at(shown_fixes(gui), page, p); }
 

@@ -41,10 +41,6 @@ struct StampCandidate {
 
 inline float dist(Vec2 a, Vec2 b) { return std::hypot(a[0] - b[0], a[1] - b[1]); }
 
-}  // namespace hit_search
-
-namespace hit_search {
-
 class Search {
  public:
   Search(uint16_t page, const crdt::ReadTxn& txn, const MarkFilter& filter, const HitPoint& at)
