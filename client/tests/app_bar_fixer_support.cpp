@@ -22,7 +22,6 @@ namespace client::app::documents_test {
 namespace nt = score_reader::notation;
 
 bool search_open(const PdfViewerApp& app) { return app.modals->windows.search.search_open; }
-bool about_shown(const PdfViewerApp& app) { return app.modals->windows.show_about_window; }
 bool score_export_taken_up(const PdfViewerApp& app) {
   const auto& toasts = app.board->toasts;
   return app.modals->musicxml_dialog->has_value() ||

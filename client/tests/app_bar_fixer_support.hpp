@@ -27,10 +27,9 @@ class PdfViewerApp;
 
 namespace documents_test {
 
-// The modal windows as the last frame left them: the search, the About window, the score export
+// The modal windows as the last frame left them: the search, the score export
 // taken up (waiting for the reading or open), the comments panel and the crop.
 bool search_open(const PdfViewerApp& app);
-bool about_shown(const PdfViewerApp& app);
 bool score_export_taken_up(const PdfViewerApp& app);
 bool comments_panel_open(const PdfViewerApp& app);
 bool crop_open(const PdfViewerApp& app);

@@ -23,6 +23,7 @@
 #include "client/src/ui/menu/menus.hpp"
 #include "client/src/app/modals_calls.hpp"
 #include "client/src/ticks/ticks_state.hpp"
+#include "client/src/document_actions/pdf_key.hpp"
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/transposition/transposition.hpp"
 #include "client/src/app/library_window_calls.hpp"
@@ -1081,9 +1082,10 @@ TEST_F(AppDocumentsTest, TheScoreIsReadOnceThePageInViewIsDrawn) {
 }
 
 // What the first screen does not show waits until a frame has shown the page in view drawn: the
-// loader draws none of its neighbours, and the whole score's reading, the score map's probe and
-// the library's card of the score (each reads the whole file) do not start. From the frame after,
-// each of them comes.
+// loader draws none of its neighbours, and the whole score's reading and the library's card of the
+// score (each reads the whole file) do not start. From the frame after, each of them comes. The
+// score map's probe does not wait: it starts in the first frame with the score's bytes, reading
+// only its sampled pages, none of the file whole.
 TEST_F(AppDocumentsTest, WhatTheFirstScreenDoesNotShowWaitsForItAndThenComes) {
   sh::Harness& h = shared_harness();
   const std::uint64_t sent_before = pdf::page_images_sent();
@@ -1103,14 +1105,18 @@ TEST_F(AppDocumentsTest, WhatTheFirstScreenDoesNotShowWaitsForItAndThenComes) {
   const auto nothing_started = [&](const char* when) {
     EXPECT_FALSE(app->document->pdf_bytes.ready()) << "the file read whole, " << when;
     EXPECT_FALSE(reading.reading_channel || reading.pages) << "the reading, " << when;
-    EXPECT_FALSE(map.probe_key) << "the score map's probe, " << when;
     EXPECT_EQ(lib->in_flight(), 0u) << "the library's card, " << when;
     EXPECT_FALSE(in_library()) << when;
   };
   const auto deadline = std::chrono::steady_clock::now() + 60s;
+  const std::uint64_t key = document_actions::pdf_key_of(app->document->pdf_bytes);
   while (!app->first_screen_up && std::chrono::steady_clock::now() < deadline) {
     nothing_started("before the first screen");
     h.run_frame(*app);
+    // Every frame from the first, the one that puts the first screen up among them, has the probe
+    // of this score started (or answered).
+    EXPECT_EQ(map.probe_key, std::optional<std::uint64_t>(key)) << "the score map's probe, in a frame of the board";
+    EXPECT_TRUE(map.probe || map.eligibility) << "the probe's worker, started";
     std::this_thread::sleep_for(5ms);
   }
   ASSERT_TRUE(app->first_screen_up);

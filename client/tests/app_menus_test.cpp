@@ -32,7 +32,6 @@ TEST_F(AppDocumentsTest, EachMenuChoiceActsOnTheApplication) {
   const fs::path sidecar_file = docs / "score.zorv";
   const std::vector<Case> cases = {
       {"search", row_of(MenuAction::SearchPdf), [](const PdfViewerApp& a) { return search_open(a); }},
-      {"about", row_of(MenuAction::About), [](const PdfViewerApp& a) { return about_shown(a); }},
       {"tool", row_of(MenuAction::ChooseTool, tools::tool_name(tools::ToolType::Eraser)),
        [](const PdfViewerApp& a) { return instrument_testing::current_tool(a) == tools::ToolType::Eraser; }},
       {"save", row_of(MenuAction::Save),
@@ -42,8 +41,8 @@ TEST_F(AppDocumentsTest, EachMenuChoiceActsOnTheApplication) {
       {"undo", row_of(MenuAction::Undo), [](const PdfViewerApp& a) { return strokes_in(a) == 0; }},
       {"score export is taken up", row_of(MenuAction::ExportScore),
        [](const PdfViewerApp& a) { return !has_call(a, commands::Command::ExportScore) && score_export_taken_up(a); }},
-      {"a disabled row does nothing", row_of(MenuAction::About, {}, false),
-       [](const PdfViewerApp& a) { return !about_shown(a); }},
+      {"a disabled row does nothing", row_of(MenuAction::SearchPdf, {}, false),
+       [](const PdfViewerApp& a) { return !search_open(a); }},
       // Last: the board's scroll lives in the toolkit context the cases share, so a case after
       // this one would find page 0 scrolled away.
       {"next page", row_of(MenuAction::NextPage), [](const PdfViewerApp& a) { return current_page(a) == 1; }},

@@ -175,8 +175,6 @@ TEST_F(AppDocumentsTest, TheDialogsOwnCommandsSwitchTheirWindows) {
     bool expected;
   };
   const Row rows[] = {
-      {"About", commands::Command::About, false, [](const ModalsState& m) { return m.windows.show_about_window; },
-       true},
       {"the comments panel", commands::Command::ToggleComments, false,
        [](const ModalsState& m) { return m.comments_panel_open; }, true},
       {"the search bar", commands::Command::ToggleSearch, false,

@@ -79,8 +79,6 @@ TEST_F(AppTicksDeps, EachViewTheTicksReadComesFromTheApplication) {
        [](PdfViewerApp& x, const tk::Deps& d) { return d.pdf == x.document.get() && tk::has_pages(*d.pdf, *d.board); }},
       {"session: the document commands' own", [](PdfViewerApp&) {},
        [](PdfViewerApp& x, const tk::Deps& d) { return d.session == &x.documents->session; }},
-      {"first screen up", [](PdfViewerApp&) {},
-       [](PdfViewerApp& x, const tk::Deps& d) { return d.first_screen_up == &x.first_screen_up; }},
       {"annotations: the document shown", [](PdfViewerApp&) {},
        [](PdfViewerApp& x, const tk::Deps& d) {
          return d->annotations() != nullptr && d->annotations() == x.annotations->doc.get();

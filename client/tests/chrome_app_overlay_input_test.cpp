@@ -181,6 +181,45 @@ TEST(ChromeInApp, AMenuRowActsInTheFrameOfTheClick) {
   EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::Pen);
 }
 
+// Help > About Tessaline sets the About window's flag that the Help menu is given, in the frame of
+// the release; the menu closes and the About window is drawn from the next frame.
+TEST(ChromeInApp, HelpAboutSetsTheAboutFlagTheMenuIsGiven) {
+  OpenScore o("chrome_help_about_");
+  ASSERT_TRUE(o.wait_for_pages());
+  const bool& about = o.app->modals->windows.show_about_window;
+  ASSERT_FALSE(about);
+  ASSERT_TRUE(o.h.click_item("Help"));
+  o.frames(4);
+  ASSERT_TRUE(menu_open(o.h));
+  // The menu's rows follow its title among the frame's widgets, each a wide one: the story's
+  // row, then About's.
+  const auto& items = o.h.last_items();
+  const auto wide = [](const auto& i) { return i.rect.max_x - i.rect.min_x > 100 && i.rect.max_y - i.rect.min_y > 20; };
+  const auto title = std::find_if(items.begin(), items.end(), [](const auto& i) { return i.label == "Help"; });
+  ASSERT_NE(title, items.end());
+  const auto story = std::find_if(title, items.end(), wide);
+  ASSERT_NE(story, items.end());
+  const auto row = std::find_if(std::next(story), items.end(), wide);
+  ASSERT_NE(row, items.end());
+  o.h.move_pointer({(row->rect.min_x + row->rect.max_x) / 2, (row->rect.min_y + row->rect.max_y) / 2});
+  o.frames(2);
+  o.h.press();
+  o.h.run_frame(*o.app);
+  ASSERT_FALSE(about);
+  o.h.release();
+  o.h.run_frame(*o.app);
+  EXPECT_TRUE(about) << "set in the frame of the release";
+  o.frames(2);
+  EXPECT_FALSE(menu_open(o.h));
+  EXPECT_EQ(o.app->frame_slots.modal_windows_open(), std::vector<std::string>{"About"});
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(o.h.imgui());
+  const ImGuiWindow* window = ImGui::FindWindowByName("about_modal");
+  ImGui::SetCurrentContext(previous);
+  ASSERT_NE(window, nullptr) << "the About window was drawn";
+  EXPECT_TRUE(window->WasActive) << "and is drawn in the last frame";
+}
+
 // The menu bar's popups open below the bar, never over their own titles (where there is room
 // below: a menu taller than the space under the bar is kept on the screen by the toolkit).
 TEST(ChromeInApp, AMenuBarsPopupOpensBelowItsTitle) {

@@ -13,6 +13,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/bars_calls.hpp"
+#include "client/src/modals/modals_state.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/sync/annotation_document.hpp"
@@ -187,6 +188,8 @@ TEST(ToolboxInApp, EachViewTheStripReadsComesFromTheApplication) {
                 frame::commands::tip_keys(a.frame_slots.key_rows(), frame::commands::Command::OpenPreferences);
        }},
       {"the playback menu", {}, [&] { return d.playback_menu_open == &a.score_play->menu_open; }},
+      {"the About window's flag, for the Help menu", {},
+       [&] { return d.about_open == &a.modals->windows.show_about_window; }},
       {"nothing plays", {}, [&] { return !d->playing() && !d->paused(); }},
       {"no guest lesson", {}, [&] { return !d->guest_lesson_room() && !d->close_prompt_offered(); }},
       {"no one presents", {}, [&] { return !d->zoom_badge().presenter_active; }},

@@ -18,6 +18,7 @@
 #include "client/src/app/library_window_calls.hpp"
 #include "client/src/app/menus_calls.hpp"
 #include "client/src/app/modals_calls.hpp"
+#include "client/src/modals/modals_state.hpp"
 #include "client/src/app/overlays_calls.hpp"
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/app/rooms_calls.hpp"
@@ -361,6 +362,7 @@ ui::toolbar::StripDeps toolbox_deps(PdfViewerApp& app) {
   d.zoom = app.document ? &app.document->zoom_factor : nullptr;
   d.turning_enabled = app.chrome ? &app.chrome->turning_enabled : nullptr;
   d.playback_menu_open = app.score_play ? &app.score_play->menu_open : nullptr;
+  d.about_open = app.modals ? &app.modals->windows.show_about_window : nullptr;
   d.host = std::make_shared<AppStrip>(app);
   return d;
 }

@@ -153,8 +153,8 @@ struct Deps;
 // installed (modals/modals_step.hpp).
 Deps deps(PdfViewerApp& app);
 
-// Whether the comments panel is shown (false before the dialogs' state exists; switching it and
-// opening the About window are the dialogs' own commands, modals::install).
+// Whether the comments panel is shown (false before the dialogs' state exists; switching it is
+// the dialogs' own command, modals::install).
 bool comments_panel_shown(const PdfViewerApp& app);
 // Undo or redo in the bar fixer's session: the bar walked to is played again while the fixer
 // plays (bar_fixer/modals_bar_fixer.cpp).

@@ -131,7 +131,6 @@ tk::Deps deps(PdfViewerApp& app) {
           .chrome = app.chrome.get(),
           .pdf = app.document.get(),
           .session = &app.documents->session,
-          .first_screen_up = &app.first_screen_up,
           .host = std::make_shared<const AppTicks>(app),
           .transposition = transposition_deps(app)};
 }

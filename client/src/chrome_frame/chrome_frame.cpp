@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <utility>
 #include <variant>
 
@@ -15,7 +13,6 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/canvas/board.hpp"
 #include "client/src/board/board_tools_state.hpp"
-#include "client/src/ui/chrome/launch.hpp"
 #include "client/src/chrome_frame/chrome_frame.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/history/history.hpp"
@@ -158,12 +155,6 @@ void hand_in_commands(ChromeState& s, const Deps& d, frame::Registry& slots) {
     });
   slots.handle(Command::ToggleFullScreen,
                [](const commands::Queued&, platform::shell::Frame& f) { f.set_fullscreen(!f.fullscreen()); });
-  slots.handle(Command::OpenStory, [](const commands::Queued&, platform::shell::Frame&) {
-    // The browser is started without a shell, and only for a web address; a browser that does
-    // not start is only noted.
-    if (!ui::chrome::open_story_page(ui::chrome::system_launcher(), std::getenv(ui::chrome::kStoryUrlVariable)))
-      std::fputs("[help] the browser could not be started for the story page\n", stderr);
-  });
 }
 
 }  // namespace

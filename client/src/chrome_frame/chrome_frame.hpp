@@ -210,7 +210,7 @@ void step(ChromeState& s, const Deps& d, platform::shell::Frame& f);
 void middle_click_on_page(ChromeState& s, const Deps& d);
 // Fills the "chrome" slot with the chrome's step and the "metronome bar" slot with the bar, and
 // carries out the commands of the tool in hand and the window (ChooseTool, Escape, Undo and Redo,
-// ToggleFullScreen, OpenStory) with their keys.
+// ToggleFullScreen) with their keys.
 void install(ChromeState& s, const Deps& d, frame::Registry& slots);
 
 // The room's list of participants arrived (the whole list, in the frame of time `now`), in the

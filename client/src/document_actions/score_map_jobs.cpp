@@ -20,10 +20,12 @@ namespace client::document_actions {
 
 namespace {
 
-// The probe's niceness, on top of the program's own: it parses the whole cross-reference table of
-// the score just opened (tens of milliseconds on a long one) while the window draws its first
-// page, which on one processor it would otherwise share half and half.
-constexpr int kProbeNice = 10;
+// The probe's niceness, on top of the program's own: it starts with the score's first frame and
+// parses the whole cross-reference table of the score just opened (tens of milliseconds on a long
+// one) while the window draws its first page, which on one processor it would otherwise share half
+// and half. The lowest priority there is short of running only on an idle processor (which a busy
+// machine could starve for good, and with it a split waiting for the answer).
+constexpr int kProbeNice = 19;
 
 // Linux keeps 15 bytes of a thread's name and refuses a longer one outright, so a long name is
 // cut to what it keeps.

@@ -84,8 +84,6 @@ enum class Command : std::uint8_t {
   NewBlankScore,
   ShowLibrary,
   SendRecap,
-  OpenStory,
-  About,
   // The View menu's own settings.
   ShowSinglePage,
   ShowTwoPages,

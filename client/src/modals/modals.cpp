@@ -270,8 +270,6 @@ void install(ModalsState& m, const Deps& deps, frame::Registry& slots) {
                [&m](const c::Queued&, platform::shell::Frame&) { m.windows.search.search_open = true; });
   slots.handle(c::Command::ToggleComments,
                [&m](const c::Queued&, platform::shell::Frame&) { m.comments_panel_open = !m.comments_panel_open; });
-  slots.handle(c::Command::About,
-               [&m](const c::Queued&, platform::shell::Frame&) { m.windows.show_about_window = true; });
   slots.handle(c::Command::OpenCrop, [deps](const c::Queued&, platform::shell::Frame&) { deps->open_crop(); });
   slots.handle(c::Command::ExportPdf, [deps](const c::Queued&, platform::shell::Frame&) { deps->export_pdf(); });
   slots.handle(c::Command::ExportScore, [deps](const c::Queued&, platform::shell::Frame&) { deps->export_score(); });

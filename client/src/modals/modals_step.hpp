@@ -164,7 +164,7 @@ struct Deps {
 // holds the board another frame a quarter of a second on (their answers open and close them);
 // the "search window" slot, and the "dialogs opened since" slot, which asks for the next frame at
 // once when a dialog opened after the dialogs drew; and
-// carries out ToggleSearch, ToggleComments, About, OpenCrop, ExportPdf, ExportScore and SendRecap.
+// carries out ToggleSearch, ToggleComments, OpenCrop, ExportPdf, ExportScore and SendRecap.
 void install(ModalsState& m, const Deps& deps, frame::Registry& slots);
 
 }  // namespace client::modals

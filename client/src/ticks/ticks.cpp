@@ -148,10 +148,10 @@ void step(TicksState& t, const Deps& d, platform::shell::Frame& f) {
   }
 
   // The score map: the one the document holds (a room's host may have written another), then the
-  // open PDF's probe, the analysis, a split asked for before the probe answered. The probe reads
-  // the whole file: it waits for the first screen, which does not show it.
+  // open PDF's probe, the analysis, a split asked for before the probe answered. The probe starts
+  // in the first frame with the score's bytes, on a worker of low priority.
   if (const platform::crdt::Doc* doc = d->annotations()) da::refresh_score_map(t.score_map, *doc);
-  if (t.score_map_engine && *d.first_screen_up) {
+  if (t.score_map_engine) {
     std::optional<std::chrono::milliseconds> again;
     d->with_session_no_records([&](da::DocumentSession& s, da::DocumentWorld& world) {
       again = da::score_map_frame(t.score_map, t.score_map_engine, s, world);

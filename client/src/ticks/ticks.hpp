@@ -103,8 +103,6 @@ struct Deps {
   const canvas::DocumentState* pdf = nullptr;
   // The document commands' session: whether this user may only read the document.
   const document_actions::DocumentSession* session = nullptr;
-  // Set once the first screen is up: the score map's probe reads the whole file, so it waits.
-  const bool* first_screen_up = nullptr;
   std::shared_ptr<const Host> host;
   // What the transposition is handed (its shortcut switches it).
   ::client::transposition::Deps transposition;

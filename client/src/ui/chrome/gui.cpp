@@ -5,10 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include <fmt/format.h>
 
+#include "client/src/ui/chrome/launch.hpp"
 #include "client/src/ui/chrome/paint.hpp"
 #include "client/src/ui/chrome/toast.hpp"
 #include "client/src/theme/draw.hpp"
@@ -504,6 +507,22 @@ void add_menu_rows(MenuArea& area, const std::vector<MenuRow>& rows) {
 
 void file_menu_library_items(MenuArea& area) { add_menu_rows(area, file_menu_library_rows()); }
 
+void help_menu_items(bool& about_open) {
+  const std::vector<MenuRow> rows = help_menu();
+  const auto i = show_menu_rows(rows);
+  if (!i) return;
+  theme::request_repaint();
+  switch (rows[*i].action) {
+    case MenuAction::OpenStory:
+      // The browser is started without a shell, and only for a web address.
+      if (!open_story_page(system_launcher(), std::getenv(kStoryUrlVariable)))
+        std::fputs("[help] the browser could not be started for the story page\n", stderr);
+      break;
+    case MenuAction::About: about_open = true; break;
+    default: break;
+  }
+}
+
 void add_view_rows(MenuArea& area, const std::vector<ViewRow>& rows) {
   if (rows.empty()) return;
   std::vector<MenuRow> plain;
@@ -624,7 +643,11 @@ void render_menu_items(std::size_t index, bool& menu_open, const MenuBarInput& i
     case 3: add_menu_rows(area, tools_menu(in.menu)); break;
     case 4: add_menu_rows(area, navigation_menu(in.menu)); break;
     case 5: add_menu_rows(area, collaboration_menu(in.menu)); break;
-    case 6: add_menu_rows(area, help_menu()); break;
+    case 6: {
+      bool unused = false;
+      help_menu_items(in.about_open ? *in.about_open : unused);
+      break;
+    }
     default: break;
   }
   theme::pop_menu_style();

@@ -186,6 +186,9 @@ struct MenuBarInput {
   FingeringFilter fingering;
   bool has_vector_fingerings = false;
   ScoreMapMenuInput score_map;
+  // The application's About window flag, which the Help menu is given: its "About Tessaline"
+  // sets it (none: a bar drawn with no program behind it, whose About opens nothing).
+  bool* about_open = nullptr;
 };
 // The bar's menus by number, in the bar's order.
 inline constexpr std::array<std::string_view, 7> kMenuTitles = {"File",       "Edit",          "View", "Tools",
@@ -229,6 +232,10 @@ struct ViewMenuItems {
   using Piece = MenuPiece;
   Piece page_view, score_map, highlight_bar, transposition, score_filters;
 };
+// The Help menu's body, given only the About window's flag: "Why Tessaline Exists..." opens the
+// story page in the system's browser (a browser that does not start is only noted), "About
+// Tessaline" sets the flag, each in the frame of the click.
+void help_menu_items(bool& about_open);
 // Body `index`; `library_items` draws the File menu's library entries at their place, and
 // `view_items` the View menu's pieces the application adds, each at its place among the menu's
 // own rows.

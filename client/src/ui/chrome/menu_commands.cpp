@@ -35,8 +35,9 @@ std::optional<Queued> command_of(MenuAction action, model::ToolType tool) {
     case M::RequestPresent: return Queued{C::RequestPresent};
     case M::StartPresenting: return Queued{C::CrownPresenter};
     case M::StopPresenting: return Queued{C::StandDown};
-    case M::OpenStory: return Queued{C::OpenStory};
-    case M::About: return Queued{C::About};
+    // The Help menu's rows are carried out by its own body, which holds the About window's flag.
+    case M::OpenStory:
+    case M::About: return std::nullopt;
   }
   return std::nullopt;
 }

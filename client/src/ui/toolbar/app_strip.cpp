@@ -107,6 +107,7 @@ ToolboxFrame toolbox_content(ToolboxState& state, const StripDeps& d, platform::
                                                                                            : chrome::AppMode::LocalDocument;
   in.menus.menu.document_open = d->document_path().has_value();
   in.menus.menu.host = state.strip.room_role == 1;
+  in.menus.about_open = d.about_open;
   d->fill_view_menus(in.menus, f.fullscreen());
   const ToolboxCalls calls = strip_calls(d, f.now());
   in.calls = &calls;

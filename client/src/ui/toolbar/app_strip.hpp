@@ -103,6 +103,8 @@ struct StripDeps {
   const bool* turning_enabled = nullptr;
   // The score playback's menu open.
   bool* playback_menu_open = nullptr;
+  // The About window's flag, handed to the Help menu (the dialogs hold it).
+  bool* about_open = nullptr;
   // The rest, asked of the program each frame.
   std::shared_ptr<const StripHost> host;
   const StripHost* operator->() const { return host.get(); }
