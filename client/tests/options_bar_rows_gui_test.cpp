@@ -532,7 +532,12 @@ TEST(OptionsBarAuditionGui, TypedTempoIsHandedBackOnlyWhenItChangesTheTempo) {
     const TracedItem* field = traced("audition_tempo_typed");
     ASSERT_NE(field, nullptr);
     EXPECT_FLOAT_EQ(field->rect.height(), 11 + 2 * 2);
-    EXPECT_FLOAT_EQ(field->rect.width(), 42);
+    // 42 points of text with its margins of 4 either side, filling its place in the pill: "+"
+    // follows it at once.
+    EXPECT_FLOAT_EQ(field->rect.width(), 42 + 2 * 4);
+    const TracedItem* plus = traced("+");
+    ASSERT_NE(plus, nullptr);
+    EXPECT_FLOAT_EQ(plus->rect.min.x, field->rect.max.x);
     f.h.tap(ImGuiKey_Enter, f.wrapped());
     f.frame();
     EXPECT_EQ(handed, c.handed);

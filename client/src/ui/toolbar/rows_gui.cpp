@@ -572,6 +572,9 @@ StepperColours audition_green(AppTheme th) {
 }
 
 constexpr const char* kTempoFieldId = "audition_tempo";
+// The typed tempo: 42 points of text with margins of 4 either side (and 2 above and below).
+constexpr float kTypedTextWidth = 42, kTypedMargin = 4;
+constexpr float kTypedFieldWidth = kTypedTextWidth + 2 * kTypedMargin;
 constexpr float kUnitSpacing = 0.6f;
 float unit_width() {
   float w = 0;
@@ -621,7 +624,7 @@ std::optional<uint16_t> tempo_field(uint16_t bpm, std::any& typing, float width,
     {
       const FieldText font(theme::Family::Monospace, 11);
       if (!ImGui::IsAnyItemActive()) ImGui::SetKeyboardFocusHere();
-      text_field("##typed", "", typed, 42);
+      text_field("##typed", "", typed, kTypedFieldWidth);
     }
     note_traced("audition_tempo_typed", {vv(ImGui::GetItemRectMin()), vv(ImGui::GetItemRectMax())}, true,
                 theme::kTransparent);
@@ -696,7 +699,7 @@ std::optional<uint16_t> tempo_stepper(Row& row, uint16_t bpm) {
   const std::string number = std::to_string(bpm);
   const Vec2 ns = theme::measure_text(number, 12, theme::Family::Monospace);
   const float unit = unit_width();
-  const float field_w = editing ? 42 + 8 : ns.x + unit + 10;
+  const float field_w = editing ? kTypedFieldWidth : ns.x + unit + 10;
   const float minus_w = std::max(18.0f, theme::measure_text("\u2212", 12).x + 4);
   const float plus_w = std::max(18.0f, theme::measure_text("+", 12).x + 4);
   const float width = 3 + minus_w + field_w + plus_w + 3, height = 20;
