@@ -406,6 +406,42 @@ TEST_F(AppInstrumentDialsTest, TheNotationPaletteOpensWhereClickedAndStampsTheCh
   }
 }
 
+// The palette a double click opens on a stamp stays open once the buttons are up: the release of
+// the second press is part of the click that opened it, wherever the palette stands (here left of
+// a stamp near the page's right edge, so that the stamp, and the release on it, lie outside it).
+TEST_F(AppInstrumentDialsTest, ThePaletteADoubleClickOpensOnAStampStaysOpenAfterTheRelease) {
+  namespace ns = shared::notation_stamp;
+  pick(ToolType::NotationStamp);
+  const sh::Vec2 at = on_page(*app, 0, 0.9f, 0.5f);
+  h.move_pointer(at);
+  h.run_frame(*app);
+  h.click(at);
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(palette_open(*app));
+  ASSERT_TRUE(click_palette_cell(h, *app, ns::name(ns::NotationSymbol::Accent)));
+  const auto stamps = stored_notation_stamps(*app);
+  ASSERT_EQ(stamps.size(), 1u);
+  const ns::NotationStampData stamp = stamps.begin()->second;
+  for (const ToolType tool : {ToolType::Mover, ToolType::NotationStamp}) {
+    SCOPED_TRACE(tools::tool_name(tool));
+    pick(tool);
+    double_click(h, *app, at);
+    ASSERT_TRUE(palette_open(*app)) << "the release of the double click closed the palette it opened";
+    EXPECT_EQ(palette_stamp(*app), stamp.id);
+    const theme::Rect view = palette_view(*app);
+    EXPECT_FALSE(view.contains({at.x, at.y})) << "the release lies outside the palette";
+    // More frames with the buttons up change nothing; a pick then changes the stamp's symbol.
+    for (int i = 0; i < 10; ++i) h.run_frame(*app);
+    ASSERT_TRUE(palette_open(*app));
+    ASSERT_TRUE(click_palette_cell(h, *app, ns::name(ns::NotationSymbol::Fermata)));
+    EXPECT_FALSE(palette_open(*app));
+    const auto changed = stored_notation_stamps(*app);
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(changed.begin()->second.symbol, ns::NotationSymbol::Fermata);
+    EXPECT_EQ(changed.begin()->second.id, stamp.id);
+  }
+}
+
 // What closes the palette outside it is a click of any button: a press held and dragged away
 // there is no click, a middle click is one.
 TEST_F(AppInstrumentDialsTest, TheNotationPaletteClosesOnAClickOfAnyButtonOutsideItNotOnAPress) {

@@ -195,13 +195,17 @@ TEST(CanvasOverlaysDials, PianoGuideDial) {
 TEST(CanvasOverlaysDials, PaletteArming) {
   using O = PaletteAnswer::Outcome;
   const Rect palette{{100, 100}, {300, 200}};
-  EXPECT_EQ(palette_step(false, false, false, false, Vec2{50, 50}, palette).outcome, O::Arm);  // the opening click
-  EXPECT_EQ(palette_step(false, false, true, false, std::nullopt, palette).outcome, O::Close);
-  EXPECT_EQ(palette_step(true, true, false, false, std::nullopt, palette).outcome, O::Pick);
-  EXPECT_EQ(palette_step(true, false, false, false, Vec2{300.5f, 150}, palette).outcome, O::Close);
-  EXPECT_EQ(palette_step(true, false, false, false, Vec2{300, 150}, palette).outcome, O::Stay);
-  EXPECT_EQ(palette_step(true, false, false, true, std::nullopt, palette).outcome, O::Close);
-  EXPECT_EQ(palette_step(true, false, false, false, std::nullopt, palette).outcome, O::Stay);
+  EXPECT_EQ(palette_step(false, false, false, false, false, Vec2{50, 50}, palette).outcome, O::Arm);  // the opening click
+  EXPECT_EQ(palette_step(false, false, false, true, false, std::nullopt, palette).outcome, O::Close);
+  // Opened on a press still held (a double click's second): unarmed until the buttons are up, so
+  // the release passes; Escape still closes it.
+  EXPECT_EQ(palette_step(false, true, false, false, false, std::nullopt, palette).outcome, O::Stay);
+  EXPECT_EQ(palette_step(false, true, false, true, false, std::nullopt, palette).outcome, O::Close);
+  EXPECT_EQ(palette_step(true, false, true, false, false, std::nullopt, palette).outcome, O::Pick);
+  EXPECT_EQ(palette_step(true, false, false, false, false, Vec2{300.5f, 150}, palette).outcome, O::Close);
+  EXPECT_EQ(palette_step(true, false, false, false, false, Vec2{300, 150}, palette).outcome, O::Stay);
+  EXPECT_EQ(palette_step(true, false, false, false, true, std::nullopt, palette).outcome, O::Close);
+  EXPECT_EQ(palette_step(true, false, false, false, false, std::nullopt, palette).outcome, O::Stay);
 }
 
 }  // namespace

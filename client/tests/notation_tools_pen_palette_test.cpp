@@ -2,6 +2,7 @@
 // Python's json; the notation palette: the chosen symbol stamped as a value, the centre clamp,
 // and fitting a symbol to its cell against FreeType's ink boxes.
 #include <algorithm>
+#include <array>
 #include <optional>
 
 #include <ft2build.h>
@@ -525,6 +526,35 @@ TEST(NotationPalette, TheWindowTakesTheColoursOfTheChosenTheme) {
       {"selected cell border", fixed.selected, th::rgb(0xD2, 0xA0, 0x5C)},
   };
   for (const auto& c : own) EXPECT_EQ(c.got, c.want) << c.what;
+}
+
+// One table of measures feeds both the layout and the drawing: the window draws every cell where
+// the layout put it (the layout's rectangles are relative to its content origin, the inner margin
+// in from the window's left and the title strip's height below its top).
+TEST(NotationPalette, OneTableFeedsTheLayoutAndTheDrawing) {
+  namespace th = client::theme;
+  const shared::notation_palette::PaletteMetrics m = npal::palette_metrics();
+  EXPECT_EQ(m.max_columns, 10u);
+  const std::array<float, 10> numbers = {m.cell,          m.gap,           m.panel_margin,  m.header_height,
+                                         m.title_height,  m.section_gap,   m.screen_margin, m.anchor_offset,
+                                         m.max_height_share, m.band_inset};
+  EXPECT_EQ(numbers, (std::array<float, 10>{40, 4, 12, 22, 34, 8, 8, 12, 0.8f, 6}));
+  th::testing::Harness h(th::AppTheme::SonataGold);
+  const std::vector<ns::NotationSymbol> recent = {ns::NotationSymbol::Fermata};
+  const auto layout = shared::notation_palette::layout({0, 0}, {1280, 800}, m, recent, {300, 200});
+  ASSERT_EQ(layout.content_origin[0], layout.origin[0] + 12);
+  ASSERT_EQ(layout.content_origin[1], layout.origin[1] + 34);
+  npal::PaletteResponse shown;
+  h.move({-100, -100});
+  h.frame([&] { shown = npal::show(ImGui::GetCurrentContext(), layout, std::nullopt); });
+  ASSERT_EQ(shown.cells.size(), layout.cells.size());
+  for (std::size_t i = 0; i < shown.cells.size(); ++i) {
+    EXPECT_EQ(shown.cells[i].symbol, layout.cells[i].symbol) << i;
+    EXPECT_FLOAT_EQ(shown.cells[i].rect[0], layout.content_origin[0] + layout.cells[i].rect[0]) << i;
+    EXPECT_FLOAT_EQ(shown.cells[i].rect[1], layout.content_origin[1] + layout.cells[i].rect[1]) << i;
+    EXPECT_FLOAT_EQ(shown.cells[i].rect[2], layout.cells[i].rect[2]) << i;
+  }
+  EXPECT_FLOAT_EQ(shown.content.min.y, layout.content_origin[1]);
 }
 
 // The palette's window as the user meets it: the symbol the palette is open on is framed in

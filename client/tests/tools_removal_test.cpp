@@ -131,6 +131,36 @@ TEST(RemoveMarkup, HandleRemovesTheWholeMark) {
   EXPECT_TRUE(state.barres.empty());
 }
 
+// Every variant of the 26 kinds removes its record, named by any handle, from its kind's map and
+// from the state's table of that kind, and leaves another record of the map and of every other
+// kind where it was.
+TEST(RemoveMarkup, EveryVariantRemovesItsKindsRecordFromTheMapAndTheState) {
+  for (std::size_t v = 0; v < static_cast<std::size_t>(kSelKindCount); ++v) {
+    const SelKind variant = static_cast<SelKind>(v);
+    SCOPED_TRACE(sel_kind_name(variant));
+    crdt::Doc doc;
+    sidecar::SidecarState state;
+    for_each_kind([&](const auto& kind) {
+      using R = typename std::decay_t<decltype(kind)>::Record;
+      for (const char* id : {"m", "other"}) {
+        R r{};
+        r.id = id;
+        put(doc, kind.map, r);
+        kind.table(state).insert_or_assign(std::string(id), r);
+      }
+    });
+    const bool comment = whole_of(variant) == SelKind::Comment;
+    EXPECT_EQ(remove(doc, state, selection_of(variant, "m")), comment);
+    for_each_kind([&](const auto& kind) {
+      const bool own = kind.map == map_of(variant);
+      EXPECT_EQ(has(doc, kind.map, "m"), !own) << kind.map;
+      EXPECT_EQ(kind.table(state).count("m"), own ? 0u : 1u) << kind.map;
+      EXPECT_TRUE(has(doc, kind.map, "other")) << kind.map;
+      EXPECT_EQ(kind.table(state).count("other"), 1u) << kind.map;
+    });
+  }
+}
+
 TEST(RemoveMarkup, CompanionsGoWithTheirMark) {
   crdt::Doc doc;
   sidecar::SidecarState state;

@@ -198,7 +198,7 @@ bool stamp_double_clicked(const Deps& d, const tools::PageToolInput& in, const t
 }
 
 // The palette beside its anchor on its page (its step of the page's overlay pass): armed after its
-// first frame, it then stamps the symbol picked (at the anchor, or on the stamp it was opened on)
+// first frame with the pointer's buttons up, it then stamps the symbol picked (at the anchor, or on the stamp it was opened on)
 // or closes on Escape, its close cross or a click outside it; the magic pen gets the pen back
 // either way.
 void notation_palette_page(const Deps& d, const canvas::paint::PagePlacement& p) {
@@ -232,7 +232,8 @@ void notation_palette_page(const Deps& d, const canvas::paint::PagePlacement& p)
   // Escape closes the palette whoever holds the keyboard.
   const bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
   const auto answer =
-      dl::palette_step(it.palette.armed, shown.chosen.has_value(), escape, shown.closed, click, shown.window);
+      dl::palette_step(it.palette.armed, ImGui::IsAnyMouseDown(), shown.chosen.has_value(), escape, shown.closed,
+                       click, shown.window);
   using O = dl::PaletteAnswer::Outcome;
   if (answer.outcome == O::Stay) return;
   if (answer.outcome == O::Arm) {

@@ -20,9 +20,7 @@ namespace {
 using theme::Color32;
 using theme::Rect;
 
-constexpr float kMargin = 12;   // the panel's inner margin
-constexpr float kHeader = 34;   // the title strip
-constexpr float kClose = 24;    // the close square
+constexpr float kClose = 24;  // the close square
 
 using theme::iv;
 
@@ -135,6 +133,10 @@ PaletteResponse show(ImGuiContext* gui, const np::PaletteLayout& layout,
   ImGuiContext* const outer = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(gui);
   const PaletteColors colors = palette_colors(theme::chosen_theme());
+  // The inner margin and the title strip's height come from the table the layout was made with,
+  // so the cells are drawn where the layout put them.
+  const np::PaletteMetrics metrics = palette_metrics();
+  const float margin = metrics.panel_margin, strip = metrics.title_height;
   PaletteResponse out;
   const theme::Vec2 origin{layout.origin[0], layout.origin[1]};
   const theme::Vec2 size{layout.size[0], layout.size[1]};
@@ -150,9 +152,9 @@ PaletteResponse show(ImGuiContext* gui, const np::PaletteLayout& layout,
     ImDrawList* dl = ImGui::GetWindowDrawList();
     theme::paint(dl, theme::RectShape{out.window, 8, colors.fill, {colors.border_width, colors.border}});
     // The title strip: the name on the left, the close cross on the right.
-    theme::draw_text_anchored(dl, {origin.x + kMargin, origin.y + kHeader / 2}, {0, 0.5f}, "Notation", 16,
+    theme::draw_text_anchored(dl, {origin.x + margin, origin.y + strip / 2}, {0, 0.5f}, "Notation", 16,
                               colors.title);
-    const theme::Vec2 close_centre{out.window.max.x - 22, origin.y + kHeader / 2};
+    const theme::Vec2 close_centre{out.window.max.x - 22, origin.y + strip / 2};
     const Rect close = Rect::from_size(close_centre - theme::Vec2{kClose / 2, kClose / 2}, {kClose, kClose});
     ImGui::SetCursorScreenPos(iv(close.min));
     if (named_button(*gui, "close", {kClose, kClose})) out.closed = true;
@@ -173,7 +175,7 @@ PaletteResponse show(ImGuiContext* gui, const np::PaletteLayout& layout,
     if (ImGui::BeginChild("scroll", iv(body_size), false, ImGuiWindowFlags_NoBackground)) {
       ImDrawList* body = ImGui::GetWindowDrawList();
       const ImVec2 top = ImGui::GetCursorScreenPos();  // follows the scroll
-      const theme::Vec2 base{top.x + kMargin, top.y};
+      const theme::Vec2 base{top.x + margin, top.y};
       auto on_screen = [&base](const np::PRect& r) { return Rect::from_size(base + theme::Vec2{r[0], r[1]}, {r[2], r[3]}); };
       for (const auto& band : layout.bands)
         theme::paint(body, theme::RectShape{on_screen(band.rect), 6, colors.box, {1.0f, colors.box_border}});
@@ -202,7 +204,7 @@ PaletteResponse show(ImGuiContext* gui, const np::PaletteLayout& layout,
       }
       // The scrolled extent: the content widened by the margins on both sides.
       ImGui::SetCursorScreenPos(top);
-      ImGui::Dummy({layout.content_size[0] + 2 * kMargin, std::max(layout.content_size[1], 1.0f)});
+      ImGui::Dummy({layout.content_size[0] + 2 * margin, std::max(layout.content_size[1], 1.0f)});
     }
     ImGui::EndChild();
     ImGui::PopStyleColor();

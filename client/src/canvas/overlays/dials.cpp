@@ -120,10 +120,10 @@ PianoGuideDial::Outcome PianoGuideDial::step(const PianoGuideDialFrame& f) {
   return Outcome::Stay;
 }
 
-PaletteAnswer palette_step(bool armed, bool picked, bool escape, bool close_pressed, std::optional<Vec2> click,
-                           const Rect& palette) {
+PaletteAnswer palette_step(bool armed, bool held, bool picked, bool escape, bool close_pressed,
+                           std::optional<Vec2> click, const Rect& palette) {
   using O = PaletteAnswer::Outcome;
-  if (!armed) return {escape ? O::Close : O::Arm};
+  if (!armed) return {escape ? O::Close : held ? O::Stay : O::Arm};
   if (picked) return {O::Pick};
   if (escape || close_pressed || (click && !palette.contains(*click))) return {O::Close};
   return {O::Stay};

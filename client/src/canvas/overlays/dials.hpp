@@ -138,8 +138,10 @@ struct PaletteAnswer {
   enum class Outcome { Stay, Arm, Pick, Close } outcome = Outcome::Stay;
 };
 // The click that opened the palette does not close it: only an armed palette picks or closes
-// on a click outside its rectangle (no margin).
-PaletteAnswer palette_step(bool armed, bool picked, bool escape, bool close_pressed, std::optional<Vec2> click,
-                           const Rect& palette);
+// on a click outside its rectangle (no margin). It arms on its first frame with no pointer button
+// `held`: a palette opened on a press (the second press of a double click) lets that press's
+// release go by.
+PaletteAnswer palette_step(bool armed, bool held, bool picked, bool escape, bool close_pressed,
+                           std::optional<Vec2> click, const Rect& palette);
 
 }  // namespace client::canvas::overlays::dials
