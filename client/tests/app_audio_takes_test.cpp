@@ -947,19 +947,21 @@ TEST_F(AppAudioTakesTest, TheMagicPenHeldStillStoresTheRecognisedShape) {
   }
 }
 
-// The recogniser sees the stroke's own points, two screen points apart or more, from the frame
-// the press became a drag: a last nudge shorter than that leaves the snapped line where it was,
-// and a move made before the drag began (under the toolkit's drag threshold) is not seen at all.
+// The recogniser sees every move of the pointer from the frame the press became a drag, however
+// small (the stroke itself keeps points two screen points apart or more): the snapped line ends
+// where the pen rests after a last nudge of 1 point, or after three of them, and a move made
+// before the drag began (under the toolkit's drag threshold) is not seen at all.
 struct StrokePointsCase {
   const char* name;
   std::vector<sh::Vec2> moves;  // offsets from the press, one frame each
   float end_x;                  // the snapped line's end, from the press
 };
 
-TEST_F(AppAudioTakesTest, TheMagicPensRecogniserSeesTheStrokesOwnPoints) {
+TEST_F(AppAudioTakesTest, TheMagicPensRecogniserSeesEveryMoveOfThePointer) {
   const StrokePointsCase cases[] = {
       {"a line to the right", {{10, 0}, {20, 0}, {30, 0}, {40, 0}}, 40.0f},
-      {"a last nudge of 1 point", {{10, 0}, {20, 0}, {30, 0}, {40, 0}, {41, 0}}, 40.0f},
+      {"a last nudge of 1 point", {{10, 0}, {20, 0}, {30, 0}, {40, 0}, {41, 0}}, 41.0f},
+      {"three nudges of 1 point", {{10, 0}, {20, 0}, {30, 0}, {40, 0}, {41, 0}, {42, 0}, {43, 0}}, 43.0f},
       {"5 points up before the drag", {{0, -5}, {10, 0}, {20, 0}, {30, 0}, {40, 0}}, 40.0f},
   };
   for (const StrokePointsCase& c : cases) {

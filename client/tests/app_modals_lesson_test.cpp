@@ -8,6 +8,12 @@
 #include <string>
 #include <thread>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <vector>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/app/modals_calls.hpp"
@@ -36,6 +42,37 @@ void ask_for_a_recap(PdfViewerApp& app) {
   room.room_score_title = "Etude";
   modals::set_recap_room(app, room);
   app.rooms->students->recap_prompt = true;
+}
+
+// Opens the recap window over the handed room ("Send Recap" of the end-of-lesson question) and
+// scrolls it until its "Export PDF" button shows.
+void open_recap_window(sh::Harness& h, PdfViewerApp& app) {
+  ask_for_a_recap(app);
+  for (int i = 0; i < 3; ++i) h.run_frame(app);
+  h.click(middle(modals::recap_buttons(app).send_recap));
+  h.run_frames_until_idle(app, 4);
+  for (int i = 0; i < 3; ++i) h.run_frame(app);
+  for (int i = 0; i < 40 && modals::recap_buttons(app).export_pdf.max.y > 600; ++i) {
+    h.move_pointer({400, 300});
+    h.scroll({0, -3});
+    h.run_frame(app);
+  }
+}
+
+// Clicks the recap's "Export PDF" with the save dialog answering `path`, and runs frames until the
+// recap's window says how it went.
+void export_recap_snapshot(sh::Harness& h, PdfViewerApp& app, const std::filesystem::path& path) {
+  static dialog_testing::HeldLauncher launcher;
+  app.documents->dialogs = std::make_unique<document_actions::ZenityDialogs>(launcher);
+  launcher.answer(std::optional<std::string>(path.string()));
+  h.click(middle(modals::recap_buttons(app).export_pdf));
+  // The dialog answers on its own thread; the recap's answer is carried out again with the path.
+  const ::client::rooms::StudentController& c = *app.rooms->students;
+  for (int i = 0; i < 200 && !(c.recap && c.recap->notice); ++i) {
+    h.run_frame(app);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  app.documents->dialogs.reset();
 }
 
 TEST_F(AppDocumentsTest, TheEndOfLessonQuestionAndTheRecapWindowAnswerRealClicks) {
@@ -197,31 +234,13 @@ TEST_F(AppDocumentsTest, AFailedRecapSnapshotIsShownAndWrittenToStandardError) {
   PdfViewerApp* app = start(h, {score().string()});
   ASSERT_TRUE(run_until_pages(h, *app));
   ::client::rooms::StudentController& c = *app->rooms->students;
-  ask_for_a_recap(*app);
-  for (int i = 0; i < 3; ++i) h.run_frame(*app);
-  h.click(middle(modals::recap_buttons(*app).send_recap));
-  h.run_frames_until_idle(*app, 4);
+  open_recap_window(h, *app);
   ASSERT_TRUE(c.recap.has_value());
-  for (int i = 0; i < 3; ++i) h.run_frame(*app);
-  for (int i = 0; i < 40 && modals::recap_buttons(*app).export_pdf.max.y > 600; ++i) {
-    h.move_pointer({400, 300});
-    h.scroll({0, -3});
-    h.run_frame(*app);
-  }
   // The score's bytes are no PDF any more: the export cannot open them.
   app->document->pdf_bytes = base::SharedBytes(std::vector<std::uint8_t>{'n', 'o', 't', ' ', 'a', ' ', 'p', 'd', 'f'});
-  static dialog_testing::HeldLauncher launcher;
-  app->documents->dialogs = std::make_unique<document_actions::ZenityDialogs>(launcher);
-  launcher.answer(std::optional<std::string>((docs / "snapshot.pdf").string()));
   testing::internal::CaptureStderr();
-  h.click(middle(modals::recap_buttons(*app).export_pdf));
-  // The dialog answers on its own thread; the recap's answer is carried out again with the path.
-  for (int i = 0; i < 200 && !(c.recap && c.recap->notice); ++i) {
-    h.run_frame(*app);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  export_recap_snapshot(h, *app, docs / "snapshot.pdf");
   const std::string err = testing::internal::GetCapturedStderr();
-  app->documents->dialogs.reset();
   ASSERT_TRUE(c.recap.has_value());
   ASSERT_TRUE(c.recap->notice.has_value());
   const std::string shown = *c.recap->notice;
@@ -229,6 +248,52 @@ TEST_F(AppDocumentsTest, AFailedRecapSnapshotIsShownAndWrittenToStandardError) {
   ASSERT_EQ(shown.rfind(prefix, 0), 0u) << shown;
   EXPECT_NE(err.find("Failed to export PDF: " + shown.substr(prefix.size()) + "\n"), std::string::npos) << err;
   EXPECT_FALSE(fs::exists(docs / "snapshot.pdf"));
+}
+
+// The recap's snapshot is exported straight into "recap.pdf" of a fresh folder of its own, read
+// back and the folder removed: the system's temporary folder sees that one folder made and no
+// other file (no scratch file beside it), and is empty again afterwards.
+TEST_F(AppDocumentsTest, TheRecapSnapshotIsExportedStraightIntoItsFreshFolder) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  draw_line(h, *app, 0.4f);
+  ::client::rooms::StudentController& c = *app->rooms->students;
+  open_recap_window(h, *app);
+  ASSERT_TRUE(c.recap.has_value());
+  const fs::path tmp = docs / "tmp";
+  fs::create_directories(tmp);
+  const char* was = std::getenv("TMPDIR");
+  const std::optional<std::string> saved = was ? std::optional<std::string>(was) : std::nullopt;
+  ::setenv("TMPDIR", tmp.c_str(), 1);
+  const int watch = ::inotify_init1(IN_NONBLOCK);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, tmp.c_str(), IN_CREATE | IN_MOVED_TO), 0);
+  const fs::path snapshot = docs / "snapshot.pdf";
+  export_recap_snapshot(h, *app, snapshot);
+  if (saved)
+    ::setenv("TMPDIR", saved->c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
+  std::vector<std::string> made;
+  alignas(inotify_event) char buffer[8192];
+  for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+    for (char* at = buffer; at < buffer + n;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(at);
+      if (e->len > 0) made.emplace_back(e->name);
+      at += sizeof(inotify_event) + e->len;
+    }
+  }
+  ::close(watch);
+  ASSERT_TRUE(c.recap.has_value());
+  EXPECT_EQ(c.recap->notice, std::optional<std::string>("PDF snapshot saved."));
+  ASSERT_EQ(made.size(), 1u) << "made in the temporary folder: " << ::testing::PrintToString(made);
+  EXPECT_EQ(made[0].rfind("tessaline-recap-", 0), 0u) << made[0];
+  EXPECT_TRUE(fs::is_empty(tmp)) << "the snapshot's folder is removed";
+  std::ifstream in(snapshot, std::ios::binary);
+  std::string head(5, '\0');
+  in.read(head.data(), 5);
+  EXPECT_EQ(head, "%PDF-");
 }
 
 TEST_F(AppDocumentsTest, TheCommentsPanelSitsAtTheTopRightListsTheCommentsAndHidesInFullScreen) {

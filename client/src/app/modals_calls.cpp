@@ -94,14 +94,15 @@ class AppRecap final : public RecapActions {
     return d.dialogs->save_file("Save the recap as PDF", "PDF", {"pdf"}, suggested);
   }
   void close_to_dashboard() const override { app_.close_to_dashboard(); }
-  // The snapshot: the annotated PDF with every mark, written to the file the recap asks for, its
-  // marks drawn at the zoom the score is shown at, as the plain export draws them.
+  // The snapshot: the annotated PDF with every mark, exported straight to the file the recap asks
+  // for (its own "recap.pdf" in a fresh private folder), its marks drawn at the zoom the score is
+  // shown at, as the plain export draws them.
   base::Result<void> snapshot(const std::filesystem::path& file) const override {
     if (!app_.document->pdf_bytes) return base::err(std::string(::client::rooms::recap::kNoScore));
     base::Result<void> wrote = base::err(std::string(::client::rooms::recap::kNoScore));
     app::documents::with_session(app_, [&](da::DocumentSession& s, da::DocumentWorld& world) {
       if (!s.pdf_bytes) return;
-      wrote = da::write_annotated_pdf(world, *s.pdf_bytes, da::export_annotations(s, true), file, {}, s.zoom);
+      wrote = da::export_snapshot(s, file);
       // The recap's window shows the failure; standard error keeps it, as the export commands do.
       if (!wrote && world.err_line) world.err_line(fmt::format("Failed to export PDF: {}", wrote.error()));
     });

@@ -176,6 +176,12 @@ base::Result<void> write_annotated_pdf(const DocumentWorld& world, std::span<con
   return write_out(world, target, bytes);
 }
 
+base::Result<void> export_snapshot(const DocumentSession& s, const fs::path& file) {
+  if (!s.pdf_bytes) return base::err("There is no score to export.");
+  return pdf_export::export_pdf_with_audio_qr(*s.pdf_bytes, export_annotations(s, true), file, {},
+                                              pdf_export::default_qr_options(), s.zoom);
+}
+
 bool export_pdf_action(DocumentSession& s, DocumentWorld& world, const ExportState& e) {
   if (s.sandboxed) return false;
   auto target = ask_save(s, world, "PDF", "pdf", std::string());

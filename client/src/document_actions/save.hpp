@@ -43,6 +43,10 @@ sidecar::SidecarState export_annotations(const DocumentSession& s, bool include_
 base::Result<void> write_annotated_pdf(const DocumentWorld& world, std::span<const std::uint8_t> pdf,
                                        const sidecar::SidecarState& annotations, const fs::path& target,
                                        const std::vector<shared::qr_export::QrPin>& pins, float zoom);
+// Exports the score's annotated PDF, every mark and masking tape included, at the zoom the score
+// is shown at, straight to `file` (a file of its own in a fresh private folder, where no earlier
+// file can be lost, so no scratch file stands between); the error is the export's.
+base::Result<void> export_snapshot(const DocumentSession& s, const fs::path& file);
 
 // The plain export: asks for the file, writes it, and says how it went. True when written.
 bool export_pdf_action(DocumentSession& s, DocumentWorld& world, const ExportState& e);

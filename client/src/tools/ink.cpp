@@ -80,12 +80,13 @@ std::vector<Vec2> finish_smart(SmartInkStroke& smart, const shared::smart_ink::S
 }  // namespace
 
 SmartInkStroke::SmartInkStroke(const shared::smart_ink::SmartInkSettings& settings, Vec2 local, double t)
-    : engine(settings) {
+    : engine(settings), last_seen(local) {
   engine.begin({local[0], local[1]}, t);
 }
 
-void SmartInkStroke::track(Vec2 local, Vec2 normalised, double t) {
-  raw.push_back(normalised);
+void SmartInkStroke::track(Vec2 local, double t) {
+  if (local == last_seen) return;
+  last_seen = local;
   engine.move_to({local[0], local[1]}, t);
 }
 
@@ -161,10 +162,12 @@ void page_ink(ToolType tool, const PageToolInput& in, const PageGui& gui, bool t
     if (!ink.straight(tool)) {
       auto grow = [&](const Vec2& screen) {
         const Vec2 at = in.normalise(screen);
+        // The recogniser sees the pointer's every move; the stroke keeps points 2 apart or more.
+        if (ink.smart) ink.smart->track(local(screen), gui.now_s);
         const auto& ref = ink.smart ? ink.smart->raw : s.points;
         if (!ref.empty() && screen_distance(ref.back(), at, w, h) < 2.0f) return;
         took = true;
-        if (ink.smart) ink.smart->track(local(screen), at, gui.now_s);
+        if (ink.smart) ink.smart->raw.push_back(at);
         if (!ink.smart || !ink.smart->previewing) s.points.push_back(at);
       };
       for (const Vec2& passed : r.trail) grow(passed);

@@ -31,18 +31,19 @@ struct InkStyle {
 };
 
 // The smart-ink side of a Magic Pen stroke being drawn. The engine works in page-local screen
-// points on the toolkit's clock, begun where the press was when the drag starts, and sees the
-// points the stroke grows by (at least 2 screen points apart); the raw points are those points
-// normalised, kept while a recognised shape is shown in their place.
+// points on the toolkit's clock, begun where the press was when the drag starts, and sees every
+// move of the pointer, however small; the raw points are the points the stroke grows by (at least
+// 2 screen points apart) normalised, kept while a recognised shape is shown in their place.
 struct SmartInkStroke {
   shared::smart_ink::DrawAndHoldEngine engine;
   std::vector<Vec2> raw;
   bool previewing = false;
+  Vec2 last_seen{};  // where the engine last saw the pointer (page-local screen points)
 
   // Begins the engine at the press (page-local screen points) at time `t`.
   SmartInkStroke(const shared::smart_ink::SmartInkSettings& settings, Vec2 local, double t);
-  // A point the stroke grew by: kept among the raw points, and its place fed to the engine.
-  void track(Vec2 local, Vec2 normalised, double t);
+  // A place the pointer passed or is at: fed to the engine when the pointer moved there.
+  void track(Vec2 local, double t);
   // Shows the recognised shape in the stroke, or the raw points again once it is gone; true when
   // the stroke's points changed. Sizes not above 0 count as 1.
   bool sync_preview(model::StrokeData& stroke, float w, float h);
