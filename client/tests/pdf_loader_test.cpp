@@ -267,7 +267,7 @@ TEST(PdfLoaderFrames, TheSizesEachImageAndTheEndAskAFrameOfTheirOwn) {
   for (const auto& c : {Case{"score-20.pdf", true, false, 20, {kBounds, kImage}},
                         Case{"score-20.pdf", false, false, 20, {kBounds, kImage}},
                         Case{"etude.pdf", true, false, 1, {kBounds, kImage}},
-                        Case{"score-20.pdf", true, true, 3, {kImage}}}) {
+                        Case{"score-20.pdf", true, true, 3, {kBounds, kImage}}}) {
     SCOPED_TRACE(std::string(c.name) + (c.sizes ? " with sizes" : "") + (c.wants ? " with wants" : ""));
     auto [tx, rx] = make_load_channel();
     std::vector<std::vector<std::size_t>> frames;
@@ -295,9 +295,10 @@ TEST(PdfLoaderFrames, TheSizesEachImageAndTheEndAskAFrameOfTheirOwn) {
       EXPECT_EQ(frames.back(), std::vector<std::size_t>{kDone}) << "the end asks a frame after the last image's";
       EXPECT_EQ(frames[frames.size() - 2].back(), kImage);
     } else {
-      // The bounds of the leading pages follow the pages wanted; the end goes with them.
+      // Each page wanted comes with its bounds; those of the other leading pages follow the pages
+      // wanted, and the end goes with them.
       EXPECT_EQ(frames.size(), c.images + 1);
-      EXPECT_EQ(std::count(frames.back().begin(), frames.back().end(), kBounds), 20);
+      EXPECT_EQ(std::count(frames.back().begin(), frames.back().end(), kBounds), 20 - 3);
       EXPECT_EQ(frames.back().back(), kDone);
     }
   }
