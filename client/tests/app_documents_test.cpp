@@ -1104,6 +1104,29 @@ TEST_F(AppDocumentsTest, ALeadingPageIsShownWithTheBoundsOfItsContent) {
   EXPECT_GE(shown, 1u) << "no page of the score was shown";
 }
 
+// The board's pages come to it as unmultiplied RGBA, four bytes a pixel, each page's picture at
+// the size its points give at the board's scale.
+TEST_F(AppDocumentsTest, TheBoardsPagesComeAsRgba) {
+  sh::Harness& h = shared_harness();
+  const fs::path twenty = fs::path(TESSALINE_SOURCE_DIR) / "client/tests/fixtures/pdf/score-20.pdf";
+  PdfViewerApp* app = start(h, {twenty.string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  const canvas::RecordingTextureStore& store = recorded_textures(*app);
+  const canvas::PageLoad& load = app->board->pages;
+  std::size_t pages = 0;
+  for (const auto& up : store.uploads)
+    for (std::size_t p = 0; p < load.sizes.size(); ++p) {
+      if (up.name != canvas::page_texture_name(p, false)) continue;
+      ++pages;
+      EXPECT_EQ(up.channels, 4u) << "page " << p;
+      const auto size = pdf::render_size(load.sizes[p], load.scale);
+      ASSERT_TRUE(size);
+      EXPECT_EQ(up.width, size->first) << "page " << p;
+      EXPECT_EQ(up.height, size->second) << "page " << p;
+    }
+  EXPECT_GE(pages, 1u) << "no page picture reached the board";
+}
+
 // What the first screen does not show waits until a frame has shown the page in view drawn: the
 // loader draws none of its neighbours, and the whole score's reading, the score map's probe and
 // the library's card of the score (each reads the whole file) do not start. From the frame after,

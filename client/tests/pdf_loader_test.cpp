@@ -83,8 +83,8 @@ TEST(PdfLoader, MessagesInOrderForAWholeScore) {
       EXPECT_LT(cb->bounds->left, cb->bounds->right);
       EXPECT_EQ(im->image.width, 153u);
       EXPECT_EQ(im->image.height, 198u);
-      EXPECT_EQ(im->image.channels, 3u) << "opaque RGB";
-      EXPECT_EQ(im->image.pixels.size(), 153u * 198u * 3u);
+      EXPECT_EQ(im->image.channels, 4u) << "unmultiplied RGBA";
+      EXPECT_EQ(im->image.pixels.size(), 153u * 198u * 4u);
     }
   }
 }
@@ -600,23 +600,26 @@ TEST(PdfLoaderReference, PixelsMatchMutoolDraw) {
     EXPECT_NEAR(double(ref->width), double(img->image.width), 1) << name;
     EXPECT_NEAR(double(ref->height), double(img->image.height), 1) << name;
     const uint32_t w = std::min(ref->width, img->image.width), h = std::min(ref->height, img->image.height);
+    ASSERT_EQ(img->image.channels, 4u) << name << ": unmultiplied RGBA";
     double diff = 0;
-    uint64_t ink_ours = 0, ink_ref = 0;
+    uint64_t ink_ours = 0, ink_ref = 0, see_through = 0;
     for (uint32_t y = 0; y < h; ++y)
-      for (uint32_t x = 0; x < w; ++x)
+      for (uint32_t x = 0; x < w; ++x) {
+        see_through += img->image.pixels[(std::size_t{y} * img->image.width + x) * 4 + 3] != 255;
         for (int k = 0; k < 3; ++k) {
-          int a = img->image.pixels[(std::size_t{y} * img->image.width + x) * 3 + k];
+          int a = img->image.pixels[(std::size_t{y} * img->image.width + x) * 4 + k];
           int b = ref->rgb[(std::size_t{y} * ref->width + x) * 3 + k];
           diff += std::abs(a - b);
           ink_ours += a < 128;
           ink_ref += b < 128;
         }
+      }
     diff /= double(w) * h * 3;
     EXPECT_LT(diff, 1.5) << name << ": mean difference per channel";
     EXPECT_GT(ink_ref, 1000u) << name;
     EXPECT_NEAR(double(ink_ours), double(ink_ref), 0.03 * ink_ref) << name;
-    EXPECT_EQ(img->image.channels, 3u) << name << ": opaque RGB, as mutool draws it";
-    EXPECT_LT(diff, 0.01) << name << ": drawn alike, without alpha";
+    EXPECT_EQ(see_through, 0u) << name << ": opaque wherever the page is drawn over its white";
+    EXPECT_LT(diff, 0.01) << name << ": the colours mutool draws without alpha";
   }
 }
 

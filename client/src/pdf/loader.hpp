@@ -267,7 +267,7 @@ std::optional<std::size_t> next_page(const std::vector<uint8_t>& rendered, std::
 // Given `wants`, the job draws only the pages wanted (nearest the current page first), each of
 // the leading pages with its content bounds before its image, and, when it sends the sizes, draws
 // the leading pages not wanted afterwards for their bounds alone; it ends when neither is left.
-// Page images are opaque RGB.
+// Page images are unmultiplied RGBA.
 //
 // With `keep_open`, the job takes the document the last such job left open on the same bytes
 // (one at most, process-wide), instead of opening it again, and leaves its own open at its end:
