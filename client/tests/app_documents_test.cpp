@@ -1081,6 +1081,53 @@ TEST_F(AppDocumentsTest, TheScoreIsReadOnceThePageInViewIsDrawn) {
   EXPECT_FALSE(reading.start_pending);
 }
 
+// A leading page is shown with its content's bounds already on the board: they come with its
+// image, on the same pixels, so that no frame shows a page whose content the board does not know.
+TEST_F(AppDocumentsTest, ALeadingPageIsShownWithTheBoundsOfItsContent) {
+  sh::Harness& h = shared_harness();
+  const fs::path twenty = fs::path(TESSALINE_SOURCE_DIR) / "client/tests/fixtures/pdf/score-20.pdf";
+  PdfViewerApp* app = start(h, {twenty.string()});
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  std::size_t shown = 0;
+  std::optional<std::size_t> without_bounds;
+  while (!without_bounds && !all_pages_arrived(*app) && std::chrono::steady_clock::now() < deadline) {
+    h.run_frame(*app);
+    const canvas::PageLoad& load = app->board->pages;
+    shown = 0;
+    for (std::size_t p = 0; p < load.textures.size() && p < pdf::kContentBoundsPages; ++p) {
+      if (load.textures[p].placeholder) continue;
+      ++shown;
+      if (p >= load.content_bounds.size() || !load.content_bounds[p]) without_bounds = p;
+    }
+    std::this_thread::sleep_for(5ms);
+  }
+  EXPECT_FALSE(without_bounds) << "page " << without_bounds.value_or(0) << " shown before its content's bounds came";
+  EXPECT_GE(shown, 1u) << "no page of the score was shown";
+}
+
+// The board's pages come to it as unmultiplied RGBA, four bytes a pixel, each page's picture at
+// the size its points give at the board's scale.
+TEST_F(AppDocumentsTest, TheBoardsPagesComeAsRgba) {
+  sh::Harness& h = shared_harness();
+  const fs::path twenty = fs::path(TESSALINE_SOURCE_DIR) / "client/tests/fixtures/pdf/score-20.pdf";
+  PdfViewerApp* app = start(h, {twenty.string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  const canvas::RecordingTextureStore& store = recorded_textures(*app);
+  const canvas::PageLoad& load = app->board->pages;
+  std::size_t pages = 0;
+  for (const auto& up : store.uploads)
+    for (std::size_t p = 0; p < load.sizes.size(); ++p) {
+      if (up.name != canvas::page_texture_name(p, false)) continue;
+      ++pages;
+      EXPECT_EQ(up.channels, 4u) << "page " << p;
+      const auto size = pdf::render_size(load.sizes[p], load.scale);
+      ASSERT_TRUE(size);
+      EXPECT_EQ(up.width, size->first) << "page " << p;
+      EXPECT_EQ(up.height, size->second) << "page " << p;
+    }
+  EXPECT_GE(pages, 1u) << "no page picture reached the board";
+}
+
 // What the first screen does not show waits until a frame has shown the page in view drawn: the
 // loader draws none of its neighbours, and the whole score's reading and the library's card of the
 // score (each reads the whole file) do not start. From the frame after, each of them comes. The

@@ -83,8 +83,8 @@ TEST(PdfLoader, MessagesInOrderForAWholeScore) {
       EXPECT_LT(cb->bounds->left, cb->bounds->right);
       EXPECT_EQ(im->image.width, 153u);
       EXPECT_EQ(im->image.height, 198u);
-      EXPECT_EQ(im->image.channels, 3u) << "opaque RGB";
-      EXPECT_EQ(im->image.pixels.size(), 153u * 198u * 3u);
+      EXPECT_EQ(im->image.channels, 4u) << "unmultiplied RGBA";
+      EXPECT_EQ(im->image.pixels.size(), 153u * 198u * 4u);
     }
   }
 }
@@ -267,7 +267,7 @@ TEST(PdfLoaderFrames, TheSizesEachImageAndTheEndAskAFrameOfTheirOwn) {
   for (const auto& c : {Case{"score-20.pdf", true, false, 20, {kBounds, kImage}},
                         Case{"score-20.pdf", false, false, 20, {kBounds, kImage}},
                         Case{"etude.pdf", true, false, 1, {kBounds, kImage}},
-                        Case{"score-20.pdf", true, true, 3, {kImage}}}) {
+                        Case{"score-20.pdf", true, true, 3, {kBounds, kImage}}}) {
     SCOPED_TRACE(std::string(c.name) + (c.sizes ? " with sizes" : "") + (c.wants ? " with wants" : ""));
     auto [tx, rx] = make_load_channel();
     std::vector<std::vector<std::size_t>> frames;
@@ -295,9 +295,10 @@ TEST(PdfLoaderFrames, TheSizesEachImageAndTheEndAskAFrameOfTheirOwn) {
       EXPECT_EQ(frames.back(), std::vector<std::size_t>{kDone}) << "the end asks a frame after the last image's";
       EXPECT_EQ(frames[frames.size() - 2].back(), kImage);
     } else {
-      // The bounds of the leading pages follow the pages wanted; the end goes with them.
+      // Each page wanted comes with its bounds; those of the other leading pages follow the pages
+      // wanted, and the end goes with them.
       EXPECT_EQ(frames.size(), c.images + 1);
-      EXPECT_EQ(std::count(frames.back().begin(), frames.back().end(), kBounds), 20);
+      EXPECT_EQ(std::count(frames.back().begin(), frames.back().end(), kBounds), 20 - 3);
       EXPECT_EQ(frames.back().back(), kDone);
     }
   }
@@ -599,23 +600,26 @@ TEST(PdfLoaderReference, PixelsMatchMutoolDraw) {
     EXPECT_NEAR(double(ref->width), double(img->image.width), 1) << name;
     EXPECT_NEAR(double(ref->height), double(img->image.height), 1) << name;
     const uint32_t w = std::min(ref->width, img->image.width), h = std::min(ref->height, img->image.height);
+    ASSERT_EQ(img->image.channels, 4u) << name << ": unmultiplied RGBA";
     double diff = 0;
-    uint64_t ink_ours = 0, ink_ref = 0;
+    uint64_t ink_ours = 0, ink_ref = 0, see_through = 0;
     for (uint32_t y = 0; y < h; ++y)
-      for (uint32_t x = 0; x < w; ++x)
+      for (uint32_t x = 0; x < w; ++x) {
+        see_through += img->image.pixels[(std::size_t{y} * img->image.width + x) * 4 + 3] != 255;
         for (int k = 0; k < 3; ++k) {
-          int a = img->image.pixels[(std::size_t{y} * img->image.width + x) * 3 + k];
+          int a = img->image.pixels[(std::size_t{y} * img->image.width + x) * 4 + k];
           int b = ref->rgb[(std::size_t{y} * ref->width + x) * 3 + k];
           diff += std::abs(a - b);
           ink_ours += a < 128;
           ink_ref += b < 128;
         }
+      }
     diff /= double(w) * h * 3;
     EXPECT_LT(diff, 1.5) << name << ": mean difference per channel";
     EXPECT_GT(ink_ref, 1000u) << name;
     EXPECT_NEAR(double(ink_ours), double(ink_ref), 0.03 * ink_ref) << name;
-    EXPECT_EQ(img->image.channels, 3u) << name << ": opaque RGB, as mutool draws it";
-    EXPECT_LT(diff, 0.01) << name << ": drawn alike, without alpha";
+    EXPECT_EQ(see_through, 0u) << name << ": opaque wherever the page is drawn over its white";
+    EXPECT_LT(diff, 0.01) << name << ": the colours mutool draws without alpha";
   }
 }
 

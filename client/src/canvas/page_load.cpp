@@ -278,13 +278,13 @@ LoadEffects drain_page_load(PageLoad& load, PageTextureStore& store, platform::s
 
 TextureHandle RecordingTextureStore::upload(const std::string& name, const pdf::RgbaImage& image, bool linear) {
   const TextureHandle h = next_++;
-  uploads.push_back(Upload{name, image.width, image.height, linear, h});
+  uploads.push_back(Upload{name, image.width, image.height, linear, h, image.channels});
   return h;
 }
 
 bool RecordingTextureStore::refill(TextureHandle handle, const std::string& name, const pdf::RgbaImage& image,
                                    bool linear) {
-  uploads.push_back(Upload{name, image.width, image.height, linear, handle});
+  uploads.push_back(Upload{name, image.width, image.height, linear, handle, image.channels});
   return true;
 }
 

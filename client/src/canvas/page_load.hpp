@@ -176,6 +176,7 @@ class RecordingTextureStore : public PageTextureStore {
     std::uint32_t height = 0;
     bool linear = false;
     TextureHandle handle = 0;
+    std::uint8_t channels = 0;  // of the image given
   };
   TextureHandle upload(const std::string& name, const pdf::RgbaImage& image, bool linear) override;
   // Recorded as an upload keeping the handle.

@@ -419,16 +419,16 @@ base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender&
       if (page < measured.size()) measured[page] = 1;
       continue;
     }
-    // Opaque RGB: the screen needs no alpha of a page drawn over paper.
-    const std::size_t image_bytes = std::size_t{size->first} * size->second * 3;
+    // Unmultiplied RGBA, four bytes a pixel (opaque over the page's white).
+    const std::size_t image_bytes = std::size_t{size->first} * size->second * 4;
     renders_begun.fetch_add(1);
     // A page nobody receives any more (the document was closed, or the zoom changed and a new
     // job took this one's place) is given up mid-render.
-    // With wants, a page that goes to the screen goes first: its bounds are measured once the
-    // pages wanted are out, by drawing it again.
-    const bool measure_now = page < kContentBoundsPages && (!wants || !image_wanted);
+    // A leading page's bounds are measured on the pixels it is sent with and reach the board
+    // before its image, so that the page is placed by its content as it first shows.
+    const bool measure_now = page < kContentBoundsPages;
     std::vector<uint8_t> buffer = buffers().take(image_bytes);
-    auto image = doc->render_page_rgb(page, size->first, size->second, buffer, stop_check);
+    auto image = doc->render_page(page, size->first, size->second, buffer, stop_check);
     if (page < measured.size() && (measure_now || !image)) measured[page] = 1;
     if (!image) {
       if (wants && image_wanted) wants->failed(page);

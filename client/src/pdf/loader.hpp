@@ -264,10 +264,10 @@ std::optional<std::size_t> next_page(const std::vector<uint8_t>& rendered, std::
 // waits before each page while that many of its images are queued (a caller that drains only
 // after the call returns passes 0).
 //
-// Given `wants`, the job draws only the pages wanted (nearest the current page first) and, when
-// it sends the sizes, measures the content bounds of the leading pages afterwards (a page sent
-// goes to the screen before its bounds, which follow from a second drawing of it); it ends when
-// neither is left. Page images are opaque RGB.
+// Given `wants`, the job draws only the pages wanted (nearest the current page first), each of
+// the leading pages with its content bounds before its image, and, when it sends the sizes, draws
+// the leading pages not wanted afterwards for their bounds alone; it ends when neither is left.
+// Page images are unmultiplied RGBA.
 //
 // With `keep_open`, the job takes the document the last such job left open on the same bytes
 // (one at most, process-wide), instead of opening it again, and leaves its own open at its end:
