@@ -421,9 +421,34 @@ TEST(ModalRouterScoreMap, TheMergeMenuFoldsAnInstrumentIntoTheRowChosen) {
   EXPECT_FALSE(theme::open_popup()) << "a choice closes the menu";
 }
 
+// A quarter of the screen less the frame's inner margins, twice its outer margin and twice its
+// outline; never below 0.
 TEST(ModalRouterScoreMap, CommentsPanelWidth) {
-  EXPECT_FLOAT_EQ(comments_panel_width(1200, 16, 16, 1), 266);
-  EXPECT_FLOAT_EQ(comments_panel_width(100, 16, 16, 1), 0);
+  auto frame = [](float left, float right, float outer, float outline) {
+    theme::WindowFrame f = theme::modal_frame_for(theme::AppTheme::SonataGold);
+    f.margin_left = left;
+    f.margin_right = right;
+    f.outer_margin = outer;
+    f.outline.width = outline;
+    return f;
+  };
+  struct Case {
+    float screen;
+    theme::WindowFrame frame;
+    float width;
+  };
+  const Case cases[] = {
+      {1200, frame(16, 16, 0, 1), 266},
+      {1200, frame(16, 12, 0, 1), 270},
+      {1200, frame(16, 16, 5, 1), 256},
+      {1200, frame(16, 16, 0, 2), 264},
+      {100, frame(16, 16, 0, 1), 0},
+      {100, frame(0, 0, 30, 0), 0},
+  };
+  for (const Case& c : cases) EXPECT_FLOAT_EQ(comments_panel_width(c.screen, c.frame), c.width) << c.screen;
+  // The modal frame of every theme: 24-point margins at the sides, no outer margin, a 1-point outline.
+  for (theme::AppTheme t : theme::kAllThemes)
+    EXPECT_FLOAT_EQ(comments_panel_width(1200, theme::modal_frame_for(t)), 300 - 48 - 2) << theme::app_theme_name(t);
 }
 
 }  // namespace

@@ -4,8 +4,9 @@
 
 namespace client::modal_router {
 
-float comments_panel_width(float screen_width, float margin_left, float margin_right, float outline_width) {
-  return std::max(0.0f, screen_width / 4 - margin_left - margin_right - 2 * outline_width);
+float comments_panel_width(float screen_width, const theme::WindowFrame& frame) {
+  return std::max(0.0f, screen_width / 4 - frame.margin_left - frame.margin_right - 2 * frame.outer_margin -
+                            2 * frame.outline.width);
 }
 
 }  // namespace client::modal_router

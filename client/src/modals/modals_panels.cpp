@@ -24,7 +24,7 @@ void draw_comments_panel(ModalsState& m, const ModalsCalls& calls, commands::Com
   if (fullscreen) return;
   const theme::WindowFrame frame = theme::modal_frame_for(theme::active_theme());
   const ImVec2 display = ImGui::GetIO().DisplaySize;
-  const float width = mr::comments_panel_width(display.x, frame.margin_left, frame.margin_right, frame.outline.width);
+  const float width = mr::comments_panel_width(display.x, frame);
   ImGui::SetNextWindowPos({display.x - 20, 50}, ImGuiCond_Always, {1, 0});
   ImGui::SetNextWindowSize({width + frame.margin_left + frame.margin_right, 0});
   theme::push_side_frame(frame, {frame.margin_left, frame.margin_top});
