@@ -6,5 +6,6 @@ pkg_check_modules(TESSALINE_MUPDF REQUIRED IMPORTED_TARGET mupdf)
 execute_process(COMMAND ${PKG_CONFIG_EXECUTABLE} --static --libs mupdf
                 OUTPUT_VARIABLE tessaline_mupdf_static OUTPUT_STRIP_TRAILING_WHITESPACE)
 separate_arguments(tessaline_mupdf_static UNIX_COMMAND "${tessaline_mupdf_static}")
+tessaline_archived_link_line(tessaline_mupdf_static)
 pkg_check_modules(TESSALINE_PICTURES REQUIRED IMPORTED_TARGET libwebp libtiff-4 libexif)
 pkg_check_modules(TESSALINE_ZLIB REQUIRED IMPORTED_TARGET zlib)

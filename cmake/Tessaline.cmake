@@ -8,6 +8,70 @@
 # the module's own library.
 include(GoogleTest)
 
+# Libraries whose packages ship a static archive beside the shared library, and that no shared
+# library the program loads anyway needs, are linked from the archive: every shared library in
+# the program's list is one more place the loader looks in for each symbol it binds, at the start
+# and again for the OpenGL driver the window opens (tens of thousands of symbols, each looked for
+# in the program's libraries first). With 42 objects loaded against a bare GLFW + MuPDF viewer's
+# 32, the loader's symbol search took about twice the viewer's in a profile of the start; with 32
+# the processor time to the first frame at one page (compiled OpenGL programs kept) was 110.5
+# against 116.5 ms, medians of 15 starts each, taken by turns.
+set(TESSALINE_ARCHIVED_LIBRARIES re2 icuuc icudata utf8proc stb jpeg mujs gumbo openjp2 jbig2dec)
+
+# The archive of a library named in TESSALINE_ARCHIVED_LIBRARIES for one link item (a shared
+# library's path or "-l<name>"); the item itself for anything else or where no archive is found.
+function(tessaline_archived_item item out)
+  set(result "${item}")
+  if(item MATCHES "^(.*/)lib([^/]+)\\.so(\\.[0-9.]+)?$")
+    set(dir "${CMAKE_MATCH_1}")
+    set(name "${CMAKE_MATCH_2}")
+  elseif(item MATCHES "^-l(.+)$")
+    set(dir "")
+    set(name "${CMAKE_MATCH_1}")
+  endif()
+  if(DEFINED name AND name IN_LIST TESSALINE_ARCHIVED_LIBRARIES)
+    if(dir AND EXISTS "${dir}lib${name}.a")
+      set(result "${dir}lib${name}.a")
+    else()
+      find_library(tessaline_archive_${name} NAMES lib${name}.a)
+      if(tessaline_archive_${name})
+        set(result "${tessaline_archive_${name}}")
+      endif()
+    endif()
+  endif()
+  set(${out} "${result}" PARENT_SCOPE)
+endfunction()
+
+# A link line (a list variable) with its archived libraries' archives in place.
+function(tessaline_archived_link_line var)
+  set(line)
+  foreach(item IN LISTS ${var})
+    tessaline_archived_item("${item}" one)
+    list(APPEND line "${one}")
+  endforeach()
+  set(${var} "${line}" PARENT_SCOPE)
+endfunction()
+
+# The same for an imported target: what it hands its users (pkg_check_modules' IMPORTED_TARGET)
+# or the library it stands for (a find_package module's).
+function(tessaline_prefer_archives target)
+  get_target_property(items ${target} INTERFACE_LINK_LIBRARIES)
+  if(items)
+    tessaline_archived_link_line(items)
+    set_target_properties(${target} PROPERTIES INTERFACE_LINK_LIBRARIES "${items}")
+  endif()
+  foreach(property IMPORTED_LOCATION IMPORTED_LOCATION_RELEASE)
+    get_target_property(location ${target} ${property})
+    if(location)
+      tessaline_archived_item("${location}" location)
+      set_target_properties(${target} PROPERTIES ${property} "${location}")
+    endif()
+  endforeach()
+endfunction()
+
+# stb's picture decoders as a link item, for the targets that name the library itself.
+tessaline_archived_item(-lstb TESSALINE_STB_LINK)
+
 # Warnings are errors in our own code; code that is not ours (Dear ImGui, the system headers) is
 # compiled with its warnings off or included as a system header, so it never breaks the build.
 option(TESSALINE_WERROR "Treat warnings in Tessaline's own code as errors" ON)
@@ -501,6 +565,7 @@ endfunction()
 function(tessaline_window_pictures target source test_name pictures)
   if(NOT TARGET PkgConfig::TESSALINE_PICTURES_STB)
     pkg_check_modules(TESSALINE_PICTURES_STB REQUIRED IMPORTED_TARGET GLOBAL stb)
+    tessaline_prefer_archives(PkgConfig::TESSALINE_PICTURES_STB)
   endif()
   # The harness they share (the window, the themes, comparing with the kept pictures), a library.
   if(NOT TARGET tessaline_window_pictures_harness)

@@ -26,7 +26,7 @@ target_include_directories(tessaline_threaded_pdf PUBLIC ${TESSALINE_ROOT})
 target_include_directories(tessaline_threaded_pdf PRIVATE ${TESSALINE_MUPDF_INCLUDE_DIRS})
 target_include_directories(tessaline_threaded_pdf SYSTEM PRIVATE ${TESSALINE_PICTURES_INCLUDE_DIRS})
 target_link_libraries(tessaline_threaded_pdf PUBLIC tessaline_base fmt::fmt nlohmann_json::nlohmann_json
-                      Threads::Threads ${tessaline_mupdf_static} harfbuzz PkgConfig::TESSALINE_ZLIB stb)
+                      Threads::Threads ${tessaline_mupdf_static} harfbuzz PkgConfig::TESSALINE_ZLIB ${TESSALINE_STB_LINK})
 target_compile_options(tessaline_threaded_pdf PRIVATE ${TESSALINE_WARNINGS})
 tessaline_precompile(tessaline_threaded_pdf library.hpp)
 tessaline_unity(tessaline_threaded_pdf 12)

@@ -3,5 +3,6 @@
 # puts the runtime and the face detector into the build folder's lib/tessaline; an installed
 # program finds them in <prefix>/lib/tessaline.
 find_package(JPEG REQUIRED)
+tessaline_prefer_archives(JPEG::JPEG)
 target_link_libraries(${TESSALINE_LIB} PRIVATE JPEG::JPEG ${CMAKE_DL_LIBS})
 install(DIRECTORY ${CMAKE_BINARY_DIR}/lib/tessaline/ DESTINATION lib/tessaline OPTIONAL)

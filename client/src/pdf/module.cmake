@@ -3,7 +3,7 @@ include(${TESSALINE_ROOT}/cmake/MuPdf.cmake)
 # shared library) opens only when a picture needs them.
 target_include_directories(${TESSALINE_LIB} PRIVATE ${TESSALINE_MUPDF_INCLUDE_DIRS})
 target_link_libraries(${TESSALINE_LIB} PUBLIC ${tessaline_mupdf_static} harfbuzz
-                      PkgConfig::TESSALINE_ZLIB stb)
+                      PkgConfig::TESSALINE_ZLIB ${TESSALINE_STB_LINK})
 if(TARGET ${TESSALINE_TESTS})
   target_link_libraries(${TESSALINE_TESTS} PRIVATE PkgConfig::TESSALINE_PICTURES)
 endif()

@@ -9,6 +9,7 @@ endif()
 
 pkg_check_modules(TESSALINE_GLFW REQUIRED IMPORTED_TARGET glfw3)
 pkg_check_modules(TESSALINE_STB REQUIRED IMPORTED_TARGET stb)
+tessaline_prefer_archives(PkgConfig::TESSALINE_STB)
 # The window icon's PNG reader.
 pkg_check_modules(TESSALINE_PNG REQUIRED IMPORTED_TARGET libpng16)
 # The window's own X calls: the error filter of the kept picture's copies.

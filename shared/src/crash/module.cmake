@@ -1,3 +1,4 @@
 # Crash reports redact paths with RE2.
 pkg_check_modules(TESSALINE_CRASH_RE2 REQUIRED IMPORTED_TARGET re2)
+tessaline_prefer_archives(PkgConfig::TESSALINE_CRASH_RE2)
 target_link_libraries(${TESSALINE_LIB} PUBLIC PkgConfig::TESSALINE_CRASH_RE2)
