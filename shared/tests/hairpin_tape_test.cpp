@@ -181,6 +181,20 @@ TEST(MaskingTape, Unveiling) {
   EXPECT_EQ(faint[1].color[3], 128);
   EXPECT_EQ(faint[0].color[3], 28);
   EXPECT_EQ(faint.back().kind, PrimitiveKind::DashedOutline);
+  // The alpha bytes are the nearest whole numbers of the opacity times 255 and times 56, halves
+  // upwards, for opacities whose product lies just below a half too.
+  struct Alphas {
+    float a;
+    std::uint8_t body, shadow;
+  };
+  const Alphas alphas[] = {
+      {0.5f, 128, 28}, {0x1.020202p-1f, 128, 28}, {0x1.a49248p-3f, 52, 11}, {0.25f, 64, 14}, {0.999f, 255, 56},
+  };
+  for (const Alphas& r : alphas) {
+    const auto p = tape::layout(tape::TapeStyle::Ivory, {0, 0, 100, 20}, false, r.a);
+    EXPECT_EQ(p[1].color[3], r.body) << r.a;
+    EXPECT_EQ(p[0].color[3], r.shadow) << r.a;
+  }
   auto gone = tape::layout(tape::TapeStyle::White, {0, 0, 100, 20}, false, 0);
   ASSERT_EQ(gone.size(), 1u);
   EXPECT_EQ(gone[0].kind, PrimitiveKind::DashedOutline);
