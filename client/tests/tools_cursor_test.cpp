@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "client/src/theme/color.hpp"
 #include "client/src/theme/icons.hpp"
 #include "client/src/tools/tool_cursor.hpp"
 
@@ -55,6 +56,14 @@ TEST(ToolCursor, BadgesStandAboveRightWithACrosshair) {
   EXPECT_EQ(lines[3].stroke.color, kFaceInk);
   EXPECT_EQ(std::get<theme::TextShape>(out[8]).color, kFaceInk);  // the face after its halo
   EXPECT_EQ(std::get<theme::TextShape>(out[0]).color, kFaceHalo);
+}
+
+// The halo is #F6F6F6 at alpha 235: its bytes are that colour premultiplied (in linear light, as
+// the toolkit premultiplies), so that made opaque again it is #F6F6F6.
+TEST(ToolCursor, TheHaloIsF6F6F6AtAlpha235) {
+  EXPECT_EQ(kFaceHalo, (theme::Color32{237, 237, 237, 235}));
+  EXPECT_EQ(kFaceHalo, theme::from_unmultiplied(0xF6, 0xF6, 0xF6, 0xEB));
+  EXPECT_EQ(theme::unmultiplied_opaque(kFaceHalo), theme::hex(0xF6F6F6));
 }
 
 TEST(ToolCursor, FacesOfTheTable) {

@@ -21,7 +21,9 @@ struct CursorFace {
 CursorFace cursor_face(ToolType tool);
 
 inline constexpr float kFaceBox = 20.0f;
-inline constexpr theme::Color32 kFaceHalo{0xF6, 0xF6, 0xF6, 0xEB};
+// The halo: #F6F6F6 at alpha 235, premultiplied in linear light as the toolkit premultiplies
+// (#F6F6F6 written into the premultiplied bytes as it stands would be a brighter colour than that).
+inline constexpr theme::Color32 kFaceHalo{237, 237, 237, 0xEB};
 inline constexpr theme::Color32 kFaceInk{0x18, 0x18, 0x18, 0xFF};
 
 // The nib's half width in screen points, scale × nib width × 0.5: the ring stands half a point
