@@ -84,6 +84,17 @@ bool pages_settled(sh::Harness& h, PdfViewerApp& app) {
   return app.board->pages.page_count() == 3;
 }
 
+// A blank score of 40 pages opened at a remembered 100 % (the zoom the frame's wait for a far
+// page was measured at), its pages in and the board settled.
+bool long_score_settled(sh::Harness& h, PdfViewerApp& app, const std::filesystem::path& score) {
+  frame_testing::write_blank_score(score, 40);
+  history::track_item_with_name(*app.history, score.string(), history::ItemType::LocalPdf, 1.0f, std::nullopt,
+                                std::nullopt);
+  if (!app.open_file_path(score.string()) || !run_until_pages(h, app)) return false;
+  h.run_frames_until_idle(app, 12);
+  return true;
+}
+
 // A presenter's framing waiting to be scrolled to, of a page not laid out (it asks for no scroll
 // of its own, and the overlays drop it once they have looked at it).
 void a_framing_waits(PdfViewerApp& app) {
@@ -1095,15 +1106,8 @@ TEST_F(BoardFrameTest, PedalKeysTurnThePageAndALearnedKeyJoinsThem) {
 // white stand-in its image replaces.
 TEST_F(BoardFrameTest, APageTurnedToIsShownDrawnInTheFrameThatAskedForIt) {
   sh::Harness& h = shared_harness();
-  const std::filesystem::path long_score = docs / "long.pdf";
-  frame_testing::write_blank_score(long_score, 40);
-  // Opened at a remembered 100 %, the zoom the frame's wait for a far page was measured at.
   PdfViewerApp* app = start(h, {});
-  history::track_item_with_name(*app->history, long_score.string(), history::ItemType::LocalPdf, 1.0f, std::nullopt,
-                                std::nullopt);
-  ASSERT_TRUE(app->open_file_path(long_score.string()));
-  ASSERT_TRUE(run_until_pages(h, *app));
-  h.run_frames_until_idle(*app, 12);
+  ASSERT_TRUE(long_score_settled(h, *app, docs / "long.pdf"));
   BoardState& b = *app->board;
   ASSERT_EQ(b.canvas.current_page, 0u);
   ASSERT_FLOAT_EQ(app->document->zoom_factor, 1.0f);
@@ -1141,14 +1145,8 @@ TEST_F(BoardFrameTest, APageTurnedToIsShownDrawnInTheFrameThatAskedForIt) {
 // frame, let go by the next, and the neighbours then drawn.
 TEST_F(BoardFrameTest, APageTurnedToWithItsImageHoldsTheNeighboursDrawingUntilItsFrameIsDrawn) {
   sh::Harness& h = shared_harness();
-  const std::filesystem::path long_score = docs / "long.pdf";
-  frame_testing::write_blank_score(long_score, 40);
   PdfViewerApp* app = start(h, {});
-  history::track_item_with_name(*app->history, long_score.string(), history::ItemType::LocalPdf, 1.0f, std::nullopt,
-                                std::nullopt);
-  ASSERT_TRUE(app->open_file_path(long_score.string()));
-  ASSERT_TRUE(run_until_pages(h, *app));
-  h.run_frames_until_idle(*app, 12);
+  ASSERT_TRUE(long_score_settled(h, *app, docs / "long.pdf"));
   BoardState& b = *app->board;
   ASSERT_TRUE(b.pages.wants);
   ASSERT_EQ(b.canvas.current_page, 0u);
