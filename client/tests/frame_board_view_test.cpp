@@ -84,6 +84,17 @@ bool pages_settled(sh::Harness& h, PdfViewerApp& app) {
   return app.board->pages.page_count() == 3;
 }
 
+// A blank score of 40 pages opened at a remembered 100 % (the zoom the frame's wait for a far
+// page was measured at), its pages in and the board settled.
+bool long_score_settled(sh::Harness& h, PdfViewerApp& app, const std::filesystem::path& score) {
+  frame_testing::write_blank_score(score, 40);
+  history::track_item_with_name(*app.history, score.string(), history::ItemType::LocalPdf, 1.0f, std::nullopt,
+                                std::nullopt);
+  if (!app.open_file_path(score.string()) || !run_until_pages(h, app)) return false;
+  h.run_frames_until_idle(app, 12);
+  return true;
+}
+
 // A presenter's framing waiting to be scrolled to, of a page not laid out (it asks for no scroll
 // of its own, and the overlays drop it once they have looked at it).
 void a_framing_waits(PdfViewerApp& app) {
@@ -1095,15 +1106,8 @@ TEST_F(BoardFrameTest, PedalKeysTurnThePageAndALearnedKeyJoinsThem) {
 // white stand-in its image replaces.
 TEST_F(BoardFrameTest, APageTurnedToIsShownDrawnInTheFrameThatAskedForIt) {
   sh::Harness& h = shared_harness();
-  const std::filesystem::path long_score = docs / "long.pdf";
-  frame_testing::write_blank_score(long_score, 40);
-  // Opened at a remembered 100 %, the zoom the frame's wait for a far page was measured at.
   PdfViewerApp* app = start(h, {});
-  history::track_item_with_name(*app->history, long_score.string(), history::ItemType::LocalPdf, 1.0f, std::nullopt,
-                                std::nullopt);
-  ASSERT_TRUE(app->open_file_path(long_score.string()));
-  ASSERT_TRUE(run_until_pages(h, *app));
-  h.run_frames_until_idle(*app, 12);
+  ASSERT_TRUE(long_score_settled(h, *app, docs / "long.pdf"));
   BoardState& b = *app->board;
   ASSERT_EQ(b.canvas.current_page, 0u);
   ASSERT_FLOAT_EQ(app->document->zoom_factor, 1.0f);
@@ -1133,6 +1137,42 @@ TEST_F(BoardFrameTest, APageTurnedToIsShownDrawnInTheFrameThatAskedForIt) {
     // The pedal takes two turns at least its debounce apart.
     h.advance(700ms);
     h.run_frames_until_idle(*app, 12);
+  }
+}
+
+// A page turned to that has its image is shown in the frame of the key, and the drawing of the
+// neighbours the turn brings near the view waits until that frame is drawn: held through the
+// frame, let go by the next, and the neighbours then drawn.
+TEST_F(BoardFrameTest, APageTurnedToWithItsImageHoldsTheNeighboursDrawingUntilItsFrameIsDrawn) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {});
+  ASSERT_TRUE(long_score_settled(h, *app, docs / "long.pdf"));
+  BoardState& b = *app->board;
+  ASSERT_TRUE(b.pages.wants);
+  ASSERT_EQ(b.canvas.current_page, 0u);
+  ASSERT_FALSE(b.pages.wants->held_back());
+  sh::Modifiers ctrl;
+  ctrl.ctrl = true;
+  ctrl.command = true;
+  for (const std::size_t to : {1u, 2u, 3u}) {
+    SCOPED_TRACE(to);
+    ASSERT_FALSE(canvas::page_lacks_image(b.pages, to)) << "the page turned to has its image already";
+    h.tap_key(sh::Key::ArrowRight, ctrl);
+    h.run_frame(*app);
+    EXPECT_EQ(b.drawn.best_visible, to) << "the page is shown in the frame of the key";
+    EXPECT_TRUE(b.pages.wants->held_back()) << "the neighbours wait while the frame is drawn";
+    h.run_frame(*app);
+    EXPECT_FALSE(b.pages.wants->held_back()) << "the next frame lets them go";
+    h.advance(700ms);
+    h.run_frames_until_idle(*app, 12);
+    // The loader draws on a thread of its own: on a loaded machine the neighbour is waited for,
+    // up to a limit of wall time.
+    for (const auto deadline = std::chrono::steady_clock::now() + 30s;
+         canvas::page_lacks_image(b.pages, to + 2) && std::chrono::steady_clock::now() < deadline;) {
+      std::this_thread::sleep_for(10ms);
+      h.run_frame(*app);
+    }
+    EXPECT_FALSE(canvas::page_lacks_image(b.pages, to + 2)) << "the neighbour two pages on is drawn";
   }
 }
 

@@ -754,3 +754,37 @@ TEST(ShellHarness, WidgetsAreFoundByLabelAndClicked) {
 
 }  // namespace
 }  // namespace platform::shell
+
+namespace platform::shell {
+namespace {
+
+// The window's sizes are taken from what the toolkit's platform layer read: the framebuffer's
+// pixels come back whole from the scale it kept as their quotient over the window's points, for
+// every width and height a screen has and the scales of ordinary and dense displays.
+TEST(ShellWindowSizes, FramebufferPixelsComeBackWholeFromTheToolkitsScale) {
+  ImGuiContext* gui = ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  int wrong = 0;
+  for (int points = 1; points <= 4096; ++points)
+    for (const auto& [num, den] : {std::pair{1, 1}, std::pair{2, 1}, std::pair{5, 4}, std::pair{3, 2}, std::pair{7, 4}}) {
+      const int pixels = points * num / den;
+      io.DisplaySize = ImVec2(static_cast<float>(points), static_cast<float>(points + 7));
+      const int tall = (points + 7) * num / den;
+      io.DisplayFramebufferScale = ImVec2(float(pixels) / float(points), float(tall) / float(points + 7));
+      const WindowSizes s = window_sizes(io);
+      wrong += s.width != points || s.height != points + 7 || s.framebuffer_width != pixels ||
+               s.framebuffer_height != tall;
+    }
+  EXPECT_EQ(wrong, 0);
+  // A window shown as an icon has no size; the scale left from its last frame gives no pixels.
+  io.DisplaySize = ImVec2(0, 0);
+  io.DisplayFramebufferScale = ImVec2(2, 2);
+  const WindowSizes icon = window_sizes(io);
+  EXPECT_EQ(icon.width, 0);
+  EXPECT_EQ(icon.framebuffer_width, 0);
+  EXPECT_EQ(icon.framebuffer_height, 0);
+  ImGui::DestroyContext(gui);
+}
+
+}  // namespace
+}  // namespace platform::shell

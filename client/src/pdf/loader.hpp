@@ -210,6 +210,13 @@ class PageWants {
     if (after != kNotHeld && hold_.load() == kHolding && held_after_.load() == after) return;
     hold_.store(after);
   }
+  // The board, for a frame that turns to a page whose image it has: the job draws nothing more
+  // until the board lets it go on (none), or for `at_most`, so that on one processor the
+  // neighbours' drawing the turn starts does not slow the frame that shows the page.
+  void hold_back_now(std::chrono::milliseconds at_most = kHeldBackAtMost) {
+    hold_at_most_.store(at_most.count());
+    hold_.store(kHolding);
+  }
   // The job: whether it must wait (and for how long at most), and that it sent a page's image.
   bool held_back() const { return hold_.load() == kHolding; }
   std::chrono::milliseconds held_back_at_most() const { return std::chrono::milliseconds(hold_at_most_.load()); }

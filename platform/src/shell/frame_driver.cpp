@@ -144,6 +144,20 @@ void add_changed(Box& box, const ImDrawVert* vtx, std::size_t nv, const ImDrawId
 
 }  // namespace
 
+WindowSizes window_sizes(const ImGuiIO& io) {
+  WindowSizes s;
+  s.width = static_cast<int>(io.DisplaySize.x);
+  s.height = static_cast<int>(io.DisplaySize.y);
+  // The scale is the framebuffer's pixels over the window's points, a quotient of two whole
+  // numbers: rounded back to the whole number of pixels it came from. A window of no size (shown
+  // as an icon) has no framebuffer either.
+  if (s.width > 0 && s.height > 0) {
+    s.framebuffer_width = static_cast<int>(std::lround(io.DisplaySize.x * io.DisplayFramebufferScale.x));
+    s.framebuffer_height = static_cast<int>(std::lround(io.DisplaySize.y * io.DisplayFramebufferScale.y));
+  }
+  return s;
+}
+
 DrawnLists keep_drawn(const ImDrawData& dd) {
   DrawnLists out;
   out.display[0] = dd.DisplayPos.x, out.display[1] = dd.DisplayPos.y;

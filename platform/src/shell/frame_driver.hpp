@@ -58,6 +58,16 @@ DrawnLists keep_drawn(const ImDrawData& dd);
 // window or the lists differ in their commands (textures, clips, the ranges they draw).
 std::optional<PaintRect> damaged_part(const DrawnLists& before, const ImDrawData& now);
 
+// The window's size in points and its framebuffer's in pixels for a frame, from what the
+// toolkit's platform layer read of the window as that frame began (its display size and the
+// framebuffer's scale over it). Asking the window system again would cost more round trips to
+// the X server a frame for the same answer.
+struct WindowSizes {
+  int width = 0, height = 0;
+  int framebuffer_width = 0, framebuffer_height = 0;
+};
+WindowSizes window_sizes(const ImGuiIO& io);
+
 class FrameDriver {
  public:
   FrameDriver(ImGuiContext* imgui, std::shared_ptr<RepaintSignal> signal, Instant start, Duration autosave_interval);

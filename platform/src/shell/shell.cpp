@@ -606,9 +606,6 @@ base::Result<void> run(const std::string& app_name, NativeOptions options, AppCr
     if (driver.scheduler().save_due(now)) save();
     if (!driver.frame_due(now)) continue;
 
-    int fb_w = 0, fb_h = 0, win_w = 0, win_h = 0;
-    glfwGetFramebufferSize(window, &fb_w, &fb_h);
-    glfwGetWindowSize(window, &win_w, &win_h);
     ImGui::SetCurrentContext(session.imgui);
     ImGui_ImplOpenGL3_NewFrame();  // creates the renderer's objects on the first frame
     // The renderer uploads the atlas from its RGBA copy, which every rebuild of the atlas
@@ -621,6 +618,10 @@ base::Result<void> run(const std::string& app_name, NativeOptions options, AppCr
       layers.stale();
     }
     ImGui_ImplGlfw_NewFrame();
+    // The sizes the toolkit's platform layer has just read from the window.
+    const WindowSizes sizes = window_sizes(io);
+    const int fb_w = sizes.framebuffer_width, fb_h = sizes.framebuffer_height;
+    const int win_w = sizes.width, win_h = sizes.height;
     float ppp = win_w > 0 ? static_cast<float>(fb_w) / static_cast<float>(win_w) : 1.0f;
     FrameOutcome out = driver.run_frame(*app, now, {static_cast<float>(win_w), static_cast<float>(win_h)}, ppp);
     session.cursors.follow(window, io);
