@@ -327,7 +327,9 @@ TEST(PreferencesRules, MeterLabelsRoundAndNeverClamp) {
   } cases[] = {{0.374f, 0.5f, "37% \u00b7 fires at 50%"},
                {1.4f, 0.5f, "140% \u00b7 fires at 50%"},
                {0.0f, 0.15f, "0% \u00b7 fires at 15%"},
-               {0.995f, 0.05f, "100% \u00b7 fires at 5%"}};
+               {0.995f, 0.05f, "100% \u00b7 fires at 5%"},
+               // true products just below a half (0.49999999, 4.49999981)
+               {0.00499999989f, 0.0449999981f, "0% \u00b7 fires at 4%"}};
   for (const Case& c : cases) EXPECT_EQ(pr::meter_text(c.level, c.mark), c.want) << c.level;
 }
 
@@ -336,7 +338,8 @@ TEST(PreferencesRules, TheScrollSliderSnapsToFivePercentAndANanShowsThirty) {
   struct Shown {
     float share;
     int percent;
-  } shown[] = {{0.35f, 35}, {nan, 30}, {0.33f, 35}, {0.01f, 5}, {2.0f, 100}, {0.3f, 30}};
+  } shown[] = {{0.35f, 35}, {nan, 30}, {0.33f, 35}, {0.01f, 5}, {2.0f, 100}, {0.3f, 30},
+               {0.174999997f, 15}};  // 0.174999997 × 20 is 3.49999994, just below the half
   for (const Shown& c : shown) EXPECT_EQ(pr::scroll_slider_percent(c.share), c.percent) << c.share;
   struct Stored {
     int percent;

@@ -420,6 +420,8 @@ TEST(MetronomeGlowMesh, AlphaThicknessAndCornerInsets) {
   ASSERT_EQ(m.vertices.size(), 16u);
   ASSERT_EQ(m.indices.size(), 24u);
   EXPECT_EQ(m.vertices[0].rgba, (std::array<std::uint8_t, 4>{10, 20, 30, 191}));
+  // 0.503921568 × 255 is 128.4999998: alpha 128, not the single-precision product's 129.
+  EXPECT_EQ(glow_mesh(board, MetronomeGlow{0.503921568f, true, true, true, true}, {10, 20, 30}).vertices[0].rgba[3], 128);
   EXPECT_EQ(m.vertices[2].rgba[3], 0);
   EXPECT_FLOAT_EQ(m.vertices[2].x, 24.0f);  // left band 24 points deep
   EXPECT_FLOAT_EQ(m.vertices[3].y, 24.0f);  // inset at the corner: top is lit

@@ -169,6 +169,10 @@ TEST(CanvasOverlaysFlashes, VignetteAndSparkle) {
   EXPECT_EQ(m.vertices[2].pos, (Vec2{280, 20}));
   EXPECT_EQ(m.vertices[2].color.a, 0);
   EXPECT_EQ(vignette_mesh(board, true, 3).vertices[0].color, theme::from_unmultiplied(251, 191, 36, 168));
+  // Levels where the single-precision k × level × 255 crossed a half the true value does not reach,
+  // or fell short of one it passes.
+  EXPECT_EQ(vignette_mesh(board, true, 0.0249554366f).vertices[0].color, theme::from_unmultiplied(251, 191, 36, 3));
+  EXPECT_EQ(vignette_mesh(board, false, 0.0740740746f).vertices[0].color, theme::from_unmultiplied(245, 158, 11, 9));
   const theme::PathShape star = sparkle({{0, 0}, {16, 16}}, false);
   ASSERT_EQ(star.points.size(), 8u);
   EXPECT_NEAR(star.points[0].x, 8, 1e-5);

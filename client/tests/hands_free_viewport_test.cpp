@@ -25,6 +25,7 @@ TEST(BoardGeometry, TargetsOfEachCommand) {
   const std::vector<Row> rows = {
       {"0.33 scrolls 0.35 of the view", board(100), NavAction::ScrollDown, 0.33f, 310},
       {"0.375 rounds half away from zero to 0.4", board(100), NavAction::ScrollDown, 0.375f, 340},
+      {"0.174999997 lies below the half step 0.175: 0.15", board(100), NavAction::ScrollDown, 0.174999997f, 190},
       {"a share not a number counts as 0.3", board(1000), NavAction::ScrollUp, NAN, 820},
       {"up beyond the top stops at 0", board(100), NavAction::ScrollUp, 1.0f, 0},
       {"page down 5 below a top goes to the next", board(1005), NavAction::PageDown, 0, 2000},

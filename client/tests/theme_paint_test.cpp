@@ -96,6 +96,9 @@ TEST(ThemeCards, OutlineAndShadowPerTheme) {
   }
   auto dark = card_shapes_rounded(r, AppTheme::DarkRosewood, 0.5f, 24);
   EXPECT_EQ(std::get<ShadowShape>(dark[0]).color.a, 115);  // trunc(0.5 × 50 + 90)
+  // hovers whose true h × A + B lies just below a whole number (90.99999616, 25.99999762)
+  EXPECT_EQ(std::get<ShadowShape>(card_shapes_rounded(r, AppTheme::DarkRosewood, 0.0199999232f, 24)[0]).color.a, 90);
+  EXPECT_EQ(std::get<ShadowShape>(card_shapes_rounded(r, AppTheme::IvoryWhite, 0.0499999523f, 24)[0]).color.a, 25);
   // a hover amount outside 0..1 grows by the raw amount, colours use the clamped amount
   auto over = card_shapes_rounded(r, AppTheme::SonataGold, 2, 24);
   EXPECT_EQ(std::get<RectShape>(over.back()).rect, r.expand(2, 2));
@@ -142,6 +145,11 @@ TEST(ThemeOrnaments, InlaysRosettesInitials) {
   const Shapes one = drawn([&](Shapes& o) { paint_monogram(o, {0, 0}, 19, "A", p.text, false, p); });
   const Shapes two = drawn([&](Shapes& o) { paint_monogram(o, {0, 0}, 19, "AB", p.text, true, p); });
   EXPECT_FLOAT_EQ(std::get<TextShape>(one.back()).size, 18);  // round(0.95 × 19)
+  // radii whose true 0.95 × r lies just below a half (2.4999999, 5.4999999)
+  for (const auto& [radius, size] : {std::pair{2.63157892f, 2.0f}, std::pair{5.78947353f, 5.0f}}) {
+    const Shapes small = drawn([&](Shapes& o) { paint_monogram(o, {0, 0}, radius, "A", p.text, false, p); });
+    EXPECT_FLOAT_EQ(std::get<TextShape>(small.back()).size, size) << radius;
+  }
   EXPECT_EQ(two.size(), 6u);
   EXPECT_EQ(arc({0, 0}, 1, 0, 3.14159265f).size(), 21u);
 }

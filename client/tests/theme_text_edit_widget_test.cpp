@@ -369,6 +369,9 @@ TEST(MarkdownComposer, ToolbarBoldWithNothingSelectedAndRows) {
   EXPECT_EQ(markdown::composer_rows(430), 5);
   EXPECT_EQ(markdown::composer_rows(600), 6);
   EXPECT_EQ(markdown::composer_rows(100), 3);
+  // Widths whose true row count lies just below a half (3.4999998, 5.4999998).
+  EXPECT_EQ(markdown::composer_rows(303.333313f), 3);
+  EXPECT_EQ(markdown::composer_rows(476.666656f), 5);
   EXPECT_EQ(markdown::clamp_dwell(2499), 2500u);
   EXPECT_EQ(markdown::clamp_dwell(2750), 3000u);
   EXPECT_EQ(markdown::clamp_dwell(200), 1000u);

@@ -60,6 +60,13 @@ TEST(ToolboxBasicRows, HighlighterOpacityNeverDropsBelowTwentySix) {
   EXPECT_EQ(with_opacity({1, 2, 3, 4}, 0.10196f), (Rgba{1, 2, 3, 26}));
 }
 
+// Opacities whose true product with 255 lies just below a half: the single-precision product
+// rounded up to the half and gave one more.
+TEST(ToolboxBasicRows, OpacityByteIsTheNearestWholeNumberOfTheTrueProduct) {
+  const std::pair<float, int> cases[] = {{0.503921568f, 128}, {0.507843137f, 129}, {0.511764705f, 130}, {0.99f, 252}};
+  for (const auto& [opacity, alpha] : cases) EXPECT_EQ(alpha_from_opacity(opacity), alpha) << opacity;
+}
+
 TEST(ToolboxBasicRows, StartingFret) {
   using shared::fretboard::clamp_starting_fret;
   EXPECT_EQ(clamp_starting_fret(0), 1);

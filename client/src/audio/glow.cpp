@@ -1,4 +1,5 @@
 #include "client/src/audio/glow.hpp"
+#include "base/src/whole_numbers.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +14,7 @@ float glow_thickness(const GlowRect& r) {
 GlowMesh glow_mesh(const GlowRect& r, const shared::metronome::MetronomeGlow& glow, const shared::metronome::Rgb& rgb) {
   GlowMesh m;
   const float s = std::isnan(glow.strength) ? 0.0f : std::clamp(glow.strength, 0.0f, 1.0f);
-  const auto alpha = static_cast<std::uint8_t>(std::min(std::lround(s * 255.0f), 255L));
+  const std::uint8_t alpha = base::unit_byte(s);
   const std::array<std::uint8_t, 4> lit{rgb[0], rgb[1], rgb[2], alpha};
   const std::array<std::uint8_t, 4> clear{rgb[0], rgb[1], rgb[2], 0};
   const float t = glow_thickness(r);

@@ -17,6 +17,7 @@
 #include "client/src/sync/room_session.hpp"
 #include "client/src/theme/style.hpp"
 #include "platform/src/shell/app.hpp"
+#include "base/src/whole_numbers.hpp"
 
 namespace client::chrome_frame {
 
@@ -59,7 +60,7 @@ void draw_markup_loading_pill(ChromeState& s, const std::optional<LoadingPill>& 
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   const ImVec2 min{vp->Pos.x + (vp->Size.x - size.x) * 0.5f, vp->Pos.y + 56};
   const ImVec2 max{min.x + size.x, min.y + size.y};
-  const auto alpha = [&](int a) { return static_cast<int>(std::lround(a * pill->opacity)); };
+  const auto alpha = [&](int a) { return static_cast<int>(base::nearest_whole(pill->opacity, a)); };
   ImDrawList* dl = ImGui::GetForegroundDrawList();
   dl->AddRectFilled(min, max, IM_COL32(0x1E, 0x19, 0x16, alpha(240)), 20);
   dl->AddRect(min, max, IM_COL32(0x5A, 0x4A, 0x38, alpha(255)), 20, 0, 1);

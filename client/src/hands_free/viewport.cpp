@@ -1,4 +1,5 @@
 #include "client/src/hands_free/viewport.hpp"
+#include "base/src/whole_numbers.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +27,7 @@ std::pair<float, float> BoardGeometry::target_for(NavAction action, float amount
     case NavAction::ScrollDown:
     case NavAction::ScrollUp: {
       // A share of the window in whole 5 % steps, halves away from zero.
-      const float a = std::round(shared::gesture::clamped_amount(amount) * 20.0f) / 20.0f;
+      const float a = static_cast<float>(base::nearest_whole(shared::gesture::clamped_amount(amount), 20)) / 20.0f;
       target = action == NavAction::ScrollDown ? offset + a * viewport_height : offset - a * viewport_height;
       break;
     }

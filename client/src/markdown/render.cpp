@@ -22,6 +22,7 @@
 #include "client/src/theme/base_controls.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
+#include "base/src/whole_numbers.hpp"
 
 extern char** environ;
 
@@ -287,7 +288,9 @@ void render(std::string_view text) {
   }
 }
 
-int composer_rows(float width) { return std::clamp(static_cast<int>(std::lround(width / 260.0f * 3.0f)), 3, 6); }
+// width × 3 is exact in double precision, so only the division rounds (a width of 303.333313 asks
+// 3.4999998 rows, which in single precision came out as 3.5 and so 4).
+int composer_rows(float width) { return std::clamp(static_cast<int>(std::lround(base::product_of(width, 3) / 260)), 3, 6); }
 
 namespace {
 

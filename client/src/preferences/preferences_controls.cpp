@@ -16,6 +16,7 @@
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
 #include "client/src/theme/item.hpp"
+#include "base/src/whole_numbers.hpp"
 
 namespace client::preferences {
 
@@ -30,7 +31,7 @@ void note(std::string_view label, const theme::Response& r, bool on) {
 ImDrawList* draw_list() { return ImGui::GetWindowDrawList(); }
 
 theme::Color32 scaled(theme::Color32 c, float k) {
-  auto ch = [k](std::uint8_t v) { return static_cast<std::uint8_t>(std::lround(v * k)); };
+  auto ch = [k](std::uint8_t v) { return base::nearest_byte(k, v); };
   return {ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
 }
 

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "shared/src/metronome/metronome.hpp"
+#include "base/src/whole_numbers.hpp"
 
 namespace client::preferences {
 
@@ -38,13 +39,13 @@ std::array<KeyRow, 6> keyboard_rows(std::string preferences_keys, std::string pa
 }
 
 std::string meter_text(float level, float mark) {
-  auto pct = [](float v) { return std::isfinite(v) ? static_cast<long>(std::lround(v * 100)) : 0L; };
+  auto pct = [](float v) { return std::isfinite(v) ? base::nearest_whole(v, 100) : 0L; };
   return fmt::format("{}% \u00b7 fires at {}%", pct(level), pct(mark));
 }
 
 namespace {
 // A share of the window clamped to 5..100 % and rounded to a whole 5 %.
-float snapped_share(float share) { return std::round(std::clamp(share, 0.05f, 1.0f) * 20.0f) / 20.0f; }
+float snapped_share(float share) { return static_cast<float>(base::nearest_whole(std::clamp(share, 0.05f, 1.0f), 20)) / 20.0f; }
 }  // namespace
 
 int scroll_slider_percent(float share) {

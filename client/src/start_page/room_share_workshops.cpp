@@ -17,13 +17,14 @@
 #include "client/src/theme/controls.hpp"
 #include "imgui.h"
 #include "imgui_internal.h"
+#include "base/src/whole_numbers.hpp"
 
 namespace client::start_page::share_frame {
 
 namespace {
 
 th::Color32 scaled(th::Color32 x, float k) {
-  auto ch = [k](uint8_t v) { return static_cast<uint8_t>(std::min(255.0f, std::round(v * k))); };
+  auto ch = [k](uint8_t v) { return base::nearest_byte(k, v); };
   return th::Color32{ch(x.r), ch(x.g), ch(x.b), ch(x.a)};
 }
 

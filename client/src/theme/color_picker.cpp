@@ -15,6 +15,7 @@
 #include "client/src/theme/controls.hpp"
 #include "client/src/theme/dropdown.hpp"
 #include "client/src/theme/item.hpp"
+#include "base/src/whole_numbers.hpp"
 
 namespace client::theme {
 
@@ -162,7 +163,7 @@ bool color_picker_button(std::string_view id, theme::Color32& color, AlphaMode a
     const theme::Color32 shown = theme::unmultiplied_opaque(color);
     float f[4] = {shown.r / 255.0f, shown.g / 255.0f, shown.b / 255.0f, color.a / 255.0f};
     if (color_picker("##picker", f, alpha)) {
-      auto b = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+      auto b = base::unit_byte;
       uint8_t na = alpha == AlphaMode::Opaque ? 255 : b(f[3]);
       color = theme::from_unmultiplied(b(f[0]), b(f[1]), b(f[2]), na);
       changed = true;

@@ -17,6 +17,7 @@
 #include "client/src/theme/paint.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
+#include "base/src/whole_numbers.hpp"
 
 namespace client::theme {
 
@@ -337,7 +338,7 @@ std::string elided(const StyledText& t, float width) {
 
 theme::Color32 style_text_color() {
   const ImVec4& c = ImGui::GetStyleColorVec4(ImGuiCol_Text);
-  const auto byte = [](float v) { return static_cast<uint8_t>(std::clamp(std::lround(v * 255.0f), 0L, 255L)); };
+  const auto byte = base::unit_byte;
   return theme::from_unmultiplied(byte(c.x), byte(c.y), byte(c.z), byte(c.w));
 }
 
@@ -445,9 +446,9 @@ Response primary_sized(std::string_view l, theme::Vec2 min_size, float f, float 
   float rad = std::min(size.y / 2, 18.0f);
   if (t > 0) {
     theme::Color32 halo = theme == theme::AppTheme::DarkRosewood
-                       ? theme::from_unmultiplied(255, 201, 120, static_cast<uint8_t>(std::min(std::floor(70 * t), 255.0f)))
+                       ? theme::from_unmultiplied(255, 201, 120, base::floored_byte(t, 70))
                        : theme::from_unmultiplied(tk.accent_bright.r, tk.accent_bright.g, tk.accent_bright.b,
-                                           static_cast<uint8_t>(std::min(std::floor(50 * t), 255.0f)));
+                                           base::floored_byte(t, 50));
     theme::paint(theme::dl(), theme::ShadowShape{r.rect, rad, {0, 2}, 18 * t, 0, halo});
   }
   auto [top, bottom] = primary_fill_stops(theme, t);

@@ -14,6 +14,7 @@
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
+#include "base/src/whole_numbers.hpp"
 
 namespace client::theme {
 
@@ -68,8 +69,7 @@ Response sense(uint32_t id, theme::Vec2 size, bool click) { return allocate_item
 void draw_frame(theme::Rect r, float rounding) {
   const ImVec4 bg = ImGui::GetStyle().Colors[ImGuiCol_PopupBg];
   draw_popup_frame(r, rounding,
-                   theme::premultiply_bytes(static_cast<uint8_t>(bg.x * 255 + 0.5f), static_cast<uint8_t>(bg.y * 255 + 0.5f),
-                                            static_cast<uint8_t>(bg.z * 255 + 0.5f), 255));
+                   theme::premultiply_bytes(base::unit_byte(bg.x), base::unit_byte(bg.y), base::unit_byte(bg.z), 255));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
 #include "client/src/theme/wood.hpp"
+#include "base/src/whole_numbers.hpp"
 
 namespace client::theme {
 
@@ -92,7 +93,7 @@ Shapes card_shapes_rounded(Rect rect, AppTheme theme, float h, float r) {
   CardColors cc = card_colors(theme);
   Rect R = rect.expand(h, h);
   Shapes out;
-  uint8_t alpha = static_cast<uint8_t>(std::clamp(std::trunc(h * cc.shadow_a + cc.shadow_b), 0.0f, 255.0f));
+  const uint8_t alpha = base::floored_byte(h, cc.shadow_a, cc.shadow_b);
   out.push_back(ShadowShape{R, r, {0, 6 + 4 * h}, 18 + 10 * h, 0, rgba(0, 0, 0, alpha)});
   for (auto& s : gradient_shapes(R, cc.top, cc.bottom, r)) out.push_back(std::move(s));
   if (theme == AppTheme::Spruce) {
@@ -167,7 +168,7 @@ void paint_monogram(Shapes& out, Vec2 c, float r, std::string_view initials, Col
   out.push_back(CircleShape{c, r, p.surface_alt, {}});
   out.push_back(CircleShape{c, r, kTransparent, {1.25f, ink}});
   std::size_t n = bidi::char_count(initials);
-  float size = std::round(r * (n == 1 ? 0.95f : 0.8f));
+  const float size = static_cast<float>(std::round(base::product_of(r, n == 1 ? 0.95 : 0.8)));
   out.push_back(TextShape{c, {0.5f, 0.5f}, std::string(initials), size, Family::Proportional, ink});
   if (presence) {
     Vec2 d = c + Vec2{0.72f * r, 0.72f * r};

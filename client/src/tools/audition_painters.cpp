@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "client/src/theme/icons.hpp"
+#include "base/src/whole_numbers.hpp"
 
 namespace client::tools::audition {
 
@@ -76,7 +77,7 @@ Rect page_clip(Rect page, Rect shown) {
 Rgba scaled(Rgba c, float f) {
   Rgba out{};
   for (int i = 0; i < 4; ++i)
-    out[i] = static_cast<std::uint8_t>(std::min(255.0f, std::round(static_cast<float>(c[i]) * f)));
+    out[i] = base::nearest_byte(f, c[i]);
   return out;
 }
 

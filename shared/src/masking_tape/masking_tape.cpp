@@ -1,4 +1,5 @@
 #include "shared/src/masking_tape/masking_tape.hpp"
+#include "base/src/whole_numbers.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -9,12 +10,6 @@ namespace {
 
 float clamp01(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
 bool legal_flash(std::uint32_t ms) { return ms == 1000 || ms == 2000 || ms == 3000; }
-// The nearest whole number of a × scale, halves upwards. Worked out in double precision, where the
-// product of a float and a small whole number is exact: in single precision the product itself is
-// rounded, and one just below a half can come out as the half (0.205357134 × 56 gives 12, not 11).
-std::uint8_t nearest_byte(float a, double scale) {
-  return static_cast<std::uint8_t>(std::min(255.0, std::floor(static_cast<double>(a) * scale + 0.5)));
-}
 std::array<std::uint8_t, 4> rgba(Rgb c, std::uint8_t a) { return {c[0], c[1], c[2], a}; }
 bool later(const MaskingTapeData& a, const MaskingTapeData& b) {
   // true when a sorts after b by (created_at, id)
@@ -115,12 +110,12 @@ std::vector<TapePrimitive> layout_unveiling(TapeStyle look, std::array<float, 4>
     a = 0;
   else
     a = std::isfinite(a) ? std::clamp(a, 0.0f, 1.0f) : 1.0f;
-  const std::uint8_t alpha = nearest_byte(a, 255);
+  const std::uint8_t alpha = base::nearest_byte(a, 255);
   const float cx = x0 + u * w, rw = (1 - u) * w;
   const float r = std::min({rw / 2, 2.0f, h / 2});
   std::vector<TapePrimitive> out;
   if (a > 0) {
-    const std::uint8_t shadow_alpha = nearest_byte(a, 56);
+    const std::uint8_t shadow_alpha = base::nearest_byte(a, 56);
     out.push_back({{cx, y0 + 1, rw, h}, r, 0, rgba(kShadow, shadow_alpha), PrimitiveKind::Fill});
     out.push_back({{cx, y0, rw, h}, r, 0, rgba(c.body, alpha), PrimitiveKind::Fill});
     const float e = std::min({w / 4, 5.0f, rw});

@@ -118,10 +118,10 @@ float vignette_band(const Rect& r) { return std::min({r.height() / 2, 28.0f, r.w
 theme::MeshShape vignette_mesh(const Rect& r, bool dark, float level) {
   theme::MeshShape m;
   if (!(level > 0)) return m;
-  const float k = dark ? 0.55f : 0.45f;
-  const float alpha = std::min(1.0f, std::max(0.0f, k * std::min(level, 1.2f)));
+  const double k = dark ? 0.55 : 0.45;
+  const double alpha = std::clamp(k * static_cast<double>(std::min(level, 1.2f)), 0.0, 1.0);
   const theme::Color32 c = arrival_amber(dark);
-  const theme::Color32 edge = theme::from_unmultiplied(c.r, c.g, c.b, std::uint8_t(std::lround(255.0f * alpha)));
+  const theme::Color32 edge = theme::from_unmultiplied(c.r, c.g, c.b, static_cast<std::uint8_t>(std::lround(255 * alpha)));
   const float h = vignette_band(r);
   const Rect in = r.shrink(h);
   const Vec2 outer[4] = {r.min, {r.max.x, r.min.y}, r.max, {r.min.x, r.max.y}};

@@ -1,4 +1,5 @@
 #include "client/src/canvas/overlays/viewport_share.hpp"
+#include "base/src/whole_numbers.hpp"
 
 #include <fmt/format.h>
 
@@ -211,7 +212,7 @@ float viewfinder_scroll_pad(bool presenting, bool others, const std::optional<Vi
 
 void paint_viewfinder(Shapes& out, const Rect& box, float a, std::optional<std::string_view> viewer) {
   if (!(a > 0.001f)) return;
-  const auto ch = [&](int c) { return static_cast<std::uint8_t>(std::lround(c * std::min(a, 1.0f))); };
+  const auto ch = [&](int c) { return base::nearest_byte(std::min(a, 1.0f), c); };
   const theme::Color32 red{ch(255), ch(59), ch(48), ch(255)};
   out.push_back(theme::RectShape{box, 2, theme::kTransparent, theme::Stroke{2, red}});
   const std::string label = viewer ? fmt::format("{}'s view", *viewer) : std::string("Viewer");

@@ -17,6 +17,7 @@
 #include "client/src/theme/controls.hpp"
 #include "client/src/theme/item.hpp"
 #include "shared/src/instrument_profile/profile.hpp"
+#include "base/src/whole_numbers.hpp"
 
 namespace client::ui::instrument_welcome {
 
@@ -132,12 +133,12 @@ constexpr std::array<std::pair<ip::Instrument, std::string_view>, 4> kCards = {{
 
 // All four stored channels faded by p, rounded half up and capped.
 Color32 faded(Color32 c, float p) {
-  auto ch = [p](std::uint8_t v) { return static_cast<std::uint8_t>(std::min(255.0f, std::floor(v * p + 0.5f))); };
+  auto ch = [p](std::uint8_t v) { return base::nearest_byte(p, v); };
   return {ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
 }
 
 Color32 mix_rgb(Color32 a, Color32 b, float t, std::uint8_t alpha) {
-  auto ch = [t](std::uint8_t x, std::uint8_t y) { return static_cast<std::uint8_t>(std::lround(x + (y - x) * t)); };
+  auto ch = [t](std::uint8_t x, std::uint8_t y) { return base::nearest_byte(t, y - x, x); };
   return th::from_unmultiplied(ch(a.r, b.r), ch(a.g, b.g), ch(a.b, b.b), alpha);
 }
 
@@ -227,15 +228,15 @@ WelcomeChoice render(WelcomeLayout* layout) {
     const float lift = 10 * (1 - p) + 3 * h;
     const Rect fr = r.rect.translate({0, -lift});
     th::paint(dl, th::RectShape{r.rect.translate({0, 2}), 14,
-                                faded(th::from_unmultiplied(0, 0, 0, static_cast<std::uint8_t>(std::min(255.0f, std::floor(18 + 22 * h)))), p),
+                                faded(th::from_unmultiplied(0, 0, 0, base::floored_byte(h, 22, 18)), p),
                                 {}});
-    th::paint(dl, th::RectShape{fr, 14, faded(mix_rgb(face, tint, s, static_cast<std::uint8_t>(std::lround(255 - 219 * s))), p), {}});
+    th::paint(dl, th::RectShape{fr, 14, faded(mix_rgb(face, tint, s, base::nearest_byte(s, -219, 255)), p), {}});
     th::paint(dl, th::RectShape{fr, 14, th::kTransparent,
                                 {1 + s, faded(mix_rgb(border, accent, std::clamp(std::max(s, 0.5f * h), 0.0f, 1.0f), 255), p)}});
     const Rect figure{{fr.min.x, fr.min.y + 8}, {fr.max.x, fr.min.y + 120}};
     const Color32 ink = faded(mix_rgb(ink_rest, ink_on, s, 255), p);
     const Color32 halo =
-        faded(th::from_unmultiplied(accent.r, accent.g, accent.b, static_cast<std::uint8_t>(std::min(255.0f, std::floor(40 + 50 * s)))), p);
+        faded(th::from_unmultiplied(accent.r, accent.g, accent.b, base::floored_byte(s, 50, 40)), p);
     th::paint(dl, paint_instrument(instrument, figure, ink, halo));
     th::draw_text_anchored(dl, {fr.center().x, fr.max.y - 26}, {0.5f, 0.5f}, name, 15, faded(heading, p),
                            theme::serif_font(15).family);

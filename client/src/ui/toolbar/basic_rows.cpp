@@ -16,6 +16,7 @@
 #include "shared/src/markup_metrics/markup_metrics.hpp"
 #include "shared/src/notation_stamp/notation_stamp.hpp"
 #include "shared/src/ruler_audio/ruler_audio.hpp"
+#include "base/src/whole_numbers.hpp"
 
 namespace client::ui::toolbar {
 
@@ -60,7 +61,7 @@ bool palette_and_picker(Row& row, const std::vector<ui::toolbar::InkEntry>& pale
 
 uint8_t alpha_from_opacity(float value) {
   if (!std::isfinite(value)) return 255;
-  return static_cast<uint8_t>(std::clamp(std::lround(value * 255.0f), 0L, 255L));
+  return base::nearest_byte(value, 255);
 }
 
 std::string_view stamp_hint(ToolType tool) {

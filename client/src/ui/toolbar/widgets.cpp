@@ -18,6 +18,7 @@
 #include "client/src/theme/toolkit_bridge.hpp"
 #include "shared/src/markup_metrics/markup_metrics.hpp"
 #include "shared/src/ruler_audio/ruler_audio.hpp"
+#include "base/src/whole_numbers.hpp"
 
 namespace client::ui::toolbar {
 
@@ -687,7 +688,7 @@ bool draw_color_choice_popup(Row& row, std::string_view popup_key, Rgba8& colour
     theme::render_color_picker_popup_header(drawing_from_bytes(colour));
     float f[4] = {colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f, colour.a / 255.0f};
     if (theme::color_picker("##picker", f, theme::AlphaMode::Editable)) {
-      auto b = [](float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+      auto b = base::unit_byte;
       Rgba8 next{b(f[0]), b(f[1]), b(f[2]), b(f[3])};
       if (!(next == colour)) {
         colour = next;
