@@ -23,11 +23,13 @@
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
+#include "client/src/theme/tokens.hpp"
 #include "client/src/theme/controls.hpp"
 #include "imgui_internal.h"
 #include "client/tests/app_library_window_support.hpp"
 #include "client/tests/frame_board_support.hpp"
 #include "tests/support/run_tool.hpp"
+#include "platform/src/shell/layers.hpp"
 
 namespace client::app::documents_test {
 namespace {
@@ -327,6 +329,30 @@ TEST_F(AppLibraryWindowTest, WithTheBottomBarHiddenASetlistsControlsFloatAtTheBo
   }
   EXPECT_GT(outline_vertices, 4) << "the modal frame's outline";
   EXPECT_GT(shadow_below, 0) << "the shadow under the pill, on its own list";
+  // Its wash keeps the accent's stored bytes at alpha 30, a tint that adds the accent's light: it is
+  // drawn with those bytes on the premultiplied blend (handed over as unmultiplied, the toolkit
+  // would take 30/255 of them again).
+  {
+    const theme::Color32 a = theme::tokens().accent;
+    const ImU32 wash = IM_COL32(a.r, a.g, a.b, 30);
+    int premultiplied_wash = 0, plain_wash = 0;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int l = 0; data && l < data->CmdListsCount; ++l) {
+      const ImDrawList* list = data->CmdLists[l];
+      bool premultiplied = false;
+      for (const ImDrawCmd& cmd : list->CmdBuffer) {
+        if (cmd.UserCallback) {
+          premultiplied = cmd.UserCallback == platform::shell::premultiplied_colors_callback();
+          continue;
+        }
+        for (unsigned k = 0; k < cmd.ElemCount; ++k)
+          if (list->VtxBuffer[list->IdxBuffer[cmd.IdxOffset + k] + cmd.VtxOffset].col == wash)
+            ++(premultiplied ? premultiplied_wash : plain_wash);
+      }
+    }
+    EXPECT_GT(premultiplied_wash, 0) << "the wash on the premultiplied blend";
+    EXPECT_EQ(plain_wash, 0);
+  }
   h.click({(next->rect.min_x + next->rect.max_x) / 2, (next->rect.min_y + next->rect.max_y) / 2});
   ASSERT_TRUE(frames_until([&] { return app->document_path() == opens_second; }));
   ASSERT_TRUE(run_until_pages(h, *app));
