@@ -27,9 +27,9 @@
 #include "client/src/theme/controls.hpp"
 #include "imgui_internal.h"
 #include "client/tests/app_library_window_support.hpp"
+#include "client/tests/blend_count.hpp"
 #include "client/tests/frame_board_support.hpp"
 #include "tests/support/run_tool.hpp"
-#include "platform/src/shell/layers.hpp"
 
 namespace client::app::documents_test {
 namespace {
@@ -334,24 +334,9 @@ TEST_F(AppLibraryWindowTest, WithTheBottomBarHiddenASetlistsControlsFloatAtTheBo
   // would take 30/255 of them again).
   {
     const theme::Color32 a = theme::tokens().accent;
-    const ImU32 wash = IM_COL32(a.r, a.g, a.b, 30);
-    int premultiplied_wash = 0, plain_wash = 0;
-    const ImDrawData* data = ImGui::GetDrawData();
-    for (int l = 0; data && l < data->CmdListsCount; ++l) {
-      const ImDrawList* list = data->CmdLists[l];
-      bool premultiplied = false;
-      for (const ImDrawCmd& cmd : list->CmdBuffer) {
-        if (cmd.UserCallback) {
-          premultiplied = cmd.UserCallback == platform::shell::premultiplied_colors_callback();
-          continue;
-        }
-        for (unsigned k = 0; k < cmd.ElemCount; ++k)
-          if (list->VtxBuffer[list->IdxBuffer[cmd.IdxOffset + k] + cmd.VtxOffset].col == wash)
-            ++(premultiplied ? premultiplied_wash : plain_wash);
-      }
-    }
-    EXPECT_GT(premultiplied_wash, 0) << "the wash on the premultiplied blend";
-    EXPECT_EQ(plain_wash, 0);
+    const auto wash = ::client::testing::count_by_blend(ImGui::GetDrawData(), IM_COL32(a.r, a.g, a.b, 30));
+    EXPECT_GT(wash.premultiplied, 0) << "the wash on the premultiplied blend";
+    EXPECT_EQ(wash.plain, 0);
   }
   h.click({(next->rect.min_x + next->rect.max_x) / 2, (next->rect.min_y + next->rect.max_y) / 2});
   ASSERT_TRUE(frames_until([&] { return app->document_path() == opens_second; }));
