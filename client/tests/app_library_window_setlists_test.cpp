@@ -23,9 +23,11 @@
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
+#include "client/src/theme/tokens.hpp"
 #include "client/src/theme/controls.hpp"
 #include "imgui_internal.h"
 #include "client/tests/app_library_window_support.hpp"
+#include "client/tests/blend_count.hpp"
 #include "client/tests/frame_board_support.hpp"
 #include "tests/support/run_tool.hpp"
 
@@ -327,6 +329,15 @@ TEST_F(AppLibraryWindowTest, WithTheBottomBarHiddenASetlistsControlsFloatAtTheBo
   }
   EXPECT_GT(outline_vertices, 4) << "the modal frame's outline";
   EXPECT_GT(shadow_below, 0) << "the shadow under the pill, on its own list";
+  // Its wash keeps the accent's stored bytes at alpha 30, a tint that adds the accent's light: it is
+  // drawn with those bytes on the premultiplied blend (handed over as unmultiplied, the toolkit
+  // would take 30/255 of them again).
+  {
+    const theme::Color32 a = theme::tokens().accent;
+    const auto wash = ::client::testing::count_by_blend(ImGui::GetDrawData(), IM_COL32(a.r, a.g, a.b, 30));
+    EXPECT_GT(wash.premultiplied, 0) << "the wash on the premultiplied blend";
+    EXPECT_EQ(wash.plain, 0);
+  }
   h.click({(next->rect.min_x + next->rect.max_x) / 2, (next->rect.min_y + next->rect.max_y) / 2});
   ASSERT_TRUE(frames_until([&] { return app->document_path() == opens_second; }));
   ASSERT_TRUE(run_until_pages(h, *app));

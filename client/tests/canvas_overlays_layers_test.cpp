@@ -327,7 +327,7 @@ TEST(CanvasOverlaysTapes, HoverTopmostAndPlayBadge) {
   const Rect at = tape_play_badge({{60, 80}, {140, 160}}, 2);
   const float r = at.width() / 2;
   const Vec2 c = at.center();
-  const theme::Color32 dark = theme::rgba(0x28, 0x20, 0x1A, 225), light = theme::rgb(0xF6, 0xEF, 0xE0);
+  const theme::Color32 dark = theme::from_unmultiplied(0x28, 0x20, 0x1A, 225), light = theme::rgb(0xF6, 0xEF, 0xE0);
   auto disc_of = [&](const theme::Shapes& shapes) {
     std::vector<theme::CircleShape> discs;
     for (const auto& d : all<theme::CircleShape>(shapes))

@@ -8,6 +8,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "imgui.h"
+
 #include "base/src/channel.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/chrome_calls.hpp"
@@ -432,6 +434,18 @@ TEST(ChromeInApp, TheMarkupLoadingPillTellsWhetherTheRoomsMarksAreIn) {
   tx.send(sync::Arrival(rm::RoomState{{}, {}}));
   o.frames(1);
   EXPECT_EQ(o.app->chrome->loading_pill_drawn, std::optional<std::string>("Downloading markups & audio notes\u2026"));
+  // Its fill, #1E1916 at alpha 240, reaches the toolkit as that colour premultiplied as the theme
+  // stores it; its text is the amber #E8B665.
+  const auto drawn_in = [](theme::Color32 c) {
+    const ImU32 want = theme::to_toolkit(c);
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int l = 0; data && l < data->CmdListsCount; ++l)
+      for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+        if (v.col == want) return true;
+    return false;
+  };
+  EXPECT_TRUE(drawn_in(theme::from_unmultiplied(0x1E, 0x19, 0x16, 240)));
+  EXPECT_TRUE(drawn_in(theme::hex(0xE8B665)));
   EXPECT_TRUE(o.h.run_frame(*o.app).repaint_requested) << "a frame after every frame while it shows";
   tx.send(sync::Arrival(rm::RoomMarkups{"QRT-221", {}}));
   o.frames(1);

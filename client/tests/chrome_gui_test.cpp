@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <fmt/format.h>
 #include <cmath>
+#include <optional>
 
 
 #include "client/src/ui/chrome/gui.hpp"
@@ -446,6 +447,46 @@ TEST(ChromePaint, KeyShapesForLitHoveredAndDisabledKeys) {
       std::count_if(slider.begin(), slider.end(), [](auto& s) { return std::holds_alternative<theme::LineShape>(s); }),
       2 + 81);
   EXPECT_EQ(grip_shapes(Rect{{0, 0}, {36, 8}}, 0, AppTheme::Spruce).size(), 6u);
+}
+
+// The keys' glows are colours given unmultiplied at an alpha (#FFC978 in DarkRosewood, the accent
+// edge elsewhere): each is that colour premultiplied as the theme stores it, not its bytes scaled
+// by the alpha (which paints the glow darker than its colour).
+TEST(ChromePaint, KeyGlowsAreTheirColourAtTheirAlpha) {
+  const Rect r{{0, 0}, {36, 36}};
+  const auto glow_of = [](const theme::Shapes& s) -> std::optional<theme::Color32> {
+    for (const auto& shape : s)
+      if (const auto* g = std::get_if<theme::ShadowShape>(&shape)) return g->color;
+    return std::nullopt;
+  };
+  struct Case {
+    const char* what;
+    theme::Shapes shapes;
+    theme::Color32 glow;
+  };
+  const Case cases[] = {
+      {"lit key, DarkRosewood, at rest: alpha 70 × 0.5",
+       key_shapes(tool_key("LhStamp", true), r, false, 0, false, AppTheme::DarkRosewood),
+       theme::from_unmultiplied(0xFF, 0xC9, 0x78, 35)},
+      {"lit key, SonataGold, hovered: alpha 50",
+       key_shapes(tool_key("LhStamp", true), r, false, 1, true, AppTheme::SonataGold),
+       theme::from_unmultiplied(0xBA, 0x77, 0x28, 50)},
+      {"favourites add key, DarkRosewood, w 1: alpha 70",
+       add_key_shapes(r, 0, 1, false, kFavoritesAddGlow, AppTheme::DarkRosewood),
+       theme::from_unmultiplied(0xFF, 0xC9, 0x78, 70)},
+      {"favourites add key, SonataGold, w 0: alpha 27.5, rounded",
+       add_key_shapes(r, 0, 0, false, kFavoritesAddGlow, AppTheme::SonataGold),
+       theme::from_unmultiplied(0xBA, 0x77, 0x28, 28)},
+      {"notation add key, Nocturn, w 0: alpha 25",
+       add_key_shapes(r, 0, 0, false, kNotationAddGlow, AppTheme::Nocturn),
+       theme::from_unmultiplied(0x2D, 0x82, 0xE6, 25)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto glow = glow_of(c.shapes);
+    ASSERT_TRUE(glow);
+    EXPECT_EQ(*glow, c.glow);
+  }
 }
 
 }  // namespace

@@ -118,12 +118,12 @@ TEST(ModalRouterScoreMap, StepperHandlesAndSaving) {
   EXPECT_EQ(e.map.instruments.size(), 4u);
 
   EXPECT_EQ(ui::band_color(0), theme::from_unmultiplied(0xD6, 0x9E, 0x2E, 46));
-  // Drawn unmultiplied: the palette's colour again, within the rounding of the bytes between.
-  const theme::Color32 blue = ui::band_color_straight(9);
+  // Made opaque again: the palette's colour, within the rounding of the bytes between.
+  const theme::Color32 blue = theme::unmultiplied_opaque(ui::band_color(9));
   EXPECT_NEAR(blue.r, 0x42, 3);
   EXPECT_NEAR(blue.g, 0x85, 3);
   EXPECT_NEAR(blue.b, 0xF4, 3);
-  EXPECT_EQ(blue.a, 46);
+  EXPECT_EQ(ui::band_color(9).a, 46);
 }
 
 struct PreviewBox {

@@ -15,6 +15,7 @@
 #include "client/src/theme/tokens.hpp"
 #include "client/src/theme/controls.hpp"
 #include "client/src/theme/windows.hpp"
+#include "client/tests/blend_count.hpp"
 #include "client/tests/theme_harness.hpp"
 #include "platform/src/shell/layers.hpp"
 
@@ -334,26 +335,8 @@ TEST(MergeDialog, AnUnchosenTileIsCoveredAndEdgedInItsStoredColoursAChosenOneGol
     return Box{{b.min.x - 2, b.min.y - 2}, {b.max.x + 2, b.max.y + 2}};
   };
   // The vertices of a colour inside a box, counted apart by the blend they are drawn with.
-  struct Count {
-    int plain = 0, premultiplied = 0;
-  };
   auto count = [&](ImU32 col, const Box& box) {
-    Count c;
-    for (int l = 0; l < data->CmdListsCount; ++l) {
-      const ImDrawList* list = data->CmdLists[l];
-      bool premultiplied = false;
-      for (const ImDrawCmd& cmd : list->CmdBuffer) {
-        if (cmd.UserCallback) {
-          premultiplied = cmd.UserCallback == platform::shell::premultiplied_colors_callback();
-          continue;
-        }
-        for (unsigned k = 0; k < cmd.ElemCount; ++k) {
-          const ImDrawVert& v = list->VtxBuffer[list->IdxBuffer[cmd.IdxOffset + k] + cmd.VtxOffset];
-          if (v.col == col && box.holds(v.pos)) ++(premultiplied ? c.premultiplied : c.plain);
-        }
-      }
-    }
-    return c;
+    return ::client::testing::count_by_blend(data, col, [&](ImVec2 p) { return box.holds(p); });
   };
   const Box first = tile(0), second = tile(1);
   const ImU32 cover = IM_COL32(0, 0, 0, 160), edge = IM_COL32(75, 75, 75, 18), gold = IM_COL32(212, 175, 55, 255);

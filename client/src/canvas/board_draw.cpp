@@ -25,7 +25,7 @@ void paint_page(ImDrawList* area, const PageTexture& texture, const Rect& screen
   q.tint = tint;
   const auto& v = q.vertices;
   const auto at = [&](std::size_t i) { return ImVec2(v[i].pos.x, v[i].pos.y); };
-  const ImU32 colour = IM_COL32(q.tint.r, q.tint.g, q.tint.b, q.tint.a);
+  const ImU32 colour = theme::to_toolkit(q.tint);
   if (texture.handle == 0) {
     // A page the store could make no texture for is drawn white from the glyph atlas's white texel.
     const ImVec2 white = ImGui::GetDrawListSharedData()->TexUvWhitePixel;
@@ -60,7 +60,7 @@ float settle_clearance(const BoardDrawInput& in, float clearance, float offset, 
 }
 
 ImVec2 im(Vec2 v) { return {v.x, v.y}; }
-ImU32 im_color(theme::Color32 c) { return IM_COL32(c.r, c.g, c.b, c.a); }
+ImU32 im_color(theme::Color32 c) { return theme::to_toolkit(c); }
 
 // The part of a page image a crop keeps, turned with the view, into a rectangle of the screen:
 // each corner of the rectangle takes the texture point the crop's turn brings there.

@@ -15,9 +15,10 @@
 #include "client/src/chrome_frame/chrome_frame.hpp"
 #include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"
+#include "client/src/theme/color.hpp"
+#include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "platform/src/shell/app.hpp"
-#include "base/src/whole_numbers.hpp"
 
 namespace client::chrome_frame {
 
@@ -60,11 +61,14 @@ void draw_markup_loading_pill(ChromeState& s, const std::optional<LoadingPill>& 
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   const ImVec2 min{vp->Pos.x + (vp->Size.x - size.x) * 0.5f, vp->Pos.y + 56};
   const ImVec2 max{min.x + size.x, min.y + size.y};
-  const auto alpha = [&](int a) { return static_cast<int>(base::nearest_whole(pill->opacity, a)); };
+  // A fill of #1E1916 at alpha 240 and a #5A4A38 border, the whole pill at its opacity.
+  const auto faded = [&](theme::Color32 c) { return theme::at_opacity(c, pill->opacity); };
   ImDrawList* dl = ImGui::GetForegroundDrawList();
-  dl->AddRectFilled(min, max, IM_COL32(0x1E, 0x19, 0x16, alpha(240)), 20);
-  dl->AddRect(min, max, IM_COL32(0x5A, 0x4A, 0x38, alpha(255)), 20, 0, 1);
-  const ImU32 ink = IM_COL32((pill->rgb >> 16) & 0xFF, (pill->rgb >> 8) & 0xFF, pill->rgb & 0xFF, alpha(255));
+  theme::paint(dl, theme::RectShape{{{min.x, min.y}, {max.x, max.y}},
+                                    20,
+                                    faded(theme::from_unmultiplied(0x1E, 0x19, 0x16, 240)),
+                                    {1, faded(theme::hex(0x5A4A38))}});
+  const ImU32 ink = theme::to_toolkit(faded(theme::hex(pill->rgb)));
   float x = min.x + padding.x;
   const float mid = min.y + size.y * 0.5f;
   if (pill->spinner) {

@@ -168,8 +168,10 @@ void font_row(const ScoreFont& f, const char* detail, bool selected, bool bring,
   }
   dl->ChannelsMerge();
   if (ImGui::IsMouseHoveringRect(lo, hi)) {
+    // The green at half opacity: each stored channel halved, alpha 128.
     const theme::Color32 g = tk.success;
-    dl->AddRect({lo.x - 5, lo.y - 2}, {hi.x + 5, hi.y + 2}, IM_COL32(g.r / 2, g.g / 2, g.b / 2, 128), 4, 0, 1);
+    const theme::Color32 half{uint8_t(g.r / 2), uint8_t(g.g / 2), uint8_t(g.b / 2), 128};
+    dl->AddRect({lo.x - 5, lo.y - 2}, {hi.x + 5, hi.y + 2}, theme::to_toolkit(half), 4, 0, 1);
     out.hovered_font = f.name;
   }
   if (selected && bring) {
@@ -269,7 +271,7 @@ DialColors dial_colors(theme::AppTheme t) {
   }
 }
 
-ImU32 im(theme::Color32 c) { return IM_COL32(c.r, c.g, c.b, c.a); }
+ImU32 im(theme::Color32 c) { return theme::to_toolkit(c); }
 
 // The card's fill, border and muted ink per theme.
 struct CardFrameColors {
@@ -575,7 +577,7 @@ void target_card(const CardView& v, CardActions& out, CardLayout& drawn, const t
     const float width = 296, fraction = v.length_secs > 0 ? std::clamp(v.position_secs / v.length_secs, 0.0f, 1.0f) : 0;
     const ImVec2 at = ImGui::GetCursorScreenPos();
     ImDrawList* dl = ImGui::GetWindowDrawList();
-    const auto col = [](theme::Color32 c) { return IM_COL32(c.r, c.g, c.b, c.a); };
+    const auto col = [](theme::Color32 c) { return theme::to_toolkit(c); };
     dl->AddRectFilled(at, {at.x + width, at.y + 4}, col(tk.track), 2);
     if (fraction > 0) dl->AddRectFilled(at, {at.x + width * fraction, at.y + 4}, col(tk.accent), 2);
     ImGui::Dummy({width, 4});

@@ -69,10 +69,9 @@ SetlistPresses setlist_controls_row(const SetlistControls& c, ImDrawList& area) 
   ImGui::EndGroup();
   const ImVec2 end = ImGui::GetItemRectMax();
   layers.SetCurrentChannel(dl, 0);
-  dl->AddRectFilled(ImVec2(start.x, start.y - 2), ImVec2(end.x, end.y + 2), IM_COL32(wash.r, wash.g, wash.b, wash.a),
-                    14);
-  dl->AddRect(ImVec2(start.x, start.y - 2), ImVec2(end.x, end.y + 2),
-              IM_COL32(tk.accent.r, tk.accent.g, tk.accent.b, tk.accent.a), 14, 0, 1);
+  // The wash keeps the accent's stored bytes at alpha 30, so it adds a tint of the accent's light:
+  // the theme's painter draws it so.
+  theme::paint(dl, theme::RectShape{{{start.x, start.y - 2}, {end.x, end.y + 2}}, 14, wash, {1, tk.accent}});
   layers.Merge(dl);
   ImGui::PopStyleVar();
   return presses;

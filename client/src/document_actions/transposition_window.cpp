@@ -57,7 +57,7 @@ bool pages_box(std::string& text, const std::optional<std::string>& error, const
   if (ImGui::IsItemActive()) {
     const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
     ImGui::GetWindowDrawList()->AddRect(ImVec2(a.x - 2, a.y - 2), ImVec2(b.x + 2, b.y + 2),
-                                        IM_COL32(tk.accent.r, tk.accent.g, tk.accent.b, tk.accent.a), 14, 0, 2);
+                                        theme::to_toolkit(tk.accent), 14, 0, 2);
   }
   ImGui::SameLine(0, 8);
   std::string trimmed = text;

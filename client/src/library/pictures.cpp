@@ -13,7 +13,7 @@ namespace client::library {
 namespace {
 
 ImTextureID toolkit_texture(TextureId id) { return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(id)); }
-ImU32 toolkit_colour(theme::Color32 c) { return IM_COL32(c.r, c.g, c.b, c.a); }
+ImU32 toolkit_colour(theme::Color32 c) { return theme::to_toolkit(c); }
 
 }  // namespace
 

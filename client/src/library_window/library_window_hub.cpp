@@ -54,7 +54,7 @@ void begin_framed_window(const char* title, theme::Vec2 size, bool* open, theme:
   ImGui::SetNextWindowSize({std::min(size.x, vp->WorkSize.x - 16), std::min(size.y, vp->WorkSize.y - 16)},
                            ImGuiCond_Always);
   const theme::WindowFrame frame = theme::modal_frame_for(theme::active_theme());
-  auto colour = [](theme::Color32 c) { return IM_COL32(c.r, c.g, c.b, c.a); };
+  auto colour = [](theme::Color32 c) { return theme::to_toolkit(c); };
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(24, 20));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 12);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, frame.outline.width);

@@ -10,6 +10,7 @@
 #include "client/src/frame/keyboard_owner.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/controls.hpp"
+#include "client/src/theme/draw.hpp"
 #include "shared/src/audio_echo/audio_echo.hpp"
 
 namespace client::modal_router {
@@ -64,7 +65,7 @@ std::string clip_time(std::size_t samples, std::uint32_t sample_rate) {
 
 namespace {
 
-ImU32 col(theme::Color32 c) { return IM_COL32(c.r, c.g, c.b, c.a); }
+ImU32 col(theme::Color32 c) { return theme::to_toolkit(c); }
 constexpr float kPlaybackInteractHeight = 20;
 
 // One item of a centred column, or one row of items side by side, `width` wide as measured before

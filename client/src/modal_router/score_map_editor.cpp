@@ -38,22 +38,10 @@ const char* edge_name(sm::Edge e) {
   return "Top";
 }
 
-ImU32 straight(theme::Color32 c) { return IM_COL32(c.r, c.g, c.b, c.a); }
-
 // The palette colour of an instrument at this alpha, premultiplied in linear light.
 theme::Color32 palette_color(std::uint16_t id, std::uint8_t alpha) {
   const theme::Color32 c = kPalette[id % 8];
   return theme::from_unmultiplied(c.r, c.g, c.b, alpha);
-}
-
-// The toolkit blends unmultiplied colours: undo the premultiplication in linear light.
-theme::Color32 unmultiplied(theme::Color32 c) {
-  if (c.a == 0) return c;
-  const float a = static_cast<float>(c.a) / 255.0f;
-  auto channel = [&](std::uint8_t v) {
-    return theme::srgb_from_linear(std::min(1.0f, theme::linear_from_srgb(v) / a));
-  };
-  return theme::rgba(channel(c.r), channel(c.g), channel(c.b), c.a);
 }
 
 theme::Response editor_chip(std::string_view label, bool enabled = true, bool danger = false, float min_width = 0) {
@@ -174,7 +162,7 @@ void page_preview(da::ScoreMapEditor& e, const PageView& view) {
     for (std::uint32_t k = 0; k < sys.bands.size(); ++k) {
       const sm::Band& band = sys.bands[k];
       const ImVec2 a = to_screen(sys.bounds.left, band.top), b = to_screen(sys.bounds.right, band.bottom);
-      dl->AddRectFilled(a, b, straight(band_color_straight(band.instrument_id)));
+      theme::paint(dl, theme::RectShape{{{a.x, a.y}, {b.x, b.y}}, 0, band_color(band.instrument_id), {}});
       if (e.selected && e.selected->first == s && e.selected->second == k)
         dl->AddRect(a, b, theme::to_toolkit(tk.accent), 0, 0, 2);
       const std::string label = band_label(*drawn, band.instrument_id);
@@ -252,8 +240,8 @@ void instrument_rows(da::ScoreMapEditor& e, NameDrafts& drafts) {
     ImGui::PushID(row.id);
     NameDraft& d = drafts.try_emplace(row.id, NameDraft{row.name, row.abbrev}).first->second;
     const ImVec2 at = ImGui::GetCursorScreenPos();
-    ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(at.x, at.y + 4), ImVec2(at.x + 8, at.y + 16),
-                                              straight(unmultiplied(palette_color(row.id, 184))), 2);
+    theme::paint(ImGui::GetWindowDrawList(),
+                 theme::RectShape{{{at.x, at.y + 4}, {at.x + 8, at.y + 16}}, 2, palette_color(row.id, 184), {}});
     ImGui::Dummy(ImVec2(12, 12));
     ImGui::SameLine(0, 0);
     const Field name = text_field("name", d.name, "Name", 120);
@@ -446,8 +434,6 @@ sm::edit::ScoreMapEdit drag_edit(std::uint32_t page, const Handle& h, float valu
 
 theme::Color32 band_color(std::uint16_t id) { return palette_color(id, 46); }
 
-theme::Color32 band_color_straight(std::uint16_t id) { return unmultiplied(band_color(id)); }
-
 StepperLabel stepper_label(const da::ScoreMapEditor& e) {
   const std::uint32_t n = std::max<std::uint32_t>(e.map.page_count, 1);
   const sm::PageMap* p = e.map.page(e.page);
@@ -571,7 +557,7 @@ void render_progress(std::optional<da::AnalysisJob>& job) {
     const float t = static_cast<float>(ImGui::GetTime());
     ImDrawList* dl = ImGui::GetWindowDrawList();
     dl->PathArcTo(ImVec2(p.x + 8, p.y + 8), 6, t * 6, t * 6 + 4.2f, 16);
-    dl->PathStroke(straight(tk.accent), 0, 2);
+    dl->PathStroke(theme::to_toolkit(tk.accent), 0, 2);
     ImGui::Dummy(ImVec2(18, 16));
   }
   ImGui::SameLine();

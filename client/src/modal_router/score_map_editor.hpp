@@ -55,10 +55,8 @@ std::string band_label(const sm::ScoreMap& map, std::uint16_t id);
 // The edit a drag of `h` to `value` (clamped to 0..1) makes on page `page`.
 sm::edit::ScoreMapEdit drag_edit(std::uint32_t page, const Handle& h, float value);
 
-// The band's colour for an instrument, premultiplied in linear light (alpha 46), and the same
-// colour unmultiplied for drawing.
+// The band's colour for an instrument, premultiplied in linear light (alpha 46).
 theme::Color32 band_color(std::uint16_t id);
-theme::Color32 band_color_straight(std::uint16_t id);
 
 // The editor's secondary buttons in the active theme's colours: neutral (13-point text) or danger
 // (14-point text).

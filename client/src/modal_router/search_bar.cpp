@@ -9,6 +9,7 @@
 #include "client/src/theme/text_edit_widget.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/controls.hpp"
+#include "client/src/theme/draw.hpp"
 
 namespace client::modal_router {
 
@@ -103,7 +104,7 @@ bool step_button(const char* id, bool up) {
   bool hovered = ImGui::IsItemHovered();
   ImDrawList* dl = ImGui::GetWindowDrawList();
   ImVec2 c(at.x + 10, at.y + 10);
-  auto col = [](theme::Color32 k) { return IM_COL32(k.r, k.g, k.b, k.a); };
+  auto col = [](theme::Color32 k) { return theme::to_toolkit(k); };
   dl->AddCircleFilled(c, 10, col(hovered ? tk.surface_alt : tk.field));
   const float s = up ? 1.0f : -1.0f;
   dl->AddTriangleFilled(ImVec2(c.x, c.y - 3 * s), ImVec2(c.x - 4, c.y + 3 * s), ImVec2(c.x + 4, c.y + 3 * s),

@@ -210,7 +210,7 @@ void render_update_window(const UpdateStatus& s, const std::optional<UpdateSende
                    constexpr float kRadius = 12, kHeight = 2 * (kRadius + 1);
                    ImVec2 at = ImGui::GetCursorScreenPos();
                    ImGui::Dummy(ImVec2(kWidth, kHeight));
-                   auto col = [](theme::Color32 k) { return IM_COL32(k.r, k.g, k.b, k.a); };
+                   auto col = [](theme::Color32 k) { return theme::to_toolkit(k); };
                    ImDrawList* dl = ImGui::GetWindowDrawList();
                    dl->AddRectFilled(at, ImVec2(at.x + kWidth, at.y + kHeight), col(tk.track), kRadius);
                    const float f = download_fraction(d.percent);

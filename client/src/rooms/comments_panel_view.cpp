@@ -18,6 +18,7 @@
 #include "client/src/theme/tokens.hpp"
 #include "client/src/ui/moderation/moderation_dialogs.hpp"
 #include "client/src/theme/controls.hpp"
+#include "client/src/theme/draw.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
 
 namespace client::rooms::comments {
@@ -28,7 +29,7 @@ namespace {
 
 constexpr th::Color32 kGrey = th::rgb(160, 160, 160);
 
-ImU32 im(th::Color32 c) { return IM_COL32(c.r, c.g, c.b, c.a); }
+ImU32 im(th::Color32 c) { return th::to_toolkit(c); }
 
 using theme::last_rect;
 

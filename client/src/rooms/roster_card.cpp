@@ -72,8 +72,7 @@ std::pair<bool, std::int64_t> student_strip(const std::vector<RosterStudent>& st
     if (shown == 0 && layout) layout->first_chip = last_rect();
     ImDrawList* dl = ImGui::GetWindowDrawList();
     if (ImGui::IsItemHovered()) {
-      th::Color32 a = t.accent;
-      dl->AddRectFilled(at, {at.x + 66, at.y + 68}, IM_COL32(a.r, a.g, a.b, 24), 12);
+      th::paint(dl, th::RectShape{{{at.x, at.y}, {at.x + 66, at.y + 68}}, 12, th::from_unmultiplied(t.accent.r, t.accent.g, t.accent.b, 24), {}});
       ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
       ImGui::SetTooltip("%s", chip_tooltip(s).c_str());
     }
@@ -86,7 +85,7 @@ std::pair<bool, std::int64_t> student_strip(const std::vector<RosterStudent>& st
     const ImVec2 size = ImGui::GetFont()->CalcTextSizeA(11, FLT_MAX, 0, name.c_str());
     const th::Color32 body = t.text;
     dl->AddText(ImGui::GetFont(), 11, {at.x + (66 - size.x) / 2, at.y + 68 - 4 - size.y},
-                IM_COL32(body.r, body.g, body.b, 255), name.c_str());
+                th::to_toolkit(th::opaque(body)), name.c_str());
     if (clicked) out = {true, s.id};
     ImGui::PopID();
     ++shown;

@@ -560,7 +560,7 @@ Response spinner(float radius, theme::Color32 ink) {
   const float start = static_cast<float>(std::fmod(ImGui::GetTime() * 6.0, 2 * 3.14159265358979));
   const ImVec2 c(r.rect.min.x + radius, r.rect.min.y + radius);
   theme::dl()->PathArcTo(c, radius - 1.5f, start, start + 4.7f, 24);
-  theme::dl()->PathStroke(IM_COL32(ink.r, ink.g, ink.b, ink.a), 0, 2.5f);
+  theme::dl()->PathStroke(theme::to_toolkit(ink), 0, 2.5f);
   return r;
 }
 

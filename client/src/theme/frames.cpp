@@ -258,7 +258,7 @@ Response provider_button(std::optional<std::uint64_t> icon, std::string_view l, 
     const float top = r.rect.center().y - 9.5f;
     theme::dl()->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(*icon)), ImVec2(left, top),
                           ImVec2(left + 17, top + 17), ImVec2(0, 0), ImVec2(1, 1),
-                          IM_COL32(s.text_color.r, s.text_color.g, s.text_color.b, s.text_color.a));
+                          to_toolkit(s.text_color));
   }
   text_at({left + slot, r.rect.center().y - ts.y / 2}, lt);
   return r;

@@ -337,8 +337,8 @@ void private_note_tag(std::string_view text) {
   const ImVec2 inner{text_size.x * scale, text_size.y * scale};
   const ImVec2 at = ImGui::GetCursorScreenPos();
   const ImVec2 end{at.x + inner.x + 10, at.y + inner.y + 2};
-  dl->AddRectFilled(at, end, IM_COL32(fill.r, fill.g, fill.b, fill.a), 4);
-  dl->AddText(ImGui::GetFont(), kSize, {at.x + 5, at.y + 1}, IM_COL32(ink.r, ink.g, ink.b, ink.a), begin, end_of_text);
+  dl->AddRectFilled(at, end, to_toolkit(fill), 4);
+  dl->AddText(ImGui::GetFont(), kSize, {at.x + 5, at.y + 1}, to_toolkit(ink), begin, end_of_text);
   ImGui::Dummy({end.x - at.x, end.y - at.y});
 }
 

@@ -9,6 +9,7 @@
 #include "client/src/canvas/overlays/flashes.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/controls.hpp"
+#include "client/src/theme/draw.hpp"
 #include "client/src/theme/item.hpp"
 
 namespace client::canvas::overlays {
@@ -25,7 +26,7 @@ bool same_name(std::string_view a, std::string_view b) {
          });
 }
 
-ImU32 im(theme::Color32 c) { return IM_COL32(c.r, c.g, c.b, c.a); }
+ImU32 im(theme::Color32 c) { return theme::to_toolkit(c); }
 
 // The room kept on each side of the toast's row: the island's padding and a margin.
 constexpr float kToastSideRoom = 12;

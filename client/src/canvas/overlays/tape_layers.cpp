@@ -19,11 +19,12 @@ Rect tape_play_badge(const Rect& r, float scale) {
 
 namespace {
 void paint_play_badge(Shapes& out, const Rect& b, bool playing) {
-  // A dark disc with a light stop square or play triangle, sized from the badge's width.
+  // A dark disc (#28201A at alpha 225) with a light stop square or play triangle, sized from the
+  // badge's width.
   const float r = b.width() / 2;
   const Vec2 c = b.center();
   const theme::Color32 light = theme::rgb(0xF6, 0xEF, 0xE0);
-  out.push_back(theme::CircleShape{c, r, theme::rgba(0x28, 0x20, 0x1A, 225), {}});
+  out.push_back(theme::CircleShape{c, r, theme::from_unmultiplied(0x28, 0x20, 0x1A, 225), {}});
   if (playing) {
     const float k = 0.375f * r;
     out.push_back(theme::RectShape{{c - Vec2{k, k}, c + Vec2{k, k}}, 0, light, {}});

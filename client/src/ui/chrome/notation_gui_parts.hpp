@@ -40,7 +40,7 @@ inline void lit_body(Shapes& out, Rect body, float radius, float hover, float am
                               {0, 1},
                               8 + 8 * hover,
                               0,
-                              faded(opaque(rosewood ? rgb(0xFF, 0xC9, 0x78) : c.accent_edge), a / 255.0f)});
+                              glow_color(rosewood ? rgb(0xFF, 0xC9, 0x78) : c.accent_edge, a)});
   }
   const auto [top, bottom] = theme::primary_fill_stops(th, hover);
   for (auto& g : gradient_shapes(body, faded(top, amount), faded(bottom, amount), radius)) out.push_back(std::move(g));

@@ -18,6 +18,10 @@ Color32 with_opacity(Color32 c, float k) {
 }
 }  // namespace
 
+Color32 glow_color(Color32 c, double alpha) {
+  return theme::from_unmultiplied(c.r, c.g, c.b, round_channel(std::min(alpha, 255.0)));
+}
+
 Shapes key_shapes(const Key& key, Rect rect, bool held, float t, bool hovered, AppTheme th) {
   Shapes out;
   const KeyGeometry g = key_geometry(rect, held && key.enabled);
@@ -27,7 +31,7 @@ Shapes key_shapes(const Key& key, Rect rect, bool held, float t, bool hovered, A
     const bool rosewood = th == AppTheme::DarkRosewood;
     const Color32 glow = rosewood ? c.glow : c.accent_edge;
     const double a = std::min(255.0, (rosewood ? 70.0 : 50.0) * (0.5 + 0.5 * t));
-    out.push_back(ShadowShape{g.body, g.radius, {0, 1}, 6 + 8 * t, 0, with_opacity(opaque(glow), float(a / 255.0))});
+    out.push_back(ShadowShape{g.body, g.radius, {0, 1}, 6 + 8 * t, 0, glow_color(glow, a)});
     const auto [top, bottom] = theme::primary_fill_stops(th, t);
     for (auto& s : gradient_shapes(g.body, top, bottom, g.radius)) out.push_back(std::move(s));
     out.push_back(RectShape{g.body, g.radius, kTransparent, {1, c.lit_outline}});
@@ -70,7 +74,7 @@ Shapes add_key_shapes(Rect body, float hover, float w, bool hovered, AddKeyGlow 
                             {0, 1},
                             glow.blur_base + glow.blur_per_w * w,
                             0,
-                            with_opacity(opaque(shade), add_key_glow_alpha(th, w, glow) / 255.0f)});
+                            glow_color(shade, add_key_glow_alpha(th, w, glow))});
   const auto [top, bottom] = theme::primary_fill_stops(th, hover);
   for (auto& g : gradient_shapes(body, top, bottom, radius)) out.push_back(std::move(g));
   out.push_back(RectShape{body, radius, kTransparent, {1, rosewood ? c.lit_outline : c.accent_edge}});

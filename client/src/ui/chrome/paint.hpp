@@ -9,6 +9,10 @@
 
 namespace client::ui::chrome {
 
+// A glow's colour: the red, green and blue of `c` taken unmultiplied at an alpha worked out
+// (rounded, at most 255) and premultiplied as the theme stores such a colour.
+theme::Color32 glow_color(theme::Color32 c, double alpha);
+
 // A key's body, glow and face for its rectangle, pointer state and hover value.
 // `hover` is the key's hover animation (0..1); `hovered`, whether the pointer is on it now.
 theme::Shapes key_shapes(const Key& key, Rect rect, bool held_down, float hover, bool hovered, AppTheme theme);

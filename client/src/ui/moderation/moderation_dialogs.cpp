@@ -9,6 +9,7 @@
 #include "client/src/theme/icons.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/controls.hpp"
+#include "client/src/theme/draw.hpp"
 
 namespace client::ui::moderation {
 
@@ -53,7 +54,7 @@ namespace {
 
 constexpr float kWidth = 360;
 
-ImU32 u32(t::Color32 c) { return IM_COL32(c.r, c.g, c.b, c.a); }
+ImU32 u32(t::Color32 c) { return t::to_toolkit(c); }
 
 // The window: no title bar, fixed in the middle of the screen, in front of every other window.
 bool begin_dialog(const char* id) {
