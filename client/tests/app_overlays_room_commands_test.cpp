@@ -563,6 +563,53 @@ TEST(AppOverlaysRoomCommands, ThePaintedViewfinderAsksForARepaintAtOnce) {
   EXPECT_TRUE(o->followers.pending_span.has_value());
 }
 
+// The board's position is the visible area's corner from the first page's corner: when the
+// visible area moves with the pages (a bar shown above the board pushes both down) the board has
+// not moved, and a follower's pending span still waits; a scroll moves it and the span is applied.
+TEST(AppOverlaysRoomCommands, TheBoardMovesByItsScrollNotByItsVisibleAreasPlace) {
+  sh::Harness h;
+  frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
+  overlays::OverlaysRoomInputs in = teacher_presenting();
+  canvas::BoardDrawn drawn;
+  drawn.page_rects = {theme::Rect{{500, 20}, {1100, 820}}};
+  in.drawn = &drawn;
+  o->room_view.presence["pupil"] = 1;
+  rm::ViewportUpdate from_pupil;
+  from_pupil.room_code = "R1";
+  from_pupil.user = "pupil";
+  from_pupil.client_screen_width = 800;
+  from_pupil.client_screen_height = 600;
+  from_pupil.viewport_span = rm::Point{0.5f, 0.5f};
+  o->followers.store(from_pupil);
+  h.run_ui([&](sh::Frame& f) { room::report_viewport(*o, in, f); });
+  ASSERT_TRUE(o->board_pos.has_value());
+  EXPECT_EQ(*o->board_pos, (theme::Vec2{-500, -20}));
+
+  struct Row {
+    const char* name;
+    float visible_top, page_top;
+    bool applied;
+  };
+  for (const Row& r : {Row{"a bar above pushes the visible area and the pages down alike", 40, 60, false},
+                       Row{"a scroll moves the pages in the visible area", 40, 20, true}}) {
+    SCOPED_TRACE(r.name);
+    o->followers.span = theme::Vec2{0.5f, 0.5f};
+    from_pupil.viewport_span = rm::Point{0.25f, 0.25f};
+    o->followers.store(from_pupil);
+    in.viewport = theme::Rect{{0, r.visible_top}, {1600, r.visible_top + 900}};
+    drawn.page_rects = {theme::Rect{{500, r.page_top}, {1100, r.page_top + 800}}};
+    h.run_ui([&](sh::Frame& f) { room::report_viewport(*o, in, f); });
+    ASSERT_TRUE(o->followers.span.has_value());
+    EXPECT_FLOAT_EQ(o->followers.span->x, r.applied ? 0.25f : 0.5f);
+    EXPECT_EQ(o->followers.pending_span.has_value(), !r.applied);
+    // Back where the rows start from.
+    in.viewport = theme::Rect{{0, 40}, {1600, 940}};
+    drawn.page_rects = {theme::Rect{{500, 60}, {1100, 860}}};
+    o->followers.pending_span.reset();
+    h.run_ui([&](sh::Frame& f) { room::report_viewport(*o, in, f); });
+  }
+}
+
 
 // The box and its scroll pad belong to the room's active presenter, also while it holds its
 // framing back after sharing the room (it then sends no framing); a participant who is not the

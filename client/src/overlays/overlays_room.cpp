@@ -272,7 +272,9 @@ void report_viewport(OverlaysState& o, const OverlaysRoomInputs& in, platform::s
 
   // The presenter sees the box of a follower's view over the board, fading once the board rests.
   o.viewfinder.reset();
-  const theme::Vec2 board_pos = drawn.page_rects.front().min;
+  // Where the board stands: the visible corner from the first page's corner, which does not move
+  // when the visible area moves with the pages (a bar shown or hidden above the board).
+  const theme::Vec2 board_pos = canvas::board_position(visible.min, drawn.page_rects);
   o.board_pos = board_pos;
   // One participant other than this user, whose view the box is named after.
   const std::string& me = in.me;
@@ -290,8 +292,7 @@ void report_viewport(OverlaysState& o, const OverlaysRoomInputs& in, platform::s
     if (box) {
       // The board's speed sets the box's brightness, which fades once the board rests: the board
       // fed this frame's position already, so this asks for the fade at the same time and place.
-      const theme::Vec2 at = canvas::board_position(visible.min, drawn.page_rects);
-      const float alpha = in.viewfinder ? in.viewfinder->update(f.time(), at.x, at.y) : 1.0f;
+      const float alpha = in.viewfinder ? in.viewfinder->update(f.time(), board_pos.x, board_pos.y) : 1.0f;
       if (alpha > 0.001f) {
         o.viewfinder = box->box;
         theme::Shapes shapes;

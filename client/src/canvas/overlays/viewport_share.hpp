@@ -132,8 +132,7 @@ struct FollowerFraming {
   // A follower's report, kept while this client presents.
   void store(const shared::room_messages::ViewportUpdate& u);
   // Once a frame with the board's position: the pending values are applied when the board moved
-  // by more than half a point, or when none is applied yet; a pending span showing more of the
-  // page's height than the applied one is applied at once.
+  // by more than half a point, or when none is applied yet.
   void apply(Vec2 board_pos);
 };
 
