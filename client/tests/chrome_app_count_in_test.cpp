@@ -24,6 +24,7 @@
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/audio/fake_host.hpp"
 #include "client/src/audio/metronome_bar.hpp"
 #include "client/src/ui/toolbar/toolbox_strip.hpp"
 #include "client/src/ui/toolbar/widgets.hpp"
@@ -50,7 +51,7 @@ void pick_bar_following(OpenScore& o) {
   o.frames(2);
 }
 
-// Bar following: the View menu's switch shows the count-in island while the score has bars; its
+// Bar following: the View menu's switch shows the count-in island while the score has notes; its
 // steppers keep the start bar to the score's bars and the tempo to 30..240 (saved); the count-in
 // cannot start without a listening microphone; the switch turned off hides the island.
 TEST(ChromeInApp, CountInIslandInBarFollowing) {
@@ -60,7 +61,7 @@ TEST(ChromeInApp, CountInIslandInBarFollowing) {
   row();
   EXPECT_FALSE(o.rect("count_in")) << "the blank score has no bars to count in";
   EXPECT_NE(ui::menu::view_context(app::menus_calls::deps(*o.app), false).reading, ReadingState::Readable);
-  give_reading(*o.app, 4);
+  give_played_reading(*o.app, 4);
   o.frames(2);
   EXPECT_EQ(ui::menu::view_context(app::menus_calls::deps(*o.app), false).reading, ReadingState::Readable);
   ASSERT_TRUE(o.rect("count_in"));
@@ -89,15 +90,17 @@ TEST(ChromeInApp, CountInIslandInBarFollowing) {
   for (const auto& [name, sign] : {std::pair{"count_in:bar-", "\u2212"}, std::pair{"count_in:bar+", "+"},
                                    std::pair{"count_in:bpm-", "\u2212"}, std::pair{"count_in:bpm+", "+"}})
     EXPECT_NEAR(o.rect(name)->width(), theme::toggle_chip_width(sign), 0.5f) << name;
-  // The start key is an option-row segment, at a segment's height and in its colours (not
-  // selected without a listening microphone).
+  // The start key is an option-row segment, at a segment's height and in its colours (selected
+  // while the microphone listens: bar following over notes wants it, and the scripted run's
+  // starter stands in for it).
   EXPECT_GE(o.rect("count_in:start")->height(), 19.0f);
   ui::toolbar::set_trace(true);
   o.frames(2);
   const ui::toolbar::TracedItem* start = ui::toolbar::traced("\u25B6 Count In");
   ASSERT_NE(start, nullptr) << "drawn as a segment";
-  EXPECT_FALSE(start->selected);
-  EXPECT_EQ(start->fill, ui::toolbar::segment_colors(theme::active_theme(), false).fill);
+  ASSERT_TRUE(o.app->chrome->page_turn->microphone_running());
+  EXPECT_TRUE(start->selected);
+  EXPECT_EQ(start->fill, ui::toolbar::segment_colors(theme::active_theme(), true).fill);
   EXPECT_NE(ui::toolbar::traced("This Page"), nullptr);
   ui::toolbar::set_trace(false);
 
@@ -122,7 +125,7 @@ TEST(ChromeInApp, CountInIslandInBarFollowing) {
     EXPECT_EQ(history::HistoryManager::at(o.app->history->path).config.acoustic_turn.count_in_bpm, kept) << key;
   }
   o.click("count_in:start");
-  EXPECT_FALSE(o.app->chrome->count_in) << "without the microphone the count-in stays off";
+  EXPECT_FALSE(o.app->chrome->count_in) << "the scripted starter opens no device: no cue is taken, no count-in";
 
   row();
   EXPECT_FALSE(o.app->history->config.acoustic_turn.highlight_bar);
@@ -144,7 +147,7 @@ TEST(ChromeInApp, TheCountInIslandComesBeforeTheListeningPillAndBelowIt) {
   OpenScore o("chrome_count_in_pill_");
   o.frames(3);
   pick_bar_following(o);
-  give_reading(*o.app, 4);
+  give_played_reading(*o.app, 4);
   o.app->chrome->turning_enabled = true;
   o.app->history->config.acoustic_turn.show_status = true;
   const Rect board{{0, ui::toolbar::kStripHeight}, {800, 600}};
@@ -177,7 +180,7 @@ TEST(ChromeInApp, ANewReadingOfTheSameScoreStartsFromBarOneAgain) {
   OpenScore o("chrome_count_in_reading_");
   o.frames(3);
   pick_bar_following(o);
-  give_reading(*o.app, 4);
+  give_played_reading(*o.app, 4);
   o.frames(2);
   ASSERT_TRUE(o.rect("count_in"));
   o.click("count_in:bar+");
@@ -188,13 +191,48 @@ TEST(ChromeInApp, ANewReadingOfTheSameScoreStartsFromBarOneAgain) {
   // An override kept for the reader's account: the score is read again, the document unchanged.
   o.app->history->config.score_overrides[::client::bar_fixer::confirming_account(*o.app)] = R"({"glyph":"rest"})";
   o.frames(2);
-  give_reading(*o.app, 4);
+  give_played_reading(*o.app, 4);
   o.frames(2);
   ASSERT_EQ(app::documents::generation(*o.app), generation) << "the same document";
   ASSERT_TRUE(o.rect("count_in"));
   EXPECT_FALSE(o.app->chrome->count_in_bar) << "the island shows bar 1 again";
   o.click("count_in:bar+");
   EXPECT_EQ(o.app->chrome->count_in_bar.value_or(0), 2u) << "stepping on from bar 1";
+}
+
+// The listener decides both what the pill says and whether bars are followed: a score of bars
+// of rests only (read, but without a note to follow) shows the pill as not supported, a click
+// on it pausing nothing, and no count-in island though the View menu asks for bar following;
+// the same bars with notes show the listening pill, which a click pauses, and the island.
+TEST(ChromeInApp, TheListenerDecidesThePillAndTheCountInIsland) {
+  audio::ScopedFakeHost fake;
+  fake.host.input = audio::FakeDeviceSpec{};
+  OpenScore o("chrome_count_in_rests_");
+  o.frames(3);
+  pick_bar_following(o);
+  o.app->chrome->turning_enabled = true;
+  o.app->history->config.acoustic_turn.show_status = true;
+  struct Case {
+    bool notes;
+    bool island;
+    bool click_pauses;
+  };
+  for (const Case& c : {Case{false, false, false}, Case{true, true, true}}) {
+    if (c.notes) give_played_reading(*o.app, 8);
+    else give_reading(*o.app, 8);
+    o.frames(3);
+    ASSERT_EQ(stand_reading(*o.app).state, ReadingState::Readable) << "eight bars read either way";
+    ASSERT_EQ(stand_reading(*o.app).bars, 8u);
+    ASSERT_TRUE(o.rect("acoustic_turn_pill")) << c.notes;
+    EXPECT_EQ(o.rect("count_in").has_value(), c.island) << c.notes;
+    ASSERT_FALSE(o.listener_paused());
+    o.click("acoustic_turn_pill");
+    EXPECT_EQ(o.listener_paused(), c.click_pauses) << c.notes;
+    if (o.listener_paused()) {
+      o.click("acoustic_turn_pill");
+      ASSERT_FALSE(o.listener_paused());
+    }
+  }
 }
 
 // The stand's bars come from a tally counted once for each reading: frames that follow reuse it,

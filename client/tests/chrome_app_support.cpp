@@ -172,6 +172,19 @@ void give_reading(app::PdfViewerApp& app, std::vector<score_reader::notation::Pa
 
 void give_reading(app::PdfViewerApp& app, std::size_t bars) { give_reading(app, {read_page(bars)}); }
 
+score_reader::notation::PageNotation played_page(std::size_t bars) {
+  namespace nt = score_reader::notation;
+  nt::PageNotation page = read_page(bars);
+  for (nt::Measure& m : page.measures) {
+    nt::Ok ok;
+    ok.music.notes.push_back(nt::NoteEvent{60, score_reader::Frac{0, 1}, score_reader::Frac{1, 4}, 0});
+    m.music = std::move(ok);
+  }
+  return page;
+}
+
+void give_played_reading(app::PdfViewerApp& app, std::size_t bars) { give_reading(app, {played_page(bars)}); }
+
 void show_board_toast(app::PdfViewerApp& app, std::string text) { app::show_toast(*app.board, std::move(text)); }
 std::vector<Rect> drawn_page_rects(const app::PdfViewerApp& app) { return app.board->drawn.page_rects; }
 

@@ -35,6 +35,9 @@ score_reader::notation::PageNotation read_page(std::size_t bars);
 // A reading of the open score, as the reading worker leaves it: `pages`, or one page of `bars` bars.
 void give_reading(app::PdfViewerApp& app, std::vector<score_reader::notation::PageNotation> pages);
 void give_reading(app::PdfViewerApp& app, std::size_t bars);
+// The same bars, each holding one quarter-note middle C: a reading the listener can follow.
+score_reader::notation::PageNotation played_page(std::size_t bars);
+void give_played_reading(app::PdfViewerApp& app, std::size_t bars);
 std::vector<Rect> drawn_page_rects(const app::PdfViewerApp& app);
 
 struct OpenScore {

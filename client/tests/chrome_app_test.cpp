@@ -1416,8 +1416,8 @@ TEST(ChromeInApp, AcousticPillPausesTheListener) {
   OpenScore o("chrome_acoustic_");
   o.frames(3);
   EXPECT_FALSE(o.rect("acoustic_turn_pill"));
-  // A reading with bars, so that the pill listens (a score without notes shows it unsupported).
-  give_reading(*o.app, 4);
+  // A reading with notes, so that the pill listens (a score without notes shows it unsupported).
+  give_played_reading(*o.app, 4);
   o.app->chrome->turning_enabled = true;
   o.frames(3);
   const auto pill = o.rect("acoustic_turn_pill");

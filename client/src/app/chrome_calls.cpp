@@ -71,6 +71,15 @@ class AppChrome final : public chrome_frame::Host {
   frame::KeyboardOwner keyboard() const override { return app_.keyboard; }
   std::uint64_t reading_serial() const override { return app::hidden_bars::reading_serial(app_); }
   StandReading stand_reading() const override { return ui::chrome::stand_reading(app_); }
+  ListenerReading listener_reading() const override {
+    ListenerReading r;
+    const practice::acoustic::AcousticTurn* turn = app::acoustic::of(app_);
+    if (!turn) return r;
+    const practice::acoustic::ExaminedReading e = practice::acoustic::examined_reading(*turn);
+    r.cannot_follow = e.examined && !e.followable;
+    r.bar_following = practice::acoustic::bar_following(*turn);
+    return r;
+  }
   bool undo(bool undo) const override { return ui::menu::undo_or_walk(app::menus_calls::deps(app_), undo); }
   std::string undo_keys(bool undo) const override {
     return app::commands::tip_keys(app_.frame_slots.key_rows(),

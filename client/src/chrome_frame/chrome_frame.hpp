@@ -81,6 +81,7 @@ class Host {
   // reads the score on the stand.
   virtual std::uint64_t reading_serial() const = 0;
   virtual StandReading stand_reading() const = 0;
+  virtual ListenerReading listener_reading() const = 0;
   // Undo or redo from the rail: the Bar Fixer's history while it is in hand, else the document's;
   // true when the annotation document changed.
   virtual bool undo(bool undo) const = 0;

@@ -545,9 +545,8 @@ void render_acoustic_turn_overlays(ChromeState& s, const Deps& d, platform::shel
   const Rect screen{{0, 0}, {display.x, display.y}};
   const Rect free = board_area(f);
   const bool hands_free_on = history.config.hands_free.enabled;
-  const StandReading stand = d->stand_reading();
   PillInputs in;
-  in.reading_examined_without_notes = stand.state == ReadingState::NoNotation;
+  in.reading_examined_without_notes = d->listener_reading().cannot_follow;
   const ::client::acoustic_turn::ListenerHub::Snapshot hub = listener.snapshot();
   in.paused = hub.paused;
   if (hub.latest && hub.latest->status != "none") in.alignment_confidence = hub.latest->confidence;
@@ -571,7 +570,7 @@ void render_count_in(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   const bool hands_free_on = history.config.hands_free.enabled;
   const StandReading stand = d->stand_reading();
   // Bar following: the count-in island, from which a cued start at a chosen bar and tempo begins.
-  if (prefs.highlight_bar && stand.state == ReadingState::Readable && !s.following_started) {
+  if (d->listener_reading().bar_following && stand.state == ReadingState::Readable && !s.following_started) {
     const uint64_t reading = d->reading_serial();
     if (s.count_in_bar_of != reading) {
       s.count_in_bar.reset();  // a new reading starts from bar 1 again

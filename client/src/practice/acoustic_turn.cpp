@@ -176,7 +176,7 @@ std::optional<canvas::overlays::ListenerPage> listener_page(const AcousticTurn& 
   const bool checked = t->has_notes.reading == AcousticTurn::Reading(reading);
   // Bars are followed when the View menu asks it and the check found bars to follow; otherwise
   // the system is followed for hands-free page turning.
-  out.bar_following = d.highlight_bar && *d.highlight_bar && checked && t->has_notes.followable;
+  out.bar_following = bar_following(turn);
   const auto box_of = [](const at::highlight::PageBox& b) { return std::array<float, 4>{b.left, b.top, b.right, b.bottom}; };
   bool any = false;
   if (out.bar_following) {
@@ -223,6 +223,10 @@ ExaminedReading examined_reading(const AcousticTurn& t) {
   return out;
 }
 
+bool bar_following(const AcousticTurn& t) {
+  return t.deps.highlight_bar && *t.deps.highlight_bar && examined_reading(t).followable;
+}
+
 void frame(AcousticTurn& t, platform::shell::Frame& f, bool board_shown) {
   const Deps& d = t.deps;
   history::HistoryManager* h = settings(d);
@@ -246,7 +250,6 @@ void frame(AcousticTurn& t, platform::shell::Frame& f, bool board_shown) {
   // Listening or following needs the notes: the score in view is read when it is not yet.
   if (!reading && (turning_enabled || highlight_bar) && b.pages.page_count() > 0) d->read_score_in_view();
   const Trackable trackable_answer = reading ? t.has_notes.trackable : Trackable::NotComputed;
-  const bool followable = reading && t.has_notes.followable;
 
   // 2. The settings, with the instrument's range.
   at::AcousticPageTurnConfig config = prefs.config;
@@ -268,7 +271,7 @@ void frame(AcousticTurn& t, platform::shell::Frame& f, bool board_shown) {
   }
 
   // 4. Follow mode; without it a count-in or a waiting cue goes.
-  const bool follow = highlight_bar && reading && followable;
+  const bool follow = bar_following(t);
   if (!follow && (t.count_in || t.hub.is_cued())) {
     t.count_in.reset();
     t.hub.uncue();

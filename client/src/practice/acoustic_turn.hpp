@@ -157,6 +157,9 @@ struct ExaminedReading {
   bool present = false, examined = false, followable = false;
 };
 ExaminedReading examined_reading(const AcousticTurn& t);
+// Bar following: the View menu asks for it and the reading examined holds notes to follow. Else
+// the listener follows systems, for hands-free page turning.
+bool bar_following(const AcousticTurn& t);
 
 // The per-frame step; `board_shown` false when the frame ends before the board is drawn.
 void frame(AcousticTurn& t, platform::shell::Frame& f, bool board_shown);

@@ -117,6 +117,14 @@ struct StandReading {
   std::optional<uint32_t> first_on_stand;
 };
 
+// What the listener itself makes of the reading it follows: examined and holding no notes it can
+// follow (the listening pill's "not supported"), and following bars (the View menu asks it and
+// the reading has notes to follow: the count-in island's mode).
+struct ListenerReading {
+  bool cannot_follow = false;
+  bool bar_following = false;
+};
+
 // The notation toolbar's marks, shown flag and place, read from the settings once (before its
 // first frame, or when the View menu or a key asks first); the picker starts closed.
 void seed_notation_toolbar(ChromeState& s, const history::HistoryConfig& config);
