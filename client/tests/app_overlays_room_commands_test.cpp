@@ -525,6 +525,17 @@ TEST(AppOverlaysRoomCommands, InTwoPageViewThePresentersCentreIsOnTheLeadPage) {
 namespace client::app {
 namespace {
 
+// "pupil" present in the room, reporting a 4:3 screen of 800 × 600.
+rm::ViewportUpdate pupil_present(overlays::OverlaysState& o) {
+  o.room_view.presence["pupil"] = 1;
+  rm::ViewportUpdate from_pupil;
+  from_pupil.room_code = "R1";
+  from_pupil.user = "pupil";
+  from_pupil.client_screen_width = 800;
+  from_pupil.client_screen_height = 600;
+  return from_pupil;
+}
+
 // The presenter's board with a follower whose 4:3 screen shows less than the board: the box is
 // painted over the board, and a repaint is asked at once while it is painted, so that its fade
 // runs frame by frame.
@@ -535,12 +546,7 @@ TEST(AppOverlaysRoomCommands, ThePaintedViewfinderAsksForARepaintAtOnce) {
   canvas::BoardDrawn drawn;
   drawn.page_rects = {theme::Rect{{500, 20}, {1100, 820}}};
   in.drawn = &drawn;
-  o->room_view.presence["pupil"] = 1;
-  rm::ViewportUpdate from_pupil;
-  from_pupil.room_code = "R1";
-  from_pupil.user = "pupil";
-  from_pupil.client_screen_width = 800;
-  from_pupil.client_screen_height = 600;
+  rm::ViewportUpdate from_pupil = pupil_present(*o);
   o->followers.store(from_pupil);
   sh::FrameResult frame = h.run_ui([&](sh::Frame& f) { room::report_viewport(*o, in, f); });
   ASSERT_TRUE(o->viewfinder.has_value()) << "the box is painted";
@@ -573,12 +579,7 @@ TEST(AppOverlaysRoomCommands, TheBoardMovesByItsScrollNotByItsVisibleAreasPlace)
   canvas::BoardDrawn drawn;
   drawn.page_rects = {theme::Rect{{500, 20}, {1100, 820}}};
   in.drawn = &drawn;
-  o->room_view.presence["pupil"] = 1;
-  rm::ViewportUpdate from_pupil;
-  from_pupil.room_code = "R1";
-  from_pupil.user = "pupil";
-  from_pupil.client_screen_width = 800;
-  from_pupil.client_screen_height = 600;
+  rm::ViewportUpdate from_pupil = pupil_present(*o);
   from_pupil.viewport_span = rm::Point{0.5f, 0.5f};
   o->followers.store(from_pupil);
   h.run_ui([&](sh::Frame& f) { room::report_viewport(*o, in, f); });
