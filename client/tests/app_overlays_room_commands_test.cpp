@@ -536,17 +536,23 @@ rm::ViewportUpdate pupil_present(overlays::OverlaysState& o) {
   return from_pupil;
 }
 
-// The presenter's board with a follower whose 4:3 screen shows less than the board: the box is
-// painted over the board, and a repaint is asked at once while it is painted, so that its fade
-// runs frame by frame.
-TEST(AppOverlaysRoomCommands, ThePaintedViewfinderAsksForARepaintAtOnce) {
+// "teacher" presenting on a board whose one page stands at (500, 20), "pupil" present.
+struct AppOverlaysPresenterWithPupil : testing::Test {
   sh::Harness h;
   frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
   overlays::OverlaysRoomInputs in = teacher_presenting();
   canvas::BoardDrawn drawn;
-  drawn.page_rects = {theme::Rect{{500, 20}, {1100, 820}}};
-  in.drawn = &drawn;
   rm::ViewportUpdate from_pupil = pupil_present(*o);
+  AppOverlaysPresenterWithPupil() {
+    drawn.page_rects = {theme::Rect{{500, 20}, {1100, 820}}};
+    in.drawn = &drawn;
+  }
+};
+
+// The presenter's board with a follower whose 4:3 screen shows less than the board: the box is
+// painted over the board, and a repaint is asked at once while it is painted, so that its fade
+// runs frame by frame.
+TEST_F(AppOverlaysPresenterWithPupil, ThePaintedViewfinderAsksForARepaintAtOnce) {
   o->followers.store(from_pupil);
   sh::FrameResult frame = h.run_ui([&](sh::Frame& f) { room::report_viewport(*o, in, f); });
   ASSERT_TRUE(o->viewfinder.has_value()) << "the box is painted";
@@ -572,14 +578,7 @@ TEST(AppOverlaysRoomCommands, ThePaintedViewfinderAsksForARepaintAtOnce) {
 // The board's position is the visible area's corner from the first page's corner: when the
 // visible area moves with the pages (a bar shown above the board pushes both down) the board has
 // not moved, and a follower's pending span still waits; a scroll moves it and the span is applied.
-TEST(AppOverlaysRoomCommands, TheBoardMovesByItsScrollNotByItsVisibleAreasPlace) {
-  sh::Harness h;
-  frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
-  overlays::OverlaysRoomInputs in = teacher_presenting();
-  canvas::BoardDrawn drawn;
-  drawn.page_rects = {theme::Rect{{500, 20}, {1100, 820}}};
-  in.drawn = &drawn;
-  rm::ViewportUpdate from_pupil = pupil_present(*o);
+TEST_F(AppOverlaysPresenterWithPupil, TheBoardMovesByItsScrollNotByItsVisibleAreasPlace) {
   from_pupil.viewport_span = rm::Point{0.5f, 0.5f};
   o->followers.store(from_pupil);
   h.run_ui([&](sh::Frame& f) { room::report_viewport(*o, in, f); });
