@@ -56,7 +56,7 @@ void pick_bar_following(OpenScore& o) {
 // cannot start without a listening microphone; the switch turned off hides the island.
 TEST(ChromeInApp, CountInIslandInBarFollowing) {
   OpenScore o("chrome_count_in_");
-  o.frames(3);
+  ASSERT_TRUE(o.wait_for_pages());
   auto row = [&] { pick_bar_following(o); };
   row();
   EXPECT_FALSE(o.rect("count_in")) << "the blank score has no bars to count in";
@@ -145,7 +145,7 @@ const ImGuiWindow* drawn_window(std::string_view name) {
 // down, below it.
 TEST(ChromeInApp, TheCountInIslandComesBeforeTheListeningPillAndBelowIt) {
   OpenScore o("chrome_count_in_pill_");
-  o.frames(3);
+  ASSERT_TRUE(o.wait_for_pages());
   pick_bar_following(o);
   give_played_reading(*o.app, 4);
   o.app->chrome->turning_enabled = true;
@@ -178,7 +178,7 @@ TEST(ChromeInApp, TheCountInIslandComesBeforeTheListeningPillAndBelowIt) {
 // change of its symbol overrides shows bar 1 again, and the count-in starts from it.
 TEST(ChromeInApp, ANewReadingOfTheSameScoreStartsFromBarOneAgain) {
   OpenScore o("chrome_count_in_reading_");
-  o.frames(3);
+  ASSERT_TRUE(o.wait_for_pages());
   pick_bar_following(o);
   give_played_reading(*o.app, 4);
   o.frames(2);
@@ -208,7 +208,7 @@ TEST(ChromeInApp, TheListenerDecidesThePillAndTheCountInIsland) {
   audio::ScopedFakeHost fake;
   fake.host.input = audio::FakeDeviceSpec{};
   OpenScore o("chrome_count_in_rests_");
-  o.frames(3);
+  ASSERT_TRUE(o.wait_for_pages());
   pick_bar_following(o);
   o.app->chrome->turning_enabled = true;
   o.app->history->config.acoustic_turn.show_status = true;
@@ -241,7 +241,7 @@ TEST(ChromeInApp, StandReadingCountsEachReadingOnce) {
   namespace nt = score_reader::notation;
   using Pages = std::vector<nt::PageNotation>;
   OpenScore o("chrome_stand_tally_");
-  o.frames(3);
+  ASSERT_TRUE(o.wait_for_pages());
   auto give = [&](Pages pages) {
     give_reading(*o.app, std::move(pages));
     o.frames(2);
