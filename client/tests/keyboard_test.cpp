@@ -159,5 +159,41 @@ TEST(KeyboardToolKeys, TheKeysThatConsumeTheirPressTakeItOutOfTheInput) {
   }
 }
 
+// Escape with the staff tool in hand: while a notation toolbar mark is armed (a tool kept to give
+// back), the toolbar's Escape is read first and takes the press, so the staff tool's placing is not
+// also put down; with nothing armed the staff tool's Escape puts it down.
+TEST(KeyboardToolKeys, TheToolbarsEscapeIsReadBeforeTheStaffToolsEscape) {
+  struct Case {
+    const char* name;
+    bool armed;
+    bool give_back;
+    std::vector<Command> queued;
+    std::size_t keys_left;
+  };
+  const Case cases[] = {
+      {"a mark armed: the kept tool comes back, the staff stays", true, true, {}, 0},
+      {"nothing armed: the staff tool's placing is put down", false, false, {Command::PutStaffDown}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::chrome::ChromeState chrome;
+    chrome.current_tool = ToolType::Staff;
+    if (c.armed) {
+      chrome.notation.saved_tool = "Pen";
+      chrome.notation.armed = shared::notation_stamp::NotationSymbol::Fermata;
+    }
+    commands::Commands queue;
+    const FakeHost host(queue, {}, chrome, true);
+    const Deps d{std::shared_ptr<const Host>(&host, [](const Host*) {})};
+    std::vector<KeyEvent> keys = {press(Key::Escape)};
+    take_keys(d, nullptr, keys, keys);
+    std::vector<Command> queued;
+    for (const commands::Queued& q : queue.queued) queued.push_back(q.command);
+    EXPECT_EQ(queued, c.queued);
+    EXPECT_EQ(chrome.notation_keys.give_back, c.give_back);
+    EXPECT_EQ(keys.size(), c.keys_left);
+  }
+}
+
 }  // namespace
 }  // namespace client::keyboard

@@ -97,27 +97,28 @@ void take_keys(const Deps& d, ImGuiContext* imgui, const std::vector<KeyEvent>& 
     keys.erase(it);
     platform::shell::take_key_press(imgui, key);
   };
-  if (gates.tools)
-    for (const KeyEvent& gone : take_tool_keys(keys, s.current_tool, *gates.tools, queue).consumed)
-      consume(gone.key, gone.modifiers);
   // While a menu is open, Escape is the menu's: it closes the menu, and puts nothing away.
   const bool menu_open = theme::bar_menu_open(imgui);
   if (menu_open) commands::escape_taken(queue);
-  // The notation toolbar's keys: Escape gives back the tool kept for an armed mark (and then puts
-  // nothing away), the digits pick the bar's marks.
+  // The notation toolbar's keys before the tool letters: Escape gives back the tool kept for an
+  // armed mark and is taken (so the staff tool's Escape does not also put its placing down), the
+  // digits pick the bar's marks.
   ui::chrome::ChordInput chords = ui::chrome::chord_input_from(frame_keys, gates.keys.text_entry_active);
   if (menu_open)
     std::erase_if(chords.presses, [](const ui::chrome::KeyPress& p) { return p.key == platform::shell::Key::Escape; });
-  if (chords.presses.empty()) return;
-  if (const history::HistoryConfig* config = d->settings())
-    ui::chrome::seed_notation_toolbar(s, *config);
-  const ui::chrome::NotationKeys nk = ui::chrome::notation_toolbar_keys(
-      chords, {gates.keys.modal_open, s.timeline_open, s.notation.shown, s.notation.armed_now(), gates.fullscreen});
-  for (const ui::chrome::KeyPress& p : chords.presses)
-    if (p.consumed) consume(p.key, p.mods);
-  s.notation_keys.give_back = s.notation_keys.give_back || nk.give_back;
-  if (nk.digit) s.notation_keys.digit = nk.digit;
-  if (nk.give_back) commands::escape_taken(queue);
+  if (!chords.presses.empty()) {
+    if (const history::HistoryConfig* config = d->settings()) ui::chrome::seed_notation_toolbar(s, *config);
+    const ui::chrome::NotationKeys nk = ui::chrome::notation_toolbar_keys(
+        chords, {gates.keys.modal_open, s.timeline_open, s.notation.shown, s.notation.armed_now(), gates.fullscreen});
+    for (const ui::chrome::KeyPress& p : chords.presses)
+      if (p.consumed) consume(p.key, p.mods);
+    s.notation_keys.give_back = s.notation_keys.give_back || nk.give_back;
+    if (nk.digit) s.notation_keys.digit = nk.digit;
+    if (nk.give_back) commands::escape_taken(queue);
+  }
+  if (gates.tools)
+    for (const KeyEvent& gone : take_tool_keys(keys, s.current_tool, *gates.tools, queue).consumed)
+      consume(gone.key, gone.modifiers);
 }
 
 }  // namespace client::keyboard
