@@ -1,30 +1,12 @@
 // The page painting's layers of ink and guides read from the document: pen ink, texts, barres,
 // voice highlights, ligados, metric rulers and hairpin guides.
-#include "base/src/codec.hpp"
 #include "client/src/canvas/paint/page_markups_records.hpp"
 #include "client/src/canvas/paint/record_painters.hpp"
+#include "client/src/notation_tools/metric_ruler_tool.hpp"
 #include "client/src/tools/voice.hpp"
 #include "shared/src/metric_ruler/ruler_layout.hpp"
 
 namespace client::canvas::paint::markup_records {
-
-namespace {
-
-// A record kept beside another under its id ("metric_ruler_rhythms_map" and the like); none when
-// absent or unreadable. The companions' codec is compiled with the notation tools' codec.
-template <class T>
-std::optional<T> companion(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string_view map_name,
-                           std::string_view id) {
-  const auto map = doc.get_map(map_name);
-  if (!map) return std::nullopt;
-  const crdt::Value* v = map->get(txn, id);
-  if (!v || !v->is_bytes()) return std::nullopt;
-  auto r = base::decode_lenient<T>(v->as_bytes());
-  if (!r) return std::nullopt;
-  return std::move(*r);
-}
-
-}  // namespace
 
 void paint_ink(const RecordPass& p, int layer, LayerOut out) {
   const PageFrame& frame = p.frame;
@@ -71,7 +53,6 @@ void paint_records(const RecordPass& p, int layer, LayerOut out) {
 }
 
 void paint_rulers(const RecordPass& p, Shapes& out) {
-  const crdt::Doc& doc = p.doc;
   const PageFrame& frame = p.frame;
   const MarkupInput& in = p.in;
   const MarksInProgress& d = in.drawing;
@@ -80,8 +61,8 @@ void paint_rulers(const RecordPass& p, Shapes& out) {
   for_each_record<mr::MetricRulerData>(
       p, layer_map(11),
       [&](const mr::MetricRulerData& r, bool selected) {
-        const auto rhythm = companion<mr::CustomRhythm>(doc, p.txn, "metric_ruler_rhythms_map", r.id);
-        const auto beams = companion<mr::BeamOverrides>(doc, p.txn, "metric_ruler_beams_map", r.id);
+        const auto rhythm = notation_tools::rhythm_in(p.txn, r.id);
+        const auto beams = notation_tools::beams_in(p.txn, r.id);
         RulerPaint how;
         how.selected = selected;
         if (d.playing_ruler == r.id) how.playhead_phase = d.ruler_phase;
