@@ -722,6 +722,56 @@ TEST_F(AppDocumentsTest, PagesGoIntoAScoreThatHasNoFile) {
   EXPECT_FALSE(fs::exists(pdf::backup_path(score())));
 }
 
+// A picture picked as the source (by its name's extension, in either letter case) is one page of
+// the picture's size: the dialog shows that one page, and it goes in as the score's last. A name
+// that is not valid text still ends in its extension: such a picture is turned into its page as
+// well, rather than read as a PDF and refused.
+TEST_F(AppDocumentsTest, APicturePickedAsTheSourceIsOnePageOfItsSize) {
+  // A 40 × 60 pixel BMP, 24 bits a pixel, rows bottom to top, each padded to 4 bytes.
+  const auto bmp = [] {
+    const std::uint32_t w = 40, h = 60, row = (w * 3 + 3) / 4 * 4, size = 54 + row * h;
+    std::string b(size, '\0');
+    const auto put = [&](std::size_t at, std::uint32_t v, int n) {
+      for (int i = 0; i < n; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put(2, size, 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, w, 4);
+    put(22, h, 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    put(34, row * h, 4);
+    for (std::uint32_t y = 0; y < h; ++y)
+      for (std::uint32_t x = 0; x < w * 3; ++x) b[54 + y * row + x] = static_cast<char>(90);
+    return b;
+  }();
+  for (const char* name : {"photo.bmp", "Sc\xE9ne.BMP"}) {
+    sh::Harness& h = shared_harness();
+    PdfViewerApp* app = start(h);
+    ASSERT_TRUE(app->open_file_path(score()));
+    ASSERT_TRUE(run_until_pages(h, *app));
+    const std::size_t pages = app->board->pages.sizes.size();
+    const fs::path source = docs / name;
+    history::testing::spit(source, bmp);
+    ASSERT_TRUE(open_add_pages(h, *app, source)) << name;
+    EXPECT_FALSE(app->adding_pages->merge->error.has_value()) << *app->adding_pages->merge->error;
+    EXPECT_EQ(app->adding_pages->merge->source_page_count, 1u) << name;
+    app->adding_pages->merge->at_bottom = true;
+    app->apply_merge();
+    // The page's size is the picture's once every page's size is read.
+    const client::geometry::PageSize picture{40, 60};
+    ASSERT_TRUE(run_until(h, *app, [&] {
+      return all_pages_arrived(*app) && app->board->pages.sizes.size() == pages + 1 &&
+             app->board->pages.sizes.back() == picture;
+    })) << name;
+    EXPECT_EQ(npages(score()), fmt::format("{}\n", pages + 1)) << name;
+    EXPECT_EQ(board_toasts(*app).back(), "Added 1 page") << name;
+  }
+}
+
 // "Add Pages" pressed before the source's pages are counted has an empty list of pages: the
 // dialog says so and stays open; a selection that does not parse says why in the same place.
 TEST_F(AppDocumentsTest, AnEmptyOrWrongSelectionIsTheDialogsErrorAndTheDialogStays) {

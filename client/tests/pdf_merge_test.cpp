@@ -46,6 +46,22 @@ TEST(PageMerge, ErrorsAndBackupNames) {
   EXPECT_TRUE(std::holds_alternative<MergeError>(far));
 }
 
+TEST(PageMerge, PagesGoToTheEngineAsItsRangeText) {
+  struct Case {
+    std::vector<uint32_t> pages;
+    const char* range;
+  };
+  const Case cases[] = {
+      {{}, ""},
+      {{0}, "1"},
+      {{0, 2, 3}, "1,3,4"},
+      {{2, 0, 0}, "3,1,1"},
+      {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, "1,2,3,4,5,6,7,8,9,10,11,12"},
+      {{4294967294u}, "4294967295"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(to_pdfium_range(c.pages), c.range);
+}
+
 TEST(PageMerge, MatchesQpdfPageSelection) {
   ASSERT_TRUE(require_tool("qpdf"));
   ASSERT_TRUE(require_tool("pdftoppm"));

@@ -6,6 +6,9 @@ extern "C" {
 #include <mupdf/pdf.h>
 }
 
+#include <climits>
+#include <string>
+
 #include <fmt/format.h>
 
 #include "base/src/atomic_file.hpp"
@@ -22,19 +25,26 @@ namespace {
 
 // ---- C-style steps: fz_try uses setjmp, so nothing with a destructor lives inside them.
 
-int graft(fz_context* ctx, pdf_document* dst, pdf_document* src, const uint32_t* pages, size_t n, int at_bottom,
-          fz_buffer** out) {
+// The source's pages are imported in the order the range text lists them ("1,3,4", numbered
+// from 1, repeats allowed); a page the source does not have fails the import.
+int graft(fz_context* ctx, pdf_document* dst, pdf_document* src, const char* range, int at_bottom, fz_buffer** out) {
   pdf_graft_map* volatile map = nullptr;
   fz_output* volatile o = nullptr;
   int failed = 0;
   fz_try(ctx) {
     const int src_count = pdf_count_pages(ctx, src);
-    for (size_t i = 0; i < n; ++i)
-      if (pages[i] >= static_cast<uint32_t>(src_count))
-        fz_throw(ctx, FZ_ERROR_GENERIC, "page %u is beyond the source's %d pages", pages[i] + 1, src_count);
     int at = at_bottom ? pdf_count_pages(ctx, dst) : 0;
     map = pdf_new_graft_map(ctx, dst);
-    for (size_t i = 0; i < n; ++i) pdf_graft_mapped_page(ctx, map, at++, src, static_cast<int>(pages[i]));
+    int first = 0, last = 0;
+    // No page count to clamp to: a number past the source's pages stays as written and is refused.
+    for (const char* s = range; (s = fz_parse_page_range(ctx, s, &first, &last, INT_MAX));) {
+      const int step = first <= last ? 1 : -1;
+      for (int p = first;; p += step) {
+        if (p > src_count) fz_throw(ctx, FZ_ERROR_GENERIC, "page %d is beyond the source's %d pages", p, src_count);
+        pdf_graft_mapped_page(ctx, map, at++, src, p - 1);
+        if (p == last) break;
+      }
+    }
     *out = fz_new_buffer(ctx, 1 << 16);
     o = fz_new_output_with_buffer(ctx, *out);
     pdf_write_options opts = pdf_default_write_options;
@@ -64,12 +74,22 @@ base::Result<std::vector<uint8_t>> source_pdf_bytes(std::string_view file_name, 
   return std::get<std::vector<uint8_t>>(std::move(r));
 }
 
+std::string to_pdfium_range(std::span<const uint32_t> pages) {
+  std::string range;
+  for (const uint32_t page : pages) {
+    if (!range.empty()) range += ',';
+    range += std::to_string(uint64_t{page} + 1);
+  }
+  return range;
+}
+
 std::variant<std::vector<uint8_t>, MergeError> merge_pdf(std::span<const uint8_t> destination,
                                                          std::span<const uint8_t> source,
                                                          std::span<const uint32_t> pages, bool at_bottom) {
   if (pages.empty()) return MergeError{MergeError::NoPages{}};
   auto engine = bind_pdfium();
   if (!engine) return MergeError{MergeError::PdfiumFailed{engine.error()}};
+  const std::string range = to_pdfium_range(pages);
   fz_context* ctx = engine_context(**engine);
   if (!ctx) return MergeError{MergeError::PdfiumFailed{"the engine could not start"}};
   pdf_document* dst = nullptr;
@@ -80,7 +100,7 @@ std::variant<std::vector<uint8_t>, MergeError> merge_pdf(std::span<const uint8_t
     failure = fz_caught_message(ctx);
   } else if (open_pdf_document(ctx, source.data(), source.size(), &src)) {
     failure = fz_caught_message(ctx);
-  } else if (graft(ctx, dst, src, pages.data(), pages.size(), at_bottom ? 1 : 0, &out)) {
+  } else if (graft(ctx, dst, src, range.c_str(), at_bottom ? 1 : 0, &out)) {
     failure = fz_caught_message(ctx);
   }
   std::vector<uint8_t> bytes;

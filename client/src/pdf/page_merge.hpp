@@ -28,6 +28,10 @@ struct MergeError {
 // The bytes of a source: pictures (by their name) become one page; anything else is taken as PDF.
 base::Result<std::vector<uint8_t>> source_pdf_bytes(std::string_view file_name, std::span<const uint8_t> bytes);
 
+// The engine's page-range text of 0-based page indices: each index plus 1, in the given order,
+// joined by "," with no spaces ([0, 2, 3] gives "1,3,4").
+std::string to_pdfium_range(std::span<const uint32_t> pages);
+
 // The destination with the source's pages (0-based, in the given order, repeats allowed) put
 // before its first page, or after its last at the bottom.
 std::variant<std::vector<uint8_t>, MergeError> merge_pdf(std::span<const uint8_t> destination,
