@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "client/src/bidi/bidi.hpp"
 #include "client/src/bidi/caret.hpp"
@@ -118,6 +121,121 @@ TEST(BidiCaret, WordAt) {
   EXPECT_EQ(word_at("a  b", 2), (std::pair<std::size_t, std::size_t>{2, 2}));             // between two spaces
   EXPECT_EQ(word_at("שלום עולם", 99), (std::pair<std::size_t, std::size_t>{5, 9}));
   EXPECT_EQ(word_at("a\u3000b", 0), (std::pair<std::size_t, std::size_t>{0, 1}));
+}
+
+
+// The pass after a single-line field, on "שלום עולם" (every letter 10 wide, the space 5) laid out
+// right to left with its block at (100, 50): the carets before characters 0 to 8 stand at 85, 75,
+// 65, 55, 45, 40, 30, 20 and 10, and the caret after the last at 0.
+class RecordingFieldRegion final : public FieldRegion {
+ public:
+  bool pressed = false, shift = false;
+  int stores = 0;
+  struct Fill {
+    Box rect, clip;
+    Rgba colour;
+    float factor;
+  };
+  std::vector<Fill> fills;
+  bool primary_pressed() const override { return pressed; }
+  bool shift_held() const override { return shift; }
+  void store_state() override { ++stores; }
+  void fill(const Box& rect, const Box& clip, Rgba colour, float factor) override {
+    fills.push_back({rect, clip, colour, factor});
+  }
+};
+
+TEST(BidiField, PointerPressesDragsAndMultipleClicksSetTheSelection) {
+  const std::string text = "שלום עולם";
+  const Galley g = bidi_caret_galley(text, kAdv, 20, 0);
+  ASSERT_EQ(g.rows.size(), 1u);
+  ASSERT_EQ(xs(g.rows[0]), (std::vector<float>{85, 75, 65, 55, 45, 40, 30, 20, 10}));
+  ASSERT_FLOAT_EQ(g.rows[0].right, 0);
+  struct Case {
+    const char* what;
+    float x;  // the pointer, from the block's left
+    bool clicked;
+    int clicks;
+    bool pressed, shift, dragged;
+    std::optional<CursorRange> before;
+    std::optional<CursorRange> after;
+  };
+  const CursorRange kept{5, 7};
+  const Case cases[] = {
+      {"a triple click selects everything, anchor at 0", 30, true, 3, true, false, false, kept, CursorRange{9, 0}},
+      {"a double click selects the word", 56, true, 2, true, false, false, kept, CursorRange{4, 0}},
+      {"a double click on the second word", 21, true, 2, true, false, false, std::nullopt, CursorRange{9, 5}},
+      {"a plain press collapses at the nearest caret", 56, true, 1, true, false, false, kept, CursorRange{3, 3}},
+      {"halfway between two carets the lower index wins", 70, true, 1, true, false, false, kept, CursorRange{1, 1}},
+      {"a shift press extends from the anchor", 56, true, 1, true, true, false, kept, CursorRange{3, 7}},
+      {"a shift press with no selection collapses", 56, true, 1, true, true, false, std::nullopt, CursorRange{3, 3}},
+      {"left of a right-to-left row is the end of the string", -30, true, 1, true, false, false, kept,
+       CursorRange{9, 9}},
+      {"a drag moves the caret and keeps the anchor", 21, false, 0, false, false, true, CursorRange{2, 5},
+       CursorRange{7, 5}},
+      {"a drag with no selection starts one at the pointer", 21, false, 0, false, false, true, std::nullopt,
+       CursorRange{7, 7}},
+      {"a pointer that neither pressed nor dragged leaves the state", 21, false, 0, false, false, false, kept, kept},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingFieldRegion region;
+    region.pressed = c.pressed;
+    region.shift = c.shift;
+    std::optional<CursorRange> cursor = c.before;
+    FieldOutput out;
+    out.pointer = std::array<float, 2>{100 + c.x, 60};
+    out.clicked = c.clicked;
+    out.click_count = c.clicks;
+    out.dragged = c.dragged;
+    out.rect = {90, 45, 300, 75};
+    out.galley = &g;
+    out.block = {100, 50};
+    out.cursor = &cursor;
+    finish_bidi_field(region, out, text, {200, 100, 40, 255});
+    EXPECT_EQ(cursor, c.after);
+    EXPECT_EQ(region.stores, c.clicked || c.pressed || c.dragged ? 1 : 0) << "a state set is stored";
+    EXPECT_TRUE(region.fills.empty()) << "an editor without the keyboard paints no selection";
+  }
+}
+
+TEST(BidiField, AFocusedSelectionIsPaintedAsMergedSpansAtHalfStrength) {
+  const std::string text = "שלום עולם";
+  const Galley g = bidi_caret_galley(text, kAdv, 20, 0);
+  const Rgba colour{200, 100, 40, 255};
+  struct Case {
+    const char* what;
+    CursorRange cursor;
+    std::vector<Box> rects;
+  };
+  const Case cases[] = {
+      // characters 1 and 2 lie side by side at 55..75: one span
+      {"the two middle letters of the first word", {3, 1}, {{155, 50, 175, 70}}},
+      // the space (40..45) and the second word's first letter (30..40) meet: one span
+      {"the space and the next letter", {4, 6}, {{130, 50, 145, 70}}},
+      {"everything", {0, 9}, {{100, 50, 185, 70}}},
+      {"a collapsed cursor paints nothing", {4, 4}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingFieldRegion region;
+    std::optional<CursorRange> cursor = c.cursor;
+    FieldOutput out;
+    out.focused = true;
+    out.rect = {90, 45, 300, 75};
+    out.galley = &g;
+    out.block = {100, 50};
+    out.cursor = &cursor;
+    finish_bidi_field(region, out, text, colour);
+    ASSERT_EQ(region.fills.size(), c.rects.size());
+    for (std::size_t i = 0; i < c.rects.size(); ++i) {
+      EXPECT_EQ(region.fills[i].rect, c.rects[i]);
+      EXPECT_EQ(region.fills[i].clip, (Box{89, 44, 301, 76})) << "the editor's rectangle grown by 1";
+      EXPECT_EQ(region.fills[i].colour, colour);
+      EXPECT_FLOAT_EQ(region.fills[i].factor, 0.5f);
+    }
+    EXPECT_EQ(region.stores, 0);
+  }
 }
 
 }  // namespace
