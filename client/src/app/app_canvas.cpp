@@ -46,8 +46,8 @@ void PdfViewerApp::save(platform::shell::Storage&) {
 }
 
 void PdfViewerApp::on_exit() {
-  if (board && annotations) autosave_annotations();
-  // A quit signal asks nobody: marks the save could not write are kept aside for the next start.
+  // The shell's final save has just written the marks. A quit signal asks nobody: marks that save
+  // could not write are kept aside for the next start.
   if (board && annotations) documents::keep_unsaved_marks(*this);
   if (!history) return;
   // A settings write that failed is dropped, as every failed save is: nothing is shown or logged.
