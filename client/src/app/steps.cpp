@@ -138,8 +138,9 @@ constexpr std::string_view kFrameSlots[] = {
     // The account's answers, the sign-in screen, the first-run screen and the invitation banner
     // (each laid over whatever is drawn after it), the audio QR export's tokens, what reached the
     // account since its answers were applied and the lists it holds handed on, a deleted
-    // account's summary or the user-name prompt, the moderation windows, a sign-out asked for and
-    // the banner's answer, then the start page with its dialogs and the account's settings window.
+    // account's summary or the user-name prompt, the moderation windows and the account's polls,
+    // a sign-out asked for and the banner's answer, then the start page with its dialogs and the
+    // account's settings window.
     "account",
     "sign-in screen",
     "account screens",
@@ -147,6 +148,10 @@ constexpr std::string_view kFrameSlots[] = {
     "account answers",
     "deleted account and user name",
     "reports and blocks",
+    // Right after the moderation windows, in every frame: the account's favourite tools, then
+    // its symbol overrides.
+    "favorites sync",
+    "account sync",
     "sign-out",
     "invitation answer",
     "start page",
@@ -225,10 +230,6 @@ constexpr std::string_view kFrameSlots[] = {
     "audio windows",
     "search window",
     "transposition",
-    // After the moderation windows: the account's favourite tools and symbol overrides, taken in
-    // before the board's last phase so that nothing of another feature runs inside it.
-    "favorites sync",
-    "account sync",
     // The board's last phase: the magic pen's gesture sees the tool the chrome gave this frame,
     // and the board draws it.
     "magic pen",
