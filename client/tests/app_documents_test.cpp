@@ -1214,10 +1214,12 @@ TEST_F(AppDocumentsTest, TheLibraryIsOpenFromTheStartAndTheOpeningMarksAKnownSco
   EXPECT_NE(opened_at(), 0u) << "marked by the opening, before the next frame";
 }
 
-// The document the opening checks is the one the page in view is drawn from: the file's
-// cross-reference table (megabytes of text on a long score) is read once before the first screen.
-TEST_F(AppDocumentsTest, TheDocumentCheckedOnOpeningIsTheOneThePageIsDrawnFrom) {
+// Every page job opens its own document and closes it at its end: the check the opening makes and
+// the load that draws the pages each open the file, and once the load has ended no document of the
+// engine is left open.
+TEST_F(AppDocumentsTest, TheOpeningsCheckAndItsLoadEachOpenTheirOwnDocumentAndCloseIt) {
   sh::Harness& h = shared_harness();
+  ASSERT_TRUE(test_support::eventually([] { return pdf::documents_open() == 0; })) << "a job of an earlier test";
   const std::uint64_t opened_before = pdf::shared_documents_opened();
   PdfViewerApp* app = start(h, {score().string()});
   const auto deadline = std::chrono::steady_clock::now() + 60s;
@@ -1227,7 +1229,13 @@ TEST_F(AppDocumentsTest, TheDocumentCheckedOnOpeningIsTheOneThePageIsDrawnFrom) 
   }
   ASSERT_TRUE(app->first_screen_up);
   ASSERT_FALSE(canvas::page_lacks_image(app->board->pages, 0));
-  EXPECT_EQ(pdf::shared_documents_opened() - opened_before, 1u) << "the document opened again for its pages";
+  EXPECT_EQ(pdf::shared_documents_opened() - opened_before, 2u) << "the check's document and the load's";
+  ASSERT_TRUE(test_support::eventually([&] {
+    h.run_frame(*app);
+    return app->board->pages.channel == nullptr;
+  })) << "the load ends";
+  EXPECT_TRUE(test_support::eventually([] { return pdf::documents_open() == 0 && !pdf::engine_lock_held(); }))
+      << "no document is left open once the load has ended";
 }
 
 // The file's bytes are read once the first screen is up, from the file opened: a score saved over

@@ -335,120 +335,58 @@ TEST(PdfLoader, WantedPagesAloneAreDrawn) {
   }
 }
 
-// A job that keeps its document open leaves it, with the bytes it reads, to the next job on the
-// same bytes: that job reads no page size again and draws the same pixels as a document opened
-// afresh. A job on other bytes takes its place, and the document closed goes with its bytes.
-TEST(PdfLoaderKept, TheNextJobOnTheSameBytesDrawsFromTheDocumentLeftOpen) {
-  close_kept_document();  // one an earlier test's load left
-  const base::SharedBytes a(read_file(fixture("score-20.pdf")));
-  const base::SharedBytes b(read_file(fixture("score-20.pdf")));  // the same file in other bytes
-  auto job = [](const base::SharedBytes& bytes, std::size_t page, bool keep_open) {
-    auto wants = std::make_shared<PageWants>(20);
-    wants->want(page, true);
-    auto [tx, rx] = make_load_channel();
-    EXPECT_TRUE(load_pdf_streaming(bytes, tx, nullptr, false, page_cell(page), 0.3f, 0, wants, keep_open));
-    std::vector<PageImage> images;
-    for (auto& m : drain_until_end(rx))
-      if (auto* image = std::get_if<PageImage>(&m)) images.push_back(std::move(*image));
-    EXPECT_EQ(images.size(), 1u);
-    return images.empty() ? RgbaImage{} : images[0].image;
-  };
-  const RgbaImage fresh = job(a, 12, false);
-  EXPECT_FALSE(document_kept_open());
-  EXPECT_EQ(a.shared().use_count(), 1);
-
-  const std::uint64_t read_before = page_sizes_read_lightly();
-  job(a, 7, true);
-  EXPECT_GT(page_sizes_read_lightly(), read_before) << "a document opened afresh reads the sizes";
-  EXPECT_TRUE(document_kept_open());
-  EXPECT_GT(a.shared().use_count(), 1) << "the document kept holds its bytes";
-  EXPECT_FALSE(engine_lock_held()) << "a document kept gives the engine's lock back";
-
-  const std::uint64_t read_kept = page_sizes_read_lightly();
-  const RgbaImage kept = job(a, 12, true);
-  EXPECT_EQ(page_sizes_read_lightly(), read_kept) << "the sizes came with the document kept";
-  EXPECT_EQ(kept.width, fresh.width);
-  EXPECT_EQ(kept.height, fresh.height);
-  EXPECT_TRUE(kept.pixels == fresh.pixels) << "a page drawn from a document kept open is the page";
-
-  job(b, 3, true);
-  EXPECT_EQ(a.shared().use_count(), 1) << "other bytes take the place of the document kept";
-  EXPECT_GT(b.shared().use_count(), 1);
-
-  close_kept_document();
-  EXPECT_FALSE(document_kept_open());
-  EXPECT_TRUE(test_support::eventually([&] { return b.shared().use_count() == 1; }));
-  EXPECT_TRUE(test_support::eventually([] { return !engine_lock_held(); }));
-}
-
-// A document left open for the next job lets go of the objects it parsed to draw the job's pages
-// (it keeps its page list and what its store holds): it holds far fewer parsed than a document
-// that has just drawn the same pages, and the next job still draws those pages as at first.
-TEST(PdfLoaderKept, ADocumentLeftOpenLetsGoOfTheObjectsItsPagesWereDrawnFrom) {
-  close_kept_document();
+// Every job opens its own document and closes it at its end, the engine's lock with it: a second
+// job on the same bytes opens the document again and draws the same pixels, and once a job has
+// returned no document of the engine is open and nothing holds the job's bytes. A job that sends
+// no sizes (a re-render) sizes each page it draws as the one that sends them does.
+TEST(PdfLoaderJobs, EveryJobOpensItsOwnDocumentAndClosesItAtItsEnd) {
+  ASSERT_TRUE(test_support::eventually([] { return documents_open() == 0; })) << "a job of an earlier test";
   const base::SharedBytes bytes(read_file(fixture("score-20.pdf")));
-  constexpr std::size_t kFirst = 3, kLast = 8;  // fewer pages than the engine draws between releases
-  auto job = [&] {
-    auto wants = std::make_shared<PageWants>(20);
-    for (std::size_t p = kFirst; p <= kLast; ++p) wants->want(p, true);
+  auto job = [&](std::size_t page, bool send_sizes) {
+    auto wants = std::make_shared<PageWants>(send_sizes ? 0 : 20);
+    if (!send_sizes) wants->want(page, true);
     auto [tx, rx] = make_load_channel();
-    EXPECT_TRUE(load_pdf_streaming(bytes, tx, nullptr, false, page_cell(kFirst), 0.3f, 0, wants, true));
-    std::vector<PageImage> images;
+    const std::uint64_t opened = shared_documents_opened();
+    EXPECT_TRUE(load_pdf_streaming(bytes, tx, nullptr, send_sizes, page_cell(page), 0.3f, 0, wants));
+    EXPECT_EQ(shared_documents_opened() - opened, 1u) << "the job opens its own document";
+    EXPECT_EQ(documents_open(), 0u) << "and closes it as it returns";
+    EXPECT_FALSE(engine_lock_held()) << "the engine's lock goes with the job";
+    EXPECT_EQ(bytes.shared().use_count(), 1) << "nothing the job made still holds its bytes";
+    std::optional<RgbaImage> image;
     for (auto& m : drain_until_end(rx))
-      if (auto* image = std::get_if<PageImage>(&m)) images.push_back(std::move(*image));
-    std::sort(images.begin(), images.end(), [](const PageImage& a, const PageImage& b) { return a.page < b.page; });
-    return images;
+      if (auto* im = std::get_if<PageImage>(&m); im && im->page == page) image = std::move(im->image);
+    EXPECT_TRUE(image);
+    return image.value_or(RgbaImage{});
   };
-  const std::vector<PageImage> first = job();
-  ASSERT_EQ(first.size(), kLast - kFirst + 1);
-  const std::optional<std::size_t> kept = kept_document_parsed_objects();
-  ASSERT_TRUE(kept) << "the job left its document open";
-
-  std::size_t drawn = 0;
-  {
-    auto engine = bind_pdfium();
-    ASSERT_TRUE(engine) << engine.error();
-    auto doc = (*engine)->open_document(*bytes);
-    ASSERT_TRUE(doc) << doc.error();
-    std::vector<uint8_t> buffer;
-    for (const PageImage& image : first)
-      ASSERT_TRUE((*doc)->render_page_rgb(image.page, image.image.width, image.image.height, buffer, nullptr));
-    drawn = parsed_objects_held(**doc).value_or(0);
-  }
-  EXPECT_LT(*kept * 2, drawn) << "parsed objects: the document left open " << *kept << ", one that drew the pages "
-                              << drawn;
-
-  const std::vector<PageImage> again = job();
-  ASSERT_EQ(again.size(), first.size());
-  for (std::size_t i = 0; i < first.size(); ++i)
-    EXPECT_TRUE(again[i].image.pixels == first[i].image.pixels) << "page " << first[i].page;
-  close_kept_document();
+  const RgbaImage sized = job(12, true);
+  const RgbaImage again = job(12, false);
+  EXPECT_EQ(again.width, sized.width);
+  EXPECT_EQ(again.height, sized.height);
+  EXPECT_TRUE(again.pixels == sized.pixels) << "a page drawn by a job of its own is the page";
 }
 
-// The check an opening makes leaves its document open for the load that follows on the same
-// file, which then opens nothing again; the file is not read whole for either.
-TEST(PdfLoaderKept, TheCheckBeforeALoadLeavesItsDocumentForTheLoad) {
-  close_kept_document();
+// The check an opening makes opens the file without reading it whole and closes its document
+// again: nothing is left open for the load that follows, which opens its own. A damaged file fails
+// the check and leaves nothing open either.
+TEST(PdfLoaderJobs, TheCheckBeforeALoadLeavesNothingOpen) {
+  ASSERT_TRUE(test_support::eventually([] { return documents_open() == 0; })) << "a job of an earlier test";
   auto file = base::LateFileBytes::open(fixture("score-20.pdf"));
   ASSERT_TRUE(file);
   const base::SharedBytes bytes = base::SharedBytes::of_file(file);
-  ASSERT_TRUE(check_opens_for_load(bytes));
-  EXPECT_TRUE(document_kept_open());
-  EXPECT_FALSE(engine_lock_held()) << "a document kept gives the engine's lock back";
+  ASSERT_TRUE(check_opens_document(bytes));
+  EXPECT_EQ(documents_open(), 0u);
+  EXPECT_FALSE(engine_lock_held());
   EXPECT_FALSE(file->read()) << "the check opens the file, it does not read it";
-  auto wants = std::make_shared<PageWants>(20);
-  wants->want(0, true);
+  const std::uint64_t opened = shared_documents_opened();
   auto [tx, rx] = make_load_channel();
-  EXPECT_TRUE(load_pdf_streaming(bytes, tx, nullptr, false, page_cell(0), 0.3f, 0, wants, true));
+  EXPECT_TRUE(load_pdf_streaming(bytes, tx, nullptr, true, page_cell(0), 0.05f));
+  EXPECT_EQ(shared_documents_opened() - opened, 1u) << "the load opens its own document";
   std::size_t images = 0;
   for (auto& m : drain_until_end(rx)) images += std::holds_alternative<PageImage>(m) ? 1 : 0;
-  EXPECT_EQ(images, 1u);
-  // A damaged file fails the check and leaves nothing kept for another.
-  close_kept_document();
-  EXPECT_TRUE(test_support::eventually([] { return !document_kept_open(); }));
+  EXPECT_EQ(images, 20u);
   const base::SharedBytes cut(std::vector<uint8_t>{'%', 'P', 'D', 'F'});
-  EXPECT_FALSE(check_opens_for_load(cut));
-  EXPECT_FALSE(document_kept_open());
+  EXPECT_FALSE(check_opens_document(cut));
+  EXPECT_EQ(documents_open(), 0u);
 }
 
 // The board's hold on a job: it starts once the page it names is sent, keeps its limit, is kept

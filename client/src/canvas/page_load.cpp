@@ -128,8 +128,7 @@ void start_page_load(PageLoad& load, base::SharedBytes bytes, std::function<void
   load.start_at_next_drain = !now.has_value();
 }
 
-void reset_page_load(PageLoad& load, PageTextureStore& store, const base::SharedBytes& next) {
-  pdf::close_kept_document(next);
+void reset_page_load(PageLoad& load, PageTextureStore& store) {
   for (const PageTexture& t : load.textures) release_texture(store, t.handle);
   load.textures.clear();
   load.sizes.clear();
