@@ -89,23 +89,21 @@ TEST(PdfLoader, MessagesInOrderForAWholeScore) {
   }
 }
 
-// The page a document opens at is drawn before the other pages are read: the first sizes give it
-// and the pages before it exactly and the pages after it its size; once its image is out, the sizes
-// of every page follow, as the engine reads them, when they differ from that guess.
-TEST(PdfLoader, TheFirstPageIsDrawnBeforeTheOtherPagesAreRead) {
+// A document's job reads every page's size before it draws any page and sends them all once,
+// first: the board lays out every page at its own size from the start, wherever it opens.
+TEST(PdfLoader, EveryPagesSizeIsSentOnceBeforeAnyImage) {
   struct Case {
     const char* what;
     std::vector<const char*> parts;
     uint32_t opens_at;
-    std::size_t sizes_sent;
   };
   pdf_test::TempDir dir;
   ASSERT_TRUE(test_support::require_tool("qpdf"));
-  for (const auto& c : {Case{"pages of one size", {"etude.pdf", "etude.pdf", "etude.pdf"}, 0, 1},
-                        Case{"a smaller page after the first", {"etude.pdf", "etude-cropped.pdf", "etude.pdf"}, 0, 2},
+  for (const auto& c : {Case{"pages of one size", {"etude.pdf", "etude.pdf", "etude.pdf"}, 0},
+                        Case{"a smaller page after the first", {"etude.pdf", "etude-cropped.pdf", "etude.pdf"}, 0},
                         Case{"opened further on", {"etude.pdf", "etude-cropped.pdf", "etude-rotated.pdf", "etude.pdf"},
-                             1, 2},
-                        Case{"opened at the last page", {"etude-cropped.pdf", "etude.pdf"}, 1, 1}}) {
+                             1},
+                        Case{"opened at the last page", {"etude-cropped.pdf", "etude.pdf"}, 1}}) {
     SCOPED_TRACE(c.what);
     std::vector<std::string> argv = {"qpdf", "--empty", "--pages"};
     for (const char* p : c.parts) argv.push_back(fixture(p).string());
@@ -119,7 +117,11 @@ TEST(PdfLoader, TheFirstPageIsDrawnBeforeTheOtherPagesAreRead) {
       ASSERT_TRUE(engine);
       auto doc = (*engine)->open_document(bytes);
       ASSERT_TRUE(doc);
-      for (const auto& s : (*doc)->page_sizes()) engine_sizes.push_back(s.value_or(client::geometry::PageSize{}));
+      for (std::size_t i = 0; i < (*doc)->page_count(); ++i) {
+        auto one = (*doc)->page_size(i);
+        ASSERT_TRUE(one) << one.error();
+        engine_sizes.push_back(*one);
+      }
     }
     ASSERT_EQ(engine_sizes.size(), c.parts.size());
 
@@ -127,22 +129,19 @@ TEST(PdfLoader, TheFirstPageIsDrawnBeforeTheOtherPagesAreRead) {
     ASSERT_TRUE(load_pdf_streaming(bytes, tx, nullptr, true, page_cell(c.opens_at), 0.05f));
     std::vector<std::vector<client::geometry::PageSize>> sent;
     std::optional<uint16_t> first_image;
-    std::size_t sizes_before_image = 0;
+    bool sizes_first = false;
     while (auto m = rx.try_recv()) {
-      if (auto* s = std::get_if<PageSizes>(&*m)) sent.push_back(s->sizes);
-      if (auto* im = std::get_if<PageImage>(&*m); im && !first_image) {
-        first_image = im->page;
-        sizes_before_image = sent.size();
+      if (auto* s = std::get_if<PageSizes>(&*m)) {
+        sizes_first = sizes_first || (sent.empty() && !first_image);
+        sent.push_back(s->sizes);
       }
+      if (auto* im = std::get_if<PageImage>(&*m); im && !first_image) first_image = im->page;
     }
-    ASSERT_EQ(sent.size(), c.sizes_sent);
+    ASSERT_EQ(sent.size(), 1u) << "the sizes are sent once";
+    EXPECT_TRUE(sizes_first) << "before any image";
     EXPECT_EQ(first_image, c.opens_at);
-    EXPECT_EQ(sizes_before_image, 1u) << "the first page waits for no other page's size";
-    for (std::size_t i = 0; i < engine_sizes.size(); ++i) {
-      EXPECT_TRUE(sent.back()[i] == engine_sizes[i]) << "page " << i << " at the end";
-      const auto& guess = i <= c.opens_at ? engine_sizes[i] : engine_sizes[c.opens_at];
-      EXPECT_TRUE(sent.front()[i] == guess) << "page " << i << " at first";
-    }
+    for (std::size_t i = 0; i < engine_sizes.size(); ++i)
+      EXPECT_TRUE(sent.front()[i] == engine_sizes[i]) << "page " << i;
   }
 }
 

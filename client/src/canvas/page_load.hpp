@@ -94,9 +94,6 @@ struct PageLoad {
   pdf::LoadKind kind{};  // pdf::LoadKind::Document
   std::vector<geometry::PageSize> sizes;
   bool sizes_known = false;
-  // The running job has sent the pages' sizes: what it sends again corrects them (the pages after
-  // the one a document opens at are sized after its first image).
-  bool sizes_from_job = false;
   std::vector<std::optional<geometry::NormRect>> content_bounds;
   std::vector<PageTexture> textures;
   // The page the view shows, read by the loader's worker to render the nearest pages first.

@@ -254,34 +254,14 @@ base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender&
     }
     return sizes[page];
   };
-  auto read_sizes = [&] {
-    std::vector<geometry::PageSize> all(n);
+  // Every page's size is read before any image, and sent for the board to lay out its placeholders
+  // from in a frame of their own.
+  if (send_sizes) {
     auto read = doc->page_sizes();
     for (std::size_t i = 0; i < n && i < read.size(); ++i)
-      if (read[i]) all[i] = *read[i];
-    return all;
-  };
-  // A document's first page waits for no other page: the page it opens at is sized on its own and
-  // the pages after it are taken to be as large until every page has been read, once its image is
-  // out (most scores have pages of one size, and then nothing changes). The pages before it are
-  // read first, as they place it on the board.
-  bool sizes_provisional = false;
-  const std::size_t opens_at = current_page ? std::min<std::size_t>(current_page->load(), n ? n - 1 : 0) : 0;
-  if (send_sizes && opens_at + 1 < n) {
-    bool read = true;
-    for (std::size_t i = 0; i <= opens_at && read; ++i) {
-      auto one = doc->lone_page_size(i);
-      if (one) sizes[i] = *one;
-      read = one.has_value();
-    }
-    if (read) {
-      std::fill(sizes.begin() + static_cast<std::ptrdiff_t>(opens_at) + 1, sizes.end(), sizes[opens_at]);
-      sizes_provisional = true;
-    }
+      if (read[i]) sizes[i] = *read[i];
+    if (sender.send(PageSizes{sizes, repaired(*doc)})) ask_repaint();
   }
-  if (send_sizes && !sizes_provisional) sizes = read_sizes();
-  // The board lays out its placeholders from the sizes in a frame of their own, before any image.
-  if (send_sizes && sender.send(PageSizes{sizes, repaired(*doc)})) ask_repaint();
 
   // Nobody will see the pages any more: the receiver is gone, or the process ends.
   auto unwanted = [&sender] { return !sender.connected() || g_loads_closing.load(); };
@@ -307,26 +287,12 @@ base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender&
   auto stop_check = [&] { return unwanted(); };
   std::size_t left = n;  // without wants: pages not yet picked
   bool done_sent = false;
-  // Every page's size in place of the guess, sent on where one differs.
-  auto settle_sizes = [&] {
-    if (!sizes_provisional) return;
-    sizes_provisional = false;
-    auto all = read_sizes();
-    if (all == sizes) return;
-    sizes = std::move(all);
-    if (sender.send(PageSizes{sizes})) ask_repaint();
-  };
   for (std::size_t k = 0; wants || k < n; ++k) {
     wait_for_room();
     if (wants && wants->held_back())
       for (const auto until = std::chrono::steady_clock::now() + wants->held_back_at_most();
            wants->held_back() && !unwanted() && !engine_lock_wanted() && std::chrono::steady_clock::now() < until;)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    // Every page's size is read once the page in view is out and the hold let go: reading a
-    // thousand pages' boxes (and a scan's whole file) is not work for the first screen. A hold
-    // given up early for another job that waits for the engine, or run out, still holds the
-    // sizes back: they are read once the board lets go, or as the job ends.
-    if (k > 0 && !unwanted() && !(wants && wants->held_back())) settle_sizes();
     if (unwanted()) break;  // nobody will see the page: do not render it
     std::size_t current = current_page ? current_page->load() : 0;
     std::optional<std::size_t> pick;
@@ -398,7 +364,6 @@ base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender&
     constexpr std::uint64_t kImagesBetweenTrims = 4;
     if (images_sent.load(std::memory_order_relaxed) % kImagesBetweenTrims == 0) base::give_back_freed_memory();
   }
-  if (!done_sent && !unwanted()) settle_sizes();
   if (!done_sent && sender.send(Done{})) ask_repaint();
   // The document closes and the engine is released (its lock with it) as the job returns.
   return base::ok();
