@@ -32,6 +32,7 @@
 #include "client/src/ui/onboarding/instrument_welcome.hpp"
 #include "client/src/library/manager.hpp"
 #include "client/src/pdf/loader.hpp"
+#include "pdf_test_support.hpp"
 #include "client/src/modal_router/unsaved_marks.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/history/history.hpp"
@@ -1214,10 +1215,12 @@ TEST_F(AppDocumentsTest, TheLibraryIsOpenFromTheStartAndTheOpeningMarksAKnownSco
   EXPECT_NE(opened_at(), 0u) << "marked by the opening, before the next frame";
 }
 
-// The document the opening checks is the one the page in view is drawn from: the file's
-// cross-reference table (megabytes of text on a long score) is read once before the first screen.
-TEST_F(AppDocumentsTest, TheDocumentCheckedOnOpeningIsTheOneThePageIsDrawnFrom) {
+// Every page job opens its own document and closes it at its end: the check the opening makes and
+// the load that draws the pages each open the file, and once the load has ended no document of the
+// engine is left open.
+TEST_F(AppDocumentsTest, TheOpeningsCheckAndItsLoadEachOpenTheirOwnDocumentAndCloseIt) {
   sh::Harness& h = shared_harness();
+  ASSERT_TRUE(test_support::eventually([] { return pdf::documents_open() == 0; })) << "a job of an earlier test";
   const std::uint64_t opened_before = pdf::shared_documents_opened();
   PdfViewerApp* app = start(h, {score().string()});
   const auto deadline = std::chrono::steady_clock::now() + 60s;
@@ -1227,7 +1230,46 @@ TEST_F(AppDocumentsTest, TheDocumentCheckedOnOpeningIsTheOneThePageIsDrawnFrom) 
   }
   ASSERT_TRUE(app->first_screen_up);
   ASSERT_FALSE(canvas::page_lacks_image(app->board->pages, 0));
-  EXPECT_EQ(pdf::shared_documents_opened() - opened_before, 1u) << "the document opened again for its pages";
+  EXPECT_EQ(pdf::shared_documents_opened() - opened_before, 2u) << "the check's document and the load's";
+  ASSERT_TRUE(test_support::eventually([&] {
+    h.run_frame(*app);
+    return app->board->pages.channel == nullptr;
+  })) << "the load ends";
+  EXPECT_TRUE(test_support::eventually([] { return pdf::documents_open() == 0 && !pdf::engine_lock_held(); }))
+      << "no document is left open once the load has ended";
+}
+
+// The board lays out every page of a score at its own size from the first frame that knows the
+// pages: a smaller page after the one the score opens at is never laid out at that page's size.
+TEST_F(AppDocumentsTest, TheBoardLaysOutEveryPageAtItsOwnSizeFromTheFirst) {
+  ASSERT_TRUE(test_support::require_tool("qpdf"));
+  const fs::path mixed = docs.path() / "mixed.pdf";
+  ASSERT_EQ(test_support::run_tool({"qpdf", "--empty", "--pages", pdf_test::fixture("etude.pdf").string(),
+                                    pdf_test::fixture("etude-cropped.pdf").string(),
+                                    pdf_test::fixture("etude.pdf").string(), "--", mixed.string()})
+                .status,
+            0);
+  std::vector<geometry::PageSize> own;
+  {
+    auto engine = pdf::bind_pdfium();
+    ASSERT_TRUE(engine) << engine.error();
+    auto doc = (*engine)->open_document(pdf_test::read_file(mixed));
+    ASSERT_TRUE(doc) << doc.error();
+    for (std::size_t i = 0; i < (*doc)->page_count(); ++i) own.push_back((*doc)->page_size(i).value());
+  }
+  ASSERT_EQ(own.size(), 3u);
+  ASSERT_FALSE(own[1] == own[0]) << "the cropped page is smaller";
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {mixed.string()});
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (!app->board->pages.sizes_known && std::chrono::steady_clock::now() < deadline) {
+    h.run_frame(*app);
+    std::this_thread::sleep_for(5ms);
+  }
+  ASSERT_TRUE(app->board->pages.sizes_known);
+  ASSERT_EQ(app->board->pages.sizes.size(), own.size());
+  for (std::size_t i = 0; i < own.size(); ++i)
+    EXPECT_TRUE(app->board->pages.sizes[i] == own[i]) << "page " << i << " in the first frame that knows the pages";
 }
 
 // The file's bytes are read once the first screen is up, from the file opened: a score saved over

@@ -131,36 +131,25 @@ TEST(PageLoad, ADrainThatWaitsTakesTheImageAsItIsSent) {
   EXPECT_LT(waited, 5s) << "the wait ends with the image, not at its limit";
 }
 
-// A job sends the sizes again once every page is read: a page whose size is unchanged keeps its
-// image and its bounds; one that changed is drawn and measured again.
-TEST(PageLoad, SizesSentAgainByTheJobCorrectOnlyThePagesThatChanged) {
+// Sizes received replace the known sizes whenever they come: every page becomes a placeholder of
+// its own again, its bounds forgotten, whether or not the number of pages changed.
+TEST(PageLoad, SizesReceivedAgainReplaceEveryPage) {
   FakeLoad f(pdf::LoadKind::Document, t0);
-  f.load.wants = std::make_shared<pdf::PageWants>();
-  f.load.wants->size_for(3, 0, 0);
   ASSERT_TRUE(f.sender.send(sizes(3)));
   ASSERT_TRUE(f.sender.send(image(0)));
   ASSERT_TRUE(f.sender.send(image(2)));
   ASSERT_TRUE(f.sender.send(pdf::ContentBounds{0, geometry::NormRect{0.1f, 0.1f, 0.9f, 0.9f}}));
-  ASSERT_TRUE(f.sender.send(pdf::ContentBounds{2, geometry::NormRect{0.2f, 0.2f, 0.8f, 0.8f}}));
   pdf::PageSizes read = sizes(3);
-  read.sizes[1] = geometry::PageSize{300, 420};  // a placeholder's page
-  read.sizes[2] = geometry::PageSize{792, 612};  // a drawn page
+  read.sizes[2] = geometry::PageSize{792, 612};
   ASSERT_TRUE(f.sender.send(read));
   drain_page_load(f.load, f.store, t0 + 1s);
-
   ASSERT_EQ(f.load.page_count(), 3u);
-  EXPECT_EQ(f.load.sizes[1].width, 300);
   EXPECT_EQ(f.load.sizes[2].width, 792);
-  EXPECT_EQ(f.load.sizes[0].width, 612);
-  EXPECT_FALSE(f.load.textures[0].placeholder) << "an unchanged page keeps its image";
-  EXPECT_TRUE(f.load.content_bounds[0].has_value());
-  EXPECT_TRUE(f.load.textures[1].placeholder);
-  EXPECT_TRUE(f.load.textures[2].placeholder) << "a page drawn at the size it no longer has";
-  EXPECT_FALSE(f.load.content_bounds[2].has_value());
-  EXPECT_EQ(f.load.wants->state(2), pdf::PageWants::State::Wanted);
-  EXPECT_TRUE(f.store.released.empty()) << "every page keeps its texture's handle";
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_TRUE(f.load.textures[i].placeholder) << "page " << i;
+    EXPECT_FALSE(f.load.content_bounds[i].has_value()) << "page " << i;
+  }
 
-  // Sizes of another number of pages are not a correction: they replace every page.
   ASSERT_TRUE(f.sender.send(sizes(2)));
   drain_page_load(f.load, f.store, t0 + 2s);
   EXPECT_EQ(f.load.page_count(), 2u);

@@ -89,23 +89,21 @@ TEST(PdfLoader, MessagesInOrderForAWholeScore) {
   }
 }
 
-// The page a document opens at is drawn before the other pages are read: the first sizes give it
-// and the pages before it exactly and the pages after it its size; once its image is out, the sizes
-// of every page follow, as the engine reads them, when they differ from that guess.
-TEST(PdfLoader, TheFirstPageIsDrawnBeforeTheOtherPagesAreRead) {
+// A document's job reads every page's size before it draws any page and sends them all once,
+// first: the board lays out every page at its own size from the start, wherever it opens.
+TEST(PdfLoader, EveryPagesSizeIsSentOnceBeforeAnyImage) {
   struct Case {
     const char* what;
     std::vector<const char*> parts;
     uint32_t opens_at;
-    std::size_t sizes_sent;
   };
   pdf_test::TempDir dir;
   ASSERT_TRUE(test_support::require_tool("qpdf"));
-  for (const auto& c : {Case{"pages of one size", {"etude.pdf", "etude.pdf", "etude.pdf"}, 0, 1},
-                        Case{"a smaller page after the first", {"etude.pdf", "etude-cropped.pdf", "etude.pdf"}, 0, 2},
+  for (const auto& c : {Case{"pages of one size", {"etude.pdf", "etude.pdf", "etude.pdf"}, 0},
+                        Case{"a smaller page after the first", {"etude.pdf", "etude-cropped.pdf", "etude.pdf"}, 0},
                         Case{"opened further on", {"etude.pdf", "etude-cropped.pdf", "etude-rotated.pdf", "etude.pdf"},
-                             1, 2},
-                        Case{"opened at the last page", {"etude-cropped.pdf", "etude.pdf"}, 1, 1}}) {
+                             1},
+                        Case{"opened at the last page", {"etude-cropped.pdf", "etude.pdf"}, 1}}) {
     SCOPED_TRACE(c.what);
     std::vector<std::string> argv = {"qpdf", "--empty", "--pages"};
     for (const char* p : c.parts) argv.push_back(fixture(p).string());
@@ -119,7 +117,11 @@ TEST(PdfLoader, TheFirstPageIsDrawnBeforeTheOtherPagesAreRead) {
       ASSERT_TRUE(engine);
       auto doc = (*engine)->open_document(bytes);
       ASSERT_TRUE(doc);
-      for (const auto& s : (*doc)->page_sizes()) engine_sizes.push_back(s.value_or(client::geometry::PageSize{}));
+      for (std::size_t i = 0; i < (*doc)->page_count(); ++i) {
+        auto one = (*doc)->page_size(i);
+        ASSERT_TRUE(one) << one.error();
+        engine_sizes.push_back(*one);
+      }
     }
     ASSERT_EQ(engine_sizes.size(), c.parts.size());
 
@@ -127,22 +129,19 @@ TEST(PdfLoader, TheFirstPageIsDrawnBeforeTheOtherPagesAreRead) {
     ASSERT_TRUE(load_pdf_streaming(bytes, tx, nullptr, true, page_cell(c.opens_at), 0.05f));
     std::vector<std::vector<client::geometry::PageSize>> sent;
     std::optional<uint16_t> first_image;
-    std::size_t sizes_before_image = 0;
+    bool sizes_first = false;
     while (auto m = rx.try_recv()) {
-      if (auto* s = std::get_if<PageSizes>(&*m)) sent.push_back(s->sizes);
-      if (auto* im = std::get_if<PageImage>(&*m); im && !first_image) {
-        first_image = im->page;
-        sizes_before_image = sent.size();
+      if (auto* s = std::get_if<PageSizes>(&*m)) {
+        sizes_first = sizes_first || (sent.empty() && !first_image);
+        sent.push_back(s->sizes);
       }
+      if (auto* im = std::get_if<PageImage>(&*m); im && !first_image) first_image = im->page;
     }
-    ASSERT_EQ(sent.size(), c.sizes_sent);
+    ASSERT_EQ(sent.size(), 1u) << "the sizes are sent once";
+    EXPECT_TRUE(sizes_first) << "before any image";
     EXPECT_EQ(first_image, c.opens_at);
-    EXPECT_EQ(sizes_before_image, 1u) << "the first page waits for no other page's size";
-    for (std::size_t i = 0; i < engine_sizes.size(); ++i) {
-      EXPECT_TRUE(sent.back()[i] == engine_sizes[i]) << "page " << i << " at the end";
-      const auto& guess = i <= c.opens_at ? engine_sizes[i] : engine_sizes[c.opens_at];
-      EXPECT_TRUE(sent.front()[i] == guess) << "page " << i << " at first";
-    }
+    for (std::size_t i = 0; i < engine_sizes.size(); ++i)
+      EXPECT_TRUE(sent.front()[i] == engine_sizes[i]) << "page " << i;
   }
 }
 
@@ -335,120 +334,58 @@ TEST(PdfLoader, WantedPagesAloneAreDrawn) {
   }
 }
 
-// A job that keeps its document open leaves it, with the bytes it reads, to the next job on the
-// same bytes: that job reads no page size again and draws the same pixels as a document opened
-// afresh. A job on other bytes takes its place, and the document closed goes with its bytes.
-TEST(PdfLoaderKept, TheNextJobOnTheSameBytesDrawsFromTheDocumentLeftOpen) {
-  close_kept_document();  // one an earlier test's load left
-  const base::SharedBytes a(read_file(fixture("score-20.pdf")));
-  const base::SharedBytes b(read_file(fixture("score-20.pdf")));  // the same file in other bytes
-  auto job = [](const base::SharedBytes& bytes, std::size_t page, bool keep_open) {
-    auto wants = std::make_shared<PageWants>(20);
-    wants->want(page, true);
-    auto [tx, rx] = make_load_channel();
-    EXPECT_TRUE(load_pdf_streaming(bytes, tx, nullptr, false, page_cell(page), 0.3f, 0, wants, keep_open));
-    std::vector<PageImage> images;
-    for (auto& m : drain_until_end(rx))
-      if (auto* image = std::get_if<PageImage>(&m)) images.push_back(std::move(*image));
-    EXPECT_EQ(images.size(), 1u);
-    return images.empty() ? RgbaImage{} : images[0].image;
-  };
-  const RgbaImage fresh = job(a, 12, false);
-  EXPECT_FALSE(document_kept_open());
-  EXPECT_EQ(a.shared().use_count(), 1);
-
-  const std::uint64_t read_before = page_sizes_read_lightly();
-  job(a, 7, true);
-  EXPECT_GT(page_sizes_read_lightly(), read_before) << "a document opened afresh reads the sizes";
-  EXPECT_TRUE(document_kept_open());
-  EXPECT_GT(a.shared().use_count(), 1) << "the document kept holds its bytes";
-  EXPECT_FALSE(engine_lock_held()) << "a document kept gives the engine's lock back";
-
-  const std::uint64_t read_kept = page_sizes_read_lightly();
-  const RgbaImage kept = job(a, 12, true);
-  EXPECT_EQ(page_sizes_read_lightly(), read_kept) << "the sizes came with the document kept";
-  EXPECT_EQ(kept.width, fresh.width);
-  EXPECT_EQ(kept.height, fresh.height);
-  EXPECT_TRUE(kept.pixels == fresh.pixels) << "a page drawn from a document kept open is the page";
-
-  job(b, 3, true);
-  EXPECT_EQ(a.shared().use_count(), 1) << "other bytes take the place of the document kept";
-  EXPECT_GT(b.shared().use_count(), 1);
-
-  close_kept_document();
-  EXPECT_FALSE(document_kept_open());
-  EXPECT_TRUE(test_support::eventually([&] { return b.shared().use_count() == 1; }));
-  EXPECT_TRUE(test_support::eventually([] { return !engine_lock_held(); }));
-}
-
-// A document left open for the next job lets go of the objects it parsed to draw the job's pages
-// (it keeps its page list and what its store holds): it holds far fewer parsed than a document
-// that has just drawn the same pages, and the next job still draws those pages as at first.
-TEST(PdfLoaderKept, ADocumentLeftOpenLetsGoOfTheObjectsItsPagesWereDrawnFrom) {
-  close_kept_document();
+// Every job opens its own document and closes it at its end, the engine's lock with it: a second
+// job on the same bytes opens the document again and draws the same pixels, and once a job has
+// returned no document of the engine is open and nothing holds the job's bytes. A job that sends
+// no sizes (a re-render) sizes each page it draws as the one that sends them does.
+TEST(PdfLoaderJobs, EveryJobOpensItsOwnDocumentAndClosesItAtItsEnd) {
+  ASSERT_TRUE(test_support::eventually([] { return documents_open() == 0; })) << "a job of an earlier test";
   const base::SharedBytes bytes(read_file(fixture("score-20.pdf")));
-  constexpr std::size_t kFirst = 3, kLast = 8;  // fewer pages than the engine draws between releases
-  auto job = [&] {
-    auto wants = std::make_shared<PageWants>(20);
-    for (std::size_t p = kFirst; p <= kLast; ++p) wants->want(p, true);
+  auto job = [&](std::size_t page, bool send_sizes) {
+    auto wants = std::make_shared<PageWants>(send_sizes ? 0 : 20);
+    if (!send_sizes) wants->want(page, true);
     auto [tx, rx] = make_load_channel();
-    EXPECT_TRUE(load_pdf_streaming(bytes, tx, nullptr, false, page_cell(kFirst), 0.3f, 0, wants, true));
-    std::vector<PageImage> images;
+    const std::uint64_t opened = shared_documents_opened();
+    EXPECT_TRUE(load_pdf_streaming(bytes, tx, nullptr, send_sizes, page_cell(page), 0.3f, 0, wants));
+    EXPECT_EQ(shared_documents_opened() - opened, 1u) << "the job opens its own document";
+    EXPECT_EQ(documents_open(), 0u) << "and closes it as it returns";
+    EXPECT_FALSE(engine_lock_held()) << "the engine's lock goes with the job";
+    EXPECT_EQ(bytes.shared().use_count(), 1) << "nothing the job made still holds its bytes";
+    std::optional<RgbaImage> image;
     for (auto& m : drain_until_end(rx))
-      if (auto* image = std::get_if<PageImage>(&m)) images.push_back(std::move(*image));
-    std::sort(images.begin(), images.end(), [](const PageImage& a, const PageImage& b) { return a.page < b.page; });
-    return images;
+      if (auto* im = std::get_if<PageImage>(&m); im && im->page == page) image = std::move(im->image);
+    EXPECT_TRUE(image);
+    return image.value_or(RgbaImage{});
   };
-  const std::vector<PageImage> first = job();
-  ASSERT_EQ(first.size(), kLast - kFirst + 1);
-  const std::optional<std::size_t> kept = kept_document_parsed_objects();
-  ASSERT_TRUE(kept) << "the job left its document open";
-
-  std::size_t drawn = 0;
-  {
-    auto engine = bind_pdfium();
-    ASSERT_TRUE(engine) << engine.error();
-    auto doc = (*engine)->open_document(*bytes);
-    ASSERT_TRUE(doc) << doc.error();
-    std::vector<uint8_t> buffer;
-    for (const PageImage& image : first)
-      ASSERT_TRUE((*doc)->render_page_rgb(image.page, image.image.width, image.image.height, buffer, nullptr));
-    drawn = parsed_objects_held(**doc).value_or(0);
-  }
-  EXPECT_LT(*kept * 2, drawn) << "parsed objects: the document left open " << *kept << ", one that drew the pages "
-                              << drawn;
-
-  const std::vector<PageImage> again = job();
-  ASSERT_EQ(again.size(), first.size());
-  for (std::size_t i = 0; i < first.size(); ++i)
-    EXPECT_TRUE(again[i].image.pixels == first[i].image.pixels) << "page " << first[i].page;
-  close_kept_document();
+  const RgbaImage sized = job(12, true);
+  const RgbaImage again = job(12, false);
+  EXPECT_EQ(again.width, sized.width);
+  EXPECT_EQ(again.height, sized.height);
+  EXPECT_TRUE(again.pixels == sized.pixels) << "a page drawn by a job of its own is the page";
 }
 
-// The check an opening makes leaves its document open for the load that follows on the same
-// file, which then opens nothing again; the file is not read whole for either.
-TEST(PdfLoaderKept, TheCheckBeforeALoadLeavesItsDocumentForTheLoad) {
-  close_kept_document();
+// The check an opening makes opens the file without reading it whole and closes its document
+// again: nothing is left open for the load that follows, which opens its own. A damaged file fails
+// the check and leaves nothing open either.
+TEST(PdfLoaderJobs, TheCheckBeforeALoadLeavesNothingOpen) {
+  ASSERT_TRUE(test_support::eventually([] { return documents_open() == 0; })) << "a job of an earlier test";
   auto file = base::LateFileBytes::open(fixture("score-20.pdf"));
   ASSERT_TRUE(file);
   const base::SharedBytes bytes = base::SharedBytes::of_file(file);
-  ASSERT_TRUE(check_opens_for_load(bytes));
-  EXPECT_TRUE(document_kept_open());
-  EXPECT_FALSE(engine_lock_held()) << "a document kept gives the engine's lock back";
+  ASSERT_TRUE(check_opens_document(bytes));
+  EXPECT_EQ(documents_open(), 0u);
+  EXPECT_FALSE(engine_lock_held());
   EXPECT_FALSE(file->read()) << "the check opens the file, it does not read it";
-  auto wants = std::make_shared<PageWants>(20);
-  wants->want(0, true);
+  const std::uint64_t opened = shared_documents_opened();
   auto [tx, rx] = make_load_channel();
-  EXPECT_TRUE(load_pdf_streaming(bytes, tx, nullptr, false, page_cell(0), 0.3f, 0, wants, true));
+  EXPECT_TRUE(load_pdf_streaming(bytes, tx, nullptr, true, page_cell(0), 0.05f));
+  EXPECT_EQ(shared_documents_opened() - opened, 1u) << "the load opens its own document";
   std::size_t images = 0;
   for (auto& m : drain_until_end(rx)) images += std::holds_alternative<PageImage>(m) ? 1 : 0;
-  EXPECT_EQ(images, 1u);
-  // A damaged file fails the check and leaves nothing kept for another.
-  close_kept_document();
-  EXPECT_TRUE(test_support::eventually([] { return !document_kept_open(); }));
+  EXPECT_EQ(images, 20u);
   const base::SharedBytes cut(std::vector<uint8_t>{'%', 'P', 'D', 'F'});
-  EXPECT_FALSE(check_opens_for_load(cut));
-  EXPECT_FALSE(document_kept_open());
+  EXPECT_FALSE(check_opens_document(cut));
+  EXPECT_EQ(documents_open(), 0u);
 }
 
 // The board's hold on a job: it starts once the page it names is sent, keeps its limit, is kept

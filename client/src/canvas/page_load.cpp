@@ -55,21 +55,6 @@ void empty_slot(PageLoad& load, PageTextureStore& store, std::size_t page) {
   fill_slot(load.textures[page], store, page_texture_name(page, true), white_pixel(), true, 0);
 }
 
-// The running job's second reading of the pages' sizes: a page whose size changed loses what was
-// drawn or measured at the first, and is wanted again; every other page keeps its image.
-void correct_sizes(PageLoad& load, PageTextureStore& store, const std::vector<geometry::PageSize>& sizes) {
-  for (std::size_t i = 0; i < sizes.size(); ++i) {
-    if (sizes[i] == load.sizes[i]) continue;
-    load.sizes[i] = sizes[i];
-    load.content_bounds[i].reset();
-    PageTexture& slot = load.textures[i];
-    if (!slot.placeholder) {
-      empty_slot(load, store, i);
-      if (load.wants) load.wants->want(i, true);
-    }
-  }
-}
-
 // The job has ended: what it took and never sent is no longer on its way.
 void job_ended(PageLoad& load) {
   if (load.wants) load.wants->forget_taken();
@@ -108,7 +93,6 @@ void start_page_load(PageLoad& load, base::SharedBytes bytes, std::function<void
   const bool send_sizes = kind == pdf::LoadKind::Document || !load.sizes_known;
   load.kind = send_sizes && kind == pdf::LoadKind::ZoomRerender && !load.sizes_known ? pdf::LoadKind::Document : kind;
   load.channel.reset();  // the job before stops (and asks for nothing more) before the new one is told what to draw
-  load.sizes_from_job = false;
   load.scale = scale;
   // A document's pages are sized by its job; a re-render keeps the pages and wants them again.
   load.wants = std::make_shared<pdf::PageWants>(send_sizes ? 0 : load.page_count());
@@ -128,14 +112,12 @@ void start_page_load(PageLoad& load, base::SharedBytes bytes, std::function<void
   load.start_at_next_drain = !now.has_value();
 }
 
-void reset_page_load(PageLoad& load, PageTextureStore& store, const base::SharedBytes& next) {
-  pdf::close_kept_document(next);
+void reset_page_load(PageLoad& load, PageTextureStore& store) {
   for (const PageTexture& t : load.textures) release_texture(store, t.handle);
   load.textures.clear();
   load.sizes.clear();
   load.content_bounds.clear();
   load.sizes_known = false;
-  load.sizes_from_job = false;
   load.channel.reset();
   load.started.reset();
   load.start_at_next_drain = false;
@@ -204,7 +186,6 @@ void start_page_refill(PageLoad& load, base::SharedBytes bytes, std::function<vo
                        platform::shell::Instant now) {
   if (!load.sizes_known || !load.wants || load.channel) return;
   load.kind = pdf::LoadKind::ZoomRerender;
-  load.sizes_from_job = false;
   load.channel = std::make_unique<pdf::LoadReceiver>(pdf::start_pdf_load(
       std::move(bytes), std::move(repaint), false, load.current_page, load.scale, load.kind, load.wants));
   load.started = now;
@@ -235,11 +216,6 @@ LoadEffects drain_page_load(PageLoad& load, PageTextureStore& store, platform::s
     pdf::PdfLoadMessage& message = *received;
     if (auto* sizes = std::get_if<pdf::PageSizes>(&message)) {
       load.started.reset();
-      if (load.sizes_from_job && sizes->sizes.size() == load.sizes.size()) {
-        correct_sizes(load, store, sizes->sizes);
-        continue;
-      }
-      load.sizes_from_job = true;
       // A damaged file the engine read only in part opens with what it holds, and the user is told.
       if (sizes->repaired && load.kind == pdf::LoadKind::Document) fx.toast = pdf::kRecoveredPdf;
       load.sizes = std::move(sizes->sizes);

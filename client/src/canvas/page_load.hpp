@@ -94,9 +94,6 @@ struct PageLoad {
   pdf::LoadKind kind{};  // pdf::LoadKind::Document
   std::vector<geometry::PageSize> sizes;
   bool sizes_known = false;
-  // The running job has sent the pages' sizes: what it sends again corrects them (the pages after
-  // the one a document opens at are sized after its first image).
-  bool sizes_from_job = false;
   std::vector<std::optional<geometry::NormRect>> content_bounds;
   std::vector<PageTexture> textures;
   // The page the view shows, read by the loader's worker to render the nearest pages first.
@@ -132,9 +129,8 @@ void start_page_load(PageLoad& load, base::SharedBytes bytes, std::function<void
 // document's bytes.
 LoadEffects drain_page_load(PageLoad& load, PageTextureStore& store, platform::shell::Instant now,
                             std::chrono::milliseconds wait = std::chrono::milliseconds(0));
-// Drops every texture and the channel (a new document, or the dashboard); the document kept open
-// for the bytes `next` will load (the one an opening just checked) stays for that load.
-void reset_page_load(PageLoad& load, PageTextureStore& store, const base::SharedBytes& next = {});
+// Drops every texture and the channel (a new document, or the dashboard).
+void reset_page_load(PageLoad& load, PageTextureStore& store);
 
 // Which pages keep their pixels, one flag a page: those in view (the current page when none is
 // known), then the pages up to kNeighbourPages either side of them, nearest first (the lower on

@@ -272,10 +272,12 @@ OpenOutcome open_file_path(DocumentSession& s, DocumentWorld& world, const fs::p
   }
   // A file that does not open leaves everything as it was: no library card, no history entry, no
   // empty board reopened at the next start.
-  if (auto opens = checked ? base::Result<void>() : pdf::check_opens_for_load(*pdf); !opens) {
-    toast(s, opens.error());
-    return OpenOutcome::Unreadable;
-  }
+  // (the check's document is closed again at once: the page load opens its own)
+  if (!checked)
+    if (auto opens = pdf::check_opens_document(*pdf); !opens) {
+      toast(s, opens.error());
+      return OpenOutcome::Unreadable;
+    }
   // Marks received for one of the user's PDFs join the PDF's own marks: its own sidecar stays the
   // one saved to, and nothing in it is replaced (the autosave writes the PDF's own sidecar, which
   // would otherwise lose the user's marks to the ones received). The open is quiet, as any other.

@@ -102,8 +102,7 @@ void begin_pages(DocumentsState& st, const Deps& d, bool keep_undo) {
   b.autosave = document_actions::autosave::AutosaveState{};
   document_actions::autosave::record_saved(b.autosave, d->marks_tests().digest(**d.doc));
   find_recovered(st, d);
-  // The document the opening checked stays open for the load below.
-  canvas::reset_page_load(b.pages, *b.textures, d.document->pdf_bytes);
+  canvas::reset_page_load(b.pages, *b.textures);
   canvas::reset_board_draw(b.canvas);
   // The board window keeps its scroll from the score shown before; a new score starts at its top.
   // The scroll is carried out at once, with the board's reset: a page asked after the opening
@@ -336,7 +335,7 @@ void load_pdf(DocumentsState& st, const Deps& d, base::SharedBytes bytes) {
   d.document->pdf_bytes = std::move(bytes);
   ++st.session.loads_started;
   // The textures and the channel of an earlier load give way to the new one's.
-  canvas::reset_page_load(d.board->pages, *d.board->textures, d.document->pdf_bytes);
+  canvas::reset_page_load(d.board->pages, *d.board->textures);
   start_pages(d);
 }
 

@@ -78,6 +78,7 @@ std::atomic<bool> g_lock_held{false};
 std::atomic<std::size_t> g_lock_waiters{0};
 std::atomic<std::uint64_t> g_light_sizes{0};
 std::atomic<std::uint64_t> g_shared_opens{0};
+std::atomic<std::size_t> g_documents_open{0};
 // The thread that bound the one live instance (there is at most one, by the lock).
 std::atomic<std::thread::id> g_holder{};
 
@@ -652,8 +653,11 @@ Watchdog& watchdog() {
 class MuDocument final : public PdfDocument {
  public:
   MuDocument(std::shared_ptr<Context> c, fz_document* doc, base::SharedBytes bytes, int pages)
-      : c_(std::move(c)), doc_(doc), bytes_(std::move(bytes)), pages_(pages) {}
+      : c_(std::move(c)), doc_(doc), bytes_(std::move(bytes)), pages_(pages) {
+    g_documents_open.fetch_add(1, std::memory_order_relaxed);
+  }
   ~MuDocument() override {
+    g_documents_open.fetch_sub(1, std::memory_order_relaxed);
     drop_pages(c_->ctx, page_objs_.data(), kept_pages_);
     if (page_map_ == 1) unmap_page_tree(c_->ctx, doc_);
     fz_drop_document(c_->ctx, doc_);
@@ -666,31 +670,6 @@ class MuDocument final : public PdfDocument {
   bool repaired() const {
     pdf_document* pdf = pdf_document_from_fz_document(c_->ctx, doc_);
     return pdf && pdf_was_repaired(c_->ctx, pdf);
-  }
-
-  // The lock its context holds goes back; the context and what its store keeps (the fonts, the
-  // glyphs drawn) stay. The objects parsed for the pages drawn since the last release go: nothing
-  // draws from a document set aside, and a page drawn once it is taken back parses its own (a long
-  // score scrolled to its end held those of up to fifteen pages, some 3 MB, while it lay idle).
-  void set_aside() {
-    if (!c_->holds_lock) return;
-    // (a document only opened, as the check before a load leaves it, has drawn nothing to let go)
-    if (drawn_since_release_ > 0) release_unheld_objects();
-    drawn_since_release_ = 0;
-    c_->holds_lock = false;
-    g_holder = std::thread::id{};
-    g_lock_held = false;
-    engine_lock().give_back();
-  }
-  base::Result<void> take_back() {
-    if (c_->holds_lock) return base::ok();
-    if (g_holder.load() == std::this_thread::get_id())
-      return base::err("This thread already holds a PDF engine instance.");
-    take_engine_lock();
-    c_->holds_lock = true;
-    g_holder = std::this_thread::get_id();
-    g_lock_held = true;
-    return base::ok();
   }
 
   base::Result<PageSize> page_size(std::size_t page) override {
@@ -1049,19 +1028,9 @@ bool skip_pdfium() { return skip_pdfium_value(std::getenv("SKIP_PDFIUM")); }
 
 void prepare_engine_helpers() { (void)watchdog(); }
 
-void set_aside(PdfDocument& doc) {
-  auto* mu = dynamic_cast<MuDocument*>(&doc);
-  if (mu) mu->set_aside();
-}
-
 bool repaired(const PdfDocument& doc) {
   const auto* mu = dynamic_cast<const MuDocument*>(&doc);
   return mu && mu->repaired();
-}
-
-base::Result<void> take_back(PdfDocument& doc) {
-  auto* mu = dynamic_cast<MuDocument*>(&doc);
-  return mu ? mu->take_back() : base::ok();
 }
 
 bool engine_lock_held() { return g_lock_held.load(); }
@@ -1074,6 +1043,7 @@ std::optional<std::size_t> parsed_objects_held(const PdfDocument& doc) {
   return mu->parsed_objects();
 }
 std::uint64_t shared_documents_opened() { return g_shared_opens.load(); }
+std::size_t documents_open() { return g_documents_open.load(); }
 
 bool engine_lock_wanted() { return g_lock_waiters.load() > 0; }
 std::size_t engine_lock_waiters() { return g_lock_waiters.load(); }

@@ -1,8 +1,7 @@
 #pragma once
 // The one door to the PDF engine. Every job (a load, a re-render, a preview, a search) binds its
 // own engine instance, uses it and drops it; while an instance or any document opened through it
-// is alive it holds one process-wide lock, so PDF jobs never overlap, whichever thread runs them
-// (a document set aside between jobs, below, gives the lock back until it is taken back).
+// is alive it holds one process-wide lock, so PDF jobs never overlap, whichever thread runs them.
 // MuPDF is linked into the program; nothing is loaded at run time.
 #include <cstddef>
 #include <cstdint>
@@ -113,15 +112,6 @@ inline constexpr const char* kMergeErrorPrefix = "PDF error: ";
 // The error is the engine's description; callers put their own prefix in front of it.
 base::Result<std::unique_ptr<PdfEngine>> bind_pdfium();
 
-// A document kept open between jobs. Set aside, it gives the engine's lock back but keeps what
-// the engine has read and drawn of the file (its fonts, the glyphs drawn at each size), so that a
-// later job draws a page of it as quickly as a second drawing, not a first: on an engraved score
-// the first drawing of a page in a fresh document takes about twice as long. A document set aside
-// is touched by nobody until it is taken back, which takes the lock as binding does (and fails,
-// as binding does, on a thread that holds an instance already).
-void set_aside(PdfDocument& doc);
-base::Result<void> take_back(PdfDocument& doc);
-
 // Whether the file was damaged (cut off, or its index of objects broken) and the engine rebuilt
 // what it could of it to open it: the pages shown may lack part of what they held. The user is
 // told so in these words when such a document opens.
@@ -155,6 +145,8 @@ std::optional<std::size_t> parsed_objects_held(const PdfDocument& doc);
 // How many documents were opened over shared bytes, each reading its file's cross-reference
 // table (for tests).
 std::uint64_t shared_documents_opened();
+// How many documents of the engine are open now, in every job of the process (for tests).
+std::size_t documents_open();
 
 // True while some engine instance holds the lock (for tests and diagnostics).
 bool engine_lock_held();

@@ -85,68 +85,6 @@ BufferStore& buffers() {
   return *store;
 }
 
-// The document the last load job left open, with every page's size, for the next job on the
-// same bytes. It holds those bytes, so no other buffer can take their address while it is kept.
-// Never destroyed, like the buffers: a worker may still hand one over while the program exits.
-struct KeptDocument {
-  base::SharedBytes bytes;
-  std::unique_ptr<PdfDocument> doc;
-  std::vector<geometry::PageSize> sizes;
-};
-
-class KeptDocuments {
- public:
-  // The document kept for these bytes, taken out; nothing when another (or none) is kept.
-  std::optional<KeptDocument> take(const base::SharedBytes& bytes) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    // The same buffer or the same file, told without reading a file that is not read yet.
-    if (!kept_ || !bytes || !kept_->bytes.same_as(bytes)) return std::nullopt;
-    std::optional<KeptDocument> out = std::move(kept_);
-    kept_.reset();
-    return out;
-  }
-  // Keeps `doc`, set aside; the one kept before goes, while the caller still holds the lock
-  // `doc` does, so that engine work never overlaps.
-  void keep(KeptDocument k) {
-    std::optional<KeptDocument> before;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      before = std::move(kept_);
-      kept_.reset();
-    }
-    before.reset();
-    set_aside(*k.doc);
-    std::lock_guard<std::mutex> lock(mutex_);
-    kept_ = std::move(k);
-  }
-  bool holds() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return kept_.has_value();
-  }
-  // (a document set aside is touched by nobody: counting what it holds parsed reads it only)
-  std::optional<std::size_t> parsed_objects() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return kept_ ? parsed_objects_held(*kept_->doc) : std::nullopt;
-  }
-  // The document kept, taken out, unless it is the one of `bytes`.
-  std::optional<KeptDocument> release_unless(const base::SharedBytes& bytes) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (kept_ && bytes && kept_->bytes.same_as(bytes)) return std::nullopt;
-    std::optional<KeptDocument> out = std::move(kept_);
-    kept_.reset();
-    return out;
-  }
-
- private:
-  std::mutex mutex_;
-  std::optional<KeptDocument> kept_;
-};
-
-KeptDocuments& kept_documents() {
-  static auto* kept = new KeptDocuments;
-  return *kept;
-}
-
 }  // namespace
 
 void detail::pixels_returned(std::vector<uint8_t>&& pixels) { buffers().put(std::move(pixels)); }
@@ -252,15 +190,6 @@ void PageWants::failed(std::size_t page) {
 }
 
 std::size_t kept_page_buffers() { return buffers().count(); }
-bool document_kept_open() { return kept_documents().holds(); }
-std::optional<std::size_t> kept_document_parsed_objects() { return kept_documents().parsed_objects(); }
-
-base::Result<void> check_opens_for_load(const base::SharedBytes& bytes) {
-  auto doc = TESSALINE_TRY(check_opens_document(bytes));
-  // Its page sizes are read by the load that takes it.
-  kept_documents().keep(KeptDocument{bytes, std::move(doc), {}});
-  return base::ok();
-}
 
 namespace {
 std::atomic<std::uint64_t> renders_begun{0};
@@ -305,55 +234,34 @@ std::optional<std::size_t> next_page(const std::vector<uint8_t>& rendered, std::
 
 base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender& sender, const RepaintFn& repaint,
                                       bool send_sizes, const CurrentPage& current_page, float scale,
-                                      std::size_t images_in_flight, const std::shared_ptr<PageWants>& wants,
-                                      bool keep_open) {
+                                      std::size_t images_in_flight, const std::shared_ptr<PageWants>& wants) {
   // Nobody is asked for a frame once the receiver is gone.
   auto ask_repaint = [&] { sender.repaint(repaint); };
-  const base::SharedBytes key = keep_open ? bytes : base::SharedBytes{};
-  std::unique_ptr<PdfEngine> engine;
-  std::unique_ptr<PdfDocument> doc;
-  std::vector<geometry::PageSize> kept_sizes;
-  if (keep_open)
-    if (std::optional<KeptDocument> kept = kept_documents().take(key); kept && take_back(*kept->doc)) {
-      doc = std::move(kept->doc);
-      kept_sizes = std::move(kept->sizes);
-    }
-  if (!doc) {
-    engine = TESSALINE_TRY(bind_pdfium());
-    // The document holds the job's shared bytes: a copy would cost fresh memory as large as the file.
-    doc = TESSALINE_TRY(open_document_keeping(*engine, std::move(bytes)));
-  }
+  // The job's own engine instance and document, closed and released as it ends (the document
+  // first: it is declared after the engine).
+  auto engine = TESSALINE_TRY(bind_pdfium());
+  // The document holds the job's shared bytes: a copy would cost fresh memory as large as the file.
+  auto doc = TESSALINE_TRY(open_document_keeping(*engine, std::move(bytes)));
   const std::size_t n = std::min<std::size_t>(doc->page_count(), 65535);
+  // Every page's size, in points, where it could be read (a page whose size cannot be read is
+  // left 0 × 0 and never drawn). A job that does not send the sizes reads each page's as it draws it.
   std::vector<geometry::PageSize> sizes(n);
-  auto read_sizes = [&] {
-    std::vector<geometry::PageSize> all(n);
+  std::vector<uint8_t> sized(n, send_sizes ? 1 : 0);
+  auto size_of = [&](std::size_t page) {
+    if (!sized[page]) {
+      sized[page] = 1;
+      if (auto one = doc->lone_page_size(page)) sizes[page] = *one;
+    }
+    return sizes[page];
+  };
+  // Every page's size is read before any image, and sent for the board to lay out its placeholders
+  // from in a frame of their own.
+  if (send_sizes) {
     auto read = doc->page_sizes();
     for (std::size_t i = 0; i < n && i < read.size(); ++i)
-      if (read[i]) all[i] = *read[i];
-    return all;
-  };
-  // A document's first page waits for no other page: the page it opens at is sized on its own and
-  // the pages after it are taken to be as large until every page has been read, once its image is
-  // out (most scores have pages of one size, and then nothing changes). The pages before it are
-  // read first, as they place it on the board.
-  bool sizes_provisional = false;
-  const std::size_t opens_at = current_page ? std::min<std::size_t>(current_page->load(), n ? n - 1 : 0) : 0;
-  if (send_sizes && opens_at + 1 < n) {
-    bool read = true;
-    for (std::size_t i = 0; i <= opens_at && read; ++i) {
-      auto one = doc->lone_page_size(i);
-      if (one) sizes[i] = *one;
-      read = one.has_value();
-    }
-    if (read) {
-      std::fill(sizes.begin() + static_cast<std::ptrdiff_t>(opens_at) + 1, sizes.end(), sizes[opens_at]);
-      sizes_provisional = true;
-    }
+      if (read[i]) sizes[i] = *read[i];
+    if (sender.send(PageSizes{sizes, repaired(*doc)})) ask_repaint();
   }
-  // A document kept open knows its sizes already (a job that sends them reads them afresh).
-  if (!sizes_provisional) sizes = !send_sizes && kept_sizes.size() == n ? std::move(kept_sizes) : read_sizes();
-  // The board lays out its placeholders from the sizes in a frame of their own, before any image.
-  if (send_sizes && sender.send(PageSizes{sizes, repaired(*doc)})) ask_repaint();
 
   // Nobody will see the pages any more: the receiver is gone, or the process ends.
   auto unwanted = [&sender] { return !sender.connected() || g_loads_closing.load(); };
@@ -379,26 +287,12 @@ base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender&
   auto stop_check = [&] { return unwanted(); };
   std::size_t left = n;  // without wants: pages not yet picked
   bool done_sent = false;
-  // Every page's size in place of the guess, sent on where one differs.
-  auto settle_sizes = [&] {
-    if (!sizes_provisional) return;
-    sizes_provisional = false;
-    auto all = read_sizes();
-    if (all == sizes) return;
-    sizes = std::move(all);
-    if (sender.send(PageSizes{sizes})) ask_repaint();
-  };
   for (std::size_t k = 0; wants || k < n; ++k) {
     wait_for_room();
     if (wants && wants->held_back())
       for (const auto until = std::chrono::steady_clock::now() + wants->held_back_at_most();
            wants->held_back() && !unwanted() && !engine_lock_wanted() && std::chrono::steady_clock::now() < until;)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    // Every page's size is read once the page in view is out and the hold let go: reading a
-    // thousand pages' boxes (and a scan's whole file) is not work for the first screen. A hold
-    // given up early for another job that waits for the engine, or run out, still holds the
-    // sizes back: they are read once the board lets go, or as the job ends.
-    if (k > 0 && !unwanted() && !(wants && wants->held_back())) settle_sizes();
     if (unwanted()) break;  // nobody will see the page: do not render it
     std::size_t current = current_page ? current_page->load() : 0;
     std::optional<std::size_t> pick;
@@ -413,7 +307,7 @@ base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender&
     const std::size_t page = *pick;
     if (!rendered[page]) --left;
     rendered[page] = 1;
-    auto size = render_size(sizes[page], scale);
+    auto size = render_size(size_of(page), scale);
     if (!size) {
       if (wants && image_wanted) wants->failed(page);
       if (page < measured.size()) measured[page] = 1;
@@ -470,15 +364,8 @@ base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender&
     constexpr std::uint64_t kImagesBetweenTrims = 4;
     if (images_sent.load(std::memory_order_relaxed) % kImagesBetweenTrims == 0) base::give_back_freed_memory();
   }
-  if (!done_sent && !unwanted()) settle_sizes();
   if (!done_sent && sender.send(Done{})) ask_repaint();
-  // Kept for the next job on these bytes, once every size is read.
-  if (keep_open && !sizes_provisional && !g_loads_closing.load()) {
-    engine.reset();
-    kept_documents().keep(KeptDocument{key, std::move(doc), std::move(sizes)});
-    // Setting it aside let go of the objects parsed for the last pages drawn.
-    base::give_back_freed_memory();
-  }
+  // The document closes and the engine is released (its lock with it) as the job returns.
   return base::ok();
 }
 
@@ -539,17 +426,6 @@ LoadThreads& load_threads() {
 
 }  // namespace
 
-void close_kept_document(const base::SharedBytes& unless) {
-  std::optional<KeptDocument> kept = kept_documents().release_unless(unless);
-  if (!kept) return;
-  // Closed on a load thread, under the lock, as engine work is done: a job may hold it now.
-  auto box = std::make_shared<KeptDocument>(std::move(*kept));
-  load_threads().run([box]() mutable {
-    (void)take_back(*box->doc);
-    box.reset();
-  });
-}
-
 LoadReceiver start_pdf_load(base::SharedBytes bytes, RepaintFn repaint, bool send_sizes, CurrentPage current_page,
                             float scale, LoadKind kind, std::shared_ptr<PageWants> wants) {
   auto [sender, receiver] = make_load_channel();
@@ -565,8 +441,7 @@ LoadReceiver start_pdf_load(base::SharedBytes bytes, RepaintFn repaint, bool sen
     auto job = std::move(box);
     auto& [bytes, sender, repaint] = *job;
     auto r =
-        load_pdf_streaming(std::move(bytes), sender, repaint, send_sizes, current_page, scale, kImagesInFlight, wants,
-                           kind != LoadKind::MergePreview);
+        load_pdf_streaming(std::move(bytes), sender, repaint, send_sizes, current_page, scale, kImagesInFlight, wants);
     if (!r) {
       std::string text = kind == LoadKind::MergePreview ? r.error() : kLoadErrorPrefix + r.error();
       if (sender.send(Error{std::move(text)})) sender.repaint(repaint);

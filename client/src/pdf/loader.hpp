@@ -276,26 +276,11 @@ std::optional<std::size_t> next_page(const std::vector<uint8_t>& rendered, std::
 // the leading pages not wanted afterwards for their bounds alone; it ends when neither is left.
 // Page images are unmultiplied RGBA.
 //
-// With `keep_open`, the job takes the document the last such job left open on the same bytes
-// (one at most, process-wide), instead of opening it again, and leaves its own open at its end:
-// the engine then draws the next job's pages with the fonts and glyphs it has already read.
+// Every job opens its own document (and binds its own engine instance) and closes it at its end.
 base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender& sender, const RepaintFn& repaint,
                                       bool send_sizes, const CurrentPage& current_page, float scale,
                                       std::size_t images_in_flight = 0,
-                                      const std::shared_ptr<PageWants>& wants = nullptr, bool keep_open = false);
-// Whether a document is kept open for the next load job (for tests).
-bool document_kept_open();
-// How many of its objects the document kept open holds parsed; none when none is kept (for tests).
-std::optional<std::size_t> kept_document_parsed_objects();
-// `check_opens`, the document opened kept open for the next load job on these bytes: the file's
-// cross-reference is read once before its first page is drawn, not once for the check and again
-// for the load.
-base::Result<void> check_opens_for_load(const base::SharedBytes& bytes);
-// The document kept open goes (a board closing its document calls it); it is closed on a load
-// thread once no job holds the engine, and its bytes go with it. One opened from `unless` (the
-// document a board is about to load, just checked) stays for that load, which then reads the
-// file's cross-reference table no second time.
-void close_kept_document(const base::SharedBytes& unless = {});
+                                      const std::shared_ptr<PageWants>& wants = nullptr);
 
 // How many pixel buffers are kept for reuse now (for tests).
 std::size_t kept_page_buffers();
@@ -308,8 +293,7 @@ std::uint64_t page_images_sent();
 // What started a load, which decides the wording of its error.
 enum class LoadKind : uint8_t { Document, ZoomRerender, MergePreview };
 
-// Starts a load on a thread of its own, at most kImagesInFlight images ahead of the drain (a
-// document's load and its re-renders keep the document open for the next, a preview does not), and
+// Starts a load on a thread of its own, at most kImagesInFlight images ahead of the drain, and
 // returns the receiving end; dropping it stops the job before its next page. On a binding or opening failure the thread
 // sends one Error ("Pdfium Error: " and the description for a document load or a re-render, the description alone for a
 // preview) and asks for a repaint.
