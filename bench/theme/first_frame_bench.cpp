@@ -492,6 +492,10 @@ int main(int argc, char** argv) {
       std::vector<std::string> args = sides[at].argv;
       args.push_back(pdf.string());
       got[at] = time_to_page(screen, args, env, cpu);
+      // (the process is ended by now: its folder goes at once, as a long score's copies and
+      // atlas files of every start would otherwise fill the disk before the runs end)
+      std::error_code gone;
+      std::filesystem::remove_all(home, gone);
     }
     if (warm_gl && i == 0) continue;  // the warming starts
     for (std::size_t k = 0; k < sides.size(); ++k) {
