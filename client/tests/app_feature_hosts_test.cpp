@@ -156,7 +156,7 @@ TEST(AppFeatureHosts, EachFeatureWithoutItsHostIsNamedAndRefusedAndWithTheApplic
        [&](frame::Registry& r, bool with) { board::install(*a.board, with ? board_calls::deps(a) : board::Deps{}, r); },
        {},
        {"crop and rotation", "pedal", "frame prologue", "room change", "zoom", "page loader", "canvas", "shared current page", "metronome glow", "pedal badge",
-        "frame epilogue", "end of frame", "woodwork", "first screen"}},
+        "frame epilogue", "end of frame", "woodwork", "full glyph set"}},
       {"rooms",
        [&](frame::Registry& r, bool with) {
          rooms_frame::install(*a.rooms, with ? rooms::deps(a) : rooms_frame::Deps{}, r);

@@ -246,7 +246,7 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
       {"board",
        [&](frame::Registry& r) { board::install(*app->board, board_calls::deps(*app), r); },
        {"crop and rotation", "pedal", "frame prologue", "room change", "zoom", "page loader", "canvas", "shared current page", "metronome glow",
-        "pedal badge", "frame epilogue", "end of frame", "woodwork", "first screen"},
+        "pedal badge", "frame epilogue", "end of frame", "woodwork", "full glyph set"},
        {frame::commands::Command::NextPage, frame::commands::Command::PreviousPage,
         frame::commands::Command::TogglePageView, frame::commands::Command::ZoomIn, frame::commands::Command::ZoomOut,
         frame::commands::Command::ResetZoom, frame::commands::Command::DeleteSelection},
@@ -534,7 +534,7 @@ TEST(AppFrameSlots, TheBoardFrameRunsItsStepsInTheBoardFramesOrder) {
   // drew.
   const std::vector<std::string>& after_an_early_end = app->frame_schedule.kept_order;
   const std::vector<std::string> expected = {"ruler audio",  "metronome", "hands-free",  "ticks",
-                                             "end of frame", "woodwork",  "test driver", "first screen"};
+                                             "end of frame", "woodwork",  "test driver", "full glyph set"};
   EXPECT_EQ(after_an_early_end, expected);
 }
 

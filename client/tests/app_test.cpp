@@ -305,37 +305,57 @@ TEST_F(AppTest, ReopensTheFirstHistoryItem) {
   }
 }
 
-// The window is created with the stored theme and the whole glyph set installed: its first frame
-// already draws Hebrew and Arabic text, the music font and the italic, from one atlas that no
-// later frame replaces. A first start (its cache folder empty) rasterises that atlas as the
-// window is created and keeps it in the cache folder at once, where a later start reads it.
-TEST_F(AppTest, TheWindowIsCreatedWithTheStoredThemeAndTheWholeGlyphSet) {
+// A window's first screens draw from its quick Latin atlas, the stored theme's fonts among them;
+// the whole glyph set is staged for a worker, not built on the window's thread as it is created.
+TEST_F(AppTest, TheStoredThemeTakesItsFontsFromTheFirstScreensAtlas) {
   history::HistoryConfig c;
   c.theme = theme::AppTheme::Nocturn;
   write_settings(c);
-  const fs::path cache = fs::path(home.path()) / "atlas-cache";
+  services.staged_fonts = true;
+  sh::Harness h;
+  PdfViewerApp* app = start(h, {});
+  const theme::FontSet* fonts = theme::current_fonts();
+  ASSERT_NE(fonts, nullptr);
+  EXPECT_EQ(ImGui::GetIO().FontDefault, fonts->proportional);
+  EXPECT_NE(fonts->proportional->FindGlyphNoFallback('A'), nullptr);
+  EXPECT_EQ(fonts->proportional->FindGlyphNoFallback(0x05E9), nullptr) << "the whole set was built at once";
+  EXPECT_EQ(fonts->smufl, nullptr);
+  EXPECT_EQ(theme::active_theme(), theme::AppTheme::Nocturn);
+  h.close(*app);
+}
+
+// A first start (its cache folder empty) rasterises the window's first glyph atlas as the window
+// is created: a file left in an "atlases" folder beside the program, as an earlier build wrote
+// one there, is not read. Once the first screen is up the atlas is kept in the cache folder,
+// where a later start reads it.
+TEST_F(AppTest, AFirstStartRasterisesItsFirstAtlasAndKeepsItInTheCache) {
+  const fs::path made = fs::path(home.path()) / "atlas-made", cache = fs::path(home.path()) / "atlas-cache";
+  theme::use_atlas_cache(made.string());
+  const std::string key = theme::font_atlases::cache_key(theme::font_atlases::Breadth::FirstFrame, {});
+  {
+    ImFontAtlas atlas;
+    theme::font_atlases::build_into(&atlas, theme::font_atlases::Breadth::FirstFrame, theme::font_definitions());
+  }
+  const std::string name = theme::font_atlases::atlas_file_name(theme::font_atlases::Breadth::FirstFrame, key);
+  ASSERT_TRUE(fs::exists(made / name));
+  std::error_code ec;
+  const fs::path beside = fs::read_symlink("/proc/self/exe").parent_path() / "atlases";
+  fs::create_directories(beside, ec);
+  const bool placed = fs::copy_file(made / name, beside / name, fs::copy_options::overwrite_existing, ec);
   theme::use_atlas_cache(cache.string());
+  services.staged_fonts = true;
   const std::size_t before = theme::font_atlases::rasterised_atlases();
   sh::Harness h;
   PdfViewerApp* app = start(h, {});
-  EXPECT_EQ(theme::font_atlases::rasterised_atlases(), before + 1) << "built as the window is created";
-  std::size_t kept = 0;
-  for (const auto& f : fs::directory_iterator(cache)) kept += f.path().extension() == ".atlas";
-  EXPECT_EQ(kept, 1u) << "kept for a later start";
-  const theme::FontSet* fonts = theme::current_fonts();
-  ASSERT_NE(fonts, nullptr);
-  ImFontAtlas* atlas = ImGui::GetIO().Fonts;
-  EXPECT_EQ(ImGui::GetIO().FontDefault, fonts->proportional);
-  for (ImWchar ch : {ImWchar('A'), ImWchar(0x0159), ImWchar(0x05E9), ImWchar(0xFEFB), ImWchar(0x266F)})
-    EXPECT_NE(fonts->proportional->FindGlyphNoFallback(ch), nullptr) << std::hex << int(ch);
-  ASSERT_NE(fonts->smufl, nullptr);
-  EXPECT_NE(fonts->smufl->FindGlyphNoFallback(0xE050), nullptr);
-  EXPECT_NE(fonts->italic, nullptr);
-  EXPECT_EQ(theme::active_theme(), theme::AppTheme::Nocturn);
-  h.run_frames_until_idle(*app, 12);
-  EXPECT_EQ(ImGui::GetIO().Fonts, atlas) << "no glyph set taken later";
-  EXPECT_EQ(theme::font_atlases::rasterised_atlases(), before + 1);
+  EXPECT_EQ(theme::font_atlases::rasterised_atlases(), before + 1) << "the first atlas is built at the start";
+  ASSERT_NE(theme::current_fonts(), nullptr);
+  EXPECT_NE(theme::current_fonts()->proportional->FindGlyphNoFallback('A'), nullptr);
+  EXPECT_TRUE(test_support::eventually([&] {
+    h.run_frame(*app);
+    return fs::exists(cache / name);
+  })) << "kept for a later start";
   h.close(*app);
+  if (placed) fs::remove(beside / name, ec);
   test_support::use_test_atlas_cache();
 }
 

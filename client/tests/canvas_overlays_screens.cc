@@ -81,6 +81,9 @@ struct ScreensApp : shell::App {
     th::paint(dl, page_paper(page));
     th::paint(dl, screens[at].shapes(page, theme));
     if (screens[at].windows) screens[at].windows(page);
+    // As the application does at the end of a frame: the glyphs drawn so far (the take badge's
+    // note among them) join the atlas of the next frame.
+    th::adopt_full_fonts(ImGui::GetCurrentContext());
     if (++frame_in_screen >= kFrames) {
       pictures->emplace_back();
       shell::add_paint_callback(ImGui::GetForegroundDrawList(), {0, 0, 0, 0},

@@ -888,7 +888,7 @@ TEST(BoardFrameOrder, StepsRunInTheFrameOrder) {
     at = static_cast<std::size_t>(it - names.begin()) + 1;
   }
   // The woodwork and the glyph set stay last, after everything is drawn.
-  EXPECT_EQ(names.back(), "first screen");
+  EXPECT_EQ(names.back(), "full glyph set");
 }
 
 // The board frame is the application's `board_ui`: run on its own through the test entry `ui`, it

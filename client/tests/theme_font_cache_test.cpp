@@ -133,7 +133,7 @@ void expect_same_atlas(ImFontAtlas& built, const FontSet& bs, ImFontAtlas& loade
 // Each breadth: the second build reads the first one's file (it rasterises nothing) and comes
 // out the same.
 TEST_F(AtlasCache, TheAtlasReadFromItsFileIsTheAtlasBuilt) {
-  for (Breadth b : {Breadth::CompiledIn, Breadth::Whole}) {
+  for (Breadth b : {Breadth::FirstFrame, Breadth::CompiledIn, Breadth::Whole}) {
     SCOPED_TRACE(static_cast<int>(b));
     ImFontAtlas built, loaded;
     const std::size_t before = font_atlases::rasterised_atlases();
@@ -145,7 +145,7 @@ TEST_F(AtlasCache, TheAtlasReadFromItsFileIsTheAtlasBuilt) {
     expect_same_atlas(built, bs, loaded, ls);
   }
   // One file a breadth, and no partial files left.
-  EXPECT_EQ(files().size(), 2u);
+  EXPECT_EQ(files().size(), 3u);
 }
 
 // A file cut short, with a damaged byte, written for another atlas or in an older layout is not
@@ -158,14 +158,14 @@ TEST_F(AtlasCache, ADamagedOrForeignFileIsBuiltAgainAndReplaced) {
   const Case cases[] = {
       {"cut short", [](std::string& s) { s.resize(s.size() - 100); }},
       {"one byte changed", [](std::string& s) { s[s.size() / 2] = static_cast<char>(s[s.size() / 2] ^ 0x5a); }},
-      {"another atlas's key", [](std::string& s) { s.replace(s.find("atlas compiled-in"), 5, "atlaz"); }},
+      {"another atlas's key", [](std::string& s) { s.replace(s.find("atlas first-frame"), 5, "atlaz"); }},
       {"empty", [](std::string& s) { s.clear(); }},
       // (the layout before the lookup tables were kept: the number after the magic says which)
       {"an older format", [](std::string& s) { s[8] = 1; }},
   };
   ImFontAtlas reference;
-  const FontSet rs = font_atlases::build_into(&reference, Breadth::CompiledIn, font_definitions());
-  const std::string path = file_of(Breadth::CompiledIn);
+  const FontSet rs = font_atlases::build_into(&reference, Breadth::FirstFrame, font_definitions());
+  const std::string path = file_of(Breadth::FirstFrame);
   std::string good;
   {
     std::ifstream in(path, std::ios::binary);
@@ -179,11 +179,11 @@ TEST_F(AtlasCache, ADamagedOrForeignFileIsBuiltAgainAndReplaced) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bad;
     const std::size_t before = font_atlases::rasterised_atlases();
     ImFontAtlas rebuilt;
-    const FontSet set = font_atlases::build_into(&rebuilt, Breadth::CompiledIn, font_definitions());
+    const FontSet set = font_atlases::build_into(&rebuilt, Breadth::FirstFrame, font_definitions());
     EXPECT_EQ(font_atlases::rasterised_atlases(), before + 1);
     expect_same_atlas(reference, rs, rebuilt, set);
     ImFontAtlas again;
-    const FontSet again_set = font_atlases::build_into(&again, Breadth::CompiledIn, font_definitions());
+    const FontSet again_set = font_atlases::build_into(&again, Breadth::FirstFrame, font_definitions());
     EXPECT_EQ(font_atlases::rasterised_atlases(), before + 1);  // the replacement was read
     expect_same_atlas(reference, rs, again, again_set);
   }
@@ -193,7 +193,7 @@ TEST_F(AtlasCache, ADamagedOrForeignFileIsBuiltAgainAndReplaced) {
 // every font of every breadth, every code point up to the tables' end and every glyph's finds the
 // same glyph and advance in the tables read as in tables built afresh from the glyphs read.
 TEST_F(AtlasCache, TheLookupTablesReadFindEveryGlyphAsTablesBuiltAfresh) {
-  for (Breadth b : {Breadth::CompiledIn, Breadth::Whole}) {
+  for (Breadth b : {Breadth::FirstFrame, Breadth::CompiledIn, Breadth::Whole}) {
     SCOPED_TRACE(static_cast<int>(b));
     ImFontAtlas built, loaded;
     font_atlases::build_into(&built, b, font_definitions());
@@ -254,16 +254,16 @@ std::vector<std::pair<uintptr_t, uintptr_t>> mapped_ranges(const std::string& pa
 TEST_F(AtlasCache, AnAtlasReadUsesItsFileWhereItLiesUntilFreed) {
   {
     ImFontAtlas built;
-    font_atlases::build_into(&built, Breadth::CompiledIn, font_definitions());
+    font_atlases::build_into(&built, Breadth::FirstFrame, font_definitions());
   }
-  const std::string path = file_of(Breadth::CompiledIn);
+  const std::string path = file_of(Breadth::FirstFrame);
   ASSERT_TRUE(fs::exists(path));
   EXPECT_TRUE(mapped_ranges(path).empty());
   auto* first = IM_NEW(ImFontAtlas)();
   auto* second = IM_NEW(ImFontAtlas)();
   const std::size_t before = font_atlases::rasterised_atlases();
-  font_atlases::build_into(first, Breadth::CompiledIn, font_definitions());
-  font_atlases::build_into(second, Breadth::CompiledIn, font_definitions());
+  font_atlases::build_into(first, Breadth::FirstFrame, font_definitions());
+  font_atlases::build_into(second, Breadth::FirstFrame, font_definitions());
   ASSERT_EQ(font_atlases::rasterised_atlases(), before);
   const auto ranges = mapped_ranges(path);
   ASSERT_EQ(ranges.size(), 2u);
@@ -273,6 +273,7 @@ TEST_F(AtlasCache, AnAtlasReadUsesItsFileWhereItLiesUntilFreed) {
   };
   for (ImFontAtlas* a : {first, second}) {
     EXPECT_TRUE(in_file(a->TexPixelsAlpha8));
+    EXPECT_TRUE(in_file(a->TexPixelsRGBA32));
     for (const ImFont* f : a->Fonts) {
       EXPECT_TRUE(in_file(f->Glyphs.Data));
       EXPECT_TRUE(in_file(f->IndexLookup.Data));
@@ -294,7 +295,7 @@ TEST_F(AtlasCache, AnAtlasReadUsesItsFileWhereItLiesUntilFreed) {
   EXPECT_TRUE(mapped_ranges(path).empty());
   EXPECT_TRUE(contents() == kept);
   ImFontAtlas again;
-  font_atlases::build_into(&again, Breadth::CompiledIn, font_definitions());
+  font_atlases::build_into(&again, Breadth::FirstFrame, font_definitions());
   EXPECT_EQ(font_atlases::rasterised_atlases(), before);  // the file is still whole
 }
 
@@ -312,7 +313,7 @@ TEST_F(AtlasCache, TwoProcessesBuildingAtOnceLeaveOneGoodFile) {
       char c;
       while (::read(gate[0], &c, 1) > 0) {}  // both start when the gate closes
       ImFontAtlas atlas;
-      font_atlases::build_into(&atlas, Breadth::CompiledIn, font_definitions());
+      font_atlases::build_into(&atlas, Breadth::FirstFrame, font_definitions());
       ::_exit(atlas.IsBuilt() ? 0 : 1);
     }
     children.push_back(pid);
@@ -326,10 +327,10 @@ TEST_F(AtlasCache, TwoProcessesBuildingAtOnceLeaveOneGoodFile) {
   }
   const auto left = files();
   ASSERT_EQ(left.size(), 1u);
-  EXPECT_EQ(left[0].string(), file_of(Breadth::CompiledIn));
+  EXPECT_EQ(left[0].string(), file_of(Breadth::FirstFrame));
   const std::size_t before = font_atlases::rasterised_atlases();
   ImFontAtlas read;
-  font_atlases::build_into(&read, Breadth::CompiledIn, font_definitions());
+  font_atlases::build_into(&read, Breadth::FirstFrame, font_definitions());
   EXPECT_EQ(font_atlases::rasterised_atlases(), before);
   EXPECT_TRUE(read.IsBuilt());
 }
@@ -387,6 +388,80 @@ TEST_F(AtlasCache, AFrameDrawnWithTheAtlasReadDrawsAsWithTheAtlasBuilt) {
   EXPECT_EQ(0, std::memcmp(bv.data(), lv.data(), sizeof(ImDrawVert) * bv.size()));
   EXPECT_EQ(bi, li);
   EXPECT_TRUE(colour_texels(built) == colour_texels(loaded));
+}
+
+// A window's first atlas is built before its first frame, but its file is not written on the way
+// to that frame: the worker writes it, before it builds the whole set, and starts only with the
+// frame after the one that found the first screen up (that frame is on the screen by then). A
+// window closed before its first screen still leaves the file.
+TEST_F(AtlasCache, TheFirstAtlasFileIsWrittenOnceTheFirstScreenIsUp) {
+  const std::string first_file = file_of(Breadth::FirstFrame);
+  ImGuiContext* ctx = ImGui::CreateContext();
+  ImGui::SetCurrentContext(ctx);
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.DisplaySize = {400, 300};
+  io.DeltaTime = 1.0f / 60.0f;
+  std::mutex m;
+  std::condition_variable cv;
+  bool built = false, file_before_build = false;
+  int started_in_frame = -1;
+  font_atlases::start_staged_build(
+      ctx,
+      [&] {
+        std::lock_guard<std::mutex> lock(m);
+        built = true;
+        cv.notify_all();
+      },
+      [&](ImFontAtlas*) {
+        file_before_build = fs::exists(first_file);
+        started_in_frame = ctx->FrameCount;  // (the window waits meanwhile)
+        return FontSet{};
+      },
+      true);
+  const std::size_t before = font_atlases::rasterised_atlases();
+  apply_style(ctx, AppTheme::SonataGold);
+  EXPECT_EQ(font_atlases::rasterised_atlases(), before + 1);
+  EXPECT_FALSE(fs::exists(first_file));
+  auto frame = [&](bool shown) {
+    unsigned char* px = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);
+    if (!io.Fonts->TexID) io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(1));
+    ImGui::NewFrame();
+    ImGui::GetForegroundDrawList()->AddText({10, 10}, IM_COL32_WHITE, "Tessaline");
+    if (shown) first_screen_shown(ctx);
+    adopt_full_fonts(ctx);
+    ImGui::Render();
+  };
+  frame(false);
+  frame(true);  // the first screen: drawn with the first atlas, whose file is not written yet
+  const int shown_frame = ImGui::GetFrameCount();
+  EXPECT_FALSE(fs::exists(first_file));
+  frame(false);  // the next frame starts the worker
+  {
+    std::unique_lock<std::mutex> lock(m);
+    // (a bound only so that a broken build fails instead of hanging)
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::minutes(1), [&] { return built; }));
+  }
+  EXPECT_EQ(started_in_frame, shown_frame + 1);
+  EXPECT_TRUE(file_before_build);
+  ImGui::DestroyContext(ctx);
+  // The file is the atlas: the next window's first atlas is read from it.
+  ImFontAtlas& again = *new ImFontAtlas();  // (kept for the process, as the theme keeps its atlases)
+  font_atlases::build_into(&again, Breadth::FirstFrame, font_definitions());
+  EXPECT_EQ(font_atlases::rasterised_atlases(), before + 1);
+
+  // Closed before its first screen: the file is written as the window goes.
+  fs::remove(first_file);
+  ImGuiContext* closed = ImGui::CreateContext();
+  ImGui::SetCurrentContext(closed);
+  ImGui::GetIO().IniFilename = nullptr;
+  font_atlases::start_staged_build(closed, {}, [](ImFontAtlas*) { return FontSet{}; }, true);
+  apply_style(closed, AppTheme::SonataGold);
+  EXPECT_FALSE(fs::exists(first_file));
+  ImGui::DestroyContext(closed);
+  EXPECT_TRUE(fs::exists(first_file));
 }
 
 }  // namespace

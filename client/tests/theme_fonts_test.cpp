@@ -370,6 +370,142 @@ TEST(ThemeFonts, ContextsOwningTheirAtlasOneAfterAnother) {
 }  // namespace
 }  // namespace client::theme
 
+namespace client::theme {
+namespace {
+
+// A window's first frame draws with Latin text only; the whole set, built on a worker, is taken
+// at the end of a later frame and draws from the next one on.
+TEST(ThemeFonts, FirstFrameLatinThenTheWholeSet) {
+  ImGuiContext* ctx = ImGui::CreateContext();
+  ImGui::SetCurrentContext(ctx);
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.DisplaySize = {400, 300};
+  io.DeltaTime = 1.0f / 60.0f;
+  std::mutex m;
+  std::condition_variable cv;
+  bool built = false;
+  start_staged_fonts(ctx, [&] {
+    std::lock_guard<std::mutex> lock(m);
+    built = true;
+    cv.notify_all();
+  });
+  apply_style(ctx, AppTheme::SonataGold);
+  ImFontAtlas* first_atlas = io.Fonts;
+  const FontSet* first = current_fonts();
+  ASSERT_NE(first, nullptr);
+  // Latin-1, Latin Extended ("ř", "ł"), the punctuation ("é", "…", "—") and the interface's signs
+  // ("⅓", "▶", "⏷" shown as "▾") and the toolbox's accidentals ("♭", "♮", "♯") first; Hebrew later.
+  for (ImWchar c : {ImWchar('A'), ImWchar(0x00E9), ImWchar(0x0159), ImWchar(0x0142), ImWchar(0x2026), ImWchar(0x2014),
+                    ImWchar(0x2153), ImWchar(0x25B6), ImWchar(0x23F7), ImWchar(0x266D), ImWchar(0x266E), ImWchar(0x266F)})
+    EXPECT_NE(first->proportional->FindGlyphNoFallback(c), nullptr) << std::hex << int(c);
+  EXPECT_NE(first->monospace->FindGlyphNoFallback(0x00E9), nullptr);
+  EXPECT_NE(first->serif->FindGlyphNoFallback(0x00E9), nullptr);
+  EXPECT_EQ(first->proportional->FindGlyphNoFallback(0x05E9), nullptr);
+  EXPECT_EQ(first->smufl, nullptr);
+  // As in the window, the whole set is taken last in a frame, after its drawing and before the
+  // frame is rendered.
+  auto frame = [&](bool* adopted) {
+    unsigned char* px = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);
+    if (!io.Fonts->TexID) io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(1));
+    ImGui::NewFrame();
+    ImGui::GetForegroundDrawList()->AddText(current_fonts()->proportional, 18.0f, {10, 10}, IM_COL32_WHITE,
+                                            "Tessaline");
+    if (adopted) *adopted = adopt_full_fonts(ctx);
+    ImGui::Render();
+  };
+  frame(nullptr);
+  {
+    std::unique_lock<std::mutex> lock(m);
+    // (a bound only so that a broken build fails instead of hanging)
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::minutes(2), [&] { return built; }));
+  }
+  bool adopted = false;
+  frame(&adopted);
+  EXPECT_TRUE(adopted);
+  // The first atlas, still to be freed, is not left locked by the frame it was given up in: the
+  // toolkit refuses to free a locked atlas.
+  EXPECT_FALSE(first_atlas->Locked);
+  EXPECT_FALSE(adopt_full_fonts(ctx));  // once
+  EXPECT_NE(io.Fonts, first_atlas);
+  EXPECT_EQ(io.Fonts->TexID, ImTextureID{});  // the renderer uploads the new atlas
+  const FontSet* whole = current_fonts();
+  ASSERT_NE(whole, nullptr);
+  EXPECT_EQ(io.FontDefault, whole->proportional);
+  for (ImWchar c : {ImWchar('A'), ImWchar(0x0159), ImWchar(0x05E9), ImWchar(0xFEFB), ImWchar(0x1F600)})
+    EXPECT_NE(whole->proportional->FindGlyphNoFallback(c), nullptr) << std::hex << int(c);
+  ASSERT_NE(whole->smufl, nullptr);
+  EXPECT_NE(whole->smufl->FindGlyphNoFallback(0xE050), nullptr);
+  frame(&adopted);  // (and the first atlas is freed at its end)
+  EXPECT_FALSE(adopted);
+  EXPECT_GT(ImGui::GetDrawData()->TotalVtxCount, 0);
+  // A theme applied once the whole set is up installs the same definitions: the set is kept as
+  // it is, not built again.
+  ImFontAtlas* whole_atlas = io.Fonts;
+  const std::string kept_folder = atlas_cache_folder();
+  use_atlas_cache(std::string());  // (a build would rasterise, not read a file)
+  const std::size_t rasterised = font_atlases::rasterised_atlases();
+  apply_style(ctx, AppTheme::Nocturn);
+  EXPECT_EQ(font_atlases::rasterised_atlases(), rasterised);
+  use_atlas_cache(kept_folder);
+  EXPECT_EQ(io.Fonts, whole_atlas);
+  EXPECT_EQ(io.FontDefault, whole->proportional);
+  ImGui::DestroyContext(ctx);
+}
+
+// Quitting while the whole set is still being built does not wait for the build (on a loaded
+// machine it takes many seconds), and the build that ends afterwards neither calls the window
+// back nor leaves the set to be adopted by a later window.
+TEST(ThemeFonts, AWindowClosedDuringTheBuildDoesNotWaitForIt) {
+  ImGuiContext* ctx = ImGui::CreateContext();
+  ImGui::SetCurrentContext(ctx);
+  ImGui::GetIO().IniFilename = nullptr;
+  std::mutex m;
+  std::condition_variable cv;
+  bool release = false, finished = false, called_back = false;
+  font_atlases::start_staged_build(
+      ctx, [&] { called_back = true; },
+      [&](ImFontAtlas*) {
+        std::unique_lock<std::mutex> lock(m);
+        // (a bound only so that a context that waits for its build fails instead of hanging)
+        cv.wait_for(lock, std::chrono::minutes(1), [&] { return release; });
+        finished = true;
+        cv.notify_all();  // under the lock: the test's state is gone once it is released
+        return FontSet{};
+      });
+  ImGui::DestroyContext(ctx);  // returns while the build still waits
+  {
+    std::unique_lock<std::mutex> lock(m);
+    EXPECT_FALSE(finished);
+    release = true;
+  }
+  cv.notify_all();
+  {
+    std::unique_lock<std::mutex> lock(m);
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::minutes(1), [&] { return finished; }));
+  }
+  // The abandoned build is gone: a new window can start its own.
+  ImGuiContext* next = ImGui::CreateContext();
+  ImGui::SetCurrentContext(next);
+  bool next_built = false;
+  font_atlases::start_staged_build(next, [&] {
+    std::lock_guard<std::mutex> lock(m);
+    next_built = true;
+    cv.notify_all();
+  }, [](ImFontAtlas*) { return FontSet{}; });
+  {
+    std::unique_lock<std::mutex> lock(m);
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::minutes(1), [&] { return next_built; }));
+  }
+  EXPECT_FALSE(called_back);
+  ImGui::DestroyContext(next);
+}
+
+}  // namespace
+}  // namespace client::theme
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 

@@ -66,6 +66,11 @@ std::unique_ptr<PdfViewerApp> PdfViewerApp::new_(platform::shell::CreationContex
   app->repaint = ctx.repaint;
   // With a window, the pages go to its GPU; the headless harness keeps the recording store.
   if (ctx.gpu) app->board->textures = canvas::make_gl_texture_store();
+  // The window's atlas is its first screens' (Latin text, built at once) before anything asks it
+  // for fonts: the theme's fonts come from it, and the whole glyph set follows on a worker. Asked
+  // first, it would be built whole on the window's thread, a second whole set staged beside it.
+  if (ctx.imgui && app->services.staged_fonts)
+    theme::start_staged_fonts(ctx.imgui, [repaint = ctx.repaint] { repaint.request_repaint(); }, true);
   // The stored theme is applied, then the highlighter's multiply pass is built (once, as the
   // window is created); where the driver cannot build it, the highlighter stays drawn plain.
   if (ctx.imgui) theme::apply_style(ctx.imgui, app->history->config.theme);

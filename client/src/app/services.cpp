@@ -33,6 +33,7 @@ AppServices AppServices::desktop() {
   s.notifier =
       std::make_shared<platform::os::Notifier>(platform::os::desktop_notifications(), platform::os::executable_path());
   s.clock = [] { return platform::shell::Clock::now(); };
+  s.staged_fonts = true;
   s.first_frame_shown = std::make_shared<platform::shell::FirstFrameGate>();
   return s;
 }

@@ -30,6 +30,9 @@ struct AppServices {
   std::shared_ptr<platform::os::Notifier> notifier;
   // The time outside frames (a frame carries its own).
   std::function<platform::shell::Instant()> clock;
+  // The window's first frame draws with the faces its first screens need while the whole glyph
+  // set (system CJK faces, emoji) is built on a worker and taken a few frames later.
+  bool staged_fonts = false;
   // Opened once the window has shown its first frame (the second frame's look at the updates opens
   // it): the first version check and the account's requests wait at it, so that what their start
   // loads and looks up takes nothing from that frame. None: nothing waits.

@@ -256,7 +256,7 @@ constexpr std::string_view kFrameSlots[] = {
     // is nothing to move to the caret.
     "woodwork",
     "test driver",
-    "first screen",
+    "full glyph set",
 };
 
 // The board frame's first and last steps: from the document's crop and turn to the end of the
@@ -268,9 +268,9 @@ constexpr std::string_view kBoardLast = "end of frame";
 // order: the ticks that go on with the board hidden (the metric ruler's click track, the
 // metronome, hands-free, then the listening turn), the end of the frame (the page turn put back,
 // the frame's keys let go), the Spruce theme's wood over what the screen drew, the scripted
-// driver and the look at whether the first screen is up.
+// driver and the glyph set built beside the frames.
 constexpr std::string_view kKeptAfterAnEarlyEnd[] = {
-    "ruler audio", "metronome", "hands-free", "ticks", "end of frame", "woodwork", "test driver", "first screen",
+    "ruler audio", "metronome", "hands-free", "ticks", "end of frame", "woodwork", "test driver", "full glyph set",
 };
 
 // The favourite tools' poll, while the account's service is in use (not offline, its stored

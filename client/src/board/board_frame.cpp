@@ -144,7 +144,7 @@ void install(BoardState& b, const Deps& deps, frame::Registry& slots) {
     asking(deps, [&](Out& out) { end_of_frame(b, in, out, f); });
   });
   fill(b, deps, slots, "woodwork", paint_woodwork);
-  fill(b, deps, slots, "first screen", note_first_screen);
+  fill(b, deps, slots, "full glyph set", take_full_fonts);
 
   // Whatever asks for a page from outside the board (a comment's pin, a room's jump, a layer's
   // link, a playing score, the pedal's and the listening turns, a bar to fix, an opened score)

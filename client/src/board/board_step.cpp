@@ -378,14 +378,18 @@ void paint_woodwork(BoardState&, const BoardInputs&, Out&, platform::shell::Fram
   theme::toolkit_shadows(f.imgui());
 }
 
-// Last of the frame: the first screen is up once no score is on its way or a page in view is
-// drawn from its image (or, should a page never come, after a few seconds of frames).
-void note_first_screen(BoardState& b, const BoardInputs& in, Out&, platform::shell::Frame& f) {
+// Last of the frame, once nothing more is drawn with the glyphs of this frame's atlas: the whole
+// glyph set built since the start is taken for the next frame, which the window is asked for.
+void take_full_fonts(BoardState& b, const BoardInputs& in, Out&, platform::shell::Frame& f) {
+  // The whole set is built once the first screen is up: no score on its way, or a page in view
+  // drawn from its image (or, should a page never come, after a few seconds of frames).
   const bool shown = !in.document->pdf_bytes || (f.imgui() && ImGui::GetFrameCount() > 180) || shows_a_page_drawn(b);
+  if (shown) theme::first_screen_shown(f.imgui());
   // The frame after this one starts what waited for the first screen.
   bool& first_screen_up = *in.first_screen_up;
   if (shown && !first_screen_up) f.request_repaint();
   first_screen_up = first_screen_up || shown;
+  if (theme::adopt_full_fonts(f.imgui())) f.request_repaint();
 }
 
 // While the metronome plays, the edges of the board flash on its beats: the glow is laid on the

@@ -114,7 +114,7 @@ void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& canva
 // first recorded one), above the pages, their marks and the arrival vignette painted there.
 void paint_metronome_glow(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
 void paint_woodwork(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
-void note_first_screen(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
+void take_full_fonts(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
 
 // What the board's steps read of the others, bound once when the board is installed; the
 // application implements every call (app/board_calls.cpp).
@@ -177,7 +177,7 @@ struct Deps {
 };
 
 // Fills the board's slots ("crop and rotation", "pedal", "frame prologue", "zoom", "page loader",
-// "canvas", "shared current page", "metronome glow", "pedal badge", "frame epilogue", "end of frame", "woodwork", "first screen") and
+// "canvas", "shared current page", "metronome glow", "pedal badge", "frame epilogue", "end of frame", "woodwork", "full glyph set") and
 // carries out at once the commands that move the board: ScrollToPage (the one road to a page from
 // outside the board), ScrollBoardBy, SetFollowZoom, ArmZoomSpanWrite and CancelZoomSpanWrite, and
 // ShowToast. In the commands step it carries out the page keys, the page view, the View menu's

@@ -202,8 +202,8 @@ std::optional<std::string> system_locale() {
 }  // namespace
 
 const std::vector<FontData>& system_fallbacks() {
-  // Never destroyed: the atlases built from these faces may read their bytes until the process's
-  // end.
+  // Never destroyed: a window that closes while its whole glyph set is still being built leaves
+  // that build running to the process's end, and it reads these faces' bytes.
   static const auto& faces = *new std::vector<FontData>([] {
 #if defined(__APPLE__)
     Platform p = Platform::MacOS;

@@ -1,8 +1,8 @@
 #pragma once
 // The font atlases built so far and how one is built, shared by the building of the families
-// (fonts.cpp), the atlas files (font_cache.cpp) and the forgetting of an atlas with its context
-// (font_staging.cpp, the one file of the fonts that needs the toolkit's internals: its
-// contexts' shutdown hooks).
+// (fonts.cpp) and the staging of the whole set on a worker thread for a window that started with
+// the first frame's (font_staging.cpp, the one file of the fonts that needs the toolkit's
+// internals: its contexts' shutdown hooks and frame count).
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -25,10 +25,15 @@ struct AtlasFonts {
 // Every atlas whose fonts are built, with its set.
 std::vector<std::unique_ptr<AtlasFonts>>& registry();
 
-// What an atlas holds: every compiled-in face, or also the system's faces and the emoji.
-enum class Breadth { CompiledIn, Whole };
+// Atlases of a window's first frame: Latin text only, from the faces compiled in.
+std::vector<ImFontAtlas*>& first_atlases();
 
-// A just built atlas's file, made ready to write.
+// What an atlas holds: the first frame's Latin text, every compiled-in face, or also the
+// system's faces and the emoji.
+enum class Breadth { FirstFrame, CompiledIn, Whole };
+
+// A just built atlas's file, made ready to write: what it holds is taken from the atlas at once,
+// so that the writing may wait (a window's first atlas is written after its first frame).
 struct AtlasFile {
   std::string path;
   std::string bytes;
@@ -37,9 +42,12 @@ struct AtlasFile {
 };
 
 // Builds the families of `definitions` into `atlas`, as far as `breadth` goes, or reads them from
-// the file an earlier build of the same atlas left (and writes that file when there was none).
-// Touches no toolkit context.
-FontSet build_into(ImFontAtlas* atlas, Breadth breadth, const FontDefinitions& definitions);
+// the file an earlier build of the same atlas left (and writes that file when there was none; with
+// `later`, the file is handed to it instead, to be written once the frame that waits for the atlas
+// is up). Touches no toolkit context, so a worker thread may build an atlas of its own while the
+// window draws with another.
+FontSet build_into(ImFontAtlas* atlas, Breadth breadth, const FontDefinitions& definitions,
+                   const std::function<void(AtlasFile)>& later = {});
 
 // The atlas files (font_cache.cpp). An atlas is named by its breadth, the program's own build (a
 // new build never reads an older one's file: the compiled-in faces, the toolkit and the layout of
@@ -69,6 +77,17 @@ std::string atlas_file_name(Breadth breadth, const std::string& key);
 // How many atlases this process has rasterised rather than read from their files.
 std::size_t rasterised_atlases();
 void count_rasterised();
+
+// Writes a window's first atlas's file on the thread that builds its whole set, before that
+// build, once the first screen is up; at once when no build is waiting to start.
+void write_after_first_screen(AtlasFile file);
+
+// Starts building a context's whole set with `build` on a thread of its own, as
+// start_staged_fonts does with the whole breadth of `definitions`; `built` runs on that thread
+// once the set is ready to adopt, and the adopted atlas holds `definitions`. A context shut down
+// first does not wait for the build.
+void start_staged_build(ImGuiContext* ctx, std::function<void()> built, std::function<FontSet(ImFontAtlas*)> build,
+                        bool after_first_screen = false, FontDefinitions definitions = {});
 
 // An atlas freed with its context may be replaced by a new one at the same address, with fonts
 // that happen to sit at the old fonts' addresses too; so the entry goes when its context shuts

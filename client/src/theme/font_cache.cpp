@@ -6,7 +6,7 @@
 //   payload, zeros up to a multiple of 64 bytes, then the payload: the texture (size, flags, UV
 //   scale, white pixel, line UVs, the alpha texels), the custom rectangles (their fonts by index),
 //   the colour texels (none; those of the rectangles that hold the colour glyphs, the rest being
-//   white with the alpha texel's alpha), every font's metrics, glyphs and glyph
+//   white with the alpha texel's alpha; or all of them), every font's metrics, glyphs and glyph
 //   lookup tables, and the family set (fonts by index, face lists). Each array of texels, glyphs
 //   or table entries starts at a multiple of 64 bytes from the file's start.
 // Numbers are in the machine's own order and glyphs as the toolkit lays them out: the key names
@@ -142,6 +142,7 @@ const std::string& program_name() {
 
 const char* breadth_name(Breadth b) {
   switch (b) {
+    case Breadth::FirstFrame: return "first-frame";
     case Breadth::CompiledIn: return "compiled-in";
     case Breadth::Whole: return "whole";
   }
@@ -307,12 +308,13 @@ bool colour_follows_alpha(const ImFontAtlas* atlas) {
 enum Colour : uint8_t {
   kNoColour = 0,     // made from the alpha texels when the renderer asks for them
   kColourRects = 1,  // those of the colour glyphs' rectangles; the rest made from the alpha texels
+  kAllColour = 2,    // all of them
 };
 
 // About how many bytes the payload takes (so that it is written without moving).
-std::size_t payload_size(const ImFontAtlas* atlas) {
+std::size_t payload_size(const ImFontAtlas* atlas, bool all_colour) {
   const std::size_t texels = static_cast<std::size_t>(atlas->TexWidth) * atlas->TexHeight;
-  std::size_t n = texels + 64 * static_cast<std::size_t>(atlas->CustomRects.Size) + 65536;
+  std::size_t n = texels * (all_colour ? 5 : 1) + 64 * static_cast<std::size_t>(atlas->CustomRects.Size) + 65536;
   for (const ImFont* f : atlas->Fonts)
     n += sizeof(ImFontGlyph) * f->Glyphs.Size + (sizeof(float) + sizeof(ImWchar)) * f->IndexLookup.Size + 4 * kAlign;
   return n;
@@ -320,11 +322,12 @@ std::size_t payload_size(const ImFontAtlas* atlas) {
 
 // Appends the payload to `w`, which holds a multiple of kAlign bytes; false when the atlas cannot
 // be kept.
-bool payload(const ImFontAtlas* atlas, const FontSet& set, Writer& w) {
+bool payload(const ImFontAtlas* atlas, const FontSet& set, bool all_colour, Writer& w) {
   if (!atlas->TexPixelsAlpha8 || atlas->TexWidth <= 0 || atlas->TexHeight <= 0) return false;
   const std::size_t texels = static_cast<std::size_t>(atlas->TexWidth) * atlas->TexHeight;
-  const Colour colour = atlas->TexPixelsRGBA32 ? kColourRects : kNoColour;
+  const Colour colour = all_colour ? kAllColour : atlas->TexPixelsRGBA32 ? kColourRects : kNoColour;
   if (colour == kColourRects && !colour_follows_alpha(atlas)) return false;
+  if (colour == kAllColour && !atlas->TexPixelsRGBA32) return false;
   w.put(static_cast<int32_t>(atlas->TexWidth));
   w.put(static_cast<int32_t>(atlas->TexHeight));
   w.put(static_cast<uint8_t>(atlas->TexPixelsUseColors));
@@ -359,6 +362,9 @@ bool payload(const ImFontAtlas* atlas, const FontSet& set, Writer& w) {
         w.bytes(atlas->TexPixelsRGBA32 + static_cast<std::size_t>(y) * atlas->TexWidth + r.X,
                 static_cast<std::size_t>(r.Width) * 4);
     }
+  } else if (colour == kAllColour) {
+    w.align();
+    w.bytes(atlas->TexPixelsRGBA32, texels * 4);
   }
 
   w.put(static_cast<uint32_t>(atlas->Fonts.Size));
@@ -452,7 +458,7 @@ bool apply(ImFontAtlas* atlas, FontSet& set, const char* data, std::size_t size,
     rect_fonts[i] = r.get<int32_t>();
   }
   const auto colour = r.get<uint8_t>();
-  if (colour > kColourRects) return false;
+  if (colour > kAllColour) return false;
   std::vector<const char*> colour_rows(nrects, nullptr);
   if (colour == kColourRects)
     for (uint32_t i = 0; i < nrects && r.ok; ++i) {
@@ -461,6 +467,7 @@ bool apply(ImFontAtlas* atlas, FontSet& set, const char* data, std::size_t size,
       if (rc.X + rc.Width > w || rc.Y + rc.Height > h) return false;
       colour_rows[i] = r.take(static_cast<std::size_t>(rc.Width) * rc.Height * 4);
     }
+  const char* all_colour = colour == kAllColour ? r.take_aligned(texels, 4) : nullptr;
 
   const auto nfonts = r.get<uint32_t>();
   if (!r.ok || nfonts == 0 || nfonts > 1024) return false;
@@ -549,7 +556,10 @@ bool apply(ImFontAtlas* atlas, FontSet& set, const char* data, std::size_t size,
   }
   atlas->PackIdMouseCursors = pack_cursors;
   atlas->PackIdLines = pack_lines;
-  if (colour == kColourRects) {
+  if (all_colour) {
+    atlas->TexPixelsRGBA32 = reinterpret_cast<unsigned int*>(const_cast<char*>(all_colour));
+    ++lent;
+  } else if (colour == kColourRects) {
     unsigned char* px = nullptr;
     int tw = 0, th = 0;
     atlas->GetTexDataAsRGBA32(&px, &tw, &th);  // white with the alpha texels' alpha
@@ -712,8 +722,16 @@ std::optional<AtlasFile> font_atlases::atlas_file_of(ImFontAtlas* atlas, const F
                                                      const std::string& key, bool replace) {
   std::string path = cache_file(breadth, key);
   if (path.empty()) return std::nullopt;
+  // The first frame's atlas keeps its colour texels whole: a window uploads them on the way to its
+  // first frame. The larger ones, read off that way, keep only their colour glyphs'.
+  const bool all_colour = breadth == Breadth::FirstFrame;
+  if (all_colour && !atlas->TexPixelsRGBA32 && atlas->TexPixelsAlpha8) {
+    unsigned char* px = nullptr;
+    int w = 0, h = 0;
+    atlas->GetTexDataAsRGBA32(&px, &w, &h);  // (made once: the window's upload takes them too)
+  }
   atlas_file::Writer out;
-  out.out.reserve(2 * atlas_file::kAlign + key.size() + atlas_file::payload_size(atlas));
+  out.out.reserve(2 * atlas_file::kAlign + key.size() + atlas_file::payload_size(atlas, all_colour));
   out.bytes(atlas_file::kMagic, sizeof atlas_file::kMagic);
   out.put(atlas_file::kFormat);
   out.str(key);
@@ -722,7 +740,7 @@ std::optional<AtlasFile> font_atlases::atlas_file_of(ImFontAtlas* atlas, const F
   out.put(uint64_t{0});
   out.align();
   const std::size_t start = out.out.size();
-  if (!atlas_file::payload(atlas, set, out)) return std::nullopt;
+  if (!atlas_file::payload(atlas, set, all_colour, out)) return std::nullopt;
   const auto length = static_cast<uint64_t>(out.out.size() - start);
   const uint64_t sum = atlas_file::checksum(out.out.data() + start, out.out.size() - start);
   std::memcpy(out.out.data() + length_at, &length, sizeof length);

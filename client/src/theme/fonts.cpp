@@ -124,7 +124,15 @@ namespace {
 const ImWchar kLatin[] = {0x0020, 0x024F, 0x0300, 0x036F, 0x1E00, 0x1EFF, 0x2000, 0x206F, 0x20A0,
                           0x20CF, 0x2100, 0x214F, 0x2190, 0x21FF, 0x2200, 0x22FF, 0x2300, 0x23FF,
                           0x25A0, 0x25FF, 0x2600, 0x27BF, 0xFFFD, 0xFFFD, 0};
+// The first screen's text: Latin-1 and the symbols of kLatin, without the accented letters of
+// Latin Extended and the combining marks (about two thirds of kLatin's glyphs); the whole set
+// follows a moment later.
+const ImWchar kFirstScreen[] = {0x0020, 0x00FF, 0x2000, 0x206F, 0x20A0, 0x20CF, 0x2100, 0x214F, 0x2190, 0x21FF,
+                                0x2200, 0x22FF, 0x2300, 0x23FF, 0x25A0, 0x25FF, 0x2600, 0x27BF, 0xFFFD, 0xFFFD, 0};
 const ImWchar kPunctuation[] = {0x2000, 0x206F, 0x2139, 0x2139, 0};
+// Latin Extended-A and -B: the letters of names in central European and other Latin scripts,
+// already on the first screen (a composer's "ř" or "ł" is not shown as "?" until the whole set).
+const ImWchar kLatinExtended[] = {0x0100, 0x024F, 0};
 // The signs of the interface that the text faces lack, from the monospaced face the program
 // carries: Greek letters, superscripts, number forms ("⅓"), arrows, mathematical signs,
 // geometric shapes ("▶ ▾ ■"). They come after every other face, system faces included.
@@ -141,6 +149,10 @@ const std::pair<char32_t, char32_t> kStandIns[] = {
 const ImWchar kArabic[] = {0x0600, 0x06FF, 0x0750, 0x077F, 0x08A0, 0x08FF, 0xFB50, 0xFDFF, 0xFE70, 0xFEFF, 0};
 const ImWchar kHebrew[] = {0x0590, 0x05FF, 0xFB1D, 0xFB4F, 0};
 const ImWchar kMusic[] = {0x2669, 0x266F, 0x1D100, 0x1D1FF, 0};
+// The notes and the three accidentals of kMusic, already on the first screen: the toolbox's keys
+// and a chord's or a guide's text show "♭ ♮ ♯", which the text faces lack (drawn "?" until the
+// whole set came, a second or more after the start).
+const ImWchar kMusicSigns[] = {0x2669, 0x266F, 0};
 const ImWchar kSmufl[] = {0x0020, 0x007E, 0xE000, 0xF8FF, 0x1D100, 0x1D1FF, 0};
 const ImWchar kKorean[] = {0x3131, 0x3163, 0xAC00, 0xD7A3, 0};
 // Greek, Cyrillic, and the symbols that tool faces and hover texts use and the compiled-in text
@@ -407,6 +419,11 @@ bool still_built(const AtlasFonts& r) {
 
 }  // namespace
 
+std::vector<ImFontAtlas*>& font_atlases::first_atlases() {
+  static std::vector<ImFontAtlas*> a;
+  return a;
+}
+
 namespace {
 
 // The music family's size is its em (four staff spaces), as engravers count it; it is
@@ -433,7 +450,7 @@ void size_by_em(ImFont* font, float em) {
 FontSet rasterise(ImFontAtlas* atlas, Breadth breadth, const FontDefinitions& definitions,
                   const std::vector<FontData>& system) {
   FontSet set;
-  const bool lean = breadth != Breadth::Whole;
+  const bool lean = breadth != Breadth::Whole, first = breadth == Breadth::FirstFrame;
   auto face_data = [&](std::string_view name) { return definitions.data(name); };
   const FamilyLists lists = lean ? font_families(system) : definitions.families;
   set.proportional_faces = lists.proportional;
@@ -470,10 +487,16 @@ FontSet rasterise(ImFontAtlas* atlas, Breadth breadth, const FontDefinitions& de
                           bool with_fallbacks = true) -> ImFont* {
     const float line = line_height_in_em(face_data(lead), 0);
     const float em = line > 0 ? px / line : px;
-    ImFont* font = add(atlas, face_data(lead), 0, em, kLatin, false, hinting);
+    ImFont* font = add(atlas, face_data(lead), 0, em, first ? kFirstScreen : kLatin, false, hinting);
     if (!font) font = atlas->AddFontDefault();
-    if (!lead2.empty()) add(atlas, face_data(lead2), 0, em, kLatin, true, hinting);
+    if (!lead2.empty()) add(atlas, face_data(lead2), 0, em, first ? kLatinExtended : kLatin, true, hinting);
     if (!with_fallbacks) return font;
+    if (first) {
+      add(atlas, face_data("NotoMusic"), 0, em, kMusicSigns, true, hinting);
+      add(atlas, face_data("EBGaramond"), 0, em, kPunctuation, true, hinting);
+      add(atlas, face_data("Hack"), 0, em, kCarriedSigns, true, hinting);
+      return font;
+    }
     if (with_system && have_symbols) add(atlas, symbols_bytes, 0, em, kTechnical, true, hinting);
     add(atlas, face_data("Vazirmatn"), 0, em, kArabic, true, hinting);
     add(atlas, face_data("NotoSansArabic"), 0, em, kArabic, true, hinting);
@@ -517,15 +540,19 @@ FontSet rasterise(ImFontAtlas* atlas, Breadth breadth, const FontDefinitions& de
   set.proportional_large = build_family("Ubuntu-Light", "UbuntuLightExt", 32.0f, false, false);
   set.monospace = build_family("Hack", "", 16.0f, false, false);
   set.serif = build_family("EBGaramond", "Ubuntu-Light", 18.0f, false, true);
-  // The words among the notation marks (cresc., rit., a tempo): the text face's own italic.
-  // Those words are a fixed few in Latin letters, so the family is that face
+  // The words among the notation marks (cresc., rit., a tempo): the text face's own italic, in
+  // the whole set only (the first frame draws no such word; until the whole set is up they are
+  // drawn upright). Those words are a fixed few in Latin letters, so the family is that face
   // alone; the glyphs of other scripts and signs would only grow the atlas (each texel is held
   // twice, in the atlas and in the texture made of it), and any the face lacks is lent from the
   // upright family below.
-  set.italic = build_family("UbuntuLightItalic", "", 18.0f, false, false, ImGuiFreeTypeBuilderFlags_LightHinting,
-                            false);
-  set.smufl = add(atlas, face_data("Bravura"), 0, kMusicEm, kSmufl, false, light);
-  if (set.smufl) add(atlas, face_data("NotoMusic"), 0, kMusicEm, kMusic, true, light);
+  if (!first)
+    set.italic = build_family("UbuntuLightItalic", "", 18.0f, false, false, ImGuiFreeTypeBuilderFlags_LightHinting,
+                              false);
+  if (!first) {  // (the music font's private-use range is large)
+    set.smufl = add(atlas, face_data("Bravura"), 0, kMusicEm, kSmufl, false, light);
+    if (set.smufl) add(atlas, face_data("NotoMusic"), 0, kMusicEm, kMusic, true, light);
+  }
   atlas->Build();
   if (set.smufl) size_by_em(set.smufl, kMusicEm);
   if (have_emoji) blit_emoji(atlas, emoji, emoji_bytes);
@@ -542,7 +569,8 @@ FontSet rasterise(ImFontAtlas* atlas, Breadth breadth, const FontDefinitions& de
 
 }  // namespace
 
-FontSet font_atlases::build_into(ImFontAtlas* atlas, Breadth breadth, const FontDefinitions& definitions) {
+FontSet font_atlases::build_into(ImFontAtlas* atlas, Breadth breadth, const FontDefinitions& definitions,
+                                 const std::function<void(AtlasFile)>& later) {
   const std::vector<FontData> system = breadth == Breadth::Whole ? definitions.system_faces() : std::vector<FontData>{};
   const std::string key = cache_key(breadth, system);
   FontSet set;
@@ -550,7 +578,11 @@ FontSet font_atlases::build_into(ImFontAtlas* atlas, Breadth breadth, const Font
   if (found.loaded) return set;
   set = rasterise(atlas, breadth, definitions, system);
   count_rasterised();
-  store_cached(atlas, set, breadth, key, found.rejected);
+  if (!later) {
+    store_cached(atlas, set, breadth, key, found.rejected);
+  } else if (auto file = atlas_file_of(atlas, set, breadth, key, found.rejected)) {
+    later(std::move(*file));
+  }
   return set;
 }
 
@@ -566,7 +598,10 @@ const FontSet& install_font_definitions(ImFontAtlas* atlas, const FontDefinition
   entry->atlas = atlas;
   entry->definitions = definitions;
   forget_atlas_at_shutdown(atlas);
-  entry->set = build_into(atlas, g_lean ? Breadth::CompiledIn : Breadth::Whole, definitions);
+  const bool first = std::find(first_atlases().begin(), first_atlases().end(), atlas) != first_atlases().end();
+  // (a window's first atlas is on the way to its first frame: its file waits until that is up)
+  entry->set = first ? build_into(atlas, Breadth::FirstFrame, definitions, write_after_first_screen)
+                     : build_into(atlas, g_lean ? Breadth::CompiledIn : Breadth::Whole, definitions);
   registry().push_back(std::move(entry));
   return registry().back()->set;
 }

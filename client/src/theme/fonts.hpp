@@ -84,6 +84,22 @@ std::string atlas_cache_folder();
 // no glyph and reopens no file).
 const FontSet& install_font_definitions(ImFontAtlas* atlas, const FontDefinitions& definitions);
 
+// A window's first frame should not wait for the system's CJK faces and the emoji (seconds of
+// rasterising), nor even for the compiled-in scripts beyond Latin and the music font. Called
+// before the style is first applied: the context's atlas gets Latin text only, and a worker
+// thread builds the whole set into an atlas of its own, then calls `built` (on the worker: it
+// should only ask the window for a frame).
+// With `after_first_screen`, the worker waits for `first_screen_shown`: on one processor it would
+// take its share of the processor from the first screen.
+void start_staged_fonts(ImGuiContext* ctx, std::function<void()> built, bool after_first_screen = false);
+// The frame being built shows the first screen: the whole set's build, if it was told to wait,
+// starts with the next frame, once this one is on the screen (and the first atlas's file is
+// written then, before that build).
+void first_screen_shown(ImGuiContext* ctx);
+// At the end of a frame: starts the build that waited for a first screen an earlier frame
+// showed; once the whole set is built, the context takes its atlas and draws with it from the
+// next frame on (the old one is freed at the end of a later frame). Returns whether it switched.
+bool adopt_full_fonts(ImGuiContext* ctx);
 // The families installed for the current toolkit context, or null before apply_style.
 const FontSet* current_fonts();
 

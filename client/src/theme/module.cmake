@@ -41,16 +41,16 @@ foreach(i RANGE 0 ${last} 2)
   endif()
 endforeach()
 
-# The real program under a virtual X screen: it draws a page and quits
+# The real program under a virtual X screen: it draws a page, takes the whole glyph set and quits
 # clean (no sanitizer report, no failed assertion) when the desktop asks it to. The sanitizer
 # stages of scripts/test run it, when asked, in the Debug builds with ThreadSanitizer and with
 # AddressSanitizer and UndefinedBehaviorSanitizer, where those checks are on.
 find_program(TESSALINE_PYTHON3 python3)
 if(TESSALINE_PYTHON3)
-  add_test(NAME ThemeWindow.DrawsAPageAndQuitsClean
+  add_test(NAME ThemeWindow.DrawsAPagePastTheGlyphSwapAndQuitsClean
            COMMAND ${TESSALINE_PYTHON3} ${TESSALINE_ROOT}/client/tests/window_clean_run_check.py
                    $<TARGET_FILE:tessaline> ${TESSALINE_ROOT}/score_reader/tests/fixtures/lilypond-tune.pdf)
-  set_tests_properties(ThemeWindow.DrawsAPageAndQuitsClean PROPERTIES TIMEOUT 600
+  set_tests_properties(ThemeWindow.DrawsAPagePastTheGlyphSwapAndQuitsClean PROPERTIES TIMEOUT 600
                        RESOURCE_LOCK xvfb SKIP_RETURN_CODE 77)
 endif()
 
