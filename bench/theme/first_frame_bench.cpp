@@ -4,8 +4,7 @@
 // the other in an order that alternates run by run. The screen is read from another processor
 // until it shows the page's staff (the same test for both), so neither side reports its own time.
 // The program is started two ways in each run: a first start (an empty cache folder: its glyph
-// atlases are built and written, but for the first frame's where its build wrote that one beside
-// it) and a later start (the atlas files an earlier start left are
+// atlases are built and written) and a later start (the atlas files an earlier start left are
 // kept and read); every start has a fresh settings folder and compiles its OpenGL programs
 // afresh, unless the driver's compiled programs are asked to be kept (below).
 // Needs a display: xvfb-run -a -s "-screen 0 1280x800x24" bench_first_frame [runs] [processor] [build...]
@@ -311,7 +310,7 @@ std::optional<Timing> time_to_page(ScreenReader& screen, const std::vector<std::
 
 // Starts `argv` once, unmeasured, and waits until its cache folder holds every atlas file a start
 // leaves, so that later starts find them: the whole set's, which is written after the first
-// frame's (a build that wrote the first frame's beside the program leaves only the whole set's).
+// frame's.
 // A start that leaves none says why: the program ended (how), or the time ran out; what the
 // folder held, and the room left on its disk (a whole set is some 30 MB, written on a worker that
 // says nothing when the disk is full).
@@ -493,6 +492,10 @@ int main(int argc, char** argv) {
       std::vector<std::string> args = sides[at].argv;
       args.push_back(pdf.string());
       got[at] = time_to_page(screen, args, env, cpu);
+      // (the process is ended by now: its folder goes at once, as a long score's copies and
+      // atlas files of every start would otherwise fill the disk before the runs end)
+      std::error_code gone;
+      std::filesystem::remove_all(home, gone);
     }
     if (warm_gl && i == 0) continue;  // the warming starts
     for (std::size_t k = 0; k < sides.size(); ++k) {

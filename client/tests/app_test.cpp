@@ -20,6 +20,7 @@
 #include "client/src/os_open/os_open_state.hpp"
 #include "client/src/rooms_frame/rooms.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "client/src/theme/font_atlases.hpp"
 #include "client/src/theme/fonts.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/ui/chrome/chrome_state.hpp"
@@ -29,6 +30,7 @@
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/tests/app_own_settings_fixture.hpp"
+#include "client/tests/atlas_cache_folder.hpp"
 #include "client/tests/history_test_support.hpp"
 #include "platform/src/os/activation.hpp"
 #include "platform/src/shell/harness.hpp"
@@ -320,6 +322,41 @@ TEST_F(AppTest, TheStoredThemeTakesItsFontsFromTheFirstScreensAtlas) {
   EXPECT_EQ(fonts->smufl, nullptr);
   EXPECT_EQ(theme::active_theme(), theme::AppTheme::Nocturn);
   h.close(*app);
+}
+
+// A first start (its cache folder empty) rasterises the window's first glyph atlas as the window
+// is created: a file left in an "atlases" folder beside the program, as an earlier build wrote
+// one there, is not read. Once the first screen is up the atlas is kept in the cache folder,
+// where a later start reads it.
+TEST_F(AppTest, AFirstStartRasterisesItsFirstAtlasAndKeepsItInTheCache) {
+  const fs::path made = fs::path(home.path()) / "atlas-made", cache = fs::path(home.path()) / "atlas-cache";
+  theme::use_atlas_cache(made.string());
+  const std::string key = theme::font_atlases::cache_key(theme::font_atlases::Breadth::FirstFrame, {});
+  {
+    ImFontAtlas atlas;
+    theme::font_atlases::build_into(&atlas, theme::font_atlases::Breadth::FirstFrame, theme::font_definitions());
+  }
+  const std::string name = theme::font_atlases::atlas_file_name(theme::font_atlases::Breadth::FirstFrame, key);
+  ASSERT_TRUE(fs::exists(made / name));
+  std::error_code ec;
+  const fs::path beside = fs::read_symlink("/proc/self/exe").parent_path() / "atlases";
+  fs::create_directories(beside, ec);
+  const bool placed = fs::copy_file(made / name, beside / name, fs::copy_options::overwrite_existing, ec);
+  theme::use_atlas_cache(cache.string());
+  services.staged_fonts = true;
+  const std::size_t before = theme::font_atlases::rasterised_atlases();
+  sh::Harness h;
+  PdfViewerApp* app = start(h, {});
+  EXPECT_EQ(theme::font_atlases::rasterised_atlases(), before + 1) << "the first atlas is built at the start";
+  ASSERT_NE(theme::current_fonts(), nullptr);
+  EXPECT_NE(theme::current_fonts()->proportional->FindGlyphNoFallback('A'), nullptr);
+  EXPECT_TRUE(test_support::eventually([&] {
+    h.run_frame(*app);
+    return fs::exists(cache / name);
+  })) << "kept for a later start";
+  h.close(*app);
+  if (placed) fs::remove(beside / name, ec);
+  test_support::use_test_atlas_cache();
 }
 
 TEST_F(AppTest, DocumentsArrivingDuringAFrame) {

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <map>
 #include <set>
 #include <thread>
@@ -1101,10 +1102,10 @@ TEST_F(BoardFrameTest, PedalKeysTurnThePageAndALearnedKeyJoinsThem) {
   EXPECT_EQ(app->board->canvas.current_page, 2u);
 }
 
-// A page turned to is shown in the frame that asked for it, at its place below the bars, and a
-// page far away (whose image the board held none of) is shown drawn in that frame, not as the
-// white stand-in its image replaces.
-TEST_F(BoardFrameTest, APageTurnedToIsShownDrawnInTheFrameThatAskedForIt) {
+// A page turned to is shown in the frame that asked for it, at its place below the bars. A page
+// far away, whose image the board held none of, is shown in that frame too, as its white sheet:
+// the frame does not wait for the loader, and the image is put in in a later frame, as it comes.
+TEST_F(BoardFrameTest, APageTurnedToIsShownInTheFrameThatAskedForItAndAFarOneDrawnAsItsImageComes) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {});
   ASSERT_TRUE(long_score_settled(h, *app, docs / "long.pdf"));
@@ -1117,15 +1118,19 @@ TEST_F(BoardFrameTest, APageTurnedToIsShownDrawnInTheFrameThatAskedForIt) {
   const struct {
     const char* way;
     std::size_t to;
+    // Whether the board held its image already; none: the loader may have drawn it by then.
+    std::optional<bool> held;
     std::function<void()> act;
   } rows[] = {
-      {"the next page key", 1, [&] { h.tap_key(sh::Key::ArrowRight, ctrl); }},
-      {"a far page", 30, [&] { scroll_to_page(b, 30); }},
-      {"the pedal's Page Down after it", 31, [&] { h.tap_key(sh::Key::PageDown); }},
+      {"the next page key", 1, true, [&] { h.tap_key(sh::Key::ArrowRight, ctrl); }},
+      {"a far page", 30, false, [&] { scroll_to_page(b, 30); }},
+      {"the pedal's Page Down after it", 31, std::nullopt, [&] { h.tap_key(sh::Key::PageDown); }},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.way);
-    ASSERT_TRUE(canvas::page_lacks_image(b.pages, 30) || row.to != 30) << "the far page starts without its image";
+    if (row.held) {
+      ASSERT_EQ(canvas::page_lacks_image(b.pages, row.to), !*row.held);
+    }
     row.act();
     h.run_frame(*app);
     EXPECT_FALSE(b.canvas.scroll_request) << "the page stands where it was asked to in this frame";
@@ -1133,7 +1138,19 @@ TEST_F(BoardFrameTest, APageTurnedToIsShownDrawnInTheFrameThatAskedForIt) {
     EXPECT_EQ(b.drawn.best_visible, row.to) << "the page the board shows most of";
     const auto& seen = b.drawn.visible_pages;
     EXPECT_NE(std::find(seen.begin(), seen.end(), row.to), seen.end());
-    EXPECT_FALSE(canvas::page_lacks_image(b.pages, row.to)) << "the page is shown drawn";
+    if (row.held) {
+      EXPECT_EQ(canvas::page_lacks_image(b.pages, row.to), !*row.held)
+          << "drawn if its image was held, else its white sheet in this frame";
+    }
+    // The loader draws on a thread of its own: on a loaded machine its image is waited for, up
+    // to a limit of wall time, a frame at a time.
+    for (const auto deadline = std::chrono::steady_clock::now() + 30s;
+         canvas::page_lacks_image(b.pages, row.to) && std::chrono::steady_clock::now() < deadline;) {
+      std::this_thread::sleep_for(10ms);
+      h.run_frame(*app);
+    }
+    EXPECT_FALSE(canvas::page_lacks_image(b.pages, row.to)) << "the page is drawn once its image comes";
+    EXPECT_EQ(b.drawn.best_visible, row.to) << "and stays where it was shown";
     // The pedal takes two turns at least its debounce apart.
     h.advance(700ms);
     h.run_frames_until_idle(*app, 12);

@@ -108,29 +108,6 @@ TEST(PageLoad, ADocumentRecoveredInPartIsSaidOnceWhenItOpens) {
   }
 }
 
-// A drain that may wait takes the image the moment the worker sends it; a wait that runs out
-// leaves the load as it was.
-TEST(PageLoad, ADrainThatWaitsTakesTheImageAsItIsSent) {
-  FakeLoad f(pdf::LoadKind::ZoomRerender, t0);
-  ASSERT_TRUE(f.sender.send(sizes(3)));
-  drain_page_load(f.load, f.store, t0);
-  const std::size_t uploads = f.store.uploads.size();
-  EXPECT_FALSE(drain_page_load(f.load, f.store, t0, 20ms).changed) << "nothing came within the wait";
-  EXPECT_EQ(f.store.uploads.size(), uploads);
-
-  std::thread worker([&] {
-    std::this_thread::sleep_for(50ms);
-    f.sender.send(image(2));
-  });
-  const auto asked = std::chrono::steady_clock::now();
-  const LoadEffects fx = drain_page_load(f.load, f.store, t0, 10s);
-  const auto waited = std::chrono::steady_clock::now() - asked;
-  worker.join();
-  EXPECT_TRUE(fx.changed);
-  EXPECT_FALSE(f.load.textures[2].placeholder);
-  EXPECT_LT(waited, 5s) << "the wait ends with the image, not at its limit";
-}
-
 // Sizes received replace the known sizes whenever they come: every page becomes a placeholder of
 // its own again, its bounds forgotten, whether or not the number of pages changed.
 TEST(PageLoad, SizesReceivedAgainReplaceEveryPage) {

@@ -41,11 +41,9 @@ class AtlasCache : public ::testing::Test {
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder_);
     use_atlas_cache(folder_.string());
-    font_atlases::use_shipped_atlases(std::string());
   }
   void TearDown() override {
     test_support::use_test_atlas_cache();
-    font_atlases::use_shipped_atlases(std::nullopt);
     fs::remove_all(folder_);
   }
   std::vector<fs::path> files() const {
@@ -188,108 +186,6 @@ TEST_F(AtlasCache, ADamagedOrForeignFileIsBuiltAgainAndReplaced) {
     const FontSet again_set = font_atlases::build_into(&again, Breadth::FirstFrame, font_definitions());
     EXPECT_EQ(font_atlases::rasterised_atlases(), before + 1);  // the replacement was read
     expect_same_atlas(reference, rs, again, again_set);
-  }
-}
-
-std::string read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// A first start, its cache folder empty, reads the first frame's atlas from the file the build
-// wrote beside the program (the program's own step, run here in process): the window's first
-// atlas is not rasterised, no file is kept for it, and it is the atlas a start rasterises.
-TEST_F(AtlasCache, AFirstStartReadsTheFirstAtlasTheBuildWroteBesideTheProgram) {
-  const fs::path shipped = folder_ / "beside-the-program";
-  const fs::path cache = folder_ / "cache";
-  ASSERT_EQ(write_first_frame_atlas(shipped.string()), "");
-  use_atlas_cache(std::string());  // nothing kept: rasterised
-  font_atlases::use_shipped_atlases(std::string());
-  ImFontAtlas fresh;
-  std::size_t before = font_atlases::rasterised_atlases();
-  const FontSet fs_set = font_atlases::build_into(&fresh, Breadth::FirstFrame, font_definitions());
-  ASSERT_EQ(font_atlases::rasterised_atlases(), before + 1);
-
-  use_atlas_cache(cache.string());
-  font_atlases::use_shipped_atlases(shipped.string());
-  const std::string written = (shipped / fs::path(file_of(Breadth::FirstFrame)).filename()).string();
-  ASSERT_TRUE(fs::exists(written));
-  const std::string bytes = read_bytes(written);
-  // Written again for the same build, the file is kept as it is.
-  ASSERT_EQ(write_first_frame_atlas(shipped.string()), "");
-  EXPECT_EQ(read_bytes(written), bytes);
-  use_atlas_cache(cache.string());
-  font_atlases::use_shipped_atlases(shipped.string());
-
-  // A window's first atlas, as the program builds it before its first frame.
-  before = font_atlases::rasterised_atlases();
-  ImGuiContext* ctx = ImGui::CreateContext();
-  ImGui::SetCurrentContext(ctx);
-  ImGui::GetIO().IniFilename = nullptr;
-  font_atlases::start_staged_build(ctx, {}, [](ImFontAtlas*) { return FontSet{}; }, true);
-  apply_style(ctx, AppTheme::SonataGold);
-  EXPECT_EQ(font_atlases::rasterised_atlases(), before);
-  const FontSet* window_set = current_fonts();
-  ASSERT_NE(window_set, nullptr);
-  expect_same_atlas(fresh, fs_set, *ImGui::GetIO().Fonts, *window_set);
-  ImGui::DestroyContext(ctx);  // (a window closed before its first screen writes its atlas's file)
-  EXPECT_FALSE(fs::exists(cache / fs::path(file_of(Breadth::FirstFrame)).filename()));
-
-  ImFontAtlas read;
-  const FontSet rs = font_atlases::build_into(&read, Breadth::FirstFrame, font_definitions());
-  EXPECT_EQ(font_atlases::rasterised_atlases(), before);
-  expect_same_atlas(fresh, fs_set, read, rs);
-  // Only the first frame's atlas is read from beside the program.
-  ImFontAtlas compiled_in;
-  font_atlases::build_into(&compiled_in, Breadth::CompiledIn, font_definitions());
-  EXPECT_EQ(font_atlases::rasterised_atlases(), before + 1);
-}
-
-// A file beside the program that is damaged or was written for another build is refused: the
-// atlas is rasterised and kept in the cache folder as on any first start, and the file beside
-// the program is left as it is.
-TEST_F(AtlasCache, AFirstAtlasBesideTheProgramThatIsDamagedOrAnotherBuildsIsRefused) {
-  struct Case {
-    const char* name;
-    void (*spoil)(std::string& bytes);
-  };
-  const Case cases[] = {
-      {"another build",
-       [](std::string& s) {
-         const std::size_t at = s.find("program build-id ") + 17;
-         s[at] = s[at] == '0' ? '1' : '0';
-       }},
-      {"one byte changed", [](std::string& s) { s[s.size() / 3] = static_cast<char>(s[s.size() / 3] ^ 0x5a); }},
-      {"cut short", [](std::string& s) { s.resize(s.size() / 2); }},
-      {"empty", [](std::string& s) { s.clear(); }},
-  };
-  const fs::path shipped = folder_ / "beside-the-program";
-  ASSERT_EQ(write_first_frame_atlas(shipped.string()), "");
-  const std::string name = fs::path(file_of(Breadth::FirstFrame)).filename().string();
-  const std::string good = read_bytes(shipped / name);
-  ASSERT_GT(good.size(), 1000u);
-  ImFontAtlas reference;
-  use_atlas_cache(std::string());
-  font_atlases::use_shipped_atlases(std::string());
-  const FontSet rs = font_atlases::build_into(&reference, Breadth::FirstFrame, font_definitions());
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::string bad = good;
-    c.spoil(bad);
-    std::ofstream(shipped / name, std::ios::binary | std::ios::trunc) << bad;
-    const fs::path cache = folder_ / (std::string("cache-") + c.name);
-    use_atlas_cache(cache.string());
-    font_atlases::use_shipped_atlases(shipped.string());
-    const std::size_t before = font_atlases::rasterised_atlases();
-    ImFontAtlas built;
-    const FontSet set = font_atlases::build_into(&built, Breadth::FirstFrame, font_definitions());
-    EXPECT_EQ(font_atlases::rasterised_atlases(), before + 1);
-    expect_same_atlas(reference, rs, built, set);
-    EXPECT_EQ(read_bytes(shipped / name), bad);
-    EXPECT_EQ(read_bytes(cache / name), good);  // kept where a later start reads it
-    ImFontAtlas again;
-    font_atlases::build_into(&again, Breadth::FirstFrame, font_definitions());
-    EXPECT_EQ(font_atlases::rasterised_atlases(), before + 1);
   }
 }
 

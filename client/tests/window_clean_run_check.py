@@ -7,12 +7,10 @@ and must end by itself with status 0 and without a report of a sanitizer, a fail
 abort on its standard error; its window must carry the program's icon by then. Meant above all for a Debug build with the sanitizers, where those
 checks are on.
 
-Its cache folder starts empty: where the build wrote the first frame's glyph atlas beside the
-program ("atlases"), the start must have read that one (it keeps no first-frame atlas of its own
-in the cache, as it does when it rasterises one). With --atlas-beside-program that file must be
-there (the build's step ran).
+Its cache folder starts empty, as on a first start: the start rasterises its first glyph atlas
+and keeps it in that folder.
 
-Usage: window_clean_run_check.py [--atlas-beside-program] TESSALINE_BINARY SCORE_PDF
+Usage: window_clean_run_check.py TESSALINE_BINARY SCORE_PDF
 Run without a display it starts itself again under xvfb-run."""
 import glob
 import os
@@ -72,15 +70,8 @@ def main():
     if not shutil.which("xdotool"):
         print("xdotool is missing")
         return 77
-    args = sys.argv[1:]
-    required = "--atlas-beside-program" in args
-    args = [a for a in args if a != "--atlas-beside-program"]
-    binary, score = args[0], args[1]
+    binary, score = sys.argv[1], sys.argv[2]
     first_atlas = f"{os.path.basename(binary)}-first-frame-*.atlas"
-    beside = glob.glob(os.path.join(os.path.dirname(os.path.abspath(binary)), "atlases", first_atlas))
-    if required and not beside:
-        print(f"[FAIL] the build wrote no first-frame atlas beside the program ({first_atlas} in atlases/)")
-        return 1
     # A sanitizer build starts and draws several times slower than a release build.
     slow = float(os.environ.get("TESSALINE_WINDOW_TEST_SLOWDOWN", "1"))
     with tempfile.TemporaryDirectory() as tmp:
@@ -111,10 +102,7 @@ def main():
                     problems.append(f"the window's icon is {icon}, not the program's 512 x 512 picture")
                 # (a first atlas rasterised is written once the first screen is up, before the
                 # whole set's build, which is done by now)
-                kept = glob.glob(os.path.join(cache, "tessaline", "fonts", first_atlas))
-                if beside and kept:
-                    problems.append("the start rasterised its first atlas instead of reading the one beside it")
-                elif not beside and not kept:
+                if not glob.glob(os.path.join(cache, "tessaline", "fonts", first_atlas)):
                     problems.append("the start kept no first-frame atlas in its cache")
         finally:
             if app.poll() is None:
@@ -139,8 +127,7 @@ def main():
         for p in problems:
             print("[FAIL]", p)
         return 1
-    print("[ ok ] the page was drawn past the glyph set's swap and the program quit clean"
-          + (" (its first atlas read from beside it)" if beside else ""))
+    print("[ ok ] the page was drawn past the glyph set's swap and the program quit clean")
     return 0
 
 

@@ -16,7 +16,6 @@ file(APPEND ${CMAKE_BINARY_DIR}/configured "x\\n")
 add_custom_target(tessaline ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/client
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/program ${CMAKE_BINARY_DIR}/client/tessaline)
-add_custom_target(tessaline_first_frame_atlas ALL DEPENDS tessaline)
 """
 
 

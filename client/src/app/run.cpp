@@ -43,12 +43,6 @@ platform::shell::WindowOptions launch_window_options() {
 }
 
 base::Result<int> run_native_app(const std::vector<std::string>& args) {
-  // A step of the build: the first frame's glyph atlas written into a folder, with no window.
-  if (args.size() == 2 && args[0] == "--write-first-frame-atlas") {
-    const std::string error = theme::write_first_frame_atlas(args[1]);
-    if (!error.empty()) return base::err(error);
-    return 0;
-  }
   crash::install_panic_hook();
 
   // A scripted cross-device run: a configuration error ends the launch with 2 before any window;

@@ -321,7 +321,8 @@ void drain_pages(BoardState& b, const BoardInputs& in, Out&, platform::shell::Fr
     b.pages.wants->hold_back(std::nullopt);
   take(canvas::drain_page_load(b.pages, *b.textures, f.now()));
   // A page this frame turns to that has no image yet (a far jump) is what the loader draws
-  // first, and the frame waits a moment for it: the board then shows the page drawn, not white.
+  // first; the frame does not wait for it: the page shows as its white sheet until its image
+  // comes, uploaded in the frame it arrives in.
   const std::optional<std::size_t> asked = b.canvas.scroll_request;
   const bool first = asked && canvas::page_lacks_image(b.pages, *asked);
   const std::vector<std::size_t> asked_view = first ? std::vector<std::size_t>{*asked} : std::vector<std::size_t>{};
@@ -345,16 +346,6 @@ void drain_pages(BoardState& b, const BoardInputs& in, Out&, platform::shell::Fr
     canvas::start_page_refill(
         b.pages, document.pdf_bytes, [wake] { wake.request_repaint(); }, f.now());
   }
-  if (first)
-    for (const auto until = std::chrono::steady_clock::now() + canvas::kPageFirstWait;
-         b.pages.channel && canvas::page_lacks_image(b.pages, *asked) && std::chrono::steady_clock::now() < until;) {
-      // Woken by the image as it is sent, not at the next look: on one processor a look every
-      // millisecond would come a scheduler's slice after the drawing ended.
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-      const auto wait = std::clamp(left, std::chrono::milliseconds(1), std::chrono::milliseconds(5));
-      take(canvas::drain_page_load(b.pages, *b.textures, f.now(), wait));
-    }
-
   // While a loader runs, look again at the latest when its silence would count as hung.
   if (b.pages.channel) f.request_repaint_after(std::chrono::milliseconds(250));
 }

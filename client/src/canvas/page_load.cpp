@@ -192,8 +192,7 @@ void start_page_refill(PageLoad& load, base::SharedBytes bytes, std::function<vo
   load.start_at_next_drain = false;
 }
 
-LoadEffects drain_page_load(PageLoad& load, PageTextureStore& store, platform::shell::Instant now,
-                            std::chrono::milliseconds wait) {
+LoadEffects drain_page_load(PageLoad& load, PageTextureStore& store, platform::shell::Instant now) {
   LoadEffects fx;
   if (!load.channel) return fx;
   if (load.start_at_next_drain) {
@@ -204,9 +203,9 @@ LoadEffects drain_page_load(PageLoad& load, PageTextureStore& store, platform::s
     failed(load, fx, kHungCrashText, kHungToast, "the renderer stopped answering.");
     return fx;
   }
-  for (bool first = true;; first = false) {
-    auto received = first && wait.count() > 0 ? load.channel->recv_timeout(wait) : load.channel->try_recv();
-    if (received.is_empty() || received.is_timeout()) break;
+  for (;;) {
+    auto received = load.channel->try_recv();
+    if (received.is_empty()) break;
     if (received.is_disconnected()) {
       // The worker ended without its last message: it died.
       failed(load, fx, kDeadCrashText, kDeadToast, "the renderer stopped unexpectedly.");

@@ -123,12 +123,9 @@ struct LoadEffects {
 // a re-render reports them only when the first load never did.
 void start_page_load(PageLoad& load, base::SharedBytes bytes, std::function<void()> repaint, float scale,
                      pdf::LoadKind kind, std::optional<platform::shell::Instant> now);
-// Takes every message waiting on the loader channel, without blocking, or, given a wait, after
-// waiting that long at most for the first (a frame that waits for a page takes its image as soon
-// as it is sent). A re-render that fails, hangs or dies keeps the pages already shown and the
-// document's bytes.
-LoadEffects drain_page_load(PageLoad& load, PageTextureStore& store, platform::shell::Instant now,
-                            std::chrono::milliseconds wait = std::chrono::milliseconds(0));
+// Takes every message waiting on the loader channel, without blocking. A re-render that fails,
+// hangs or dies keeps the pages already shown and the document's bytes.
+LoadEffects drain_page_load(PageLoad& load, PageTextureStore& store, platform::shell::Instant now);
 // Drops every texture and the channel (a new document, or the dashboard).
 void reset_page_load(PageLoad& load, PageTextureStore& store);
 
@@ -151,9 +148,6 @@ std::vector<std::uint8_t> pages_to_hold(const HoldInput& in);
 bool keep_pages_in_view(PageLoad& load, PageTextureStore& store, std::span<const std::size_t> in_view);
 // Whether the board holds no image of `page` yet (its texture is the white placeholder).
 bool page_lacks_image(const PageLoad& load, std::size_t page);
-// The longest a frame that brings a page into view waits for the page's image, so that the
-// page is shown drawn rather than white; a page slower than that is shown white until it comes.
-inline constexpr std::chrono::milliseconds kPageFirstWait{200};
 
 // A job drawing the wanted pages at the latest scale, without sizes.
 void start_page_refill(PageLoad& load, base::SharedBytes bytes, std::function<void()> repaint,

@@ -136,10 +136,6 @@ class LoadReceiver {
   ~LoadReceiver() { stop_repaints(); }
   std::optional<PdfLoadMessage> recv() { return taken(rx_.recv()); }
   base::Received<PdfLoadMessage> try_recv() { return taken(rx_.try_recv()); }
-  template <class Rep, class Period>
-  base::Received<PdfLoadMessage> recv_timeout(std::chrono::duration<Rep, Period> timeout) {
-    return taken(rx_.recv_timeout(timeout));
-  }
 
  private:
   friend std::pair<LoadSender, LoadReceiver> make_load_channel();

@@ -74,11 +74,6 @@ void store_cached(ImFontAtlas* atlas, const FontSet& set, Breadth breadth, const
 std::string cache_file(Breadth breadth, const std::string& key);
 // That file's name, without the folder.
 std::string atlas_file_name(Breadth breadth, const std::string& key);
-// The folder of the first frame's atlas file that the build writes beside the program (the
-// program run with "--write-first-frame-atlas"): a start whose cache folder has no file of that
-// atlas yet reads this one. By default (nullopt) "atlases" beside the program; empty: none.
-void use_shipped_atlases(std::optional<std::string> folder);
-std::string shipped_atlas_folder();
 // How many atlases this process has rasterised rather than read from their files.
 std::size_t rasterised_atlases();
 void count_rasterised();

@@ -12,10 +12,6 @@
 // Numbers are in the machine's own order and glyphs as the toolkit lays them out: the key names
 // the program's build, and a file is only ever read by the build that wrote it.
 //
-// The first frame's atlas holds only the compiled-in faces' Latin text, so it is one file for
-// every start of a build: the build writes it into "atlases" beside the program, and a start
-// whose cache folder has none yet (a first start) reads that one instead of rasterising.
-//
 // A file read is mapped, not copied: its texels, glyphs and tables are used where they lie (pages
 // the file's readers share, with a copy of a page made only where one is written to), so that a
 // later start neither builds nor copies what the first one did. The toolkit frees them as it
@@ -75,7 +71,6 @@ constexpr uint64_t kMaxPayload = uint64_t(1) << 30;
 
 std::mutex g_folder_mutex;
 std::optional<std::string> g_folder;   // unset: the user's cache folder
-std::optional<std::string> g_shipped;  // unset: the folder the build puts beside the program
 std::atomic<std::size_t> g_rasterised{0};
 
 std::string user_cache_folder() {
@@ -84,15 +79,6 @@ std::string user_cache_folder() {
   const char* home = std::getenv("HOME");
   if (home && home[0] == '/') return std::string(home) + "/.cache/tessaline/fonts";
   return {};
-}
-
-// The folder of first-frame atlases the build writes beside the program ("atlases"); empty when
-// the program's own path cannot be read.
-std::string folder_beside_program() {
-  std::error_code ec;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec || exe.empty()) return {};
-  return (exe.parent_path() / "atlases").string();
 }
 
 std::string hex(const unsigned char* p, std::size_t n) {
@@ -685,20 +671,6 @@ std::string font_atlases::cache_file(Breadth breadth, const std::string& key) {
   return folder + "/" + atlas_file_name(breadth, key);
 }
 
-void font_atlases::use_shipped_atlases(std::optional<std::string> folder) {
-  std::lock_guard<std::mutex> lock(atlas_file::g_folder_mutex);
-  atlas_file::g_shipped = std::move(folder);
-}
-
-std::string font_atlases::shipped_atlas_folder() {
-  {
-    std::lock_guard<std::mutex> lock(atlas_file::g_folder_mutex);
-    if (atlas_file::g_shipped) return *atlas_file::g_shipped;
-  }
-  static const std::string beside = atlas_file::folder_beside_program();
-  return beside;
-}
-
 namespace atlas_file {
 
 // Reads the atlas file at `path` into `atlas` and `set` when it is whole and was written for `key`.
@@ -743,14 +715,6 @@ Loaded font_atlases::load_cached(ImFontAtlas* atlas, FontSet& set, Breadth bread
   const std::string path = cache_file(breadth, key);
   Loaded result;
   if (!path.empty()) result = atlas_file::read_file(atlas, set, path, key);
-  if (result.loaded || result.rejected || breadth != Breadth::FirstFrame) return result;
-  // No file kept yet (a first start): the one the build wrote beside the program, which is read
-  // as any other (a file of another build has another name, a damaged one is refused). The file
-  // kept is the one to replace when damaged, so a refused one here counts as none.
-  const std::string shipped = shipped_atlas_folder();
-  if (shipped.empty()) return result;
-  const Loaded beside = atlas_file::read_file(atlas, set, shipped + "/" + atlas_file_name(breadth, key), key);
-  if (beside.loaded) result.loaded = true;
   return result;
 }
 
@@ -814,22 +778,6 @@ void font_atlases::write_atlas_file(const AtlasFile& file) {
     if (name != mine && name.rfind(prefix, 0) == 0 && name.size() == mine.size() && name.ends_with(".atlas"))
       fs::remove(entry.path(), ec);
   }
-}
-
-std::string write_first_frame_atlas(const std::string& folder) {
-  if (folder.empty()) return "no folder to write the first frame's atlas into";
-  use_atlas_cache(folder);
-  use_shipped_atlases(std::string());  // (the folder written is the one read)
-  {
-    ImFontAtlas atlas;
-    build_into(&atlas, Breadth::FirstFrame, font_definitions());
-  }
-  const std::string key = cache_key(Breadth::FirstFrame, {});
-  ImFontAtlas check;
-  FontSet set;
-  if (!load_cached(&check, set, Breadth::FirstFrame, key).loaded)
-    return fmt::format("the first frame's atlas could not be written to {}", cache_file(Breadth::FirstFrame, key));
-  return {};
 }
 
 void font_atlases::store_cached(ImFontAtlas* atlas, const FontSet& set, Breadth breadth, const std::string& key,

@@ -78,10 +78,6 @@ void use_lean_fonts(bool lean);
 void use_atlas_cache(const std::string& folder);
 // The folder atlases are kept in now, or empty when none is.
 std::string atlas_cache_folder();
-// Writes the first frame's atlas file into `folder`, as the build does beside the program (the
-// program run with "--write-first-frame-atlas FOLDER"), and reads it back; a file already there
-// for this build is kept. Returns what went wrong, or an empty string.
-std::string write_first_frame_atlas(const std::string& folder);
 
 // Installs font definitions into an atlas and returns its fonts: the atlas is built from them,
 // unless it holds the same definitions already, which it keeps (applying a theme again rebuilds

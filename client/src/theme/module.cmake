@@ -46,15 +46,9 @@ endforeach()
 # stages of scripts/test run it, when asked, in the Debug builds with ThreadSanitizer and with
 # AddressSanitizer and UndefinedBehaviorSanitizer, where those checks are on.
 find_program(TESSALINE_PYTHON3 python3)
-# A build that is not instrumented has written the first frame's atlas beside the program (the
-# sanitizer stages link or build the program alone, and write it themselves when they do).
 if(TESSALINE_PYTHON3)
-  set(atlas_required)
-  if(NOT TESSALINE_SANITIZE)
-    set(atlas_required --atlas-beside-program)
-  endif()
   add_test(NAME ThemeWindow.DrawsAPagePastTheGlyphSwapAndQuitsClean
-           COMMAND ${TESSALINE_PYTHON3} ${TESSALINE_ROOT}/client/tests/window_clean_run_check.py ${atlas_required}
+           COMMAND ${TESSALINE_PYTHON3} ${TESSALINE_ROOT}/client/tests/window_clean_run_check.py
                    $<TARGET_FILE:tessaline> ${TESSALINE_ROOT}/score_reader/tests/fixtures/lilypond-tune.pdf)
   set_tests_properties(ThemeWindow.DrawsAPagePastTheGlyphSwapAndQuitsClean PROPERTIES TIMEOUT 600
                        RESOURCE_LOCK xvfb SKIP_RETURN_CODE 77)
