@@ -427,7 +427,8 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
 // audio windows, and the epilogue.
 // The forScore import key is carried out before the library's dialogs. The keys the prologue
 // reads are carried out at its own steps: Ctrl+F at the first, before the
-// search's answer; the global shortcuts and the tool keys after the updater's answers. The same
+// search's answer; the global shortcuts after the updater's answers (the tool letters after the
+// notation toolbar's keys: ChromeInApp.AToolbarKeyActsBeforeAToolLetterOfTheSameFrame). The same
 // command asked by a menu's row, and the other keys, wait for the commands step.
 TEST(AppFrameSlots, TheProloguesKeysAreCarriedOutAtItsOwnSteps) {
   const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
@@ -483,7 +484,7 @@ TEST(AppFrameSlots, TheBoardFrameRunsItsStepsInTheBoardFramesOrder) {
   const std::string_view order[] = {
       "bring to front",    "crop and rotation", "join links",       "student answers", "pedal",
       "library polls",     "score to host",     "host pick",        "forScore shortcut", "score library",  "search shortcut", "search answers",
-      "room change",       "updates",           "global shortcuts", "notation keys",   "document jobs",
+      "room change",       "updates",           "global shortcuts", "notation keys",   "tool keys",  "document jobs",
       "converting screen", "account",           "sign-in screen",   "account screens",  "audio QR answers",
       "account answers",   "deleted account and user name", "reports and blocks", "favorites sync",
       "account sync",      "sign-out",          "invitation answer",
@@ -511,7 +512,7 @@ TEST(AppFrameSlots, TheBoardFrameRunsItsStepsInTheBoardFramesOrder) {
       {"score library", "search shortcut"},   {"search shortcut", "search answers"},
       {"search answers", "room change"},      {"room change", "updates"},
       {"updates", "global shortcuts"},        {"global shortcuts", "notation keys"},
-      {"notation keys", "document jobs"},           {"document jobs", "converting screen"}, {"magic pen", "canvas"},
+      {"notation keys", "tool keys"},         {"tool keys", "document jobs"},           {"document jobs", "converting screen"}, {"magic pen", "canvas"},
       {"score playback", "bar fixer's playback"}, {"bar fixer's playback", "flashes"}, {"flashes", "commands"},
       {"commands", "recap replay"},           {"recap replay", "rehearsal timeline"}, {"rehearsal timeline", "zoom"},
       {"preferences", "audio windows"},       {"audio windows", "search window"},

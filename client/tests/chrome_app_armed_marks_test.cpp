@@ -8,7 +8,9 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 #include "imgui_internal.h"
@@ -78,6 +80,81 @@ TEST(ChromeInApp, ArmedToolbarMarkStampsOnceAndGivesTheToolBack) {
   o.h.tap_key(sh::Key::Num1);
   o.frames(3);
   EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::Pen);
+}
+
+// A notation toolbar key and a tool letter pressed in one frame: the toolbar's Escape or digit acts
+// first, then the letter toggles from the tool it left (the digit's notation stamp, or the tool
+// given back), whatever order the two went down in.
+TEST(ChromeInApp, AToolbarKeyActsBeforeAToolLetterOfTheSameFrame) {
+  OpenScore o("chrome_nt_two_keys_");
+  ASSERT_TRUE(o.wait_for_pages());
+  using sh::Key;
+  using tools::ToolType;
+  struct Case {
+    const char* what;
+    bool armed_before;  // the first mark (the staccato) armed by its digit over the Mover
+    std::vector<Key> presses;
+    ToolType tool;
+    std::optional<NotationSymbol> armed;  // with the Mover kept to give back
+  };
+  const Case cases[] = {
+      {"2 with P: the natural armed, then P takes the pen from the stamp", false, {Key::Num2, Key::P}, ToolType::Pen,
+       NotationSymbol::Natural},
+      {"P with 2, P down first: the same", false, {Key::P, Key::Num2}, ToolType::Pen, NotationSymbol::Natural},
+      {"2 with M: M puts the digit's stamp down", false, {Key::Num2, Key::M}, ToolType::None, NotationSymbol::Natural},
+      {"Escape with P: the Mover given back, then P takes the pen", true, {Key::Escape, Key::P}, ToolType::Pen,
+       std::nullopt},
+      {"Escape with V: the Mover given back, then V puts it down", true, {Key::Escape, Key::V}, ToolType::None,
+       std::nullopt},
+      {"Escape with M: the Mover given back, then M takes the stamp up", true, {Key::Escape, Key::M},
+       ToolType::NotationStamp, std::nullopt},
+      {"2 alone arms the natural", false, {Key::Num2}, ToolType::NotationStamp, NotationSymbol::Natural},
+      {"Escape alone gives the Mover back", true, {Key::Escape}, ToolType::Mover, std::nullopt},
+      {"P alone takes the pen", false, {Key::P}, ToolType::Pen, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NotationToolbarState& bar = o.app->chrome->notation;
+    bar.armed.reset();
+    bar.saved_tool.reset();
+    o.app->chrome->current_tool = ToolType::Mover;
+    if (c.armed_before) {
+      o.h.tap_key(Key::Num1);
+      o.frames(3);
+      ASSERT_EQ(o.app->chrome->current_tool, ToolType::NotationStamp);
+      ASSERT_EQ(bar.saved_tool, "Mover");
+    }
+    for (Key k : c.presses) o.h.key(k, true);
+    o.frames(1);
+    for (Key k : c.presses) o.h.key(k, false);
+    o.frames(2);
+    EXPECT_EQ(o.app->chrome->current_tool, c.tool);
+    if (c.armed) {
+      EXPECT_EQ(bar.armed, c.armed);
+      EXPECT_EQ(bar.saved_tool, "Mover") << "the tool the digit found is the one kept";
+    } else {
+      EXPECT_FALSE(bar.armed_now());
+    }
+  }
+  // Ctrl+R with a digit: Ctrl+R goes back from the digit's stamp to the tool before the last change
+  // (the Mover, put down for the pen), and the pen the digit found stays kept.
+  NotationToolbarState& bar = o.app->chrome->notation;
+  bar.armed.reset();
+  bar.saved_tool.reset();
+  o.app->chrome->current_tool = ToolType::Mover;
+  o.frames(2);
+  o.h.tap_key(Key::P);
+  o.frames(3);
+  ASSERT_EQ(o.app->chrome->current_tool, ToolType::Pen);
+  o.h.key(Key::Num2, true);
+  o.h.key(Key::R, true, ctrl());
+  o.frames(1);
+  o.h.key(Key::R, false, ctrl());
+  o.h.key(Key::Num2, false);
+  o.frames(2);
+  EXPECT_EQ(o.app->chrome->current_tool, ToolType::Mover);
+  EXPECT_EQ(bar.armed, NotationSymbol::Natural);
+  EXPECT_EQ(bar.saved_tool, "Pen");
 }
 
 // A click on a mark's remove badge over the mark is a click on the mark as well: the mark is armed,

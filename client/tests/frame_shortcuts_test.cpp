@@ -437,6 +437,23 @@ KeyEvent bare(Key k) {
   return e;
 }
 
+// The two steps of one frame as the frame reads them: the bar fixer's, audition's and metronome's
+// keys, then (with nothing of the notation toolbar between them here) Ctrl+R and the letters over
+// the presses the first step left and the tool it left.
+Outcome read_tool_keys(std::vector<KeyEvent> keys, ToolType current, const Gate& g) {
+  Outcome out = read_tool_keys(keys, current, g, Steps::Practice);
+  for (const KeyEvent& gone : out.consumed)
+    std::erase_if(keys, [&](const KeyEvent& k) { return k.key == gone.key && k.modifiers == gone.modifiers; });
+  const Outcome letters = read_tool_keys(keys, out.tool, g, Steps::Tools);
+  out.tool = letters.tool;
+  out.changed = out.changed || letters.changed;
+  out.toggle_ruler_playback = letters.toggle_ruler_playback;
+  out.put_staff_down = letters.put_staff_down;
+  out.delete_selected = letters.delete_selected;
+  out.consumed.insert(out.consumed.end(), letters.consumed.begin(), letters.consumed.end());
+  return out;
+}
+
 TEST(ToolKeys, EachLetterPicksItsToolAndPressedAgainPutsItDown) {
   const std::pair<Key, ToolType> table[] = {
       {Key::V, ToolType::Mover},       {Key::W, ToolType::MagicPen},    {Key::P, ToolType::Pen},

@@ -16,6 +16,7 @@ using commands::Command;
 using platform::shell::Key;
 using platform::shell::KeyEvent;
 using tools::ToolType;
+using tools::tool_keys::Steps;
 
 KeyEvent press(Key k, bool ctrl = false, bool shift = false) {
   KeyEvent e;
@@ -33,20 +34,27 @@ TEST(KeyboardToolKeys, EachKeyQueuesItsCommandOverTheToolAskedForLast) {
     const char* name;
     KeyEvent key;
     ToolType in_hand;
+    Steps steps;
     std::vector<commands::Queued> asked_before;
     std::vector<commands::Queued> queued_after;
   };
   const Case cases[] = {
-      {"P takes up the pen", press(Key::P), ToolType::None, {}, {{Command::ChooseTool, ToolType::Pen}}},
-      {"P again puts it down", press(Key::P), ToolType::Pen, {}, {{Command::ChooseTool, ToolType::None}}},
-      {"Delete deletes the selection", press(Key::Delete), ToolType::Mover, {}, {{Command::DeleteSelection, {}}}},
-      {"N: the fixer's next bar", press(Key::N), ToolType::BarFixer, {}, {{Command::NextBarInDoubt, {}}}},
-      {"Shift+N: its previous bar", press(Key::N, false, true), ToolType::BarFixer, {},
+      {"P takes up the pen", press(Key::P), ToolType::None, Steps::Tools, {}, {{Command::ChooseTool, ToolType::Pen}}},
+      {"P again puts it down", press(Key::P), ToolType::Pen, Steps::Tools, {}, {{Command::ChooseTool, ToolType::None}}},
+      {"P is not the first step's", press(Key::P), ToolType::None, Steps::Practice, {}, {}},
+      {"Delete deletes the selection", press(Key::Delete), ToolType::Mover, Steps::Tools, {},
+       {{Command::DeleteSelection, {}}}},
+      {"N: the fixer's next bar", press(Key::N), ToolType::BarFixer, Steps::Practice, {}, {{Command::NextBarInDoubt, {}}}},
+      {"Shift+N: its previous bar", press(Key::N, false, true), ToolType::BarFixer, Steps::Practice, {},
        {{Command::PreviousBarInDoubt, {}}}},
-      {"O: the bar as printed", press(Key::O), ToolType::BarFixer, {}, {{Command::FlipBarAsPrinted, {}}}},
-      {"N after the fixer was asked for in this frame", press(Key::N), ToolType::Pen,
+      {"O: the bar as printed", press(Key::O), ToolType::BarFixer, Steps::Practice, {},
+       {{Command::FlipBarAsPrinted, {}}}},
+      {"N after the fixer was asked for in this frame", press(Key::N), ToolType::Pen, Steps::Practice,
        {{Command::ChooseTool, ToolType::BarFixer}},
        {{Command::ChooseTool, ToolType::BarFixer}, {Command::NextBarInDoubt, {}}}},
+      {"P after the pen was asked for in this frame", press(Key::P), ToolType::None, Steps::Tools,
+       {{Command::ChooseTool, ToolType::Pen}},
+       {{Command::ChooseTool, ToolType::Pen}, {Command::ChooseTool, ToolType::None}}},
   };
   tools::tool_keys::Gate gate;
   gate.has_pages = true;
@@ -54,7 +62,7 @@ TEST(KeyboardToolKeys, EachKeyQueuesItsCommandOverTheToolAskedForLast) {
     SCOPED_TRACE(c.name);
     commands::Commands queue;
     queue.queued = c.asked_before;
-    take_tool_keys({c.key}, c.in_hand, gate, queue);
+    take_tool_keys({c.key}, c.in_hand, gate, queue, c.steps);
     EXPECT_EQ(queue.queued, c.queued_after);
   }
 }
@@ -116,6 +124,7 @@ TEST(KeyboardToolKeys, TheRowsReadFirstAndTheToolKeysOnlyWhereTheirGateIsGiven) 
     take_shortcuts(d, nullptr, commands::KeyGroup::Frame, keys);
     take_shortcuts(d, nullptr, commands::KeyGroup::Board, keys);
     take_keys(d, nullptr, c.keys, keys);
+    take_tool_letters(d, nullptr);  // in the frame, after the toolbar's keys
     ASSERT_FALSE(queue.queued.empty());
     EXPECT_FALSE(queue.queued.front().keyed);
     std::vector<Command> queued;
@@ -187,6 +196,7 @@ TEST(KeyboardToolKeys, TheToolbarsEscapeIsReadBeforeTheStaffToolsEscape) {
     const Deps d{std::shared_ptr<const Host>(&host, [](const Host*) {})};
     std::vector<KeyEvent> keys = {press(Key::Escape)};
     take_keys(d, nullptr, keys, keys);
+    take_tool_letters(d, nullptr);
     std::vector<Command> queued;
     for (const commands::Queued& q : queue.queued) queued.push_back(q.command);
     EXPECT_EQ(queued, c.queued);

@@ -5,6 +5,8 @@
 // and selection, the metronome's bar and the audition's switch).
 #include "client/src/app/commands_step.hpp"
 
+#include <imgui.h>
+
 #include <optional>
 #include <string>
 #include <utility>
@@ -112,12 +114,17 @@ using frame::commands::Command;
 
 // The keys that the frame reads at its own places: the forScore import key before the library's
 // dialogs; in the prologue Ctrl+F first of all, then, after the updater's answers, the global
-// shortcuts (open, quit, crop, comments) and the tool and practice keys; after hands-free its pause
-// and the preferences keys.
+// shortcuts (open, quit, crop, comments) and the bar fixer's, audition's and metronome's keys, and
+// after the notation toolbar's keys Ctrl+R and the tool letters; after hands-free its pause and the
+// preferences keys.
 constexpr Command kForscoreShortcut[] = {Command::ImportForscore};
 constexpr Command kSearchShortcut[] = {Command::ToggleSearch};
 // Right after hands-free: its pause key, then the preferences key.
 constexpr Command kHandsFreeAndPreferences[] = {Command::ToggleHandsFreePause, Command::OpenPreferences};
+// Ctrl+R and the tool letters, with the ruler's Space, the staff tool's Escape and Delete: read
+// once the notation toolbar's keys are carried out.
+constexpr Command kToolKeys[] = {Command::ChooseTool, Command::ToggleRulerPlayback, Command::PutStaffDown,
+                                 Command::DeleteSelection};
 constexpr Command kGlobalShortcuts[] = {
     Command::OpenFile,           Command::Quit,          Command::OpenCrop,           Command::ToggleComments,
     Command::ChooseTool,         Command::ToggleMetronome, Command::ToggleAuditionPlayback,
@@ -139,6 +146,11 @@ void install(PdfViewerApp& app, frame::Registry& slots) {
   });
   slots.fill("global shortcuts", [&app](platform::shell::Frame& f) {
     if (app.commands) app.frame_slots.carry_out_keyed(*app.commands, f, kGlobalShortcuts);
+  });
+  slots.fill("tool keys", [&app](platform::shell::Frame& f) {
+    if (!app.commands) return;
+    ::client::keyboard::take_tool_letters(keyboard_deps(app), ImGui::GetCurrentContext());
+    app.frame_slots.carry_out_keyed(*app.commands, f, kToolKeys);
   });
   slots.fill("commands", [&app](platform::shell::Frame& f) { carry_out(app, f, app.services); });
   // The commands step empties the queue: what is queued now was asked by the steps after it. Those

@@ -123,14 +123,16 @@ constexpr std::string_view kFrameSlots[] = {
     "forScore shortcut",
     "score library",
     // The prologue: Ctrl+F, a search's answer, a room entered, left or changed by the last frame,
-    // the updater's answers, the global shortcuts with the tool and practice keys (the notation
-    // toolbar's Escape and digits among them), and the background jobs' results.
+    // the updater's answers, the global shortcuts with the bar fixer's, audition's and metronome's
+    // keys, the notation toolbar's Escape and digits, then Ctrl+R and the tool letters over the
+    // tool those left, and the background jobs' results.
     "search shortcut",
     "search answers",
     "room change",
     "updates",
     "global shortcuts",
     "notation keys",
+    "tool keys",
     "document jobs",
     // While a picture is converted its screen takes the window and the frame ends there, but for
     // the steps kept below.

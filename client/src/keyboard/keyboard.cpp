@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "client/src/ui/chrome/chords.hpp"
 #include "client/src/ui/chrome/chrome_state.hpp"
@@ -17,11 +18,12 @@ using commands::Command;
 using platform::shell::KeyEvent;
 
 tools::tool_keys::Outcome take_tool_keys(const std::vector<KeyEvent>& keys, tools::ToolType in_hand,
-                                         const tools::tool_keys::Gate& gate, commands::Commands& queue) {
+                                         const tools::tool_keys::Gate& gate, commands::Commands& queue,
+                                         tools::tool_keys::Steps steps) {
   for (const commands::Queued& q : queue.queued)
     if (const auto* tool = std::get_if<tools::ToolType>(&q.payload); tool && q.command == Command::ChooseTool)
       in_hand = *tool;
-  const tools::tool_keys::Outcome keyed = tools::tool_keys::read_tool_keys(keys, in_hand, gate);
+  const tools::tool_keys::Outcome keyed = tools::tool_keys::read_tool_keys(keys, in_hand, gate, steps);
   if (keyed.changed) queue.push(Command::ChooseTool, keyed.tool);
   if (keyed.toggle_metronome) queue.push(Command::ToggleMetronome);
   if (keyed.toggle_audition_playback) queue.push(Command::ToggleAuditionPlayback);
@@ -97,12 +99,17 @@ void take_keys(const Deps& d, ImGuiContext* imgui, const std::vector<KeyEvent>& 
     keys.erase(it);
     platform::shell::take_key_press(imgui, key);
   };
+  // The bar fixer's, the passage audition's and the metronome's keys come before the toolbar's.
+  if (gates.tools)
+    for (const KeyEvent& gone :
+         take_tool_keys(keys, s.current_tool, *gates.tools, queue, tools::tool_keys::Steps::Practice).consumed)
+      consume(gone.key, gone.modifiers);
   // While a menu is open, Escape is the menu's: it closes the menu, and puts nothing away.
   const bool menu_open = theme::bar_menu_open(imgui);
   if (menu_open) commands::escape_taken(queue);
   // The notation toolbar's keys before the tool letters: Escape gives back the tool kept for an
   // armed mark and is taken (so the staff tool's Escape does not also put its placing down), the
-  // digits pick the bar's marks.
+  // digits pick the bar's marks. The frame carries them out at their own step.
   ui::chrome::ChordInput chords = ui::chrome::chord_input_from(frame_keys, gates.keys.text_entry_active);
   if (menu_open)
     std::erase_if(chords.presses, [](const ui::chrome::KeyPress& p) { return p.key == platform::shell::Key::Escape; });
@@ -116,9 +123,27 @@ void take_keys(const Deps& d, ImGuiContext* imgui, const std::vector<KeyEvent>& 
     if (nk.digit) s.notation_keys.digit = nk.digit;
     if (nk.give_back) commands::escape_taken(queue);
   }
-  if (gates.tools)
-    for (const KeyEvent& gone : take_tool_keys(keys, s.current_tool, *gates.tools, queue).consumed)
-      consume(gone.key, gone.modifiers);
+  // Ctrl+R and the tool letters act after the toolbar's keys, on the tool those leave: the presses
+  // are kept for the frame's step that reads them. Ctrl+R is taken out of the input now (whatever
+  // it then does), so that no widget sees it.
+  if (gates.tools) {
+    s.tool_presses.insert(s.tool_presses.end(), keys.begin(), keys.end());
+    const tools::tool_keys::Outcome letters =
+        tools::tool_keys::read_tool_keys(keys, s.current_tool, *gates.tools, tools::tool_keys::Steps::Tools);
+    for (const KeyEvent& gone : letters.consumed) consume(gone.key, gone.modifiers);
+  }
+}
+
+void take_tool_letters(const Deps& d, ImGuiContext* imgui) {
+  commands::Commands* const to = d->queue();
+  ui::chrome::ChromeState* const chrome = d->chrome();
+  if (!to || !chrome) return;
+  const std::vector<KeyEvent> presses = std::exchange(chrome->tool_presses, {});
+  if (presses.empty()) return;
+  const Gates gates = d->gates(imgui);
+  if (!gates.tools) return;
+  const MarkKeyed mark{*to, to->queued.size()};
+  take_tool_keys(presses, chrome->current_tool, *gates.tools, *to, tools::tool_keys::Steps::Tools);
 }
 
 }  // namespace client::keyboard

@@ -1,9 +1,12 @@
 #pragma once
 // The frame's key presses, read once before the frame by their readers in one order: the
 // keyboard's rows (handed in by the features that carry their commands out), group by group, queue
-// their commands and take their presses; the tool keys queue theirs among the presses left; an open menu keeps
-// Escape; and the notation toolbar's keys are noted from all the frame's presses. What is left
-// stays for the board's pedal and then its key scroll.
+// their commands and take their presses; the bar fixer's, the audition's and the metronome's keys
+// queue theirs among the presses left; an open menu keeps Escape; the notation toolbar's keys are
+// noted from all the frame's presses; and the presses left are kept for the tool letters, which
+// the frame reads once it has carried the toolbar's keys out (a digit pressed with P arms the
+// toolbar's mark and then P toggles from the notation stamp). What is left stays for the board's
+// pedal and then its key scroll.
 #include <memory>
 #include <optional>
 #include <span>
@@ -55,11 +58,12 @@ struct Deps {
   const Host* operator->() const { return host.get(); }
 };
 
-// The tool keys over the presses the rows left: each queues its command; what they read is
-// returned (with the presses they consume). The tool in hand is the one the frame's earlier keys
-// asked for, when they did.
+// One step of the tool keys over the presses the rows left: each queues its command; what they
+// read is returned (with the presses they consume). The tool in hand is the one the frame's earlier
+// keys asked for, when they did.
 tools::tool_keys::Outcome take_tool_keys(const std::vector<platform::shell::KeyEvent>& keys, tools::ToolType in_hand,
-                    const tools::tool_keys::Gate& gate, frame::commands::Commands& queue);
+                                         const tools::tool_keys::Gate& gate, frame::commands::Commands& queue,
+                                         tools::tool_keys::Steps steps);
 
 // Reads one group of the keyboard's rows over this input's key events `keys` before the frame:
 // each row tested once, in order; the presses they take go out of `keys` and out of the sight of
@@ -74,5 +78,9 @@ void take_shortcuts(const Deps& d, ImGuiContext* imgui, frame::commands::KeyGrou
 // and the notation toolbar's keys.
 void take_keys(const Deps& d, ImGuiContext* imgui, const std::vector<platform::shell::KeyEvent>& frame_keys,
                std::vector<platform::shell::KeyEvent>& keys);
+
+// In the frame, once the notation toolbar's keys are carried out: Ctrl+R and the tool letters over
+// the presses `take_keys` kept, from the tool in hand now; their commands are queued as the keys'.
+void take_tool_letters(const Deps& d, ImGuiContext* imgui);
 
 }  // namespace client::keyboard

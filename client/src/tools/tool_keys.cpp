@@ -32,10 +32,17 @@ bool any_modifier(const KeyEvent& k) {
 
 }  // namespace
 
-Outcome read_tool_keys(const std::vector<KeyEvent>& keys, ToolType current, const Gate& g) {
+namespace {
+
+// A key pressed in this frame with no modifier held.
+bool pressed_bare(const std::vector<KeyEvent>& keys, Key key) {
+  return std::any_of(keys.begin(), keys.end(), [&](const KeyEvent& k) { return k.pressed && k.key == key && !any_modifier(k); });
+}
+
+// The bar fixer's keys, then the passage audition's and the metronome's.
+Outcome read_practice_keys(const std::vector<KeyEvent>& keys, ToolType current, const Gate& g) {
   Outcome out;
   out.tool = current;
-  if (g.blocked || g.text_entry_active) return out;
   // With the bar fixer in hand, N and O are its keys (N does not take up the string numbers), also
   // while the rehearsal timeline is shown.
   const bool fixer_in_hand = out.tool == ToolType::BarFixer;
@@ -55,13 +62,7 @@ Outcome read_tool_keys(const std::vector<KeyEvent>& keys, ToolType current, cons
         out.consumed.push_back(k);
       }
     }
-  // A key pressed in this frame with no modifier held (N and O stay the bar fixer's while it is in
-  // hand).
-  auto pressed = [&](Key key) {
-    if (fixer_in_hand && (key == Key::N || key == Key::O)) return false;
-    return std::any_of(keys.begin(), keys.end(),
-                       [&](const KeyEvent& k) { return k.pressed && k.key == key && !any_modifier(k); });
-  };
+  auto pressed = [&](Key key) { return pressed_bare(keys, key); };
   // The passage audition's keys, whatever else hides the tools. U is read before Space, whatever
   // the order of the presses: Space pressed with U in one frame plays the passage U took up.
   if (g.experimental_audition) {
@@ -77,7 +78,16 @@ Outcome read_tool_keys(const std::vector<KeyEvent>& keys, ToolType current, cons
   if (g.metronome_bar_open && !ruler_has_space && out.tool != ToolType::MetricRuler &&
       out.tool != ToolType::PassageAudition && pressed(Key::Space))
     out.toggle_metronome = true;
+  return out;
+}
+
+// Ctrl+R, then the tool letters over the tool in hand the keys before them left (the bar fixer's N
+// is gone from the presses by then: its step consumed it).
+Outcome read_tool_letters(const std::vector<KeyEvent>& keys, ToolType current, const Gate& g) {
+  Outcome out;
+  out.tool = current;
   if (g.timeline_shown) return out;
+  auto pressed = [&](Key key) { return pressed_bare(keys, key); };
   // Ctrl+R (neither Alt nor Shift held) takes up the tool in hand before the last change; pressed
   // again, that change was Ctrl+R's own, so the other tool comes back.
   for (const KeyEvent& k : keys) {
@@ -108,6 +118,17 @@ Outcome read_tool_keys(const std::vector<KeyEvent>& keys, ToolType current, cons
   // else the selected mark's (client/src/app/board_calls.cpp, delete_picked_or_selected).
   if (pressed(Key::Delete) || pressed(Key::Backspace)) out.delete_selected = true;
   return out;
+}
+
+}  // namespace
+
+Outcome read_tool_keys(const std::vector<KeyEvent>& keys, ToolType current, const Gate& g, Steps steps) {
+  if (g.blocked || g.text_entry_active) {
+    Outcome out;
+    out.tool = current;
+    return out;
+  }
+  return steps == Steps::Practice ? read_practice_keys(keys, current, g) : read_tool_letters(keys, current, g);
 }
 
 }  // namespace client::tools::tool_keys

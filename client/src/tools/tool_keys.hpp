@@ -4,8 +4,11 @@
 // stops the metronome while its bar is open (unless the ruler or the passage audition has it) and
 // plays the metric ruler, U takes up or puts down the passage audition (when it is switched on)
 // and Space then plays or pauses its passage, Escape puts the staff tool's placing down, Delete and Backspace delete the
-// selected mark, Ctrl+R goes back to the tool in hand before the last change. Read over the presses
-// of one input before the frame; the presses that are consumed are listed in the outcome.
+// selected mark, Ctrl+R goes back to the tool in hand before the last change. They are read in two
+// steps, with the notation toolbar's Escape and digits between them: first the bar fixer's, the
+// passage audition's and the metronome's keys, then Ctrl+R and the tool letters (with the ruler's
+// Space, the staff tool's Escape and Delete), over the tool in hand the toolbar's keys left. The
+// presses that are consumed are listed in the outcome.
 #include <optional>
 #include <vector>
 
@@ -42,6 +45,13 @@ struct Outcome {
   std::vector<platform::shell::KeyEvent> consumed;
 };
 
-Outcome read_tool_keys(const std::vector<platform::shell::KeyEvent>& keys, tools::ToolType current, const Gate& gate);
+// Which of the two steps a reading is.
+enum class Steps {
+  Practice,  // the bar fixer's N, Shift+N and O, the passage audition's U and Space, the metronome's Space
+  Tools,     // Ctrl+R, then the tool letters in their fixed order (skipped while the timeline shows)
+};
+
+Outcome read_tool_keys(const std::vector<platform::shell::KeyEvent>& keys, tools::ToolType current, const Gate& gate,
+                       Steps steps);
 
 }  // namespace client::tools::tool_keys

@@ -70,6 +70,8 @@ struct ChromeState {
   tools::ToolType erase_fix_remembered = tools::ToolType::Eraser;
   NotationToolbarState notation;
   NotationKeys notation_keys;  // the toolbar's keys of this frame, carried out by the frame step
+  // The presses of this frame the tool letters read, at the frame step after the toolbar's keys.
+  std::vector<platform::shell::KeyEvent> tool_presses;
   bool notation_seeded = false;
   std::optional<float> notation_width;   // the toolbar island's width in the previous frame
   std::optional<float> notation_height;  // and its height
