@@ -320,14 +320,24 @@ TEST_F(AppLibraryWindowTest, WithTheBottomBarHiddenASetlistsControlsFloatAtTheBo
   // shadow on its own list (on the list beneath every window the board's pages would cover it).
   const ImGuiWindow* pill = ImGui::FindWindowByName("setlist_pill");
   ASSERT_NE(pill, nullptr);
-  const ImU32 outline = theme::to_toolkit(theme::modal_frame_for(theme::active_theme()).outline.color);
-  int outline_vertices = 0, shadow_below = 0;
+  // The outline, rgba(75, 40, 7, 60) in SonataGold, adds light: it is drawn with its stored bytes on
+  // the premultiplied blend, never as the toolkit's window border (which would clamp it).
+  const theme::Color32 o = theme::modal_frame_for(theme::active_theme()).outline.color;
+  ASSERT_TRUE(theme::adds_light(o));
+  const auto on_pill = [&](ImVec2 p) {
+    return p.x >= pill->Pos.x - 1 && p.y >= pill->Pos.y - 1 && p.x <= pill->Pos.x + pill->Size.x + 1 &&
+           p.y <= pill->Pos.y + pill->Size.y + 1;
+  };
+  const auto outline = ::client::testing::count_by_blend(ImGui::GetDrawData(), IM_COL32(o.r, o.g, o.b, o.a), on_pill);
+  EXPECT_GT(outline.premultiplied, 4) << "the modal frame's outline";
+  EXPECT_EQ(outline.plain, 0);
+  const auto clamped = ::client::testing::count_by_blend(ImGui::GetDrawData(), theme::to_toolkit(o), on_pill);
+  EXPECT_EQ(clamped.plain + clamped.premultiplied, 0) << "no window border in the clamped colour";
+  int shadow_below = 0;
   for (const ImDrawVert& v : pill->DrawList->VtxBuffer) {
-    if (v.col == outline) ++outline_vertices;
     const bool black = (v.col & ~IM_COL32_A_MASK) == 0 && (v.col & IM_COL32_A_MASK) != 0;
     if (black && v.pos.y > pill->Pos.y + pill->Size.y + 1) ++shadow_below;
   }
-  EXPECT_GT(outline_vertices, 4) << "the modal frame's outline";
   EXPECT_GT(shadow_below, 0) << "the shadow under the pill, on its own list";
   // Its wash keeps the accent's stored bytes at alpha 30, a tint that adds the accent's light: it is
   // drawn with those bytes on the premultiplied blend (handed over as unmultiplied, the toolkit

@@ -252,8 +252,15 @@ TEST(AppRoomsStart, TheShareWindowClosesFromItsButtonAndAClickOutside) {
     const theme::WindowFrame frame = theme::modal_frame_for(theme::active_theme(w.h.imgui()));
     const std::optional<std::vector<toolkit_testing::DrawnVertex>> drawn = toolkit_testing::window_vertices(w.h, "Room");
     ASSERT_TRUE(drawn);
-    const std::uint32_t outline = theme::to_toolkit(frame.outline.color);
+    // A translucent outline that adds light is drawn with its stored bytes (on the premultiplied
+    // blend), never as the toolkit's window border, which would clamp it.
+    const theme::Color32 o = frame.outline.color;
+    const std::uint32_t stored = IM_COL32(o.r, o.g, o.b, o.a), handed = theme::to_toolkit(o);
+    const std::uint32_t outline = theme::adds_light(o) ? stored : handed;
     EXPECT_TRUE(std::any_of(drawn->begin(), drawn->end(), [&](const auto& v) { return v.col == outline; }));
+    if (theme::adds_light(o)) {
+      EXPECT_TRUE(std::none_of(drawn->begin(), drawn->end(), [&](const auto& v) { return v.col == handed; }));
+    }
   }
   const float close_x = win->max.x - padding->x - 14;
   const float close_y = win->min.y + padding->y + 14;

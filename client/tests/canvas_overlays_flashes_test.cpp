@@ -118,6 +118,24 @@ TEST(CanvasOverlaysFlashes, MeshIsASolidDiscFadingOut) {
   EXPECT_TRUE(flash_mesh({0, 0}, 10, 0).vertices.empty());
 }
 
+// The disc's red takes the byte nearest 255 × the strength, the strength held to 1: at strengths
+// whose single-precision product lands on a half the true product does not reach, the lower byte.
+TEST(CanvasOverlaysFlashes, TheDiscsAlphaIsTheByteNearestTheStrength) {
+  struct Row {
+    float strength;
+    std::uint8_t alpha;
+  };
+  const Row rows[] = {{0.5f, 128},         {0.25f, 64},         {0.1f, 26},          {1.0f, 255},
+                      {3.0f, 255},         {0.503921568f, 128}, {0.00196078f, 0},    {0.00196079f, 1}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.strength);
+    const theme::MeshShape m = flash_mesh({0, 0}, 10, r.strength);
+    ASSERT_FALSE(m.vertices.empty());
+    EXPECT_EQ(m.vertices[0].color, theme::from_unmultiplied(255, 0, 0, r.alpha));
+    EXPECT_EQ(m.vertices[1].color, m.vertices[0].color) << "the inner ring in the same red";
+  }
+}
+
 TEST(CanvasOverlaysFlashes, FlashOnItsOwnPageAtZoom) {
   PresenterFlashes f;
   ASSERT_TRUE(f.ingest_presenter_flash({"ana", true}, 3, 0, 0.5f, 0.25f, 10));

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "imgui.h"
+#include "imgui_internal.h"
 
 #include "client/src/start_page/dialogs.hpp"
 #include "client/src/theme/color.hpp"
+#include "client/tests/blend_count.hpp"
 #include "client/tests/theme_harness.hpp"
 
 namespace client::start_page {
@@ -93,23 +95,54 @@ TEST(StartPageDialogs, BandSettlesInTwoFrames) {
   EXPECT_EQ(equal.pads(), std::make_pair(0.0f, 0.0f));
 }
 
+// The delete question stands in the theme's modal frame, its colours the stored (premultiplied)
+// bytes of each theme's row, drawn with those bytes. Taken as unmultiplied and premultiplied
+// again, both came out darker and fainter.
 TEST(StartPageDialogs, TheDeleteConfirmationWearsEachThemesFrame) {
-  const theme::WindowFrame dark = delete_confirm_frame(theme::AppTheme::DarkRosewood);
-  EXPECT_EQ(dark.fill, theme::from_unmultiplied(25, 23, 21, 245));
-  EXPECT_EQ(dark.outline.color, theme::from_unmultiplied(110, 89, 24, 60));
-  EXPECT_EQ(dark.shadow_blur, 24);
-  EXPECT_EQ(dark.shadow_color, theme::from_unmultiplied(0, 0, 0, 150));
-  const theme::WindowFrame night = delete_confirm_frame(theme::AppTheme::Nocturn);
-  EXPECT_EQ(night.fill, theme::from_unmultiplied(246, 249, 253, 250));
-  EXPECT_EQ(night.outline.color, theme::from_unmultiplied(9, 51, 101, 60));
-  EXPECT_EQ(night.shadow_blur, 20);
-  EXPECT_EQ(night.shadow_color, theme::from_unmultiplied(0, 0, 0, 50));
-  for (const auto t : {theme::AppTheme::IvoryWhite, theme::AppTheme::SonataGold, theme::AppTheme::Spruce}) {
-    const theme::WindowFrame f = delete_confirm_frame(t);
+  struct Row {
+    theme::AppTheme theme;
+    theme::Color32 fill, outline;
+    float blur;
+    theme::Color32 shadow;
+  };
+  using theme::rgba;
+  const Row rows[] = {
+      {theme::AppTheme::DarkRosewood, rgba(25, 23, 21, 245), rgba(110, 89, 24, 60), 24, rgba(0, 0, 0, 150)},
+      {theme::AppTheme::IvoryWhite, rgba(253, 253, 253, 250), rgba(41, 41, 43, 60), 20, rgba(0, 0, 0, 50)},
+      {theme::AppTheme::SonataGold, rgba(248, 243, 235, 250), rgba(75, 40, 7, 60), 20, rgba(0, 0, 0, 50)},
+      {theme::AppTheme::Spruce, rgba(248, 243, 234, 250), rgba(75, 40, 7, 60), 20, rgba(0, 0, 0, 50)},
+      {theme::AppTheme::Nocturn, rgba(246, 249, 253, 250), rgba(9, 51, 101, 60), 20, rgba(0, 0, 0, 50)},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(theme::app_theme_name(r.theme)));
+    const theme::WindowFrame f = theme::modal_frame_for(r.theme);
+    EXPECT_EQ(f.fill, r.fill);
+    EXPECT_EQ(f.outline.color, r.outline);
+    EXPECT_EQ(f.outline.width, 1);
+    EXPECT_EQ(f.shadow_blur, r.blur);
+    EXPECT_EQ(f.shadow_color, r.shadow);
     EXPECT_EQ(std::make_pair(f.margin_left, f.margin_top), std::make_pair(24.0f, 20.0f));
     EXPECT_EQ(f.rounding, 12);
-    EXPECT_EQ(f.outline.width, 1);
     EXPECT_EQ(f.shadow_offset, (theme::Vec2{0, 8}));
+    theme::testing::Harness h(r.theme);
+    const auto dialog = [] { (void)render_delete_room_confirm("Quartet", true); };
+    h.frame(dialog);
+    h.frame(dialog);
+    const ImGuiWindow* w = ImGui::FindWindowByName("delete_room_confirm");
+    ASSERT_NE(w, nullptr);
+    EXPECT_FLOAT_EQ(w->Size.x, 380);
+    const auto inside = [&](ImVec2 p) {
+      return p.x >= w->Pos.x - 1 && p.y >= w->Pos.y - 1 && p.x <= w->Pos.x + w->Size.x + 1 &&
+             p.y <= w->Pos.y + w->Size.y + 1;
+    };
+    // In every theme the fill or the outline adds light, so the frame is painted on the
+    // premultiplied blend: both carry their stored bytes there.
+    ASSERT_TRUE(theme::adds_light(r.fill) || theme::adds_light(r.outline));
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (const theme::Color32 c : {r.fill, r.outline}) {
+      const auto n = ::client::testing::count_by_blend(data, IM_COL32(c.r, c.g, c.b, c.a), inside);
+      EXPECT_GT(n.premultiplied, 0) << theme::to_hex(c) << " at " << int(c.a) << ", as stored";
+    }
   }
 }
 

@@ -26,6 +26,7 @@
 #include "client/src/theme/item.hpp"
 #include "client/src/theme/style.hpp"
 #include "platform/src/shell/gui_memory.hpp"
+#include "client/tests/blend_count.hpp"
 #include "client/tests/theme_harness.hpp"
 
 namespace client::theme {
@@ -2179,6 +2180,53 @@ TEST(ThemeFrames, TheModalFrameOfEachTheme) {
     EXPECT_FLOAT_EQ(f.rounding, 12);
     EXPECT_EQ(f.shadow_offset, (Vec2{0, 8}));
     EXPECT_FLOAT_EQ(f.shadow_spread, 0);
+  }
+}
+
+// A side window in the modal frame shows the frame once, as stored: its fill laid once (as many
+// vertices of the fill's colour as the same frame painted alone), and its translucent outline with
+// its stored bytes on the premultiplied blend (in every theme the fill or the outline adds light),
+// never as the toolkit's window border, which takes unmultiplied colours and clamps them dim.
+TEST(ThemeFrames, ASideWindowShowsTheModalFrameOnceAsStored) {
+  for (const AppTheme th : {AppTheme::DarkRosewood, AppTheme::IvoryWhite, AppTheme::SonataGold, AppTheme::Spruce,
+                            AppTheme::Nocturn}) {
+    SCOPED_TRACE(theme_index(th));
+    Harness h(th);
+    const WindowFrame f = modal_frame_for(th);
+    ASSERT_TRUE(adds_light(f.fill) || adds_light(f.outline.color));
+    const ImVec2 at{100, 100}, size{240, 120}, alone{500, 400};
+    const ImDrawList* framed = nullptr;
+    for (int i = 0; i < 2; ++i)
+      h.frame([&] {
+        ImGui::SetNextWindowPos(at);
+        ImGui::SetNextWindowSize(size);
+        push_side_frame(f, {f.margin_left, f.margin_top});
+        ImGui::Begin("##side_framed", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+        pop_side_frame();
+        paint_window_frame({{at.x, at.y}, {at.x + size.x, at.y + size.y}}, f);
+        framed = ImGui::GetWindowDrawList();
+        ImGui::End();
+        paint(ImGui::GetForegroundDrawList(),
+              RectShape{{{alone.x, alone.y}, {alone.x + size.x, alone.y + size.y}}, f.rounding, f.fill, f.outline});
+      });
+    ASSERT_NE(framed, nullptr);
+    // The fill in either form the toolkit may be handed.
+    const Color32 c = f.fill;
+    const auto is_fill = [&](ImU32 col) { return col == IM_COL32(c.r, c.g, c.b, c.a) || col == to_toolkit(c); };
+    int fill_framed = 0, fill_alone = 0;
+    for (const ImDrawVert& v : framed->VtxBuffer) fill_framed += is_fill(v.col);
+    for (const ImDrawVert& v : ImGui::GetForegroundDrawList()->VtxBuffer) fill_alone += is_fill(v.col);
+    EXPECT_GT(fill_alone, 0);
+    EXPECT_EQ(fill_framed, fill_alone) << "the fill laid once";
+    const Color32 o = f.outline.color;
+    const auto in_window = [&](ImVec2 p) {
+      return p.x >= at.x - 1 && p.y >= at.y - 1 && p.x <= at.x + size.x + 1 && p.y <= at.y + size.y + 1;
+    };
+    const auto stored = ::client::testing::count_by_blend(ImGui::GetDrawData(), IM_COL32(o.r, o.g, o.b, o.a), in_window);
+    EXPECT_GT(stored.premultiplied, 0) << "the outline's stored bytes on the premultiplied blend";
+    EXPECT_EQ(stored.plain, 0);
+    const auto handed = ::client::testing::count_by_blend(ImGui::GetDrawData(), to_toolkit(o), in_window);
+    EXPECT_EQ(handed.plain + handed.premultiplied, 0) << "no window border in the outline's toolkit colour";
   }
 }
 

@@ -13,6 +13,7 @@
 #include "client/src/theme/controls.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
+#include "client/tests/blend_count.hpp"
 #include "client/tests/theme_harness.hpp"
 #include "imgui_internal.h"
 
@@ -226,10 +227,17 @@ TEST(ToolboxGui, ThePlaybackMenuStandsInTheModalFrame) {
   ASSERT_TRUE(popup);
   EXPECT_FLOAT_EQ(popup->WindowRounding, frame.rounding);
   EXPECT_FLOAT_EQ(popup->WindowBorderSize, frame.outline.width);
-  const ImU32 outline = theme::to_toolkit(frame.outline.color);
-  int edge = 0;
-  for (const ImDrawVert& v : popup->DrawList->VtxBuffer) edge += v.col == outline;
-  EXPECT_GT(edge, 0) << "the frame's outline, not the windows' border colour";
+  // rgba(75, 40, 7, 60) adds light: drawn with its stored bytes on the premultiplied blend, not as
+  // the toolkit's window border, which takes unmultiplied colours and would clamp it.
+  const theme::Color32 o = frame.outline.color;
+  const auto on_popup = [&](ImVec2 p) {
+    return p.x >= popup->Pos.x - 1 && p.y >= popup->Pos.y - 1 && p.x <= popup->Pos.x + popup->Size.x + 1 &&
+           p.y <= popup->Pos.y + popup->Size.y + 1;
+  };
+  const auto edge = ::client::testing::count_by_blend(ImGui::GetDrawData(), IM_COL32(o.r, o.g, o.b, o.a), on_popup);
+  EXPECT_GT(edge.premultiplied, 0) << "the frame's outline, not the windows' border colour";
+  const auto clamped = ::client::testing::count_by_blend(ImGui::GetDrawData(), theme::to_toolkit(o), on_popup);
+  EXPECT_EQ(clamped.plain + clamped.premultiplied, 0);
 }
 
 // The pop-up's rows stand 10 points inside its frame, 180 points across, with the usual spacing

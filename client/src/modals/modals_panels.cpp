@@ -53,17 +53,16 @@ void draw_verdict_card(ModalsState& m, const ModalsInputs& in, const ModalsCalls
   ImGui::SetNextWindowPos(ImVec2(at.x, at.y), ImGuiCond_Always, ImVec2(0, at.pivot_y));
   // In the theme's modal frame, 16 points in from the sides and 14 from top and bottom.
   const theme::WindowFrame frame = theme::modal_frame_for(in.theme);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(16, 14));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, frame.rounding);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, frame.outline.width);
-  ImGui::PushStyleColor(ImGuiCol_WindowBg, theme::to_toolkit(frame.fill));
-  ImGui::PushStyleColor(ImGuiCol_Border, theme::to_toolkit(frame.outline.color));
+  theme::push_side_frame(frame, {16, 14});
   ImGui::Begin("##verdict_card", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_AlwaysAutoResize);
-  ImGui::PopStyleColor(2);
-  ImGui::PopStyleVar(3);
+  theme::pop_side_frame();
   ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+  {
+    const ImVec2 wp = ImGui::GetWindowPos(), ws = ImGui::GetWindowSize();
+    theme::paint_window_frame({{wp.x, wp.y}, {wp.x + ws.x, wp.y + ws.y}}, frame);
+  }
   const std::string label = hooks.bar_label ? hooks.bar_label(card.bar_a, card.bar_b) : std::string();
   mr::VerdictCardAnswer answer{false, false, card.picture, std::nullopt, card.note};
   if (hooks.body) answer = hooks.body(label, theme::tokens(), card, in.verdict_picture);

@@ -87,37 +87,6 @@ bool option_card(int index, void (*icon)(theme::Shapes&, theme::Rect, theme::Col
 
 }  // namespace
 
-theme::WindowFrame delete_confirm_frame(theme::AppTheme t) {
-  using theme::from_unmultiplied;
-  theme::WindowFrame f{};
-  f.margin_left = f.margin_right = 24;
-  f.margin_top = f.margin_bottom = 20;
-  f.rounding = 12;
-  f.shadow_offset = {0, 8};
-  f.shadow_spread = 0;
-  const bool dark = t == theme::AppTheme::DarkRosewood;
-  f.shadow_blur = dark ? 24 : 20;
-  f.shadow_color = from_unmultiplied(0, 0, 0, dark ? 150 : 50);
-  switch (t) {
-    case theme::AppTheme::DarkRosewood:
-      f.fill = from_unmultiplied(25, 23, 21, 245), f.outline = {1, from_unmultiplied(110, 89, 24, 60)};
-      break;
-    case theme::AppTheme::IvoryWhite:
-      f.fill = from_unmultiplied(253, 253, 253, 250), f.outline = {1, from_unmultiplied(41, 41, 43, 60)};
-      break;
-    case theme::AppTheme::SonataGold:
-      f.fill = from_unmultiplied(248, 243, 235, 250), f.outline = {1, from_unmultiplied(75, 40, 7, 60)};
-      break;
-    case theme::AppTheme::Spruce:
-      f.fill = from_unmultiplied(248, 243, 234, 250), f.outline = {1, from_unmultiplied(75, 40, 7, 60)};
-      break;
-    case theme::AppTheme::Nocturn:
-      f.fill = from_unmultiplied(246, 249, 253, 250), f.outline = {1, from_unmultiplied(9, 51, 101, 60)};
-      break;
-  }
-  return f;
-}
-
 std::string delete_room_body(bool for_everyone, bool signed_in) {
   if (for_everyone)
     return "This permanently deletes the room, its score and everyone's annotations, for every member. "
@@ -134,7 +103,7 @@ DeleteRoomAnswer render_delete_room_confirm(std::string_view room_label, bool fo
   DeleteLayout& out = layout ? *layout : scratch;
   out = DeleteLayout{};
   DeleteRoomAnswer answer = DeleteRoomAnswer::None;
-  framed_modal("delete_room_confirm", "delete_room_shield", 380, delete_confirm_frame(theme::active_theme()));
+  framed_modal("delete_room_confirm", "delete_room_shield", 380, theme::modal_frame_for(theme::active_theme()));
   out.title = for_everyone ? fmt::format("Delete \"{}\"?", room_label) : fmt::format("Forget \"{}\"?", room_label);
   out.body = delete_room_body(for_everyone, signed_in);
   const theme::Tokens t = theme::tokens();

@@ -19,8 +19,6 @@ struct DeleteLayout {
   theme::Rect remove, never_mind, title_rect;
   std::string title, body;
 };
-// The delete confirmation's frame in each theme: margins, corner, shadow, fill and outline.
-theme::WindowFrame delete_confirm_frame(theme::AppTheme theme);
 // `for_everyone`: the user hosts the room and is signed in, so it is deleted on the server;
 // otherwise it is forgotten on this device, and the body says whether the user is signed out.
 DeleteRoomAnswer render_delete_room_confirm(std::string_view room_label, bool for_everyone,

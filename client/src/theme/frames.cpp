@@ -62,8 +62,12 @@ void push_side_frame(const WindowFrame& frame, theme::Vec2 padding) {
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(padding.x, padding.y));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, frame.rounding);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, frame.outline.width);
-  ImGui::PushStyleColor(ImGuiCol_WindowBg, theme::to_toolkit(frame.fill));
-  ImGui::PushStyleColor(ImGuiCol_Border, theme::to_toolkit(frame.outline.color));
+  // The window's own fill and border stay clear: the frame is painted once, in its stored form,
+  // by paint_window_frame or side_frame_shadow. The toolkit's window colours take unmultiplied
+  // colours only, so a translucent outline that adds light (the gold and brown themes') would
+  // come out clamped and dim, and a fill painted under the frame's own would be laid twice.
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, 0u);
+  ImGui::PushStyleColor(ImGuiCol_Border, 0u);
 }
 
 void pop_side_frame() {

@@ -33,10 +33,11 @@ WindowFrame modal_frame_for(theme::AppTheme theme);
 // Paints the frame's shadow and then its fill and outline over `r`, the window's whole rectangle,
 // under the current window's content (past its clip, so the shadow reaches outside it).
 void paint_window_frame(const theme::Rect& r, const WindowFrame& frame);
-// A side window in the theme's modal frame: the frame's fill, outline and rounding on the next
-// window begun, `padding` inside it; pop_side_frame after its End. side_frame_shadow, called
-// inside the window, lays the frame's shadow under it softened to a 16-point blur, black at alpha
-// 120 in DarkRosewood and 40 in the other themes.
+// A side window in the theme's modal frame: the frame's rounding and outline width on the next
+// window begun, `padding` inside it, and the window's own fill and border left clear;
+// pop_side_frame after its Begin or End. The frame itself is painted inside the window, once, by
+// paint_window_frame or by side_frame_shadow, which lays the frame's shadow under it softened to
+// a 16-point blur, black at alpha 120 in DarkRosewood and 40 in the other themes.
 void push_side_frame(const WindowFrame& frame, theme::Vec2 padding);
 void pop_side_frame();
 void side_frame_shadow(const WindowFrame& frame);

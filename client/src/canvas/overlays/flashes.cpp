@@ -4,14 +4,15 @@
 #include <cmath>
 #include <numbers>
 
+#include "base/src/whole_numbers.hpp"
+
 namespace client::canvas::overlays {
 
 namespace {
 
-theme::Color32 red_at(float strength) {
-  const auto a = static_cast<std::uint8_t>(std::lround(255.0f * std::clamp(strength, 0.0f, 1.0f)));
-  return theme::from_unmultiplied(255, 0, 0, a);
-}
+// Red at the nearest byte to 255 × the strength (worked out in double precision: a single-precision
+// product can land on a half the true value does not reach).
+theme::Color32 red_at(float strength) { return theme::from_unmultiplied(255, 0, 0, base::unit_byte(strength)); }
 
 }  // namespace
 
