@@ -360,6 +360,10 @@ TEST(ThemeFonts, TypedLettersAndTheirMarksAllHaveGlyphs) {
       for (char32_t cp : c.marks) {
         if (const ImFontGlyph* g = f->FindGlyphNoFallback(static_cast<ImWchar>(cp))) {
           EXPECT_EQ(g->AdvanceX, 0.0f) << c.name << ": U+" << std::hex << int(cp) << " at " << f->FontSize;
+          // An accent of a Latin letter lies over the letter before it, not over the next one.
+          if (cp < 0x0590) {
+            EXPECT_LT(g->X0 + g->X1, 0.0f) << c.name << ": U+" << std::hex << int(cp) << " at " << f->FontSize;
+          }
         }
       }
     }

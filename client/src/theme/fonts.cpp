@@ -266,6 +266,24 @@ void add_invisible(ImFont* font) {
   font->BuildLookupTable();
 }
 
+// A combining mark drawn after a Latin, Greek or Cyrillic letter takes no room and must lie over
+// that letter, left of where it is drawn from. Faces that place their marks by anchors draw them
+// right of that point, over the next letter or space instead ("cafe\u0301 a" showed the accent
+// over the space): such a mark is moved back to centre over a letter as wide as "o".
+void hang_marks_back(ImFont* font) {
+  if (!font) return;
+  const ImFontGlyph* o = font->FindGlyphNoFallback('o');
+  if (!o) return;
+  for (ImFontGlyph& g : font->Glyphs) {
+    bool mark = false;
+    for (const ImWchar* r = kCombiningMarks; r[0] != 0; r += 2) mark = mark || (g.Codepoint >= r[0] && g.Codepoint <= r[1]);
+    if (!mark || g.AdvanceX != 0 || !g.Visible || g.X0 + g.X1 <= 0) continue;
+    const float shift = -o->AdvanceX / 2 - (g.X0 + g.X1) / 2;
+    g.X0 += shift;
+    g.X1 += shift;
+  }
+}
+
 }  // namespace
 
 std::vector<std::unique_ptr<AtlasFonts>>& font_atlases::registry() {
@@ -575,6 +593,7 @@ FontSet rasterise(ImFontAtlas* atlas, Breadth breadth, const FontDefinitions& de
        {set.proportional, set.proportional_small, set.proportional_large, set.monospace, set.serif, set.italic}) {
     add_stand_ins(f);
     add_invisible(f);
+    hang_marks_back(f);
   }
   return set;
 }
