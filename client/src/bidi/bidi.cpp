@@ -144,14 +144,12 @@ std::u32string shape_line(std::u32string_view chars) {
 namespace {
 
 // Which characters go with the one before them as one shown sign (an accent or a Hebrew point on
-// its letter, an Arabic vowel, a skin tone after its emoji, the second half of a flag): the
-// extended grapheme clusters of the Unicode standard.
+// its letter, an Arabic vowel, a skin tone after its emoji, the second half of a flag): those
+// inside an extended grapheme cluster of the Unicode standard.
 std::vector<bool> continues_cluster(std::u32string_view chars) {
-  std::vector<bool> out(chars.size(), false);
-  utf8proc_int32_t state = 0;
-  for (std::size_t k = 1; k < chars.size(); ++k)
-    out[k] = !utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(chars[k - 1]),
-                                               static_cast<utf8proc_int32_t>(chars[k]), &state);
+  std::vector<bool> out(chars.size(), true);
+  for (std::size_t b : grapheme_boundaries(chars))
+    if (b < out.size()) out[b] = false;
   return out;
 }
 
