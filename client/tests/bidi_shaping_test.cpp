@@ -79,6 +79,36 @@ TEST(BidiReshape, Table) {
   EXPECT_EQ(to_u32(bidi_reshape("لا")), U"\uFEFB");
 }
 
+// A right-to-left face draws a mark over the glyph after it in the shown string, so a reversed
+// word shows each mark just before its letter; a Latin face draws it over the glyph before it, so
+// an accent typed after a Latin letter in a right-to-left line stays after that letter. The parts
+// of an emoji or a flag keep their order.
+TEST(BidiReshape, MarksAndSignsStayWithTheirLetters) {
+  struct Case {
+    const char* name;
+    std::u32string in, out;
+  };
+  const Case cases[] = {
+      // Hebrew with points: shin with qamats and shin dot, vav with holam.
+      {"pointed Hebrew", U"\u05E9\u05B8\u05C1\u05DC\u05D5\u05B9\u05DD", U"\u05DD\u05B9\u05D5\u05DC\u05C1\u05B8\u05E9"},
+      // Arabic with its vowels and tanwin, shaped then reversed.
+      {"voweled Arabic", U"\u0645\u064E\u0631\u0652\u062D\u064E\u0628\u064B\u0627",
+       U"\uFE8E\u064B\uFE92\u064E\uFEA3\u0652\uFEAE\u064E\uFEE3"},
+      // A lam-alef with a vowel on it.
+      {"ligature and vowel", U"\u0644\u0627\u064E", U"\u064E\uFEFB"},
+      // A decomposed accent and a letter with three marks in a right-to-left line.
+      {"decomposed accent", U"\u05E9\u05DC\u05D5\u05DD e\u0301", U"e\u0301 \u05DD\u05D5\u05DC\u05E9"},
+      {"stacked marks", U"\u05D0 a\u0301\u0323\u0302", U"a\u0301\u0323\u0302 \u05D0"},
+      // An emoji with its skin tone, and a flag, after a Hebrew word.
+      {"emoji with a modifier", U"\u05E9\u05DC\u05D5\u05DD \U0001F44D\U0001F3FD",
+       U"\U0001F44D\U0001F3FD \u05DD\u05D5\u05DC\u05E9"},
+      {"flag", U"\u05D0 \U0001F1EE\U0001F1F1", U"\U0001F1EE\U0001F1F1 \u05D0"},
+      // A left-to-right line keeps its accent; the pointed Hebrew word in it is reversed.
+      {"left-to-right line", U"e\u0301 \u05D0\u05B7", U"e\u0301 \u05B7\u05D0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(to_u32(bidi_reshape(to_utf8(c.in))), c.out) << c.name;
+}
+
 TEST(BidiReshape, TextWithoutRightToLeftIsShownAsItself) {
   const std::string latin = "Sonata in G minor, second movement (Adagio), bars 1 to 48";
   const DisplayText shown = bidi_reshape(latin);

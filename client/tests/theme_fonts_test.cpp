@@ -332,6 +332,45 @@ TEST(ThemeFonts, SmallTextHasItsOwnHintedGlyphsAndVariationSelectorsDrawNothing)
   }
 }
 
+// Text a user types or pastes into a text mark or a field: every letter and every mark has a
+// glyph in each size text is drawn at (a missing one is drawn as the fallback "?"), and each
+// combining mark takes no room of its own, so that it is drawn over its letter, not beside it.
+TEST(ThemeFonts, TypedLettersAndTheirMarksAllHaveGlyphs) {
+  testing::Harness h(AppTheme::SonataGold, {800, 600}, true);
+  const FontSet* fs = current_fonts();
+  ASSERT_NE(fs, nullptr);
+  struct Case {
+    const char* name;
+    std::u32string text;
+    std::u32string marks;  // the combining marks among them
+  };
+  const Case cases[] = {
+      {"precomposed accent", U"café", U""},
+      {"decomposed accent", U"café", U"́"},
+      {"marks stacked on one letter", U"ạ́̂ ȫ ñ", U"̣́̂̈̄̃"},
+      {"Hebrew with points", U"שָׁלוֹם", U"ָֹׁ"},
+      {"Arabic with its marks", U"مَرْحَبًا", U"ًَْ"},
+      {"emoji with a modifier", U"👍🏽", U""},
+  };
+  for (const Case& c : cases)
+    for (const ImFont* f : {fs->proportional, fs->proportional_small, fs->proportional_large, fs->serif}) {
+      for (char32_t cp : c.text)
+        EXPECT_NE(f->FindGlyphNoFallback(static_cast<ImWchar>(cp)), nullptr)
+            << c.name << ": U+" << std::hex << int(cp) << " in the font of size " << f->FontSize;
+      for (char32_t cp : c.marks) {
+        if (const ImFontGlyph* g = f->FindGlyphNoFallback(static_cast<ImWchar>(cp))) {
+          EXPECT_EQ(g->AdvanceX, 0.0f) << c.name << ": U+" << std::hex << int(cp) << " at " << f->FontSize;
+          // An accent of a Latin letter lies over the letter before it, not over the next one.
+          if (cp < 0x0590) {
+            EXPECT_LT(g->X0 + g->X1, 0.0f) << c.name << ": U+" << std::hex << int(cp) << " at " << f->FontSize;
+          }
+        }
+      }
+    }
+  // A decomposed accent takes the width of the letter alone, as the precomposed one does.
+  EXPECT_EQ(measure_text("cafe\u0301", 18).x, measure_text("cafe", 18).x);
+}
+
 }  // namespace
 }  // namespace client::theme
 

@@ -1,5 +1,7 @@
 #include "client/src/bidi/bidi.hpp"
 
+#include <utf8proc.h>
+
 #include "client/src/bidi/utf.hpp"
 
 namespace client::bidi {
@@ -139,10 +141,32 @@ std::u32string shape_line(std::u32string_view chars) {
   return out;
 }
 
+namespace {
+
+// Which characters go with the one before them as one shown sign (an accent or a Hebrew point on
+// its letter, an Arabic vowel, a skin tone after its emoji, the second half of a flag): those
+// inside an extended grapheme cluster of the Unicode standard.
+std::vector<bool> continues_cluster(std::u32string_view chars) {
+  std::vector<bool> out(chars.size(), true);
+  for (std::size_t b : grapheme_boundaries(chars))
+    if (b < out.size()) out[b] = false;
+  return out;
+}
+
+bool is_combining_mark(char32_t c) {
+  const utf8proc_category_t cat = utf8proc_category(static_cast<utf8proc_int32_t>(c));
+  return cat == UTF8PROC_CATEGORY_MN || cat == UTF8PROC_CATEGORY_ME;
+}
+
+}  // namespace
+
 std::vector<VisualIndex> visual_order(std::u32string_view chars, Dir base) {
   const std::size_t n = chars.size();
   std::vector<Dir> d(n);
-  for (std::size_t k = 0; k < n; ++k) d[k] = dir_of(chars[k]);
+  // A sign's marks go with its first character: they take its direction, so that an accent typed
+  // after a Latin letter in a right-to-left line stays on that letter.
+  const std::vector<bool> joined = continues_cluster(chars);
+  for (std::size_t k = 0; k < n; ++k) d[k] = joined[k] ? d[k - 1] : dir_of(chars[k]);
   for (std::size_t k = 0; k < n;) {
     if (d[k] != Dir::Neutral) {
       ++k;
@@ -170,7 +194,16 @@ std::vector<VisualIndex> visual_order(std::u32string_view chars, Dir base) {
   out.reserve(n);
   auto emit = [&](const Run& r) {
     if (r.dir == Dir::Rtl) {
-      for (std::size_t k = r.end; k > r.start; --k) out.push_back({k - 1, true});
+      // Character by character from the end. A mark comes before its letter: the right-to-left
+      // faces draw a mark from where it stands over the glyph that follows it. The other parts of
+      // a sign, which take room of their own (a skin tone, a flag's second letter, the rest of a
+      // joined emoji), keep their places after its first character.
+      for (std::size_t k = r.end; k > r.start;) {
+        std::size_t first = k - 1;
+        while (first > r.start && joined[first] && !is_combining_mark(chars[first])) --first;
+        for (std::size_t j = first; j < k; ++j) out.push_back({j, true});
+        k = first;
+      }
     } else {
       for (std::size_t k = r.start; k < r.end; ++k) out.push_back({k, false});
     }

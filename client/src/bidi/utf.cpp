@@ -60,6 +60,18 @@ bool is_alphabetic(char32_t c) { return shared::unicode::is_alphabetic(c); }
 
 bool is_numeric(char32_t c) { return shared::unicode::is_numeric(c); }
 
+std::vector<std::size_t> grapheme_boundaries(std::u32string_view chars) {
+  std::vector<std::size_t> out{0};
+  utf8proc_int32_t state = 0;
+  for (std::size_t i = 1; i < chars.size(); ++i) {
+    if (utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(chars[i - 1]),
+                                         static_cast<utf8proc_int32_t>(chars[i]), &state))
+      out.push_back(i);
+  }
+  if (!chars.empty()) out.push_back(chars.size());
+  return out;
+}
+
 std::u32string to_upper_full(char32_t c) {
   std::string one;
   append_utf8(one, c);

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace client::bidi {
 
@@ -23,6 +24,9 @@ std::size_t byte_offset(std::string_view s, std::size_t char_index);
 bool is_white_space(char32_t c);  // the Unicode White_Space property
 bool is_alphabetic(char32_t c);   // the Alphabetic property (letters, Nl, Other_Alphabetic)
 bool is_numeric(char32_t c);      // Nd, Nl, No
+// Where the extended grapheme clusters of the text begin and end, as character indices: 0, then
+// the end of every cluster (a lone 0 for an empty text).
+std::vector<std::size_t> grapheme_boundaries(std::u32string_view chars);
 // Full upper-case mapping (one character may become several).
 std::u32string to_upper_full(char32_t c);
 

@@ -1,22 +1,11 @@
 #include "client/src/text_graphemes/text_graphemes.hpp"
 
-#include <utf8proc.h>
 
 #include "client/src/bidi/utf.hpp"
 
 namespace client::text_graphemes {
 
-std::vector<std::size_t> boundaries(std::u32string_view chars) {
-  std::vector<std::size_t> out{0};
-  utf8proc_int32_t state = 0;
-  for (std::size_t i = 1; i < chars.size(); ++i) {
-    if (utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(chars[i - 1]),
-                                         static_cast<utf8proc_int32_t>(chars[i]), &state))
-      out.push_back(i);
-  }
-  if (!chars.empty()) out.push_back(chars.size());
-  return out;
-}
+std::vector<std::size_t> boundaries(std::u32string_view chars) { return bidi::grapheme_boundaries(chars); }
 
 std::vector<std::size_t> boundaries(std::string_view text) {
   return boundaries(std::u32string_view(bidi::to_u32(text)));

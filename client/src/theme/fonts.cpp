@@ -147,6 +147,14 @@ const std::pair<char32_t, char32_t> kStandIns[] = {
     {0x2713, 0x221A}, {0x2714, 0x221A}, {0x2460, '1'},    {0x2461, '2'},    {0x2462, '3'},    {0x2463, '4'},
     {0x2464, '5'},    {0x2465, '6'},    {0x2466, '7'},    {0x2467, '8'},    {0x2468, '9'}};
 const ImWchar kArabic[] = {0x0600, 0x06FF, 0x0750, 0x077F, 0x08A0, 0x08FF, 0xFB50, 0xFDFF, 0xFE70, 0xFEFF, 0};
+// The combining marks that follow a Latin, Greek or Cyrillic letter: an accent typed after its
+// letter or pasted in decomposed ("e" then U+0301), and the marks stacked on one letter. The text
+// faces carry only a few of them, so each comes from the first face that has it, after the Arabic
+// face that also writes Latin; a mark none has would be drawn as "?" beside its letter.
+const ImWchar kCombiningMarks[] = {0x0300, 0x036F, 0x1AB0, 0x1AFF, 0x1DC0, 0x1DFF, 0x20D0, 0x20FF, 0xFE20, 0xFE2F, 0};
+const ImWchar kArabicAndMarks[] = {0x0600, 0x06FF, 0x0750, 0x077F, 0x08A0, 0x08FF, 0xFB50, 0xFDFF, 0xFE70,
+                                   0xFEFF, 0x0300, 0x036F, 0x1AB0, 0x1AFF, 0x1DC0, 0x1DFF, 0x20D0, 0x20FF,
+                                   0xFE20, 0xFE2F, 0};
 const ImWchar kHebrew[] = {0x0590, 0x05FF, 0xFB1D, 0xFB4F, 0};
 const ImWchar kMusic[] = {0x2669, 0x266F, 0x1D100, 0x1D1FF, 0};
 // The notes and the three accidentals of kMusic, already on the first screen: the toolbox's keys
@@ -158,8 +166,9 @@ const ImWchar kKorean[] = {0x3131, 0x3163, 0xAC00, 0xD7A3, 0};
 // Greek, Cyrillic, and the symbols that tool faces and hover texts use and the compiled-in text
 // faces lack (letterlike "ℹ", arrows, the circled digits "①–⑨" of string numbers, box drawing,
 // geometric shapes "◎ ◊ ▸", "☰", "⬇").
-const ImWchar kBroad[] = {0x0370, 0x03FF, 0x0400, 0x04FF, 0x2100, 0x214F, 0x2190, 0x21FF, 0x2460,
-                          0x2468, 0x2500, 0x25FF, 0x2600, 0x26FF, 0x2B00, 0x2BFF, 0};
+const ImWchar kBroad[] = {0x0300, 0x036F, 0x0370, 0x03FF, 0x0400, 0x04FF, 0x1AB0, 0x1AFF, 0x1DC0,
+                          0x1DFF, 0x20D0, 0x20FF, 0x2100, 0x214F, 0x2190, 0x21FF, 0x2460, 0x2468,
+                          0x2500, 0x25FF, 0x2600, 0x26FF, 0x2B00, 0x2BFF, 0xFE20, 0xFE2F, 0};
 // Miscellaneous technical signs, the media keys' "⏵ ⏸ ⏹ ⏺" among them, and the signs whose
 // colour says something, drawn in their text's colour (a colour emoji keeps its own): the thumbs
 // "👍 👎" of the audition verdicts, and the hands-free status mark "⚫" and eye "👁", green while
@@ -255,6 +264,24 @@ void add_invisible(ImFont* font) {
   for (ImWchar c : kInvisible)
     if (!font->FindGlyphNoFallback(c)) font->AddGlyph(nullptr, c, 0, 0, 0, 0, 0, 0, 0, 0, 0);
   font->BuildLookupTable();
+}
+
+// A combining mark drawn after a Latin, Greek or Cyrillic letter takes no room and must lie over
+// that letter, left of where it is drawn from. Faces that place their marks by anchors draw them
+// right of that point, over the next letter or space instead ("cafe\u0301 a" showed the accent
+// over the space): such a mark is moved back to centre over a letter as wide as "o".
+void hang_marks_back(ImFont* font) {
+  if (!font) return;
+  const ImFontGlyph* o = font->FindGlyphNoFallback('o');
+  if (!o) return;
+  for (ImFontGlyph& g : font->Glyphs) {
+    bool mark = false;
+    for (const ImWchar* r = kCombiningMarks; r[0] != 0; r += 2) mark = mark || (g.Codepoint >= r[0] && g.Codepoint <= r[1]);
+    if (!mark || g.AdvanceX != 0 || !g.Visible || g.X0 + g.X1 <= 0) continue;
+    const float shift = -o->AdvanceX / 2 - (g.X0 + g.X1) / 2;
+    g.X0 += shift;
+    g.X1 += shift;
+  }
 }
 
 }  // namespace
@@ -498,7 +525,7 @@ FontSet rasterise(ImFontAtlas* atlas, Breadth breadth, const FontDefinitions& de
       return font;
     }
     if (with_system && have_symbols) add(atlas, symbols_bytes, 0, em, kTechnical, true, hinting);
-    add(atlas, face_data("Vazirmatn"), 0, em, kArabic, true, hinting);
+    add(atlas, face_data("Vazirmatn"), 0, em, kArabicAndMarks, true, hinting);
     add(atlas, face_data("NotoSansArabic"), 0, em, kArabic, true, hinting);
     add(atlas, face_data("NotoSansHebrew"), 0, em, kHebrew, true, hinting);
     add(atlas, face_data("NotoMusic"), 0, em, kMusic, true, hinting);
@@ -507,6 +534,9 @@ FontSet rasterise(ImFontAtlas* atlas, Breadth breadth, const FontDefinitions& de
     if (with_system)
       for (std::size_t i = 0; i < system.size(); ++i)
         add(atlas, system[i].bytes, system[i].index, em, ranges_for_system(system[i], atlas, i), true, hinting);
+    // The marks no face before has, from the carried serif face (it holds nearly all of them),
+    // so that they show where the system has no broad face too.
+    add(atlas, face_data("EBGaramond"), 0, em, kCombiningMarks, true, hinting);
     add(atlas, face_data("Hack"), 0, em, kCarriedSigns, true, hinting);
     if (with_emoji && have_emoji) {
       std::lock_guard<std::mutex> lock(freetype_lock());
@@ -563,6 +593,7 @@ FontSet rasterise(ImFontAtlas* atlas, Breadth breadth, const FontDefinitions& de
        {set.proportional, set.proportional_small, set.proportional_large, set.monospace, set.serif, set.italic}) {
     add_stand_ins(f);
     add_invisible(f);
+    hang_marks_back(f);
   }
   return set;
 }
