@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "client/src/frame/commands.hpp"
+#include "client/src/app/commands_step.hpp"
 #include "client/src/app/services.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/documents/documents.hpp"
@@ -121,7 +122,10 @@ TEST_F(AppDocumentsTest, EveryOpenerMakesTheOlderSidecarOfASmallOrLargeScoreSelf
        }},
       {"the library",
        [](sh::Harness&, PdfViewerApp& app, AppServices&, const fs::path& p) {
-         app.commands->push(commands::Command::OpenLibraryScore, commands::LibraryOpen{p});
+         // Asked as the library's window asks it: queued, then carried out at once.
+         command_step::asking(app, *app.commands, [&](commands::Commands& out) {
+           out.push(commands::Command::OpenLibraryScore, commands::LibraryOpen{p});
+         });
        }},
       {"the recent scores",
        [](sh::Harness& h, PdfViewerApp& app, AppServices&, const fs::path& p) {

@@ -964,12 +964,14 @@ TEST_F(AppDocumentsTest, TheFileMenusExportWritesTheMarkedPdf) {
   EXPECT_EQ(changed_near(20, 160), 0) << "the stroke starts at 0.2 of the width";
 }
 
-// Without the PDF's bytes in memory (the dashboard), Export to PDF still starts over: the tape
-// flag is cleared and the save dialog opens; only then does the export stop, writing nothing.
+// Without the PDF's bytes in memory (a room whose score has not come yet, the one place the menu
+// stands with no score), Export to PDF still starts over: the tape flag is cleared and the save
+// dialog opens; only then does the export stop, writing nothing.
 TEST_F(AppDocumentsTest, ExportWithoutThePdfsBytesOpensTheDialogAndWritesNothing) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h);
   ASSERT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));
+  app->mode = mode::Room{"NOPDF1", std::nullopt, false};
   ASSERT_FALSE(app->document->pdf_bytes.has_value());
   h.run_frame(*app);
   const fs::path target = docs / "nothing.pdf";

@@ -136,7 +136,7 @@ TEST(AppFeatureHosts, EachFeatureWithoutItsHostIsNamedAndRefusedAndWithTheApplic
        },
        {},
        {"notation keys", "chrome", "part pill and timeline", "tool rail", "notation toolbar", "board overlays",
-        "page-turn overlays", "metronome bar"}},
+        "start page toast", "page-turn overlays", "metronome bar"}},
       {"bars",
        [&](frame::Registry& r, bool with) {
          ::client::ui::toolbar::install(*bars, with ? bars_calls::deps(a) : ::client::ui::toolbar::Deps{}, r);

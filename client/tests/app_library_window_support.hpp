@@ -154,12 +154,24 @@ struct AppLibraryWindowTest : AppDocumentsTest {
       library_calls::manager(*app)->edit_setlist(list, library::append_score_edit(score.id));
     return list;
   }
+  // A row of the menu bar, which is the board's. From the start page it is chosen in a room whose
+  // score has not come yet (the board drawn with no pages, so the library is left as it was), and
+  // the start page is back once the row was carried out.
   void choose(ui::chrome::MenuAction action) {
+    const bool from_start_page = std::holds_alternative<mode::Dashboard>(app->mode);
+    if (from_start_page) {
+      app->mode = mode::Room{"MENUS1", std::nullopt, false};
+      frames();
+    }
     ui::chrome::MenuRow row;
     row.action = action;
     row.enabled = true;
     app->menus->picked = row;
     frames();
+    if (from_start_page) {
+      app->close_to_dashboard();
+      frames();
+    }
   }
   // A secondary click on the score's card, then the entry of its menu (when one is named).
   void card_menu(const std::string& id, const std::string& entry = {}) {

@@ -78,6 +78,8 @@ void export_recap_snapshot(sh::Harness& h, PdfViewerApp& app, const std::filesys
 TEST_F(AppDocumentsTest, TheEndOfLessonQuestionAndTheRecapWindowAnswerRealClicks) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h);
+  // The question is asked as the host leaves the lesson, while still in its room.
+  app->mode = mode::Room{"ROOM42", std::string("Etude"), true};
   ::client::rooms::StudentController& c = *app->rooms->students;
   // The question asked when a lesson ends: "Send Recap" opens the dialog over the handed room.
   ask_for_a_recap(*app);

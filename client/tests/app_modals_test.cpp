@@ -160,8 +160,9 @@ TEST_F(AppDocumentsTest, UndoAndRedoActOnTheDocumentWhileTheSearchFieldHasTheKey
 }
 
 // The commands the dialogs carry out themselves, queued as the keys and menus queue them and
-// carried out by the application's commands step: each opens or switches its own window, the
-// search bar also on the dashboard, which neither draws nor closes it.
+// carried out by the application's commands step: each opens or switches its own window. On the
+// start page, whose frame ends with the prologue, Ctrl+F is read by the prologue itself and opens
+// the search bar there too, which the start page neither draws nor closes.
 TEST_F(AppDocumentsTest, TheDialogsOwnCommandsSwitchTheirWindows) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h);
@@ -179,9 +180,9 @@ TEST_F(AppDocumentsTest, TheDialogsOwnCommandsSwitchTheirWindows) {
        [](const ModalsState& m) { return m.comments_panel_open; }, true},
       {"the search bar", commands::Command::ToggleSearch, false,
        [](const ModalsState& m) { return m.windows.search.search_open; }, true},
-      {"the search bar on the dashboard", commands::Command::ToggleSearch, true,
+      {"Ctrl+F on the dashboard", commands::Command::ToggleSearch, true,
        [](const ModalsState& m) { return m.windows.search.search_open; }, true},
-      {"Edit > Search on the dashboard", commands::Command::OpenSearch, true,
+      {"Edit > Search", commands::Command::OpenSearch, false,
        [](const ModalsState& m) { return m.windows.search.search_open; }, true},
       {"the crop dialog", commands::Command::OpenCrop, false,
        [](const ModalsState& m) { return m.crop_modal.has_value(); }, true},
@@ -196,7 +197,10 @@ TEST_F(AppDocumentsTest, TheDialogsOwnCommandsSwitchTheirWindows) {
     m.crop_modal.reset();
     app->mode = row.dashboard ? AppMode(mode::Dashboard{}) : document;
     ASSERT_FALSE(row.shown(m));
-    app->commands->push(row.command);
+    if (row.dashboard)
+      h.tap_key(sh::Key::F, ctrl(true));
+    else
+      app->commands->push(row.command);
     h.run_frame(*app);
     EXPECT_EQ(row.shown(m), row.expected);
     h.run_frame(*app);
@@ -694,8 +698,19 @@ TEST_F(AppDocumentsTest, TheCropDialogDimsTheBoardOnceAndGoesWhereTheScoreIsNotT
     ASSERT_TRUE(m.crop_modal.has_value());
     EXPECT_EQ(shield_vertices("crop_modal_shield"), once) << "one coat of black at alpha 160";
     const std::size_t told = board_toasts(*app).size();
-    app->mode = row.mode;
+    // The mode changes during the frame, before the dialogs draw (as a room closed by its host is
+    // left in the network step): the start page's own frames never reach the dialogs.
+    ::client::frame::Schedule& schedule = app->frame_schedule;
+    const auto at = std::find(schedule.names.begin(), schedule.names.end(), "dialogs");
+    ASSERT_NE(at, schedule.names.end());
+    ::client::frame::Step& dialogs = schedule.steps[static_cast<std::size_t>(at - schedule.names.begin())];
+    const ::client::frame::Step drawn = dialogs;
+    dialogs = [&, to = row.mode](platform::shell::Frame& f) {
+      app->mode = to;
+      drawn(f);
+    };
     h.run_frame(*app);
+    dialogs = drawn;
     EXPECT_EQ(m.crop_modal.has_value(), row.stays);
     EXPECT_EQ(shield_vertices("crop_modal_shield") > 0, row.stays) << "nothing drawn once it went";
     EXPECT_EQ(board_toasts(*app).size(), told) << "without a word";

@@ -674,8 +674,11 @@ TEST_F(AppDocumentsTest, AddPagesDoesNothingWithoutTheDesktopsDialogsOrWithNoSco
   EXPECT_TRUE(board_toasts(*app).empty()) << board_toasts(*app).back();
   app->library->runtime.queued_import_path.reset();
 
-  // Closed: the dashboard, where the score's path stays the current one and no PDF is open.
+  // Closed, then a room whose score has not come yet (the one place the menu stands with no
+  // score): the closed score's path stays the current one and no PDF is open.
   app->close_to_dashboard();
+  h.run_frame(*app);
+  app->mode = mode::Room{"NOPDF2", std::nullopt, true};
   h.run_frame(*app);
   ASSERT_FALSE(app->document->pdf_bytes.has_value());
   clear_toasts(*app);
@@ -807,6 +810,8 @@ TEST_F(AppDocumentsTest, AnEmptyOrWrongSelectionIsTheDialogsErrorAndTheDialogSta
 TEST_F(AppDocumentsTest, InsertBlankPageOpensTheDialogOnTheDocumentsBlankColour) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
   struct Case {
     std::optional<std::array<std::uint8_t, 3>> marker;
     const char* text;
@@ -862,11 +867,14 @@ TEST_F(AppDocumentsTest, BlankPagesInsertedIntoAnA4ScoreAreA4) {
     EXPECT_NE(info.out.find(fmt::format("Page {:>4} size:  595 x 842 pts", page)), std::string::npos) << info.out;
 }
 
-// With nothing open, "Insert Blank Page..." still opens its dialog in its insert placement; its
-// confirm puts pages nowhere, writes nothing and says nothing.
+// With nothing open (a room whose score has not come yet, the one place the menu stands with no
+// score), "Insert Blank Page..." still opens its dialog in its insert placement; its confirm puts
+// pages nowhere, writes nothing and says nothing.
 TEST_F(AppDocumentsTest, InsertBlankPageWithNoScoreOpenOpensTheDialogWhoseConfirmPutsPagesNowhere) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h);
+  app->mode = mode::Room{"NOPDF3", std::nullopt, true};
+  h.run_frame(*app);
   clear_toasts(*app);
   const fs::path before = docs.path();
   const auto files_before = std::distance(fs::directory_iterator(before), fs::directory_iterator());

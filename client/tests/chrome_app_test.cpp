@@ -58,12 +58,13 @@ void open_preferences(app::PdfViewerApp& a) {
 // The opened score, its harness and the Command chord (chrome_app_support.hpp).
 using namespace app_testing;
 
-// The window's keys reach the chord layer through the application's input hook and frame.
+// The window's keys reach the chord layer through the application's input hook and frame: over a
+// score on the board, whose keys they are.
 TEST(ChromeInApp, ChordsOfTheWindowAct) {
-  sh::Harness h;
-  auto holder =
-      h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
-  auto& app = static_cast<app::PdfViewerApp&>(*holder);
+  OpenScore o("chrome_chords_");
+  ASSERT_TRUE(o.wait_for_pages());
+  sh::Harness& h = o.h;
+  app::PdfViewerApp& app = *o.app;
   ASSERT_TRUE(app.chrome);
   h.run_frame(app);
 
@@ -110,17 +111,24 @@ TEST(ChromeInApp, BoardToastsShowForThreeSeconds) {
   EXPECT_FALSE(app.chrome->toast.message) << "gone once three seconds have passed";
 }
 
-// A toast posted by a step that runs after the chrome (the canvas, a dialog) shows from the next
-// frame, which is asked for at once, and its three seconds count from the frame that posted it.
+// A toast posted by a step that runs after the toast is shown (the canvas, a dialog, the end of
+// a frame on the start page) shows from the next frame, which is asked for at once, and its three
+// seconds count from the frame that posted it.
 TEST(ChromeInApp, AToastPostedAfterTheChromeCountsFromItsOwnFrame) {
   sh::Harness h;
   auto holder =
       h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
   auto& app = static_cast<app::PdfViewerApp&>(*holder);
   bool post = false;
-  app.frame_schedule.steps.push_back([&](platform::shell::Frame&) {
+  // The end of the frame runs in every frame, the start page's, whose frame ends early, too.
+  const auto names = app.frame_schedule.names;
+  const auto end = std::find(names.begin(), names.end(), "end of frame");
+  ASSERT_NE(end, names.end());
+  frame::Step& step = app.frame_schedule.steps[static_cast<std::size_t>(end - names.begin())];
+  step = [&, ends = step](platform::shell::Frame& f) {
+    ends(f);
     if (std::exchange(post, false)) board::show_toast(*app.board, "posted late");
-  });
+  };
   h.run_frame(app);
   post = true;
   EXPECT_TRUE(h.run_frame(app).repaint_requested) << "the frame that shows it is asked for";

@@ -616,15 +616,13 @@ TEST(ChromeInApp, NotationToolbarRowOffGivesTheSavedToolBackAsTheRememberedOneTo
   EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::Highlighter) << "no other tool to go back to";
 }
 
-// Before the toolbar's first frame (on the start page) the View menu reads its shown flag from
-// the settings, and its row turns it on from there.
+// Before the toolbar's first frame (a score opened, no frame drawn yet) the View menu reads its
+// shown flag from the settings, and its row, the board's, turns it on from there.
 TEST(ChromeInApp, NotationToolbarRowReadsTheSettingsBeforeItsFirstFrame) {
-  sh::Harness h;
-  auto holder =
-      h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
-  auto& app = static_cast<app::PdfViewerApp&>(*holder);
+  OpenScore o("chrome_notation_settings_");
+  sh::Harness& h = o.h;
+  app::PdfViewerApp& app = *o.app;
   app.history->config.show_notation_toolbar = false;
-  for (int i = 0; i < 2; ++i) h.run_frame(app);
   EXPECT_FALSE(ui::menu::view_context(app::menus_calls::deps(app), false).notation_toolbar);
   ViewRow r;
   r.action = ViewAction::NotationToolbar;

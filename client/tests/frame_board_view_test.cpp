@@ -891,6 +891,18 @@ TEST(BoardFrameOrder, StepsRunInTheFrameOrder) {
   EXPECT_EQ(names.back(), "full glyph set");
 }
 
+// Every step of `schedule` writes its name into `ran` as it runs; returns the steps as they were,
+// to be put back.
+std::vector<frame::Step> record_steps(frame::Schedule& schedule, std::vector<std::string>& ran) {
+  const std::vector<frame::Step> steps = schedule.steps;
+  for (std::size_t i = 0; i < steps.size(); ++i)
+    schedule.steps[i] = [&ran, name = schedule.names[i], step = steps[i]](platform::shell::Frame& f) {
+      ran.push_back(name);
+      step(f);
+    };
+  return steps;
+}
+
 // The board frame is the application's `board_ui`: run on its own through the test entry `ui`, it
 // runs each step from the document's crop and turn to the end of the frame once, in order, and
 // none of the window's steps before it or after it; the frame update runs the whole list once,
@@ -900,13 +912,8 @@ TEST_F(BoardFrameTest, TheBoardFrameIsTheApplicationsBoardUiAndTheUpdateRunsItOn
   PdfViewerApp* app = start(h, {score().string()});
   ASSERT_TRUE(run_until_pages(h, *app));
   frame::Schedule& schedule = app->frame_schedule;
-  const std::vector<frame::Step> steps = schedule.steps;
   std::vector<std::string> ran;
-  for (std::size_t i = 0; i < steps.size(); ++i)
-    schedule.steps[i] = [&ran, name = schedule.names[i], step = steps[i]](platform::shell::Frame& f) {
-      ran.push_back(name);
-      step(f);
-    };
+  const std::vector<frame::Step> steps = record_steps(schedule, ran);
   h.run_ui([&](platform::shell::Frame& f) { app->ui(f); });
   const auto first = std::find(schedule.names.begin(), schedule.names.end(), "crop and rotation");
   const auto last = std::find(schedule.names.begin(), schedule.names.end(), "end of frame");
@@ -916,6 +923,41 @@ TEST_F(BoardFrameTest, TheBoardFrameIsTheApplicationsBoardUiAndTheUpdateRunsItOn
   EXPECT_FALSE(app->frame_ended_early);
   ran.clear();
   h.run_frame(*app);
+  EXPECT_EQ(ran, schedule.names);
+  schedule.steps = steps;
+}
+
+// On the start page the prologue draws the whole window and hands the board no frame context:
+// the frame ends there. Only the ticks that go on with the board hidden run after it, in their
+// order (the ruler's clicks, the metronome, hands-free, the listening turn), then the end of the
+// frame and what follows the board; hands-free, seeing the board hidden, closes the preferences.
+// A score opened from the page is drawn by the whole board frame.
+TEST_F(BoardFrameTest, OnTheStartPageTheFrameEndsAfterThePrologueWithTheHiddenBoardsTicks) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {});
+  ASSERT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));
+  h.run_frames_until_idle(*app, 4);
+  frame::Schedule& schedule = app->frame_schedule;
+  std::vector<std::string> ran;
+  const std::vector<frame::Step> steps = record_steps(schedule, ran);
+  app->ticks->preferences_open = true;
+  h.run_frame(*app);
+  const auto prologue = std::find(schedule.names.begin(), schedule.names.end(), "frame prologue");
+  ASSERT_NE(prologue, schedule.names.end());
+  std::vector<std::string> want(schedule.names.begin(), prologue + 1);
+  for (const char* kept : {"ruler audio", "metronome", "hands-free", "ticks", "end of frame", "woodwork",
+                           "test driver", "full glyph set"})
+    want.emplace_back(kept);
+  EXPECT_EQ(ran, want);
+  EXPECT_TRUE(app->frame_ended_early);
+  EXPECT_FALSE(app->board->frame.has_value());
+  EXPECT_FALSE(app->ticks->preferences_open);
+
+  ran.clear();
+  ASSERT_TRUE(app->open_file_path(score()));
+  h.run_frame(*app);
+  EXPECT_FALSE(app->frame_ended_early);
+  EXPECT_NE(std::find(ran.begin(), ran.end(), "canvas"), ran.end());
   EXPECT_EQ(ran, schedule.names);
   schedule.steps = steps;
 }

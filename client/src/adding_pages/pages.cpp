@@ -399,8 +399,10 @@ void install(PagesState& p, const Deps& deps, frame::Registry& slots) {
                [deps](const commands::Queued&, platform::shell::Frame&) { deps->handle_add_pages_action(); });
   slots.handle(commands::Command::InsertBlankPage,
                [deps](const commands::Queued&, platform::shell::Frame&) { deps->open_insert_blank_modal(); });
-  slots.handle(commands::Command::NewBlankScore,
-               [&p, deps](const commands::Queued&, platform::shell::Frame&) { open_new_blank_score(p, deps); });
+  // Opened where it is asked: the start page, which asks for it, ends its frame before the
+  // commands step.
+  slots.handle_at_once(commands::Command::NewBlankScore,
+                       [&p, deps](const commands::Queued&) { open_new_blank_score(p, deps); });
 }
 
 frame::OwnedState<PagesState> make_state() { return frame::OwnedState<PagesState>(new PagesState()); }

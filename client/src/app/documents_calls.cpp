@@ -20,6 +20,8 @@
 #include "client/src/app/start_step_calls.hpp"
 #include "client/src/app/window.hpp"
 #include "client/src/ticks/ticks_state.hpp"
+#include "client/src/app/favorites.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/document_actions/score_map.hpp"
 #include "client/src/sync/room_people.hpp"
 #include "client/src/board/board_state.hpp"
@@ -119,7 +121,18 @@ bool open_with_dialog(PdfViewerApp& app) {
   return docs::open_with_dialog(*app.documents, deps(app));
 }
 
-void close(PdfViewerApp& app, bool discard) { docs::close(*app.documents, deps(app), discard); }
+void close(PdfViewerApp& app, bool discard) {
+  docs::close(*app.documents, deps(app), discard);
+  if (!std::holds_alternative<mode::Dashboard>(app.mode)) return;
+  // The start page's frames end before the board's steps, so what those steps close once the
+  // board is hidden closes here, as the board goes. The rehearsal timeline belongs to the
+  // document that went; the favourites' and the notation toolbar's pickers and the rail's flyout
+  // close with their owners.
+  if (app.ticks->timeline.open) app.toggle_rehearsal_timeline();
+  app.favorites->picker_open = false;
+  app.chrome->notation.picker_open = false;
+  if (ImGuiContext* gui = ImGui::GetCurrentContext()) ui::chrome::set_open_flyout(gui, std::nullopt);
+}
 
 void keep_unsaved_marks(PdfViewerApp& app) {
   if (app.documents) docs::keep_unsaved_marks(*app.documents, deps(app));

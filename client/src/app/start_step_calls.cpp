@@ -67,6 +67,7 @@ class AppStartCalls final : public StartCalls {
   void delete_room_for_everyone(const std::string& code) override { account::delete_room_for_everyone(app_, code); }
   void host_open_score() override { room_share::host_open_score(app_); }
   void share_open_score() override { room_share::trigger_share_room(app_); }
+  void render_blank_modal() override { app_.render_blank_modal(); }
   std::optional<std::uint64_t> upload_picture(const std::string& name, std::uint32_t width, std::uint32_t height,
                                               std::vector<std::uint8_t> rgba, bool linear) override {
     return board_calls::upload_picture(app_, name, width, height, std::move(rgba), linear);

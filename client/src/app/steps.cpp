@@ -141,8 +141,9 @@ constexpr std::string_view kFrameSlots[] = {
     // (each laid over whatever is drawn after it), the audio QR export's tokens, what reached the
     // account since its answers were applied and the lists it holds handed on, a deleted
     // account's summary or the user-name prompt, the moderation windows and the account's polls,
-    // a sign-out asked for and the banner's answer, then the start page with its dialogs and the
-    // account's settings window.
+    // a sign-out asked for and the banner's answer, then the start page (its toast first) with its
+    // dialogs, the account's settings window and the update window. On the start page the frame
+    // ends with the prologue: the board is not drawn.
     "account",
     "sign-in screen",
     "account screens",
@@ -150,15 +151,17 @@ constexpr std::string_view kFrameSlots[] = {
     "account answers",
     "deleted account and user name",
     "reports and blocks",
-    // Right after the moderation windows, in every frame: the account's favourite tools, then
-    // its symbol overrides.
+    // After the moderation windows, in every frame (the start page's too): the account's
+    // favourite tools, then its symbol overrides.
     "favorites sync",
     "account sync",
     "sign-out",
     "invitation answer",
+    "start page toast",
     "start page",
     "roster",
     "account settings",
+    "start page update window",
     "frame prologue",
     // The timed features: hands-free, the room's clock and messages with the presenter they
     // name, the metronome, then the other ticks; the page's layers are made afresh before score
@@ -267,11 +270,11 @@ constexpr std::string_view kFrameSlots[] = {
 constexpr std::string_view kBoardFirst = "crop and rotation";
 constexpr std::string_view kBoardLast = "end of frame";
 
-// What still runs in a frame that ended early under a screen that takes the window, in this
-// order: the ticks that go on with the board hidden (the metric ruler's click track, the
-// metronome, hands-free, then the listening turn), the end of the frame (the page turn put back,
-// the frame's keys let go), the Spruce theme's wood over what the screen drew, the scripted
-// driver and the glyph set built beside the frames.
+// What still runs in a frame that ended early under a screen that takes the window (a picture
+// being converted, the start page), in this order: the ticks that go on with the board hidden
+// (the metric ruler's click track, the metronome, hands-free, then the listening turn), the end
+// of the frame (the page turn put back, the frame's keys let go), the Spruce theme's wood over
+// what the screen drew, the scripted driver and the glyph set built beside the frames.
 constexpr std::string_view kKeptAfterAnEarlyEnd[] = {
     "ruler audio", "metronome", "hands-free", "ticks", "end of frame", "woodwork", "test driver", "full glyph set",
 };

@@ -125,6 +125,7 @@ void install(BoardState& b, const Deps& deps, frame::Registry& slots) {
     asking(deps, [&](Out& out) { pedal_frame(b, in, out, f); });
   });
   slots.fill("frame prologue", [deps](platform::shell::Frame& f) { deps->frame_prologue(f); });
+  slots.end_frame_after("frame prologue", [&b] { return !b.frame.has_value(); });
   fill(b, deps, slots, "room change", notice_room_change);
   slots.fill("zoom", [deps](platform::shell::Frame& f) { deps->capture_zoom_input(f); });
   fill(b, deps, slots, "page loader", drain_pages);

@@ -248,7 +248,10 @@ void notice_room_change(BoardState& b, const BoardInputs& in, Out&, platform::sh
 
 void frame_prologue(BoardState& b, const BoardInputs& in, Out&, platform::shell::Frame&) {
   // A screen that takes the whole window (a picture being converted) ends the frame before this
-  // step: in a frame that runs it the board is drawn.
+  // step; the start page, which drew the whole window itself, ends it here: no frame context,
+  // and the board is not drawn.
+  b.frame.reset();
+  if (in.on_dashboard) return;
   b.frame = FrameCtx{};
   b.frame->modal_open = in.modal_open;
 }

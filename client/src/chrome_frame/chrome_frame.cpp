@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
+#include <string>
 #include <utility>
 #include <variant>
 
@@ -67,13 +69,11 @@ void rail_step(const Deps& d, platform::shell::Frame& f) {
   d->rail_flyout(f);
 }
 
-// After the rail and the notation toolbar: the room's banners, the pending toast, the room's markup
-// pill, then the hands-free overlays.
-void board_overlays_step(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
+// The pending toast. What the board's steps posted (a failed load or save, a mark refused): the
+// newest shows, for three seconds from the frame it was posted in (a step after this one posts it
+// for the next).
+void show_pending_toast(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   const double now = f.time();
-  if (std::holds_alternative<model::mode::Room>(*d.mode)) render_status_banners(d, f);
-  // What the board's steps posted (a failed load or save, a mark refused): the newest shows, for
-  // three seconds from the frame it was posted in (a step after this one posts it for the next).
   const auto& posted = d.board->toasts;
   if (posted.size() < s.board_toasts_seen) s.board_toasts_seen = 0;
   if (posted.size() > s.board_toasts_seen) {
@@ -81,10 +81,21 @@ void board_overlays_step(ChromeState& s, const Deps& d, platform::shell::Frame& 
     s.toast.posted_at = std::min(now, d.board->last_toast_at.value_or(now));
     s.board_toasts_seen = posted.size();
   }
-  if (auto message = generic_toast_frame(s.toast, now)) {
-    toast::show(ImGui::GetCurrentContext(), *message);
-    theme::request_repaint();
-  }
+  const std::optional<std::string> message = generic_toast_frame(s.toast, now);
+  if (!message) return;
+  theme::request_repaint();
+  // A frame that leaves the start page for a score (a file opened from it) reaches the board's
+  // overlays after the start page showed the toast: it is shown once a frame.
+  const ImGuiWindow* shown = ImGui::FindWindowByName("##generic_toast");
+  if (shown && shown->LastFrameActive == ImGui::GetFrameCount()) return;
+  toast::show(ImGui::GetCurrentContext(), *message);
+}
+
+// After the rail and the notation toolbar: the room's banners, the pending toast, the room's markup
+// pill, then the hands-free overlays.
+void board_overlays_step(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
+  if (std::holds_alternative<model::mode::Room>(*d.mode)) render_status_banners(d, f);
+  show_pending_toast(s, d, f);
   d->render_markup_loading_pill(f);
   if (!std::holds_alternative<model::mode::Dashboard>(*d.mode) && d->history()) d->render_hands_free_overlays(f);
 }
@@ -167,6 +178,10 @@ void install(ChromeState& s, const Deps& d, frame::Registry& slots) {
   slots.fill("part pill and timeline", [&s, d](platform::shell::Frame& f) { pill_and_timeline_step(s, d, f); });
   slots.fill("tool rail", [d](platform::shell::Frame& f) { rail_step(d, f); });
   slots.fill("board overlays", [&s, d](platform::shell::Frame& f) { board_overlays_step(s, d, f); });
+  // The start page ends the frame before the board's overlays: its toast shows before the page.
+  slots.fill("start page toast", [&s, d](platform::shell::Frame& f) {
+    if (std::holds_alternative<model::mode::Dashboard>(*d.mode)) show_pending_toast(s, d, f);
+  });
   slots.fill("notation toolbar", [d](platform::shell::Frame& f) { d->render_notation_toolbar(f); });
   slots.fill("page-turn overlays", [d](platform::shell::Frame& f) { page_turn_overlays_step(d, f); });
   // The participant toast stands above the room pill the bottom bar drew in this frame.

@@ -496,6 +496,8 @@ void close(DocumentsState& st, const Deps& d, bool discard) {
     da::close_to_dashboard(lend.session(), lend.world);
   }
   canvas::reset_board_draw(b.canvas);
+  // The pages the board drew last go with the score: the start page draws no board to empty them.
+  b.drawn = {};
   reset_tools(b);
   st.export_state.dialog.reset();
   // Last, the room's channels: nothing more goes to the room or comes from it.
@@ -602,8 +604,12 @@ void show_converting_screen(DocumentsState& st, platform::shell::Frame& f) {
 
 void poll(DocumentsState& st, const Deps& d, platform::shell::Frame& f) {
   if (st.dialogs) {
-    // A dialog answered carries out again the command that opened it.
+    // A dialog answered carries out again the command that opened it; what that asks of the
+    // others (a toast, a score to open) is carried out now, as it would have been in the frame
+    // that opened the dialog: the start page's frames end before the commands step.
+    const std::size_t from = d.queue ? d.queue->queued.size() : 0;
     const da::DialogNews news = st.dialogs->poll();
+    if (d.queue) d->carry_out_asked(from);
     if (news.problem) show_toast(*d.board, *news.problem);
     if (news.answered || news.problem) f.request_repaint();
     if (st.dialogs->dialog_open()) f.request_repaint_after(std::chrono::milliseconds(100));

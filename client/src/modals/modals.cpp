@@ -299,6 +299,19 @@ void install(ModalsState& m, const Deps& deps, frame::Registry& slots) {
     // Read again once the dialogs have drawn: their answers open and close them.
     if (slots.modal_window_open()) f.request_repaint_after(std::chrono::milliseconds(250));
   });
+  // The start page's frame ends before the dialogs: an update found there, or a room refused for
+  // one, shows its window over the page, drawn as the dialogs' own step draws it.
+  slots.fill("start page update window", [&m, deps](platform::shell::Frame& f) {
+    if (!f.imgui()) return;
+    const ModalsInputs in = deps->inputs();
+    if (in.mode != mr::ModeKind::Dashboard) return;
+    m.drawn.clear();
+    if (!m.windows.show_update_window) return;
+    m.drawn.push_back(mr::Step::UpdateWindow);
+    const std::size_t from = deps.queue->queued.size();
+    draw_router_window(m, in, *deps.host, *deps.queue, mr::Step::UpdateWindow);
+    deps->carry_out_asked(from);
+  });
   slots.fill("search window", [deps](platform::shell::Frame& f) {
     if (f.imgui()) deps->render_search_window(f);
   });

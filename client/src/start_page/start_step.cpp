@@ -74,8 +74,9 @@ bool deletes_for_everyone(const StartInputs& in, const std::string& code) {
   return item->hosted || (item->owner && !item->owner->empty() && *item->owner == me->email);
 }
 
-void room_dialogs(StartPageState& s, const StartInputs& in, StartCalls& calls, commands::Commands&,
-                  platform::shell::Frame& f) {
+// The page's dialogs, in this order: the question before a room is deleted, the blank-page
+// dialog, the create-room prompt.
+void page_dialogs(StartPageState& s, const StartInputs& in, StartCalls& calls, platform::shell::Frame& f) {
   if (s.pending_delete) {
     const bool for_everyone = deletes_for_everyone(in, s.pending_delete->first);
     switch (start_page::render_delete_room_confirm(s.pending_delete->second, for_everyone, &s.delete_layout,
@@ -89,6 +90,7 @@ void room_dialogs(StartPageState& s, const StartInputs& in, StartCalls& calls, c
     }
     f.request_repaint();
   }
+  calls.render_blank_modal();
   if (s.runtime->create_room_prompt) {
     const bool library = s.library && s.library->has_scores();
     const std::uint8_t answer = start_page::render_create_room_prompt(library, &s.prompt_layout);
@@ -315,9 +317,6 @@ void start_page(StartPageState& s, const StartInputs& in, StartCalls& calls, com
   start_page::assign_answer(s.last_action, start_page::render_start_page(view, &s.layout));
   ImGui::End();
   if (s.last_action) carry_out_answer(s, in, calls, out, f);
-  // The room dialogs come after the page and its answer, so that a dialog the answer opens is
-  // drawn in the frame of the click.
-  room_dialogs(s, in, calls, out, f);
 }
 
 static void carry_out_answer(StartPageState& s, const StartInputs& in, StartCalls& calls, commands::Commands& out,
@@ -357,6 +356,11 @@ void install(StartPageState& s, const Deps& d, frame::Registry& slots) {
     const std::size_t from = d.queue->queued.size();
     start_page(s, in, *d.calls, *d.queue, f);
     d->carry_out_asked(from);
+    // The dialogs come after the page and its answer carried out, so that a dialog the answer
+    // opens (a new blank score's) is drawn in the frame of the click.
+    // (A score the answer opened leaves the start page at once.)
+    if (const StartInputs now = d->inputs(); now.on_dashboard && now.history && f.imgui() && !s.activity.page)
+      page_dialogs(s, now, *d.calls, f);
   });
   slots.fill("score to host", [&s, d](platform::shell::Frame&) {
     const StartInputs in = d->inputs();

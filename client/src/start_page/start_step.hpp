@@ -132,6 +132,9 @@ class StartCalls {
   virtual void host_open_score() = 0;
   // The room-share window opened over the open score, its form set for it.
   virtual void share_open_score() = 0;
+  // The blank-page dialog, drawn while it is open (a new blank score asked for on the page), its
+  // answer carried out.
+  virtual void render_blank_modal() = 0;
   // A picture the page draws, uploaded to the program's texture store (RGBA rows, not
   // premultiplied); none without a store.
   virtual std::optional<std::uint64_t> upload_picture(const std::string& name, std::uint32_t width,
