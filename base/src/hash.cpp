@@ -109,9 +109,7 @@ std::uint64_t fnv1a64(std::span<const std::uint8_t> bytes, std::uint64_t seed) {
 }
 
 std::uint64_t fnv1a64(std::string_view bytes, std::uint64_t seed) {
-  std::uint64_t h = seed;
-  for (char c : bytes) h = (h ^ std::uint8_t(c)) * kFnv64Prime;
-  return h;
+  return fnv1a64(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), seed);
 }
 
 }  // namespace base

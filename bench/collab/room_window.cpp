@@ -12,15 +12,13 @@
 // 99th percentile and most, against the idle median, the resident memory, and the processor time
 // of every thread of the program (the software renderer's too) a frame, against idle's (a figure
 // that other work on the machine moves less than the wall's), and apart the frames that drew new
-// marks into the page's pictures (and composed them into its image) and those that drew none;
+// new marks and those that drew none;
 // then five seconds
 // more after the writers stop. Goals: every window's median within 1.5 times the idle one, the
 // memory it grew by at most 2 KB a mark held, and every mark written held.
 //
 // Without a display the bench starts itself again under xvfb-run.
-// With "live" the page's marks are painted into every frame as a window without pictures of them
-// paints them (the reference the pictures are measured against).
-//   tessaline_bench_room_window [seconds, default 180] [peers, default 20] [marks a second each, default 10] [live]
+//   tessaline_bench_room_window [seconds, default 180] [peers, default 20] [marks a second each, default 10]
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -71,7 +69,6 @@ struct Plan {
   int seconds = 180, peers = 20, rate = 10;
   std::string url, code = "WINDOWROOM";
   int to_room = -1;
-  bool live = false;
 };
 
 // Waits for the renderer to finish what the frame drew so far.
@@ -85,7 +82,6 @@ class Busy final : public sh::App {
   Busy(std::unique_ptr<sh::App> app, Plan plan)
       : holder_(std::move(app)), app_(static_cast<client::app::PdfViewerApp*>(holder_.get())), plan_(std::move(plan)) {
     app_->room->server_url = plan_.url;
-    if (plan_.live) app_->board->canvas.marks->use_pictures(nullptr);
     app_->start_join(plan_.code);
   }
 
@@ -97,10 +93,10 @@ class Busy final : public sh::App {
       (drew_ ? drawing_ : quiet_).push_back(ms);
     }
     last_ = now;
-    const std::uint64_t drawn = app_->board->canvas.marks->counts.pictures_drawn;
+    const std::size_t drawn = app_->board->drawn.marks_shapes;
     holder_->update(frame);
-    // The frame drew marks into the page's pictures (new marks arriving, their fold composed).
-    drew_ = app_->board->canvas.marks->counts.pictures_drawn != drawn;
+    // The frame painted new marks (marks arriving since the last one).
+    drew_ = app_->board->drawn.marks_shapes != drawn;
     sh::add_paint_callback(ImGui::GetForegroundDrawList(), {0, 0, 0, 0}, std::make_shared<Finish>());
     frame.request_repaint();
     step(frame, now);
@@ -152,8 +148,8 @@ class Busy final : public sh::App {
           quiet_.clear();
           cpu_at_ = bench::process_cpu_ms(::getpid());
           fmt::print("{} peers, {} marks a second each, {} s, in a real window; the marks {}\n", plan_.peers, plan_.rate,
-                     plan_.seconds, plan_.live ? "painted live into every frame" : "drawn into pictures");
-          // The last three: the frames that drew marks into the pictures, their median, and the
+                     plan_.seconds, "painted into every frame");
+          // The last three: the frames that drew new marks, their median, and the
           // median of the frames that drew none.
           fmt::print("{:>9} {:>8} {:>7} {:>8} {:>8} {:>8} {:>8} {:>7} {:>8} {:>8} {:>6} {:>8} {:>8}\n", "window", "marks",
                      "frames", "median", "p99", "most", "/ idle", "RSS MB", "CPU", "/ idle", "drew", "median", "none");
@@ -190,9 +186,6 @@ class Busy final : public sh::App {
           fmt::print("held {} of about {} written; memory grew {:.2f} KB a mark held (goal <= 2); windows over 1.5x "
                      "idle: {}\n",
                      marks, written, per_mark, over_);
-          const auto& counts = app_->board->canvas.marks->counts;
-          fmt::print("the page's image composed again with its marks: {} pixels in {} areas\n", counts.pixels_composed,
-                     counts.areas_composed);
           result = 0;
           frame.close_window();
           stage_ = 4;
@@ -221,7 +214,6 @@ int main(int argc, char** argv) {
   if (argc > 1) plan.seconds = std::max(10, std::atoi(argv[1]));
   if (argc > 2) plan.peers = std::max(1, std::atoi(argv[2]));
   if (argc > 3) plan.rate = std::max(1, std::atoi(argv[3]));
-  plan.live = argc > 4 && std::string(argv[4]) == "live";
   // The room's process is made before any thread starts.
   const auto room = room_bench::start_room(plan.seconds, plan.peers, plan.rate, plan.code);
   if (!room) {

@@ -19,7 +19,6 @@
 
 #include "client/src/highlighter_layer/multiply_gl.hpp"
 #include "client/src/canvas/page_load.hpp"
-#include "client/src/canvas/paint/marks_cache.hpp"
 #include "client/src/canvas/paint/draw_page.hpp"
 #include "platform/src/shell/gl.hpp"
 #include "platform/src/shell/paint_callback.hpp"

@@ -319,7 +319,7 @@ TEST(CanvasOverlaysPageLayers, AnAuditionMarkPastThePagesEdgeIsCutAtTheEdge) {
   const auto [frame, clips] = h.run_ui([&](platform::shell::Frame&) {
     ImDrawList* dl = ImGui::GetForegroundDrawList();
     const int before = dl->CmdBuffer.Size;
-    paint::draw_page_paint(dl, painted, nullptr);
+    paint::draw_page_paint(dl, painted);
     std::vector<ImVec4> seen;
     for (int i = std::max(before - 1, 0); i < dl->CmdBuffer.Size; ++i)
       if (dl->CmdBuffer[i].ElemCount > 0) seen.push_back(dl->CmdBuffer[i].ClipRect);

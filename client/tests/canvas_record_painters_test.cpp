@@ -8,7 +8,6 @@
 #include "client/src/theme/draw.hpp"
 #include "client/src/canvas/instrument_records.hpp"
 #include "base/src/codec.hpp"
-#include "client/src/canvas/paint/marks_cache.hpp"
 #include "client/src/canvas/paint/masking_tape_painter.hpp"
 #include "client/src/canvas/paint/page_markups.hpp"
 #include "client/src/canvas/paint/record_painters.hpp"
@@ -248,7 +247,7 @@ TEST(CanvasPageMarkups, RulersAndStampsFromTheDocument) {
 }
 
 // The rhythm editor stands where its ruler was painted: the rectangle the ruler's painter gave,
-// for the editor's ruler with a custom rhythm only, painted afresh (not replayed) through a cache.
+// for the editor's ruler with a custom rhythm only, in every frame.
 TEST(CanvasPageMarkups, TheRhythmEditorsRulerLeavesWhereItWasPaintedAsItsAnchor) {
   platform::crdt::Doc doc;
   const mr::MetricRulerData r = ruler();
@@ -267,16 +266,12 @@ TEST(CanvasPageMarkups, TheRhythmEditorsRulerLeavesWhereItWasPaintedAsItsAnchor)
   struct Case {
     const char* name;
     std::optional<std::string> target;
-    bool cached;
     bool anchored;
   };
-  MarksCache cache;
-  for (const Case& c : {Case{"the editor's ruler", "r", false, true}, Case{"through the cache", "r", true, true},
-                        Case{"another ruler's editor", "other", false, false},
-                        Case{"no editor", std::nullopt, true, false}}) {
+  for (const Case& c : {Case{"the editor's ruler", "r", true}, Case{"another ruler's editor", "other", false},
+                        Case{"no editor", std::nullopt, false}}) {
     SCOPED_TRACE(c.name);
     in.drawing.rhythm_editor_ruler = c.target;
-    in.cache = c.cached ? &cache : nullptr;
     for (int frame = 0; frame < 2; ++frame) {
       const PagePaint p = paint_page_markups(in);
       ASSERT_EQ(p.rhythm_anchor.has_value(), c.anchored) << "frame " << frame;
@@ -292,7 +287,6 @@ TEST(CanvasPageMarkups, TheRhythmEditorsRulerLeavesWhereItWasPaintedAsItsAnchor)
     m.remove(*txn, r.id);
   }
   in.drawing.rhythm_editor_ruler = "r";
-  in.cache = nullptr;
   EXPECT_FALSE(paint_page_markups(in).rhythm_anchor.has_value());
 }
 

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "client/src/board/board_state.hpp"
-#include "client/src/canvas/paint/marks_cache.hpp"
 #include "client/src/highlighter_layer/highlighter_layer.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/sync/annotation_document.hpp"
@@ -20,17 +19,6 @@ namespace {
 
 using namespace app_testing;
 
-// Pictures of the window's GPU that hold nothing: the board keeps its settled marks in them, as
-// it does in a window with a GPU, and multiplies its highlighter ink.
-struct BlankPictures : canvas::paint::MarksPictures {
-  std::uintptr_t next = 1;
-  std::uintptr_t make(int w, int h) override { return w > 0 && h > 0 ? next++ : 0; }
-  void clear(std::uintptr_t) override {}
-  void draw(std::uintptr_t, ImDrawList&, canvas::paint::Vec2, float) override {}
-  void release(std::uintptr_t) override {}
-  int largest() const override { return 8192; }
-};
-
 std::uint32_t rgb_of(const model::Color& c) {
   const auto m = shared::markup_metrics::multiply_paint_rgb(c);
   return std::uint32_t(m[0]) | std::uint32_t(m[1]) << 8 | std::uint32_t(m[2]) << 16;
@@ -43,7 +31,6 @@ std::uint32_t rgb_of(const model::Color& c) {
 TEST(HighlighterInApp, APagesInkIsOneMeshInOneCallbackStrokesThenVoiceMarksInTheirOrder) {
   OpenScore o("highlighter_mesh_");
   ASSERT_TRUE(o.wait_for_pages());
-  o.app->board->canvas.marks->use_pictures(std::make_shared<BlankPictures>());
   // As once the window's multiply pass is installed.
   o.app->board->canvas.plain_highlighter = false;
   const model::Color yellow = {255, 230, 0, 128}, blue = {120, 200, 255, 200}, rose = {200, 40, 90, 90};

@@ -76,8 +76,6 @@ std::unique_ptr<PdfViewerApp> PdfViewerApp::new_(platform::shell::CreationContex
   if (ctx.imgui) theme::apply_style(ctx.imgui, app->history->config.theme);
   if (ctx.gpu && ctx.gpu->resources && highlighter_layer::install(*ctx.gpu->resources))
     app->board->canvas.plain_highlighter = false;
-  // With a window, a page's settled marks are drawn once into pictures on its GPU.
-  if (ctx.gpu) app->board->canvas.marks->use_pictures(canvas::make_gl_marks_pictures());
   // With a window, files are chosen in the desktop's dialogs; without one, from the queued paths.
   if (ctx.gpu) documents::use_native_dialogs(*app);
   // The first version check starts now, on a worker: the window's thread only hands it over.

@@ -15,7 +15,6 @@
 #include <imgui_internal.h>
 
 #include "base/src/file_bytes.hpp"
-#include "base/src/hash.hpp"
 #include "base/src/shared_bytes.hpp"
 #include "client/src/board/board_inputs.hpp"
 #include "client/src/board/board_state.hpp"
@@ -457,13 +456,10 @@ void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& cin, 
     seams.shows_markup = [access](std::string_view id, std::string_view author) {
       return tools::shows_markup(access, id, author);
     };
-  seams.look = tools::view_fingerprint(access);
   if (b.tools) {
     seams.is_selected = [&selection = b.tools->selection](std::string_view map, std::string_view id) {
       return selection && selection->id() == id && tools::map_of(selection->kind()) == map;
     };
-    if (const auto& selected = b.tools->selection)
-      seams.look ^= base::fnv1a64(selected->id(), base::fnv1a64(tools::map_of(selected->kind()))) * 31;
   }
   canvas::BoardDrawInput draw;
   draw.load = &b.pages;

@@ -65,8 +65,7 @@ ImU32 im_color(theme::Color32 c) { return theme::to_toolkit(c); }
 // The part of a page image a crop keeps, turned with the view, into a rectangle of the screen:
 // each corner of the rectangle takes the texture point the crop's turn brings there.
 // A page drawn texel on pixel is copied; `copy`: also where that takes a pixel program of its own.
-// Returns the image's command when it is copied the right way up (the marks may be folded into it).
-std::optional<paint::PageFold> draw_page_image(ImDrawList* dl, const PageTexture& tex, const Rect& r,
+void draw_page_image(ImDrawList* dl, const PageTexture& tex, const Rect& r,
                                                const geometry::DocumentCrop& crop, bool copy) {
   const float ppp = ImGui::GetIO().DisplayFramebufferScale.y;
   const Rect shown = pixel_aligned(r, ppp, tex.width, tex.height);
@@ -74,21 +73,12 @@ std::optional<paint::PageFold> draw_page_image(ImDrawList* dl, const PageTexture
   const int quarter_turns = geometry::Rotation::from_degrees(crop.rotation_degrees).quarter_turns;
   if (tex.placeholder) {
     paint_page(dl, tex, shown, kept, quarter_turns, theme::rgb(255, 255, 255));
-    return std::nullopt;
+    return;
   }
   const bool copied = texel_on_pixel(shown, ppp, tex.width, tex.height, crop);
   if (copied) dl->AddCallback(page_copy_callback(), copy ? nullptr : kPageCopyWithoutProgram);
   paint_page(dl, tex, shown, kept, quarter_turns, theme::rgb(255, 255, 255));
-  int command = dl->CmdBuffer.Size - 1;
-  while (command >= 0 && dl->CmdBuffer[command].ElemCount == 0 && !dl->CmdBuffer[command].UserCallback) --command;
   if (copied) dl->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
-  const bool upright = crop.left == 0 && crop.top == 0 && crop.right == 1 && crop.bottom == 1 &&
-                       crop.rotation_degrees % 360 == 0;
-  if (!copied || !upright || command < 0 ||
-      dl->CmdBuffer[command].TextureId != (ImTextureID)(std::intptr_t)tex.handle || dl->CmdBuffer[command].ElemCount != 6)
-    return std::nullopt;
-  return paint::PageFold{command, std::uintptr_t(tex.handle), int(tex.width), int(tex.height),
-                         std::round(shown.min.x * ppp), std::round(shown.min.y * ppp)};
 }
 
 // The search matches of one page, in the canonical frame of the page.
@@ -193,7 +183,6 @@ void board_page_body(BoardPageArea& area, const BoardPageItem& item, const Rect&
   }
   // The search's hits over the page image; the current one is centred when the search asks for
   // it (a whole page only, and not while a page asked for is on its way).
-  const std::size_t commands = dl->CmdBuffer.Size, vertices = dl->VtxBuffer.Size;
   const std::optional<Rect> current = paint_search(dl, in, item.page, item.full, drawn);
   if (!item.band && area.jump_page == item.page && !area.request_pending && current && area.centre_on) {
     *area.centre_on = current;
@@ -201,8 +190,6 @@ void board_page_body(BoardPageArea& area, const BoardPageItem& item, const Rect&
   }
   // A whole page then scrolls as its follow rules ask, before its area takes any input.
   if (!item.band && area.follows) follow_page(area, item.page, item.full, visible);
-  // The marks are folded into the image only while the search lays nothing between them.
-  const bool lit = dl->CmdBuffer.Size != int(commands) || dl->VtxBuffer.Size != int(vertices);
   if (in.doc == nullptr || in.seams == nullptr) return;
   BoardDrawState& state = *area.state;
   paint::PagePaint& page_paint = *area.page_paint;
@@ -219,16 +206,13 @@ void board_page_body(BoardPageArea& area, const BoardPageItem& item, const Rect&
   if (in.page_layers) in.page_layers(markup);
   // The marks of a page out of the painter's clip would not show: they are not painted.
   if (meets_clip(dl, shown)) {
-    markup.cache = state.marks.get();
     markup.plain_highlighter = state.plain_highlighter;
-    markup.look = paint::toolkit_look(dl);
-    if (const float fb = ImGui::GetIO().DisplayFramebufferScale.y; fb > 0) markup.framebuffer_scale = fb;
     paint::paint_page_markups(markup, page_paint);
     if (page_paint.document_changed) drawn.document_changed = true;
     if (page_paint.rhythm_anchor) keep_rhythm_anchor(*page_paint.rhythm_anchor);
-    drawn.marks_shapes += page_paint.shapes.size() + page_paint.cached_shapes;
+    drawn.marks_shapes += page_paint.shapes.size();
     if (const auto* ink = std::get_if<theme::Shapes>(&page_paint.highlighter)) drawn.highlighter_shapes += ink->size();
-    paint::draw_page_paint(dl, page_paint, lit ? nullptr : item.fold);
+    paint::draw_page_paint(dl, page_paint);
   }
   if (in.page_cursors) in.page_cursors(markup.placement, shown, dl);
 }
@@ -344,7 +328,7 @@ void render_part_view(ImDrawList* dl, BoardDrawState& state, const BoardDrawInpu
     if (shown) paint_band(b.band, b.page, layout.sources[i].crop);
     const Rect clip = clip_of(b);
     dl->PushClipRect(im(clip.min), im(clip.max), true);
-    BoardPageItem item{b.page, layout.sources[i].index, b.band, b.full_page, page_bands[b.page], nullptr,
+    BoardPageItem item{b.page, layout.sources[i].index, b.band, b.full_page, page_bands[b.page],
                        shown ? painted[b.page]++ : 0};
     if (in.page_body)
       in.page_body(area, item, clip);
@@ -490,9 +474,8 @@ void render_board_page(BoardPageArea& area, std::size_t page, const Rect& visibl
   }
   ImDrawList* dl = area.draw_list;
   // Only a page that meets the painter's clip area has its image drawn.
-  const std::optional<paint::PageFold> fold =
-      meets_clip(dl, r) ? draw_page_image(dl, load.textures[page], r, in.crop, in.copy_pages) : std::nullopt;
-  const BoardPageItem item{page, std::nullopt, r, full, {}, fold ? &*fold : nullptr};
+  if (meets_clip(dl, r)) draw_page_image(dl, load.textures[page], r, in.crop, in.copy_pages);
+  const BoardPageItem item{page, std::nullopt, r, full, {}};
   if (in.page_body)
     in.page_body(area, item, visible);
   else
@@ -500,10 +483,8 @@ void render_board_page(BoardPageArea& area, std::size_t page, const Rect& visibl
 }
 
 void reset_board_draw(BoardDrawState& state) {
-  std::shared_ptr<paint::MarksPictures> pictures = state.marks->shared_pictures();
   const bool plain_highlighter = state.plain_highlighter;
   state = BoardDrawState{};
-  state.marks->use_pictures(std::move(pictures));
   state.plain_highlighter = plain_highlighter;
 }
 

@@ -14,7 +14,7 @@
 #include "client/src/canvas/board.hpp"
 #include "client/src/canvas/overlays/action_slots.hpp"
 #include "client/src/canvas/page_load.hpp"
-#include "client/src/canvas/paint/marks_cache.hpp"
+#include "client/src/canvas/paint/page_frame.hpp"
 #include "client/src/pdf_search/pdf_search.hpp"
 #include "client/src/theme/color.hpp"
 
@@ -30,7 +30,6 @@ struct MarkupSeams;
 struct MarksInProgress;
 struct MarkupInput;
 struct PagePaint;
-struct PageFold;
 }  // namespace client::canvas::paint
 
 namespace client::canvas {
@@ -90,8 +89,6 @@ struct BoardDrawState {
   std::vector<float> content_tops;
   float tops_zoom = 0;
   float tops_clearance = 0;
-  // The stored marks of the pages drawn, kept between frames.
-  std::shared_ptr<paint::MarksCache> marks = std::make_shared<paint::MarksCache>();
   // The highlighter's ink as plain see-through shapes: so from the start, until its multiply pass
   // is installed on a window's GPU (then the printed notes under it stay dark).
   bool plain_highlighter = true;
@@ -249,8 +246,7 @@ struct BoardPageItem {
   Rect full;   // where the whole page before any crop would stand: its normalised points map to it
   // In the part view, the page's bands on screen this frame, so that its editors stand in one.
   std::vector<paint::PagePlacement::Band> bands;
-  // The page image's draw command when the marks may be folded into it.
-  const paint::PageFold* fold = nullptr;  // This band's place among `bands`.
+  // This band's place among `bands`.
   std::size_t band_of_page = 0;
 };
 

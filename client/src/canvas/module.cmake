@@ -8,15 +8,6 @@ tessaline_precompile(tessaline_canvas_multiply_screen library.hpp)
 add_test(NAME CanvasHighlighter.MultiplyUnderXvfb COMMAND tessaline_canvas_multiply_screen)
 set_tests_properties(CanvasHighlighter.MultiplyUnderXvfb PROPERTIES TIMEOUT 120 RESOURCE_LOCK xvfb)
 
-# A page's settled marks drawn once into pictures on the GPU against the same marks painted live,
-# side by side in a real window under a virtual X screen, read back and compared pixel by pixel.
-add_executable(tessaline_canvas_marks_picture_screen ${TESSALINE_ROOT}/client/tests/canvas_marks_picture_screen.cc)
-target_link_libraries(tessaline_canvas_marks_picture_screen PRIVATE ${TESSALINE_WHOLE})
-target_compile_options(tessaline_canvas_marks_picture_screen PRIVATE ${TESSALINE_WARNINGS})
-tessaline_precompile(tessaline_canvas_marks_picture_screen library.hpp)
-add_test(NAME CanvasMarks.PicturesUnderXvfb COMMAND tessaline_canvas_marks_picture_screen)
-set_tests_properties(CanvasMarks.PicturesUnderXvfb PROPERTIES TIMEOUT 180 RESOURCE_LOCK xvfb)
-
 # The tool that measures the stamped glyphs' ink in the compiled-in fonts; its output table is
 # committed (shared/src/stamp_ink/ratio_table.inc) and rewritten by running it again.
 add_executable(tessaline_measure_glyph_ratios ${CMAKE_CURRENT_LIST_DIR}/glyph_ratios/measure_glyph_ratios.cc)

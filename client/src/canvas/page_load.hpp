@@ -35,9 +35,6 @@ enum class LoadKind : std::uint8_t;
 }  // namespace client::pdf
 
 namespace client::canvas {
-namespace paint {
-class MarksPictures;
-}
 
 // A texture of the store; 0 names none.
 using TextureHandle = std::uint64_t;
@@ -181,8 +178,6 @@ class RecordingTextureStore : public PageTextureStore {
 
 // Textures in the window's OpenGL context (which must be current on the calling thread).
 std::unique_ptr<PageTextureStore> make_gl_texture_store();
-// The pictures of the pages' settled marks, in the window's OpenGL context.
-std::shared_ptr<paint::MarksPictures> make_gl_marks_pictures();
 // A draw callback for the toolkit's OpenGL renderer: the image drawn after it, until the render
 // state is reset, is copied texel for texel (see texel_on_pixel). An image the right way up is
 // copied into the framebuffer as it is, with no pixel program; any other is drawn from the

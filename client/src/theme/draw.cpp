@@ -211,7 +211,6 @@ void paint(ImDrawList* dl, const Shape& shape) {
 }
 
 void watch_stroke_colors(std::vector<Color32>* into) { t_stroke_watch = into; }
-std::vector<Color32>* watched_stroke_colors() { return t_stroke_watch; }
 
 void paint(ImDrawList* dl, const Shapes& shapes) {
   for (const Shape& s : shapes) paint(dl, s);

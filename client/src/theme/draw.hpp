@@ -19,8 +19,6 @@ void paint(ImDrawList* dl, const Shape& shape);
 // While a list is given on this thread, the stroke colour of every line and path painted is
 // appended to it, in painting order (the scripted run checks what reached the screen); null stops.
 void watch_stroke_colors(std::vector<Color32>* into);
-// The list given on this thread, if any (geometry kept between frames adds what it painted).
-std::vector<Color32>* watched_stroke_colors();
 void paint(ImDrawList* dl, const Shapes& shapes);
 
 // Text in one of the families at any size.

@@ -68,23 +68,6 @@ bool shows_markup(const AccessContext& ctx, std::string_view id, std::string_vie
   return visible(ctx, id, author);
 }
 
-uint64_t view_fingerprint(const AccessContext& ctx) {
-  uint64_t h = base::fnv1a64(ctx.local_user);
-  auto text = [&](std::string_view t) {
-    h = base::fnv1a64(t, h);
-    h = base::fnv1a64(std::string_view("\0", 1), h);
-  };
-  for (const std::string& b : ctx.blocked_users) text(b);
-  text("|");
-  for (const std::string& id : ctx.private_ids) text(id);
-  text("|");
-  const ma::ScoreFilter& f = ctx.filter;
-  text(f.cutoff_ms ? std::to_string(*f.cutoff_ms) : "-");
-  text(std::to_string(int(f.view)) + "/" + std::to_string(int(f.recency)));
-  if (f.recency != ma::MarkupRecency::Any) text(std::to_string(ctx.now_s));
-  return h;
-}
-
 bool may_move_selection(const AccessContext& ctx, const HitSearch& hits, const crdt::Doc& doc,
                         const SelectedItem& item) {
   auto txn = doc.transact();

@@ -49,9 +49,6 @@ MarkFilter move_filter(const AccessContext& ctx);
 // Shown marks that erasing would not refuse and that are not queued already.
 MarkFilter erase_filter(const AccessContext& ctx, std::set<std::string> queued);
 bool shows_markup(const AccessContext& ctx, std::string_view id, std::string_view author);
-// Changes whenever what `shows_markup` answers may change: the user, the blocked authors, the
-// private marks, the view's filter, and the second while a recency filter is on.
-uint64_t view_fingerprint(const AccessContext& ctx);
 // Whether a selection's mark still exists and may be moved (and deleted) now; its author is read
 // through `hits`.
 bool may_move_selection(const AccessContext& ctx, const HitSearch& hits, const crdt::Doc& doc,

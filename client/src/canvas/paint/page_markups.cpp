@@ -1,7 +1,5 @@
 #include "client/src/canvas/paint/page_markups.hpp"
 
-#include <cmath>
-
 #include "client/src/canvas/paint/masking_tape_painter.hpp"
 #include "client/src/canvas/paint/page_markups_records.hpp"
 #include "client/src/canvas/paint/record_painters.hpp"
@@ -103,32 +101,6 @@ PagePaint paint_page_markups(const MarkupInput& in) {
 
 namespace {
 
-HighlighterEntry moved(const HighlighterEntry& e, Vec2 by) {
-  HighlighterEntry m = e;
-  for (Vec2& p : m.points) p = p + by;
-  return m;
-}
-
-// What a page's cached runs were painted for: the page's size on screen and turn, the look, and
-// the marks open in their editors (a stroke the pen is drawing only once it is stored).
-CachedPageKey page_key(const MarkupInput& in, const crdt::ReadTxn& txn) {
-  const MarksInProgress& d = in.drawing;
-  CachedPageKey key;
-  key.size = {in.placement.page_rect.width(), in.placement.page_rect.height()};
-  key.scale = in.placement.scale;
-  key.quarter_turns = in.turn.quarter_turns;
-  key.look = in.look ^ in.seams.look;
-  if (d.stroke) {
-    if (const auto strokes = in.doc->get_map(layer_map(6)); strokes && strokes->get(txn, d.stroke->id))
-      key.stroke_drawn = d.stroke->id;
-  }
-  key.editing_text = d.editing_text_id;
-  key.editing_diagram = d.editing_diagram_id;
-  key.voice_filter = d.voice_filter;
-  key.chosen_voice = d.voice_filter ? d.chosen_voice : 0;
-  return key;
-}
-
 // A guide being dragged out: a copy of the tool's record without id or author, on this page, from
 // the press to the end its placement rule gives, laid out and painted as the stored one will be
 // (no selection marks). No end yet: no preview.
@@ -158,11 +130,6 @@ void paint_page_markups(const MarkupInput& in, PagePaint& result) {
   result.highlighter = std::monostate{};
   result.unreadable = 0;
   result.document_changed = false;
-  result.cached.clear();
-  result.cached_shapes = 0;
-  result.cache = nullptr;
-  result.page = nullptr;
-  result.framebuffer_scale = in.framebuffer_scale;
   HighlighterLists lists;
   LayerOut out{result.shapes, lists, &result.clipped};
   const MarksInProgress& d = in.drawing;
@@ -181,95 +148,12 @@ void paint_page_markups(const MarkupInput& in, PagePaint& result) {
   if (in.doc) {
     if (auto t = in.doc->transact()) txn.emplace(std::move(*t));
   }
-  // The cached runs are painted in the page's own frame (its corner at the origin) and moved to
-  // where the page lies when drawn.
-  CachedPage* cached = nullptr;
-  Vec2 key_size;
-  const Vec2 origin = in.placement.page_rect.min;
-  const Vec2 fraction{origin.x - std::floor(origin.x), origin.y - std::floor(origin.y)};
-  if (txn && in.cache) {
-    in.cache->follow(*in.doc, *txn);
-    cached = &in.cache->page(in.placement.page_index, page_key(in, *txn));
-    key_size = cached->key.size;
-    result.cache = in.cache;
-    result.page = cached;
-  }
+  // Every stored mark is read, tested and painted in this frame, straight from the document.
   auto records = [&](int layer) {
     if (!txn) return;
-    const std::optional<int> r = run_of_layer(layer);
-    // A playing ruler's playhead moves every frame, and the rhythm editor is placed where its
-    // ruler is painted: the rulers are painted as they are then.
-    if (!cached || !r || (layer == 11 && (d.playing_ruler || d.rhythm_editor_ruler))) {
-      if (cached && r) cached->runs[std::size_t(*r)].valid = false;
-      markup_records::RecordPass pass{*in.doc, *txn, frame, in, result.unreadable};
-      pass.rhythm_anchor = &result.rhythm_anchor;
-      markup_records::paint_records(pass, layer, out);
-      return;
-    }
-    CachedRun& run = cached->runs[std::size_t(*r)];
-    if (run.valid && run.has_text && !(run.corner == fraction)) run.valid = false;
-    // A run drawn into a picture is laid texel on pixel: painted afresh when the page comes to
-    // stand at another fraction of a pixel (only at a scale of the window that is no whole number),
-    // or when the page comes to take pictures or stops taking them.
-    const float ppp = in.framebuffer_scale;
-    const auto picture = in.cache->picture_size(key_size, ppp);
-    auto phase_at = [&](Vec2 corner) {
-      const Vec2 px{(origin.x - corner.x) * ppp, (origin.y - corner.y) * ppp};
-      return Vec2{px.x - std::floor(px.x), px.y - std::floor(px.y)};
-    };
-    if (run.valid && (run.pictured != picture.has_value() || (picture && !(run.picture.phase == phase_at(run.corner)))))
-      run.valid = false;
-    if (!run.valid) {
-      run.corner = fraction;
-      run.pictured = picture.has_value();
-      if (picture) {
-        run.picture.phase = phase_at(run.corner);
-        run.picture.corner = picture_corner(run.picture.phase, ppp);
-        if (run.picture.w != (*picture)[0] || run.picture.h != (*picture)[1]) {
-          // Made again at its new size when drawn.
-          const RunPicture kept = run.picture;
-          in.cache->drop_picture(run);
-          run.pictured = true;
-          run.picture.phase = kept.phase;
-          run.picture.corner = kept.corner;
-          run.picture.w = (*picture)[0];
-          run.picture.h = (*picture)[1];
-        }
-      }
-    }
-    PagePlacement local = in.placement;
-    local.page_rect = in.placement.page_rect.translate(run.corner - origin);
-    local.visible = in.placement.visible.translate(run.corner - origin);
-    const PageFrame local_frame(local);
-    LayerOut run_out{run.fresh, run.highlighter};
-    markup_records::RecordPass pass{*in.doc, *txn, local_frame, in, run.unreadable};
-    pass.painted = &in.cache->counts.records_painted;
-    const std::size_t fresh_before = run.valid ? run.fresh.size() : 0;
-    if (!run.valid) {
-      run.shapes = 0;
-      run.has_text = false;
-      run.fresh.clear();
-      run.highlighter = {};
-      run.unreadable = 0;
-      run.added.clear();
-      run.restart = true;
-      markup_records::paint_records(pass, layer, run_out);
-      run.valid = true;
-      ++in.cache->counts.runs_repainted;
-    } else if (!run.added.empty()) {
-      pass.only = &run.added;
-      markup_records::paint_records(pass, layer, run_out);
-      run.added.clear();
-    }
-    run.shapes += run.fresh.size() - fresh_before;
-    for (std::size_t i = fresh_before; i < run.fresh.size() && !run.has_text; ++i)
-      run.has_text = std::holds_alternative<theme::TextShape>(run.fresh[i]);
-    result.unreadable += run.unreadable;
-    result.cached_shapes += run.shapes;
-    const Vec2 by = origin - run.corner;
-    for (const HighlighterEntry& e : run.highlighter.strokes) lists.strokes.push_back(moved(e, by));
-    for (const HighlighterEntry& e : run.highlighter.voices) lists.voices.push_back(moved(e, by));
-    result.cached.push_back({result.shapes.size(), &run, by});
+    markup_records::RecordPass pass{*in.doc, *txn, frame, in, result.unreadable};
+    pass.rhythm_anchor = &result.rhythm_anchor;
+    markup_records::paint_records(pass, layer, out);
   };
 
   for (int layer = 6; layer <= 10; ++layer) records(layer);

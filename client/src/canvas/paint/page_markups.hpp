@@ -15,7 +15,6 @@
 #include "client/src/geometry/geometry.hpp"
 #include "client/src/highlighter_layer/highlighter_layer.hpp"
 #include "client/src/canvas/paint/ink_layers.hpp"
-#include "client/src/canvas/paint/marks_cache.hpp"
 #include "client/src/canvas/paint/page_frame.hpp"
 #include "shared/src/hairpin_guide/hairpin_guide.hpp"
 #include "shared/src/masking_tape/masking_tape.hpp"
@@ -45,9 +44,6 @@ struct MarkupSeams {
   std::function<bool(std::string_view id, std::string_view author)> shows_markup;
   std::function<bool(std::string_view map, std::string_view id)> is_selected;
   TextBox text_box;
-  // Changes whenever what the two calls above answer may change (the view's rules, the
-  // selection): the marks kept between frames are painted afresh then.
-  std::uint64_t look = 0;
   static MarkupSeams stand_in();
 };
 
@@ -123,11 +119,6 @@ struct MarkupInput {
   std::array<LayerHook, kLayerCount + 1> hooks{};
   // Asked right after layer 4: whether a bar fix was written or deleted since it was last asked.
   std::function<bool()> take_fix_written;
-  // Where the page's stored marks are kept between frames, with what else changes how they look
-  // (the toolkit's fonts and drawing flags, the theme): none paints every mark into the shapes.
-  MarksCache* cache = nullptr;
-  std::uint64_t look = 0;
-  float framebuffer_scale = 1;  // the window's pixels a point, which the cached runs' pictures are made at
   // The action slots of the board's per-frame record, handed to the layers (the comment window
   // fills them).
   overlays::ActionSlots* actions = nullptr;
@@ -147,18 +138,6 @@ struct PagePaint {
   std::size_t unreadable = 0;
   // A bar fix was written or deleted: the document changed.
   bool document_changed = false;
-  // With a cache, the record layers are not in the shapes: each run is drawn (its new shapes
-  // tessellated, the rest replayed) just before shapes[at], moved to the page's corner.
-  struct CachedAt {
-    std::size_t at = 0;
-    CachedRun* run = nullptr;
-    Vec2 origin;
-  };
-  std::vector<CachedAt> cached;
-  std::size_t cached_shapes = 0;  // the shapes the cached runs hold, painted this frame or before
-  MarksCache* cache = nullptr;
-  CachedPage* page = nullptr;  // the page's cached runs, with a cache
-  float framebuffer_scale = 1;  // of the window the cached runs' pictures are laid in
 };
 
 PagePaint paint_page_markups(const MarkupInput& in);

@@ -3,9 +3,8 @@
 // pass's read transaction: the reading of one map's records and the layers that paint them. Only
 // the page painting's own files include this.
 #include <cstddef>
-#include <string>
+#include <optional>
 #include <string_view>
-#include <vector>
 
 #include "client/src/canvas/paint/page_markups.hpp"
 #include "client/src/canvas/view_frame/view_frame.hpp"
@@ -15,17 +14,13 @@ namespace client::canvas::paint::markup_records {
 namespace crdt = platform::crdt;
 
 // What every record layer reads: the document, the pass's transaction, the page and the input,
-// and the count of records that could not be read. With `only`, a layer paints the records of
-// those keys alone (in that order) rather than every record of its map; `painted` counts the
-// records it painted.
+// and the count of records that could not be read.
 struct RecordPass {
   const crdt::Doc& doc;
   const crdt::ReadTxn& txn;
   const PageFrame& frame;
   const MarkupInput& in;
   std::size_t& unreadable;
-  const std::vector<std::string>* only = nullptr;
-  std::uint64_t* painted = nullptr;
   // Where the rhythm editor's ruler is painted on screen (the rulers' layer, painted afresh).
   std::optional<Rect>* rhythm_anchor = nullptr;
 };
@@ -46,15 +41,9 @@ void for_each_record(const RecordPass& p, std::string_view map_name, F&& paint, 
     if (rec->page_index != p.frame.placement.page_index) return;
     if (!p.in.seams.shows_markup(rec->id, rec->author)) return;
     if (turn_points) canvas::view_frame::turn_to_view(*rec, p.in.turn);
-    if (p.painted) ++*p.painted;
     paint(*rec, p.in.seams.is_selected(map_name, rec->id));
   };
-  if (!p.only) {
-    map->for_each(p.txn, one);
-    return;
-  }
-  for (const std::string& key : *p.only)
-    if (const crdt::Value* v = map->get(p.txn, key)) one(key, *v);
+  map->for_each(p.txn, one);
 }
 
 // One record layer (6 to 10, 11, 14, 20 to 28): pen ink, texts, barres, voice highlights,
