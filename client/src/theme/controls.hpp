@@ -92,7 +92,6 @@ void fancy_tooltip_at_pointer(std::string_view id, std::string_view title, std::
 // proportional text in that colour.
 Response fancy_checkbox(bool& flag, const StyledText& label);
 Response fancy_checkbox(bool& flag, std::string_view label);
-Response icon_button_sized(theme::IconPainter icon, theme::Color32 ink, float size);
 
 // A turning arc of this radius (the toolkit has no spinner); asks for no frames itself.
 Response spinner(float radius, theme::Color32 ink);

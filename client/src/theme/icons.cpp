@@ -3,8 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "imgui.h"
+
+#include "client/src/theme/color.hpp"
+#include "client/src/theme/draw.hpp"
 #include "client/src/theme/icon_parts.hpp"
+#include "client/src/theme/item.hpp"
 #include "client/src/theme/paint.hpp"
+#include "client/src/theme/style.hpp"
+#include "client/src/theme/toolkit_bridge.hpp"
 #include "client/src/theme/tool_icons.hpp"
 
 namespace client::theme {
@@ -234,6 +241,36 @@ const std::vector<NamedIcon>& all_icons() {
       {"text", icon_text},
   };
   return icons;
+}
+
+// The round icon button: a disc the size asked for, its outline, and the icon inside it.
+Response icon_button_sized(theme::IconPainter icon, theme::Color32 ink, float size) {
+  Response r = allocate_item(ImGui::GetID(reinterpret_cast<const void*>(icon)), {size, size});
+  struct Look {
+    theme::Color32 fill, fill_h, out, out_h, icon_h;
+  };
+  Look l;
+  switch (theme::active_theme()) {
+    case theme::AppTheme::DarkRosewood:
+      l = {theme::rgb(20, 17, 16), theme::rgb(20, 17, 16), theme::rgb(46, 39, 33), theme::rgb(90, 74, 56), theme::rgb(232, 182, 101)};
+      break;
+    case theme::AppTheme::IvoryWhite:
+      l = {theme::rgb(255, 255, 255), theme::rgb(234, 234, 237), theme::rgb(210, 210, 215), theme::rgb(86, 86, 90), theme::rgb(86, 86, 90)};
+      break;
+    case theme::AppTheme::Nocturn:
+      l = {theme::rgb(248, 251, 255), theme::rgb(232, 240, 248), theme::rgb(204, 218, 234), theme::rgb(28, 105, 196), theme::rgb(28, 105, 196)};
+      break;
+    default:
+      l = {theme::rgb(250, 245, 237), theme::rgb(239, 230, 216), theme::rgb(216, 200, 176), theme::rgb(148, 85, 23), theme::rgb(148, 85, 23)};
+      break;
+  }
+  theme::paint(theme::dl(), theme::RectShape{r.rect, size / 2, r.hovered ? l.fill_h : l.fill, {}});
+  theme::paint(theme::dl(), theme::RectShape{r.rect, size / 2, theme::kTransparent, {1, r.hovered ? l.out_h : l.out}});
+  theme::Shapes s;
+  icon(s, r.rect.shrink(0.29f * size), r.hovered ? l.icon_h : ink);
+  theme::paint(theme::dl(), s);
+  if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  return r;
 }
 
 }  // namespace client::theme

@@ -7,6 +7,7 @@
 
 #include "client/src/theme/shapes.hpp"
 #include "client/src/theme/tool_icons.hpp"
+#include "client/src/theme/widget_types.hpp"
 
 namespace client::theme {
 
@@ -40,5 +41,8 @@ struct NamedIcon {
 };
 // All 47 painters with their names (for the sample screen and tests).
 const std::vector<NamedIcon>& all_icons();
+
+
+Response icon_button_sized(IconPainter icon, Color32 ink, float size);
 
 }  // namespace client::theme
