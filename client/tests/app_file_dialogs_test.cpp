@@ -243,6 +243,26 @@ TEST_F(AppFileDialogsTest, AMarksFileChosenInTheOpenDialogAsksForItsPdfBesideThe
       2);
 }
 
+// Over a score on the board the open score is the marks' file's PDF once the files beside the
+// marks gave none: nothing more is asked, the score stays and the marks join its own.
+TEST_F(AppFileDialogsTest, AMarksFileChosenInTheOpenDialogOverAScoreJoinsTheOpenScoreUnasked) {
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  const std::size_t before = strokes_in(*app);
+  fs::create_directories(docs.path() / "marks");
+  const fs::path side = docs.path() / "marks" / "Etude.zorv";
+  write_older_sidecar(side);
+  AppLibraryWindowTest::choose(ui::chrome::MenuAction::OpenFile);
+  ASSERT_TRUE(launcher.started(1));
+  launcher.answer(std::optional<std::string>(side.string() + "\n"));
+  ASSERT_TRUE(frames_until([&] { return !dialog_open() && strokes_in(*app) == before + 1; }))
+      << "the marks' stroke joined the open score";
+  EXPECT_EQ(launcher.asked().size(), 1u) << "the open score is the marks' PDF: no question follows";
+  EXPECT_EQ(app->document_path(), score());
+  EXPECT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
+  EXPECT_FALSE(a_toast_mentions("not found"));
+}
+
 // The library's Import / Export › Open PDF… offers the marks' files too: one whose PDF is found
 // nowhere asks for it as the other openers do.
 TEST_F(AppFileDialogsTest, AMarksFileOpenedFromTheLibraryAsksForItsPdfBesideTheFrames) {
