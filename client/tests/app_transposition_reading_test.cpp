@@ -48,6 +48,11 @@ bool frames_until(sh::Harness& h, PdfViewerApp& app, Done&& done) {
 
 fs::path twenty_pages() { return fs::path(TESSALINE_SOURCE_DIR) / "client/tests/fixtures/pdf/score-20.pdf"; }
 
+// The twenty pages without the reading the fixture carries, at `to`: the score is read page by page.
+bool write_unread_pages(const fs::path& to) {
+  return test_support::run_tool({"qpdf", "--empty", "--pages", twenty_pages().string(), "--", to.string()}).status == 0;
+}
+
 // Frames until the score is read to its end and the transposition's fixed score is worked out.
 bool fixed_score_worked_out(sh::Harness& h, PdfViewerApp& app) {
   return frames_until(h, app, [&] {
@@ -61,11 +66,8 @@ bool fixed_score_worked_out(sh::Harness& h, PdfViewerApp& app) {
 // being read; the frame that holds the whole reading offers it, and the page is drawn from it.
 TEST_F(AppDocumentsTest, NothingIsTransposedBeforeTheWholeScoreIsRead) {
   ASSERT_TRUE(test_support::require_tool("qpdf"));
-  // The pages without the reading the fixture carries: the score is read page by page.
   const fs::path unread = docs.path() / "unread.pdf";
-  ASSERT_EQ(test_support::run_tool({"qpdf", "--empty", "--pages", twenty_pages().string(), "--", unread.string()})
-                .status,
-            0);
+  ASSERT_TRUE(write_unread_pages(unread));
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {unread.string()});
   da::Transposition& t = app->ticks->transposition;
@@ -103,9 +105,7 @@ TEST_F(AppDocumentsTest, NothingIsTransposedBeforeTheWholeScoreIsRead) {
 TEST_F(AppDocumentsTest, TheReadingAsksForNoFrameWhileItWorksAndWakesTheOneThatTakesIt) {
   ASSERT_TRUE(test_support::require_tool("qpdf"));
   const fs::path unread = docs.path() / "unread.pdf";
-  ASSERT_EQ(test_support::run_tool({"qpdf", "--empty", "--pages", twenty_pages().string(), "--", unread.string()})
-                .status,
-            0);
+  ASSERT_TRUE(write_unread_pages(unread));
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {unread.string()});
   const reading::HiddenBars& bars = *app->modals->hidden_bars;
