@@ -21,9 +21,12 @@
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/library_window/library_window_state.hpp"
 #include "client/src/bar_fixer/bar_fixer_state.hpp"
+#include "client/src/modals/modals_state.hpp"
+#include "client/src/reading/reading_state.hpp"
 #include "client/tests/app_bar_fixer_support.hpp"
 #include "client/tests/app_documents_support.hpp"
 #include "client/tests/app_instrument_marks_support.hpp"
+#include "tests/support/eventually.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace client::app::documents_test {
@@ -45,6 +48,11 @@ bool frames_until(sh::Harness& h, PdfViewerApp& app, Done&& done) {
 
 fs::path twenty_pages() { return fs::path(TESSALINE_SOURCE_DIR) / "client/tests/fixtures/pdf/score-20.pdf"; }
 
+// The twenty pages without the reading the fixture carries, at `to`: the score is read page by page.
+bool write_unread_pages(const fs::path& to) {
+  return test_support::run_tool({"qpdf", "--empty", "--pages", twenty_pages().string(), "--", to.string()}).status == 0;
+}
+
 // Frames until the score is read to its end and the transposition's fixed score is worked out.
 bool fixed_score_worked_out(sh::Harness& h, PdfViewerApp& app) {
   return frames_until(h, app, [&] {
@@ -58,11 +66,8 @@ bool fixed_score_worked_out(sh::Harness& h, PdfViewerApp& app) {
 // being read; the frame that holds the whole reading offers it, and the page is drawn from it.
 TEST_F(AppDocumentsTest, NothingIsTransposedBeforeTheWholeScoreIsRead) {
   ASSERT_TRUE(test_support::require_tool("qpdf"));
-  // The pages without the reading the fixture carries: the score is read page by page.
   const fs::path unread = docs.path() / "unread.pdf";
-  ASSERT_EQ(test_support::run_tool({"qpdf", "--empty", "--pages", twenty_pages().string(), "--", unread.string()})
-                .status,
-            0);
+  ASSERT_TRUE(write_unread_pages(unread));
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {unread.string()});
   da::Transposition& t = app->ticks->transposition;
@@ -92,6 +97,36 @@ TEST_F(AppDocumentsTest, NothingIsTransposedBeforeTheWholeScoreIsRead) {
   const auto page = app->transposed_page(0);
   ASSERT_TRUE(page);
   EXPECT_FALSE(page->drawn_notes.empty()) << "the page's notes are moved";
+}
+
+// The score's reading works behind the window without frames run to look for it (each would
+// repaint the whole board only to find the reading still at work): its end asks for the frame
+// that takes it, with the window at rest and its clock standing still.
+TEST_F(AppDocumentsTest, TheReadingAsksForNoFrameWhileItWorksAndWakesTheOneThatTakesIt) {
+  ASSERT_TRUE(test_support::require_tool("qpdf"));
+  const fs::path unread = docs.path() / "unread.pdf";
+  ASSERT_TRUE(write_unread_pages(unread));
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {unread.string()});
+  const reading::HiddenBars& bars = *app->modals->hidden_bars;
+  ASSERT_TRUE(frames_until(h, *app, [&] { return bars.reading_channel || modals::score_reading(*app); }));
+  // The frames already asked for (those that settle the last one), then the window at rest: no
+  // frame runs and the clock stands still while the reading works.
+  for (int i = 0; i < 16 && h.frame_due(); ++i) h.run_frame(*app);
+  ASSERT_TRUE(bars.reading_channel) << "the reading seen at work";
+  // No frame is asked for only to look at the reading at work: such a look, to answer within a
+  // tenth of a second, would be due by then.
+  EXPECT_GT(h.wait_time(), std::chrono::milliseconds(100)) << "a frame asked for to look at the reading";
+  const auto reading_handed_over = [&] {
+    return bars.reading_channel->queued_matching([](const reading::HiddenBarsDelivery&) { return true; }) == 1;
+  };
+  ASSERT_TRUE(test_support::eventually(reading_handed_over, std::chrono::seconds(60)));
+  // Nothing but the reading's own end can have made a frame due.
+  EXPECT_TRUE(test_support::eventually([&] { return h.frame_due(); }, std::chrono::seconds(5)))
+      << "the reading's end asked for the frame that takes it";
+  h.run_frame(*app);
+  EXPECT_FALSE(bars.reading_channel) << "that frame took it";
+  EXPECT_TRUE(modals::score_reading(*app)) << "and that frame took the whole reading";
 }
 
 // The PDF export draws each chosen page over the print measured from the PDF it writes, not over

@@ -334,7 +334,6 @@ class AppModals final : public Host {
     bar_fixer::BarFixerFrameInputs in;
     in.tool = tool_in_hand(app);
     in.document_generation = app::documents::generation(app);
-    in.reading_running = app::hidden_bars::reading_running(app);
     in.read = app::hidden_bars::pages(app) != nullptr;
     bar_fixer_frame(*app.modals->bar_fixer, in, f);
   }

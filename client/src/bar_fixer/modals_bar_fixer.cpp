@@ -334,8 +334,7 @@ void bar_fixer_frame(BarFixerState& bf, const BarFixerFrameInputs& in, platform:
       f.request_repaint_after(std::chrono::milliseconds(50));
   }
   // The score's reading follows the kept overrides (changed by the repair tools or the account's
-  // copy); a change met while a reading runs waits for its end.
-  if (in.reading_running) f.request_repaint_after(std::chrono::milliseconds(100));
+  // copy); a change met while a reading runs waits for its end, whose frame the reading asks for.
   if (bf.menu || (in.tool == tools::ToolType::BarFixer && !in.read)) f.request_repaint_after(std::chrono::milliseconds(100));
 }
 

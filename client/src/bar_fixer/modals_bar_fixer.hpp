@@ -74,11 +74,10 @@ struct BarFixerCardInputs {
 };
 
 // What the fixer's upkeep reads before the dialogs draw: the tool in hand, the document shown,
-// and where the score's reading is.
+// and whether the score has a reading.
 struct BarFixerFrameInputs {
   tools::ToolType tool = tools::ToolType::None;
   std::uint64_t document_generation = 0;
-  bool reading_running = false;
   bool read = false;
 };
 

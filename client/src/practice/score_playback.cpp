@@ -235,7 +235,8 @@ void prepare_playback(ScorePlay& s, PlaybackInputs in) {
   auto [tx, rx] = base::channel<PreparedPlayback>();
   s.prepared_channel = std::move(rx);
   s.preparing = in;
-  s.workers.spawn([tx = std::move(tx), in = std::move(in)]() mutable {
+  s.prepare_wakes = bool(s.wake);
+  s.workers.spawn([tx = std::move(tx), in = std::move(in), wake = s.wake]() mutable {
     pthread_setname_np(pthread_self(), "play-prepare");
     PreparedPlayback out;
     if (const auto first = sp::first_bar_on_page(*in.pages, 0)) {
@@ -247,6 +248,7 @@ void prepare_playback(ScorePlay& s, PlaybackInputs in) {
     base::give_back_freed_memory();
     out.inputs = std::move(in);
     (void)tx.send(std::move(out));
+    wake.request_repaint();
   });
 }
 
@@ -562,6 +564,7 @@ bool page_score_dial(ScorePlay& s, const Deps& d, const HandleArea& a) {
 }
 
 void frame_step(ScorePlay& s, const Deps& d, platform::shell::Frame& f) {
+  s.wake = f.repaint_handle();
   if (!settings(d)) return;
   // Playability of the reading, computed once per reading; the reading is started for a loaded
   // score so that the play key can be offered.
@@ -579,8 +582,9 @@ void frame_step(ScorePlay& s, const Deps& d, platform::shell::Frame& f) {
     if (auto in = playback_inputs(s, d, false)) prepare_playback(s, std::move(*in));
   }
   take_prepared(s);
-  // The worker asks for no frame of its own: its result is looked for while it works.
-  if (s.preparing) f.request_repaint_after(std::chrono::milliseconds(50));
+  // A worker with the window's wake asks for the frame that takes its result; one started without
+  // it is looked for while it works.
+  if (s.preparing && !s.prepare_wakes) f.request_repaint_after(std::chrono::milliseconds(50));
   // The sound output's libraries stay loaded for good: loaded while the playback is worked out, they
   // would come on top of what that work holds for a moment, the program's peak on a long score.
   if (s.playable.value_or(false) && !s.output_prepared && !s.preparing && !(d->synthetic())) {

@@ -18,6 +18,7 @@
 #include "client/src/canvas/overlays/page_layers.hpp"
 #include "client/src/frame/registry.hpp"
 #include "client/src/tools/access.hpp"
+#include "platform/src/shell/app.hpp"
 #include "shared/src/bar_fixer/session.hpp"
 #include "shared/src/score_patch/score_patch.hpp"
 #include "shared/src/score_playback/score_playback.hpp"
@@ -84,6 +85,11 @@ struct ScorePlay {
   std::optional<PreparedPlayback> prepared;
   std::optional<PlaybackInputs> preparing;  // handed to the worker, not back yet
   std::optional<base::Receiver<PreparedPlayback>> prepared_channel;
+  // The window's wake, taken from each frame: the worker asks for the frame that takes its result
+  // as it ends. Whether the work under way has one to call (none before the first frame): without
+  // it, frames look for the result while it works.
+  platform::shell::RepaintHandle wake;
+  bool prepare_wakes = false;
   Reading prepare_asked_for;  // the reading whose playback was last asked for
   struct Run {
     ScorePlayback playback;

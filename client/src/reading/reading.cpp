@@ -42,9 +42,10 @@ void start_worker(HiddenBars& h, const Deps& d) {
   auto [tx, rx] = base::channel<HiddenBarsDelivery>();
   h.reading_channel = std::move(rx);
   auto kept = shared::glyph_overrides::KeptOverrides::from_json(h.reading_key->overrides_json);
+  h.wakes = bool(h.wake);
   // The worker reads the document's own bytes, which never change while it holds them: from the
   // file where its objects lie while nobody has read it whole.
-  h.workers.spawn([tx = std::move(tx), bytes = *pdf_of(d), kept = std::move(kept)]() mutable {
+  h.workers.spawn([tx = std::move(tx), bytes = *pdf_of(d), kept = std::move(kept), wake = h.wake]() mutable {
     // (a thread's name holds 15 characters: a longer one is refused and the thread keeps the
     // program's, which hides the reading among the window's threads)
     pthread_setname_np(pthread_self(), "hidden-bars");
@@ -64,6 +65,10 @@ void start_worker(HiddenBars& h, const Deps& d) {
     } catch (...) {
       // Ends without a result: the reader sees the sender gone.
     }
+    // The sender goes before the wake, so that the frame it asks for finds the result or the
+    // sender gone, never a reading still under way.
+    { auto done = std::move(tx); }
+    wake.request_repaint();
   });
 }
 
@@ -101,6 +106,7 @@ void keep_in_step(HiddenBars& h, const Deps& d, bool now) {
 void ensure_reading(HiddenBars& h, const Deps& d) { keep_in_step(h, d, true); }
 
 void tick(HiddenBars& h, const Deps& d, platform::shell::Frame& f) {
+  h.wake = f.repaint_handle();
   // A feature that needs the reading now asks for it itself (ensure_reading).
   keep_in_step(h, d, false);
   if (h.start_pending) f.request_repaint_after(std::chrono::milliseconds(100));
@@ -125,7 +131,11 @@ void tick(HiddenBars& h, const Deps& d, platform::shell::Frame& f) {
       d->toast("\u26A0\uFE0F The score could not be read.");
       break;
     case base::RecvStatus::Empty:
-    case base::RecvStatus::Timeout: f.request_repaint_after(std::chrono::milliseconds(100)); break;
+    case base::RecvStatus::Timeout:
+      // The worker's end wakes the window: a frame here would only repaint the board to find it
+      // still at work (on a page of many marks, a processor's worth of frames while it reads).
+      if (!h.wakes) f.request_repaint_after(std::chrono::milliseconds(100));
+      break;
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "base/src/channel.hpp"
 #include "base/src/workers.hpp"
+#include "platform/src/shell/app.hpp"
 #include "client/src/reading/reading.hpp"
 #include "client/src/corrections/score_pages.hpp"
 
@@ -32,6 +33,12 @@ struct HiddenBars {
   std::optional<base::Receiver<HiddenBarsDelivery>> reading_channel;
   // The reading of `reading_key` waits for the page in view to be drawn before it starts.
   bool start_pending = false;
+  // The window's wake, taken from each frame: the worker asks for the frame that takes its result
+  // (or finds it gone) as it ends, so no frame is run only to look for it while it works.
+  platform::shell::RepaintHandle wake;
+  // Whether the reading under way was started with a wake to call; one started before any frame
+  // had none, and is looked for by frames as it works.
+  bool wakes = false;
   std::shared_ptr<const score_reader::musicxml::ScoreFingerprint> fingerprint =
       std::make_shared<const score_reader::musicxml::ScoreFingerprint>();
   std::shared_ptr<const Pages> pages;
