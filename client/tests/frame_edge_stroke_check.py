@@ -9,14 +9,12 @@ page).
 Usage: frame_edge_stroke_check.py TESSALINE_BINARY SCORE_PDF
 Run without a display it starts itself again under xvfb-run."""
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from frame_screen_check import fresh_score, grey, page_origin, under_xvfb, wait_for_page  # noqa: E402
+from frame_screen_check import grey, page_origin, running_on_fresh_score, wait_for_page, window_check_arguments  # noqa: E402
 
 PAST = 160  # how far past the page's right edge the line is drawn, in pixels
 
@@ -39,78 +37,66 @@ def changed(before, after, x0, x1, y0, y1):
 
 
 def main():
-    under_xvfb()
-    if not shutil.which("xdotool"):
-        print("xdotool is missing")
+    args = window_check_arguments()
+    if args is None:
         return 77
-    binary, score = sys.argv[1], sys.argv[2]
-    with tempfile.TemporaryDirectory() as tmp:
-        pdf, env = fresh_score(tmp, score)
-        app = subprocess.Popen([binary, pdf], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        try:
-            shot = wait_for_page(tmp)
-            if shot is None:
-                print("[FAIL] no page on the screen")
-                return 1
-            # Zoomed out three steps, so that the board shows beside the page.
-            xdotool("mousemove", shot[0] // 3, shot[1] // 2)
-            for _ in range(3):
-                xdotool("key", "ctrl+minus")
-                time.sleep(0.3)
-            time.sleep(0.5)
-            shot = wait_for_page(tmp, 10)
-            origin = page_origin(shot) if shot else None
-            if origin is None:
-                print("[FAIL] no page on the screen")
-                return 1
-            left, top = origin
-            right = right_edge(shot, left, top + 5)
-            if right + PAST + 20 >= shot[0]:
-                print(f"[FAIL] no room beside the page (its right edge at x {right})")
-                return 1
-            # A band of the page with no ink in it near its right edge, and the board beside it.
-            y = next((y for y in range(top + 200, min(shot[1] - 60, top + 600), 10)
-                      if sum(1 for yy in range(y, y + 40) for x in range(right - 220, right - 10)
-                             if grey(shot, x, yy) < 128) == 0), None)
-            if y is None:
-                print("[FAIL] no empty band on the page to draw in")
-                return 1
-            x0, x1, ym = right - 200, right + PAST, y + 20
-            xdotool("mousemove", x0, ym)
+    with running_on_fresh_score(*args) as (tmp, _app):
+        shot = wait_for_page(tmp)
+        if shot is None:
+            print("[FAIL] no page on the screen")
+            return 1
+        # Zoomed out three steps, so that the board shows beside the page.
+        xdotool("mousemove", shot[0] // 3, shot[1] // 2)
+        for _ in range(3):
+            xdotool("key", "ctrl+minus")
             time.sleep(0.3)
-            xdotool("key", "p")
-            time.sleep(0.3)
-            before = wait_for_page(tmp, 10)
-            xdotool("mousedown", "1")
-            for i in range(1, 25):
-                xdotool("mousemove", x0 + (x1 - x0) * i // 24, ym)
-                time.sleep(0.05)
-            time.sleep(0.5)
-            drawing = wait_for_page(tmp, 10)
-            xdotool("mouseup", "1")
-            # The pen's ring follows the pointer: it rests away from the band.
-            xdotool("mousemove", x0, ym + 120)
-            time.sleep(1.0)
-            kept = wait_for_page(tmp, 10)
-            # The far part of the line: from 64 pixels past the page's edge to near its end.
-            far = (right + 70, right + PAST - 20, y, y + 40)
-            near = (right - 190, right - 20, y, y + 40)
-            counts = {name: (changed(before, shot_, *near), changed(before, shot_, *far))
-                      for name, shot_ in (("while drawn", drawing), ("kept", kept))}
-            for name, (n, f) in counts.items():
-                print(f"{name}: {n} pixels of the line over the page, {f} over the board past the edge")
-            span = far[1] - far[0]
-            ok = all(n >= 150 and f >= span for n, f in counts.values())
-            ok = ok and counts["kept"][1] >= 0.8 * counts["while drawn"][1]
-            print("[ ok ]" if ok else "[FAIL]", "the line shows past the page's edge as it was drawn, kept or not")
-            return 0 if ok else 1
-        finally:
-            app.terminate()
-            try:
-                app.wait(timeout=20)
-            except subprocess.TimeoutExpired:
-                app.kill()
-                app.wait(timeout=20)
+        time.sleep(0.5)
+        shot = wait_for_page(tmp, 10)
+        origin = page_origin(shot) if shot else None
+        if origin is None:
+            print("[FAIL] no page on the screen")
+            return 1
+        left, top = origin
+        right = right_edge(shot, left, top + 5)
+        if right + PAST + 20 >= shot[0]:
+            print(f"[FAIL] no room beside the page (its right edge at x {right})")
+            return 1
+        # A band of the page with no ink in it near its right edge, and the board beside it.
+        y = next((y for y in range(top + 200, min(shot[1] - 60, top + 600), 10)
+                  if sum(1 for yy in range(y, y + 40) for x in range(right - 220, right - 10)
+                         if grey(shot, x, yy) < 128) == 0), None)
+        if y is None:
+            print("[FAIL] no empty band on the page to draw in")
+            return 1
+        x0, x1, ym = right - 200, right + PAST, y + 20
+        xdotool("mousemove", x0, ym)
+        time.sleep(0.3)
+        xdotool("key", "p")
+        time.sleep(0.3)
+        before = wait_for_page(tmp, 10)
+        xdotool("mousedown", "1")
+        for i in range(1, 25):
+            xdotool("mousemove", x0 + (x1 - x0) * i // 24, ym)
+            time.sleep(0.05)
+        time.sleep(0.5)
+        drawing = wait_for_page(tmp, 10)
+        xdotool("mouseup", "1")
+        # The pen's ring follows the pointer: it rests away from the band.
+        xdotool("mousemove", x0, ym + 120)
+        time.sleep(1.0)
+        kept = wait_for_page(tmp, 10)
+        # The far part of the line: from 64 pixels past the page's edge to near its end.
+        far = (right + 70, right + PAST - 20, y, y + 40)
+        near = (right - 190, right - 20, y, y + 40)
+        counts = {name: (changed(before, shot_, *near), changed(before, shot_, *far))
+                  for name, shot_ in (("while drawn", drawing), ("kept", kept))}
+        for name, (n, f) in counts.items():
+            print(f"{name}: {n} pixels of the line over the page, {f} over the board past the edge")
+        span = far[1] - far[0]
+        ok = all(n >= 150 and f >= span for n, f in counts.values())
+        ok = ok and counts["kept"][1] >= 0.8 * counts["while drawn"][1]
+        print("[ ok ]" if ok else "[FAIL]", "the line shows past the page's edge as it was drawn, kept or not")
+        return 0 if ok else 1
 
 
 if __name__ == "__main__":

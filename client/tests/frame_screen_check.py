@@ -8,6 +8,7 @@ Usage: frame_screen_check.py TESSALINE_BINARY SCORE_PDF|--coloured [--zoom]
 (--coloured: a page of coloured bars made here, whose red and blue must not trade places;
 --zoom: then a step zoomed in, against mutool's page at that scale)
 Run without a display it starts itself again under xvfb-run."""
+import contextlib
 import operator
 import os
 import shutil
@@ -232,6 +233,34 @@ def under_xvfb():
             print("xvfb-run is missing")
             sys.exit(77)
         os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1280x800x24 -noreset", sys.executable] + sys.argv)
+
+
+def window_check_arguments():
+    """Under a virtual X screen with xdotool at hand, the program and the score a window check was
+    given on its command line; None when xdotool is missing (the check is then skipped, 77)."""
+    under_xvfb()
+    if not shutil.which("xdotool"):
+        print("xdotool is missing")
+        return None
+    return sys.argv[1], sys.argv[2]
+
+
+@contextlib.contextmanager
+def running_on_fresh_score(binary, score):
+    """The program started on a copy of the score in a fresh folder (see fresh_score), as the
+    folder and the process; ended when the block ends, killed when it will not end."""
+    with tempfile.TemporaryDirectory() as tmp:
+        pdf, env = fresh_score(tmp, score)
+        app = subprocess.Popen([binary, pdf], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            yield tmp, app
+        finally:
+            app.terminate()
+            try:
+                app.wait(timeout=20)
+            except subprocess.TimeoutExpired:
+                app.kill()
+                app.wait(timeout=20)
 
 
 def compare(shot, ref, origin):
