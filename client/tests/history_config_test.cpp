@@ -103,12 +103,17 @@ TEST(HistoryConfigWriter, DefaultValuesOfNote) {
 }
 
 // Two defaults are the values other modules hold: the tools the magic pen recognises when nothing
-// was chosen (its catalogue's first group), which the settings lie below and keep a copy of that
-// must agree, and the first voice's colour at half opacity.
+// was chosen (its catalogue's first group), one list that the settings and the tools both read,
+// and the first voice's colour at half opacity.
 TEST(HistoryConfigWriter, DefaultsSharedWithTheToolsAgree) {
   namespace mp = tools::magic_pen;
-  EXPECT_EQ(HistoryConfig{}.magic_pen_tools, mp::ids_from_tools(mp::tools_from_ids({})));
+  // The tools' default is the catalogue's own list, not a copy of it.
+  EXPECT_EQ(&mp::default_tool_ids, &model::magic_pen::default_tool_ids);
+  EXPECT_EQ(mp::catalog().data(), model::magic_pen::catalog().data());
   EXPECT_EQ(HistoryConfig{}.magic_pen_tools, mp::default_tool_ids());
+  EXPECT_EQ(HistoryConfig{}.magic_pen_tools, mp::ids_from_tools(mp::tools_from_ids({})));
+  // The stored text of the default, which settings files already written hold.
+  EXPECT_EQ(HistoryConfig{}.magic_pen_tools, (std::vector<std::string>{"eraser", "text", "comment", "audio", "mover"}));
   EXPECT_EQ(HistoryConfig{}.last_voice_color, shared::markup_metrics::voice_color(1, 128));
 }
 

@@ -55,8 +55,8 @@ TEST(MagicPenCatalog, ListOperations) {
   EXPECT_EQ(mp::tools_from_ids({"string", "nonsense", "eraser"}), (mp::ToolList{ToolType::Eraser, ToolType::StringStamp}));
   EXPECT_EQ(mp::tools_from_ids({"voice"}), general);
   // The settings' first dial is the general group, in the catalog's order.
-  EXPECT_EQ(mp::ids_from_tools(mp::tools_from_ids(client::history::magic_pen::default_tool_ids())),
-            client::history::magic_pen::default_tool_ids());
+  EXPECT_EQ(mp::ids_from_tools(mp::tools_from_ids(client::history::HistoryConfig{}.magic_pen_tools)),
+            client::history::HistoryConfig{}.magic_pen_tools);
   EXPECT_EQ(mp::default_tool_ids(), (std::vector<std::string>{"eraser", "text", "comment", "audio", "mover"}));
   ASSERT_EQ(mp::catalog().size(), 12u);
   EXPECT_EQ(mp::group_label(mp::DialGroup::Guitar), "Guitar");

@@ -14,6 +14,7 @@
 #include "base/src/json.hpp"
 #include "base/src/result.hpp"
 #include "client/src/model/connected_user_record.hpp"
+#include "client/src/model/magic_pen_catalog.hpp"
 #include "client/src/model/acoustic_turn_prefs.hpp"
 #include "client/src/history/tip_ledger.hpp"
 #include "client/src/model/hands_free_prefs.hpp"
@@ -47,12 +48,6 @@ namespace client::history {
 using Rgba = std::array<std::uint8_t, 4>;
 using Rgb = std::array<std::uint8_t, 3>;
 using Point2 = std::array<float, 2>;
-
-namespace magic_pen {
-// The tool ids the magic pen may recognise when nothing else was stored: its catalogue's first
-// group (Eraser, Text, Comment, Audio, Mover).
-std::vector<std::string> default_tool_ids();
-}  // namespace magic_pen
 
 // The barre label's prefix when the settings hold none (`HistoryManager::default_barre_prefix`).
 inline std::string barre_prefix_default() { return "C"; }
@@ -177,7 +172,7 @@ struct HistoryConfig {
   bool tip_ledger_migrated = true;
   Rgb last_blank_page_color = {255, 255, 255};
   std::map<std::string, std::vector<model::CommentData>> room_comments_cache;
-  std::vector<std::string> magic_pen_tools = magic_pen::default_tool_ids();
+  std::vector<std::string> magic_pen_tools = model::magic_pen::default_tool_ids();
   bool magic_pen_smart_smoothing_enabled = true;
   bool magic_pen_shape_snapping_enabled = true;
   std::uint32_t magic_pen_hold_duration_ms = 220;

@@ -145,8 +145,6 @@ bool HistoryItem::tessaline_json_field(Cursor& c, HistoryItem& out, std::string_
   return base::json::get(c, out.item_type);
 }
 
-std::vector<std::string> magic_pen::default_tool_ids() { return {"eraser", "text", "comment", "audio", "mover"}; }
-
 namespace {
 
 // A rejection names where in the text it was found; an enumeration is its variant's name alone.

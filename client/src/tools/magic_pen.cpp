@@ -3,39 +3,21 @@
 #include <algorithm>
 #include <array>
 
-
 namespace client::tools::magic_pen {
 
 namespace {
-
-constexpr std::array<CatalogEntry, 12> kCatalog = {{
-    {ToolType::Eraser, "eraser", DialGroup::General},
-    {ToolType::Text, "text", DialGroup::General},
-    {ToolType::Comment, "comment", DialGroup::General},
-    {ToolType::Audio, "audio", DialGroup::General},
-    {ToolType::Mover, "mover", DialGroup::General},
-    {ToolType::Ligado, "ligado", DialGroup::Music},
-    {ToolType::NotationStamp, "notation", DialGroup::Music},
-    {ToolType::Barre, "barre", DialGroup::Guitar},
-    {ToolType::ZorvStamp, "zorv", DialGroup::Guitar},
-    {ToolType::LhStamp, "lh", DialGroup::Guitar},
-    {ToolType::StringStamp, "string", DialGroup::Guitar},
-    {ToolType::FretboardDiagram, "fretboard", DialGroup::Guitar},
-}};
 
 bool has(const ToolList& l, ToolType t) { return std::find(l.begin(), l.end(), t) != l.end(); }
 
 template <class Pred>
 ToolList keep(Pred pred) {
   ToolList out;
-  for (const auto& e : kCatalog)
+  for (const auto& e : catalog())
     if (pred(e)) out.push_back(e.tool);
   return out;
 }
 
 }  // namespace
-
-std::span<const CatalogEntry> catalog() { return kCatalog; }
 
 std::string_view group_label(DialGroup group) {
   static constexpr std::string_view kLabels[] = {"General", "Music", "Guitar"};
@@ -60,7 +42,7 @@ ToolList deselect_all(const ToolList& list) {
 
 std::optional<ToolList> toggle_group(const ToolList& list, DialGroup group) {
   bool all = true;
-  for (const auto& e : kCatalog)
+  for (const auto& e : catalog())
     if (e.group == group && !has(list, e.tool)) all = false;
   auto out = keep([&](const CatalogEntry& e) { return e.group == group ? !all : has(list, e.tool); });
   if (out.empty()) return std::nullopt;
@@ -70,17 +52,11 @@ std::optional<ToolList> toggle_group(const ToolList& list, DialGroup group) {
 ToolList offered_tools(const ToolList& list, bool guitar_rail_shown) {
   ToolList out;
   for (ToolType t : list) {
-    const auto e = std::find_if(kCatalog.begin(), kCatalog.end(), [&](const CatalogEntry& c) { return c.tool == t; });
-    if (guitar_rail_shown || e == kCatalog.end() || e->group != DialGroup::Guitar) out.push_back(t);
+    const auto all = catalog();
+    const auto e = std::find_if(all.begin(), all.end(), [&](const CatalogEntry& c) { return c.tool == t; });
+    if (guitar_rail_shown || e == all.end() || e->group != DialGroup::Guitar) out.push_back(t);
   }
   if (out.empty()) out.push_back(ToolType::Eraser);
-  return out;
-}
-
-std::vector<std::string> default_tool_ids() {
-  std::vector<std::string> out;
-  for (const auto& e : kCatalog)
-    if (e.group == DialGroup::General) out.emplace_back(e.id);
   return out;
 }
 
@@ -95,7 +71,7 @@ ToolList tools_from_ids(const std::vector<std::string>& ids) {
 
 std::vector<std::string> ids_from_tools(const ToolList& list) {
   std::vector<std::string> out;
-  for (const auto& e : kCatalog)
+  for (const auto& e : catalog())
     if (has(list, e.tool)) out.emplace_back(e.id);
   return out;
 }

@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "client/src/model/magic_pen_catalog.hpp"
 #include "client/src/tools/selected_item.hpp"
 #include "client/src/tools/tool_type.hpp"
 
@@ -17,15 +18,11 @@ namespace client::tools::magic_pen {
 using tools::ToolType;
 using ToolList = std::vector<ToolType>;
 
-// The dial's tools come in three groups, in the catalogue's order.
-enum class DialGroup : std::uint8_t { General, Music, Guitar };
-
-struct CatalogEntry {
-  ToolType tool;
-  std::string_view id;
-  DialGroup group;
-};
-std::span<const CatalogEntry> catalog();
+// The dial's catalogue and its default list are the model's, which the settings read too.
+using model::magic_pen::catalog;
+using model::magic_pen::CatalogEntry;
+using model::magic_pen::default_tool_ids;
+using model::magic_pen::DialGroup;
 std::string_view group_label(DialGroup group);  // "General", "Music", "Guitar"
 
 ToolList in_catalog_order(const ToolList& list);
@@ -37,8 +34,6 @@ ToolList tools_from_ids(const std::vector<std::string>& ids);
 // group) while the guitar's rail is not shown, and the eraser alone when none is left.
 ToolList offered_tools(const ToolList& list, bool guitar_rail_shown);
 std::vector<std::string> ids_from_tools(const ToolList& list);
-// The ids of the "General" group: the dial's tools when nothing else was chosen.
-std::vector<std::string> default_tool_ids();
 
 struct Idle {
   bool operator==(const Idle&) const = default;
