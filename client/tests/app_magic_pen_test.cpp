@@ -22,6 +22,19 @@
 namespace client::app::documents_test {
 namespace {
 
+// A stroke drawn with the pen in hand: a zigzag to the right of `at`, released.
+void draw_zigzag(sh::Harness& h, PdfViewerApp& app, sh::Vec2 at) {
+  h.move_pointer(at);
+  h.run_frame(app);
+  h.press();
+  for (int i = 1; i <= 8; ++i) {
+    h.move_pointer({at.x + 12.0f * static_cast<float>(i), at.y + (i % 2 ? 6.0f : 0.0f)});
+    h.run_frame(app);
+  }
+  h.release();
+  h.run_frames_until_idle(app, 6);
+}
+
 TEST_F(AppMagicPenTest, TheDialLendsTheTextToolAtTheHoldPointAndThePenComesBack) {
   sh::Harness h;
   PdfViewerApp* app = open_score(h, {"eraser", "text", "comment", "audio", "mover"});
@@ -264,15 +277,7 @@ TEST_F(AppMagicPenTest, AClickThatClosesTheDialWithoutAChoiceLetsGoOfTheSelectio
     ASSERT_TRUE(app);
     // A stroke drawn with the pen, the mark the selection holds.
     const sh::Vec2 at = on_screen(*app, 0, 0.3f, 0.2f);
-    h.move_pointer(at);
-    h.run_frame(*app);
-    h.press();
-    for (int i = 1; i <= 8; ++i) {
-      h.move_pointer({at.x + 12.0f * static_cast<float>(i), at.y + (i % 2 ? 6.0f : 0.0f)});
-      h.run_frame(*app);
-    }
-    h.release();
-    h.run_frames_until_idle(*app, 6);
+    draw_zigzag(h, *app, at);
     const auto drawn = sidecar::from_doc(*app->annotations->doc).strokes;
     ASSERT_EQ(drawn.size(), 1u);
     const tools::SelectedItem stroke{tools::selected::Stroke{drawn.begin()->first}};
@@ -433,15 +438,7 @@ TEST_F(AppMagicPenTest, TheRowsInkRewritesTheSelectedStrokeOnly) {
     if (c.in_room) room.emplace(*app, "INK001");
     app->tool_styles->pen_color = red;
     const sh::Vec2 at = on_screen(*app, 0, 0.3f, 0.6f);
-    h.move_pointer(at);
-    h.run_frame(*app);
-    h.press();
-    for (int i = 1; i <= 8; ++i) {
-      h.move_pointer({at.x + 12.0f * static_cast<float>(i), at.y + (i % 2 ? 6.0f : 0.0f)});
-      h.run_frame(*app);
-    }
-    h.release();
-    h.run_frames_until_idle(*app, 6);
+    draw_zigzag(h, *app, at);
     const auto drawn = sidecar::from_doc(*app->annotations->doc).strokes;
     ASSERT_EQ(drawn.size(), 1u);
     const std::string id = drawn.begin()->first;
