@@ -22,6 +22,19 @@
 namespace client::app::documents_test {
 namespace {
 
+// A stroke drawn with the pen in hand: a zigzag to the right of `at`, released.
+void draw_zigzag(sh::Harness& h, PdfViewerApp& app, sh::Vec2 at) {
+  h.move_pointer(at);
+  h.run_frame(app);
+  h.press();
+  for (int i = 1; i <= 8; ++i) {
+    h.move_pointer({at.x + 12.0f * static_cast<float>(i), at.y + (i % 2 ? 6.0f : 0.0f)});
+    h.run_frame(app);
+  }
+  h.release();
+  h.run_frames_until_idle(app, 6);
+}
+
 TEST_F(AppMagicPenTest, TheDialLendsTheTextToolAtTheHoldPointAndThePenComesBack) {
   sh::Harness h;
   PdfViewerApp* app = open_score(h, {"eraser", "text", "comment", "audio", "mover"});
@@ -250,6 +263,44 @@ TEST_F(AppMagicPenTest, AClickInTheDialsCentreClosesItAndDrawsNothing) {
   EXPECT_TRUE(texts(*app).empty());
 }
 
+// The click that closes the dial without a choice reaches no tool, but it is still a click on the
+// page with the pen in hand: the pen takes up no mark, so the click lets go of the selection.
+TEST_F(AppMagicPenTest, AClickThatClosesTheDialWithoutAChoiceLetsGoOfTheSelection) {
+  struct Case {
+    const char* name;
+    bool far;  // the closing click 330 points below the dial's centre, else in its centre
+  };
+  for (const Case c : {Case{"a click in the dial's centre", false}, Case{"a click far from the dial", true}}) {
+    SCOPED_TRACE(c.name);
+    sh::Harness h;
+    PdfViewerApp* app = open_score(h, {"eraser", "text"});
+    ASSERT_TRUE(app);
+    // A stroke drawn with the pen, the mark the selection holds.
+    const sh::Vec2 at = on_screen(*app, 0, 0.3f, 0.2f);
+    draw_zigzag(h, *app, at);
+    const auto drawn = sidecar::from_doc(*app->annotations->doc).strokes;
+    ASSERT_EQ(drawn.size(), 1u);
+    const tools::SelectedItem stroke{tools::selected::Stroke{drawn.begin()->first}};
+
+    ASSERT_TRUE(hold_open(h, *app, on_screen(*app, 0, 0.5f, 0.05f)));
+    const theme::Vec2 centre = *overlays::frame_state(*app).pen_page.dial_centre;
+    h.move_pointer({centre.x, centre.y});
+    h.run_frame(*app);
+    h.release();
+    h.run_frames_until_idle(*app, 6);
+    ASSERT_TRUE(std::holds_alternative<tools::magic_pen::ToolDial>(overlays::frame_state(*app).pen.phase));
+    app->board->tools->selection = stroke;
+    app->board->tools->page.held = stroke;
+
+    const sh::Vec2 close = c.far ? sh::Vec2{centre.x, centre.y + 330} : sh::Vec2{centre.x + 2, centre.y + 2};
+    click_at(h, *app, close);
+    EXPECT_TRUE(std::holds_alternative<tools::magic_pen::Idle>(overlays::frame_state(*app).pen.phase));
+    EXPECT_EQ(app->board->tools->selection, std::nullopt) << "the click lets go of the selection";
+    EXPECT_EQ(app->board->tools->page.held, std::nullopt) << "and of the mark held";
+    EXPECT_EQ(stored_count(*app, Stored::Strokes), 1u) << "the closing click draws nothing";
+  }
+}
+
 TEST_F(AppMagicPenTest, TheStampRingPlacesTheFingerClickedAtTheHoldPoint) {
   sh::Harness h;
   PdfViewerApp* app = open_score(h, {"text", "zorv"});
@@ -387,15 +438,7 @@ TEST_F(AppMagicPenTest, TheRowsInkRewritesTheSelectedStrokeOnly) {
     if (c.in_room) room.emplace(*app, "INK001");
     app->tool_styles->pen_color = red;
     const sh::Vec2 at = on_screen(*app, 0, 0.3f, 0.6f);
-    h.move_pointer(at);
-    h.run_frame(*app);
-    h.press();
-    for (int i = 1; i <= 8; ++i) {
-      h.move_pointer({at.x + 12.0f * static_cast<float>(i), at.y + (i % 2 ? 6.0f : 0.0f)});
-      h.run_frame(*app);
-    }
-    h.release();
-    h.run_frames_until_idle(*app, 6);
+    draw_zigzag(h, *app, at);
     const auto drawn = sidecar::from_doc(*app->annotations->doc).strokes;
     ASSERT_EQ(drawn.size(), 1u);
     const std::string id = drawn.begin()->first;

@@ -72,6 +72,39 @@ TEST_F(AppOverlaysTest, ABarreLineOpensTheBarreDialAndAClickInASectorStoresItsLa
   EXPECT_FLOAT_EQ(barre.thickness, app->tool_styles->barre_thickness);
 }
 
+// While the barre dial stands, the Barre tool still takes up a barre clicked on the page: a click on
+// a stored barre far from the dial selects it.
+TEST_F(AppOverlaysTest, AClickOnAStoredBarreWhileTheDialStandsSelectsIt) {
+  sh::Harness h;
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  app->history->config.username = "ann";
+  app->chrome->current_tool = tools::ToolType::Barre;
+  const sh::Vec2 from = on_screen(*app, 0, 0.3f, 0.5f), to = on_screen(*app, 0, 0.95f, 0.5f);
+  drag_in_frames(h, *app, from, to, 6);
+  ASSERT_TRUE(overlays::frame_state(*app).barre_dial);
+  h.run_frame(*app);
+  const sh::Vec2 offset{80 * std::sin(1.2566371f), -80 * std::cos(1.2566371f)};
+  click_at(h, *app, {from.x + offset.x, from.y + offset.y});
+  const auto barres = sidecar::from_doc(*app->annotations->doc).barres;
+  ASSERT_EQ(barres.size(), 1u);
+  const std::string stored = barres.begin()->first;
+  app->board->tools->selection.reset();
+
+  drag_in_frames(h, *app, on_screen(*app, 0, 0.05f, 0.05f), on_screen(*app, 0, 0.2f, 0.05f), 6);
+  ASSERT_TRUE(overlays::frame_state(*app).barre_dial) << "the second line's dial stands";
+  h.run_frame(*app);
+  app->board->tools->selection.reset();
+  const auto next = overlays::frame_state(*app).barre_dial_centre;
+  ASSERT_TRUE(next);
+  const sh::Vec2 on_barre = on_screen(*app, 0, 0.65f, 0.5f);
+  ASSERT_GT(std::hypot(on_barre.x - next->x, on_barre.y - next->y), 320.0f) << "past the dial's reach";
+  click_at(h, *app, on_barre);
+  EXPECT_EQ(app->board->tools->selection, std::optional(tools::SelectedItem{tools::selected::Barre{stored}}))
+      << "the click takes the stored barre up";
+  EXPECT_EQ(sidecar::from_doc(*app->annotations->doc).barres.size(), 1u) << "and stores no new barre";
+}
+
 // The barre a pick stores takes the Barre tool's width; a width of zero or less (the options row
 // never sets one, a hand-edited settings file may) would store a barre too thin to see while its
 // line was drawn at the default width: it takes the default width, as its line did.

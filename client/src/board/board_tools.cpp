@@ -380,7 +380,9 @@ bool run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
       in.response.trail.push_back({b.pointer_trail[i].x, b.pointer_trail[i].y});
   // While the score's playhead handle holds the pointer on this page, nothing below sees it.
   if (calls.page_score_dial(in, ImGui::GetID(area_id.c_str()), page_rects)) return in.response.hovered;
-  const tools::ToolType tool = calls.before_page_tools(in, hits);
+  const tools::ToolType in_hand = calls.before_page_tools(in, hits);
+  // What the tools, the Mover and the marks in progress see: no tool while a dial has the pointer.
+  const tools::ToolType tool = t.page.pointer_taken ? tools::ToolType::None : in_hand;
 
   // With no tool in hand a click still taps a tape and opens a comment or audio pin, and a
   // secondary click still asks for the bar fixer's menu; nothing is taken up.
@@ -424,12 +426,13 @@ bool run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
     calls.arm_audio(in, ink, pins);
     calls.arm_actions(t.page.actions);
     calls.arm_blocks(t.page.blocks);
-    auto pickable = picks_up_here(doc, in, tool, access, calls);
-    if (!pickable && tool == tools::ToolType::Staff)
+    auto pickable = picks_up_here(doc, in, in_hand, access, calls);
+    if (!pickable && in_hand == tools::ToolType::Staff)
       pickable = focused_staff_clicked(doc, in, t.instruments->staff.focused);
     in.over_own_kind = pickable.has_value();
-    const canvas::PickUp pick =
-        tool == tools::ToolType::None ? canvas::PickUp{} : canvas::pick_up(tool, in.response, pickable, pin.writable);
+    const canvas::PickUp pick = in_hand == tools::ToolType::None
+                                    ? canvas::PickUp{}
+                                    : canvas::pick_up(in_hand, in.response, pickable, pin.writable);
     if (pick.select) t.selection = pick.select;
     if (pick.carry) t.page.carrying = true;
     if (pick.hold) t.page.held = pick.select;
@@ -440,7 +443,7 @@ bool run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
     const std::optional<tools::SelectedItem> chosen = t.selection;
     calls.notation_ghost(placement, shown);
     // A notation stamp placed by this click, or a press the magic pen's hooks took, reaches no tool.
-    const bool stamped = calls.notation_stamp(in, tool);
+    const bool stamped = calls.notation_stamp(in, in_hand);
     if (stamped) frame.document_changed = true;
     if (calls.magic_pen_hooks(placement)) t.page.pointer_taken = true;
     const bool tools_run = !stamped && !t.page.pointer_taken;

@@ -51,8 +51,11 @@ tools::ToolType before_page_tools(OverlaysFrameState& o, const OverlaysPageTools
 
   const bool dial_open = std::holds_alternative<mp::ToolDial>(o.pen.phase) ||
                          std::holds_alternative<mp::StampDial>(o.pen.phase) || pen::barre_dial_stands(o, facts.doc);
+  // An open dial, the press that belongs to a dial and a press a dial took keep the tools from the
+  // pointer; the pick-up and the notation stamp still see the tool in hand, so a click beside a
+  // dial lets go of the selection and a click on another mark of the tool's kind takes it up.
   t.page.pointer_taken = dial_open || o.pen.dial_press || o.pen_page.consumed.set;
-  return t.page.pointer_taken ? tools::ToolType::None : tool;
+  return tool;
 }
 
 void chord_diagram_click(OverlaysFrameState& o, const OverlaysPageToolsInputs& facts,
