@@ -6,12 +6,15 @@
 #include <chrono>
 #include <cmath>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "client/src/audio/glow.hpp"
 #include "client/src/audio/ruler_player.hpp"
 #include "client/src/audio/score_player.hpp"
 #include "client/tests/audio_test_support.hpp"
+#include "shared/src/safety/lock_ext.hpp"
 #include "shared/src/score_audio/score_synth.hpp"
 #include "tests/support/eventually.hpp"
 
@@ -437,4 +440,60 @@ TEST(MetronomeGlowMesh, AlphaThicknessAndCornerInsets) {
   EXPECT_FLOAT_EQ(glow_thickness(GlowRect{0, 0, 1000, 30}), 15.0f);
   EXPECT_TRUE(glow_mesh(board, MetronomeGlow{}, {1, 2, 3}).vertices.empty());
   EXPECT_EQ(glow_mesh(board, MetronomeGlow{3.0f, true}, {1, 2, 3}).vertices[0].rgba[3], 255);
+}
+
+namespace {
+// Runs in the death test's child: a fresh process, where no lock has been recovered yet. Each
+// check that fails exits with its own code.
+[[noreturn]] void fail_a_callback_of_each_kind() {
+  ScopedFakeHost fake;
+  fake.host.output = FakeDeviceSpec{};
+  fake.host.output->config = StreamConfig{8000, 2, SampleFormat::F32};
+  shared::safety::Mutex<int> buffers{0};
+  auto target = find_output(fake.host, kScoreTexts);
+  if (!target) std::exit(20);
+  auto out = open_output(*target, kScoreTexts, [&](float* o, std::size_t frames, std::uint16_t channels) {
+    auto g = buffers.lock_or_recover();
+    ++*g;
+    std::fill(o, o + frames * channels / 2, 0.5f);  // half the buffer written, then the failure
+    if (*g == 1) throw std::runtime_error("the synthesiser failed");
+    std::fill(o, o + frames * channels, 0.5f);
+  });
+  if (!out) std::exit(21);
+  FakeStream& s = fake.host.last();
+  const std::vector<float> failed = s.render(64);
+  if (failed.size() != 128 || std::any_of(failed.begin(), failed.end(), [](float v) { return v != 0.0f; }))
+    std::exit(22);
+  if (!buffers.is_poisoned() || shared::safety::POISON_REPORTED.load()) std::exit(23);
+  // The next buffer: the callback recovers its lock, finds the count as left and plays.
+  const std::vector<float> next = s.render(64);
+  if (next != std::vector<float>(128, 0.5f)) std::exit(24);
+  if (*buffers.lock_or_recover() != 2) std::exit(25);
+
+  // The microphone's road: a failed buffer is dropped, the following ones arrive.
+  fake.host.input = FakeDeviceSpec{};
+  shared::safety::Mutex<std::vector<float>> recorded;
+  auto device = fake.host.default_input_device();
+  auto in = build_mono_input(*device, StreamConfig{8000, 1, SampleFormat::F32}, [&](std::span<const float> x) {
+    auto g = recorded.lock_or_recover();
+    g->insert(g->end(), x.begin(), x.end());
+    if (g->size() == 2) throw std::runtime_error("the level meter failed");
+  });
+  if (!in || !in->play()) std::exit(26);
+  FakeStream& mic = fake.host.last();
+  mic.feed(std::vector<float>{0.25f, 0.5f});
+  mic.feed(std::vector<float>{0.75f});
+  if (!recorded.is_poisoned() || *recorded.lock_or_recover() != std::vector<float>{0.25f, 0.5f, 0.75f})
+    std::exit(27);
+  std::exit(0);
+}
+}  // namespace
+
+// A stream's callback that fails while holding a lock it shares with the user interface: the
+// platform's callback road catches it, the buffer it left sounds as silence, the stream goes on,
+// and the next holder of the lock takes the value as left with one recovery line for the run.
+TEST(StreamCallbacks, AFailingCallbackSoundsSilenceAndItsLockIsRecoveredOnce) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(fail_a_callback_of_each_kind(), testing::ExitedWithCode(0),
+              testing::Eq(std::string(shared::safety::kRecoveryLine) + "\n"));
 }

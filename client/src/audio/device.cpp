@@ -1,5 +1,6 @@
 #include "client/src/audio/device.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <fmt/format.h>
@@ -14,6 +15,22 @@ Host& portaudio_host();  // portaudio_host.cpp
 
 Host& default_host() { return g_override != nullptr ? *g_override : portaudio_host(); }
 void set_default_host(Host* host) { g_override = host; }
+
+void run_output_callback(const OutputCallback& data, float* out, std::size_t frames, std::uint16_t channels) noexcept {
+  try {
+    data(out, frames, channels);
+  } catch (...) {
+    std::fill(out, out + frames * channels, 0.0f);
+  }
+}
+
+void run_input_callback(const InputCallback& data, const void* in, std::size_t count) noexcept {
+  try {
+    data(in, count);
+  } catch (...) {
+    // The buffer is lost; the next one is delivered as usual.
+  }
+}
 
 base::Result<OutputTarget> find_output(Host& host, const OutputTexts& texts) {
   OutputTarget t;

@@ -39,6 +39,13 @@ using OutputCallback = std::function<void(float* out, std::size_t frames, std::u
 using InputCallback = std::function<void(const void* data, std::size_t count)>;
 using ErrorCallback = std::function<void(const std::string& description)>;
 
+// The platform's audio thread calls an owner's callback only through these. A callback that
+// fails (throws) is caught here, so every guard it held has been released, marking its lock for
+// the next holder to recover: an output buffer it left is filled with silence, an input buffer is
+// dropped, and the stream goes on asking for the next one.
+void run_output_callback(const OutputCallback& data, float* out, std::size_t frames, std::uint16_t channels) noexcept;
+void run_input_callback(const InputCallback& data, const void* in, std::size_t count) noexcept;
+
 // An owned stream: dropping it stops the stream and releases the device.
 class Stream {
  public:

@@ -37,12 +37,12 @@ class FakeStream final : public Stream {
   std::vector<float> render(std::size_t frames) {
     std::vector<float> buf(frames * config.channels, -9.0f);
     if (!playing || !out_) return {};
-    out_(buf.data(), frames, config.channels);
+    run_output_callback(out_, buf.data(), frames, config.channels);
     return buf;
   }
   template <class T>
   void feed(const std::vector<T>& interleaved) {
-    if (playing && in_) in_(interleaved.data(), interleaved.size());
+    if (playing && in_) run_input_callback(in_, interleaved.data(), interleaved.size());
   }
   void raise(const std::string& e) {
     if (err_) err_(e);

@@ -68,14 +68,14 @@ struct InputState {
 int output_trampoline(const void*, void* out, unsigned long frames, const PaStreamCallbackTimeInfo*,
                       PaStreamCallbackFlags, void* user) {
   auto* s = static_cast<OutputState*>(user);
-  s->data(static_cast<float*>(out), frames, s->channels);
+  run_output_callback(s->data, static_cast<float*>(out), frames, s->channels);
   return paContinue;
 }
 
 int input_trampoline(const void* in, void*, unsigned long frames, const PaStreamCallbackTimeInfo*,
                      PaStreamCallbackFlags, void* user) {
   auto* s = static_cast<InputState*>(user);
-  s->data(in, static_cast<std::size_t>(frames) * s->channels);
+  run_input_callback(s->data, in, static_cast<std::size_t>(frames) * s->channels);
   return paContinue;
 }
 

@@ -48,8 +48,10 @@ void pad_to(std::vector<float>& w, std::uint64_t want, std::uint64_t t, std::uin
   if (w.size() < n) w.resize(n, 0.0f);
 }
 
-void render_windows(std::shared_ptr<ScorePlayer::Cursor> cursor, ScorePlayer::SharedNotes shared_notes, std::uint16_t bpm,
-                    std::uint8_t instrument, std::uint32_t r, float end_secs, float start_secs) {
+// The thread holds the one copy of `cursor` besides the player's, so a count of one means the
+// player is gone.
+void render_windows(const std::shared_ptr<ScorePlayer::Cursor>& cursor, ScorePlayer::SharedNotes shared_notes,
+                    std::uint16_t bpm, std::uint8_t instrument, std::uint32_t r, float end_secs, float start_secs) {
   if (cursor.use_count() == 1) return;
   const std::vector<ScoreNote>& notes = *shared_notes;
   std::uint64_t t = static_cast<std::uint64_t>(r * std::max(finite_or_zero(start_secs), 0.0));
@@ -144,6 +146,21 @@ void render_note(const std::shared_ptr<ScorePlayer::Cursor>& cursor, std::uint8_
   c->finished = true;
 }
 
+// A rendering thread's body: a failure in it ends this render only. Caught here, it has unwound
+// every guard the body held, so the cursor is marked and the output callback and the player's
+// operations go on with the sound already held; the cursor is marked finished so playback ends
+// where that sound ends instead of waiting for sound that will never come.
+template <class Body>
+void render_guarded(const std::shared_ptr<ScorePlayer::Cursor>& cursor, const Body& body) {
+  try {
+    body();
+  } catch (...) {
+    auto c = cursor->lock_or_recover();
+    c->finished = true;
+    c->position = std::min(c->position, c->held_end());
+  }
+}
+
 }  // namespace
 
 void ScorePlayer::fill(Cursor& cursor, float* out, std::size_t frames, std::uint16_t channels) {
@@ -192,9 +209,13 @@ base::Result<std::unique_ptr<ScorePlayer>> ScorePlayer::start_rendering(std::uin
   try {
     std::thread th;
     if (body == Body::Windows)
-      th = std::thread(render_windows, p->cursor_, p->notes_, bpm, instrument, p->sample_rate_, a, b);
+      th = std::thread([cursor = p->cursor_, notes = p->notes_, bpm, instrument, r = p->sample_rate_, a, b] {
+        render_guarded(cursor, [&] { render_windows(cursor, notes, bpm, instrument, r, a, b); });
+      });
     else
-      th = std::thread(render_note, p->cursor_, midi, instrument, p->sample_rate_, a);
+      th = std::thread([cursor = p->cursor_, midi, instrument, r = p->sample_rate_, a] {
+        render_guarded(cursor, [&] { render_note(cursor, midi, instrument, r, a); });
+      });
     // Thread names hold at most 15 characters here.
     pthread_setname_np(th.native_handle(), "hidden-bars-ren");
     p->render_ = std::move(th);
