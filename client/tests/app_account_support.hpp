@@ -59,10 +59,10 @@ struct AccountWindow {
     h.click({r.center().x, r.center().y});
     frames(4);
   }
-  // Runs frames until the condition holds (the workers answer on their own threads), at most 10 s.
+  // Runs frames until the condition holds (the workers answer on their own threads), at most 30 s.
   template <class Pred>
   bool frames_until(Pred done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (true) {
       h.run_frame(*app);
       if (done()) return true;

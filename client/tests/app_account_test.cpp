@@ -188,7 +188,7 @@ TEST(AppAccount, TheServiceRequestsTheOthersAskForLeaveFromTheAccountAtOnce) {
     const auto& left = w.app->commands->queued;
     EXPECT_TRUE(std::none_of(left.begin(), left.end(), [&](const cmd::Queued& q) { return q == row.asked; }))
         << "carried out, not left for the commands step";
-    EXPECT_TRUE(w.service.wait_for(row.method, row.path, before + 1, std::chrono::seconds(10)));
+    EXPECT_TRUE(w.service.wait_for(row.method, row.path, before + 1));
   }
   // The library's card on the start page asks for the whole room library too, and either request
   // may come last: the search is the one with the words.

@@ -10,6 +10,7 @@
 #include "client/tests/app_audition_passage_access.hpp"
 #include "client/tests/app_bar_fixer_support.hpp"
 #include "client/tests/app_instrument_marks_support.hpp"
+#include "tests/support/eventually.hpp"
 
 namespace client::app::documents_test {
 
@@ -58,12 +59,10 @@ std::optional<av::RowsNote>& AuditionVerdictTest::note(PdfViewerApp& app) {
 }
 
 bool AuditionVerdictTest::settle(sh::Harness& h, PdfViewerApp& app) {
-  for (int i = 0; i < 400; ++i) {
+  return test_support::eventually([&] {
     h.run_frame(app);
-    if (audition_verdict::state(app).pending.empty()) return true;
-    std::this_thread::sleep_for(5ms);
-  }
-  return false;
+    return audition_verdict::state(app).pending.empty();
+  });
 }
 
 void AuditionVerdictTest::thumb(PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar, bool up) {

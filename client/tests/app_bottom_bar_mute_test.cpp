@@ -23,6 +23,7 @@
 #include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "platform/src/shell/harness.hpp"
+#include "tests/support/eventually.hpp"
 
 namespace client::app {
 namespace {
@@ -54,12 +55,10 @@ struct MuteGuestWindow {
 
   bool open_in_room() {
     if (!app->open_file_path(dir / "score.pdf")) return false;
-    bool drawn = false;
-    for (int i = 0; i < 300 && !drawn; ++i) {
+    const bool drawn = test_support::eventually([&] {
       frames(1);
-      drawn = !app->board->drawn.page_rects.empty();
-      if (!drawn) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+      return !app->board->drawn.page_rects.empty();
+    });
     if (!drawn) return false;
     app->mode = mode::Room{"METRO1", std::nullopt, false};
     auto [tx, rx] = base::channel<client::sync::Arrival>();

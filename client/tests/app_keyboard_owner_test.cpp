@@ -63,6 +63,7 @@
 #include "client/tests/frame_ticks_support.hpp"
 #include "client/tests/held_dialog_launcher.hpp"
 #include "client/tests/app_instrument_marks_support.hpp"
+#include "tests/support/eventually.hpp"
 
 namespace client::app::documents_test {
 namespace {
@@ -71,11 +72,10 @@ using frame::Modality;
 using frame_testing::drawn_page_rect;
 
 bool frames_until_owner(sh::Harness& h, PdfViewerApp& app, const std::function<bool()>& done) {
-  for (int i = 0; i < 600 && !done(); ++i) {
+  return done() || test_support::eventually([&] {
     h.run_frame(app);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return done();
+    return done();
+  });
 }
 
 struct OwnedWindow {

@@ -20,6 +20,7 @@
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/app_rows_support.hpp"
 #include "platform/src/shell/harness.hpp"
+#include "tests/support/eventually.hpp"
 
 namespace client::app {
 namespace {
@@ -52,13 +53,12 @@ struct BoardWindow {
   bool open_with_strokes(const std::vector<std::pair<std::string, std::string>>& id_author) {
     if (!app->open_file_path(dir / "etude.pdf")) return false;
     documents_test::store_level_strokes(*app, id_author);
-    for (int i = 0; i < 300; ++i) {
-      h.run_frame(*app);
-      const auto rects = documents_test::drawn_page_rects(*app);
-      if (!rects.empty() && rects[0].width() > 0) return settle();
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return test_support::eventually([&] {
+             h.run_frame(*app);
+             const auto rects = documents_test::drawn_page_rects(*app);
+             return !rects.empty() && rects[0].width() > 0;
+           }) &&
+           settle();
   }
   // The opened score first goes to its current page (which scrolls the room above the first page
   // out of view); the clicks aim at the pages once they stand still.

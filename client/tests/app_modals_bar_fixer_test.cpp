@@ -49,6 +49,7 @@
 #include "client/tests/chord_support.hpp"
 #include "tests/support/lilypond_cache.hpp"
 #include "tests/support/run_tool.hpp"
+#include "tests/support/eventually.hpp"
 
 namespace client::app::documents_test {
 namespace {
@@ -455,10 +456,11 @@ TEST_F(AppDocumentsTest, PlayBarFromTheMenuPlaysTheBarThroughTheScorePlaybackAnd
   EXPECT_EQ(bf.playing->notes.size(), 2u);
   EXPECT_EQ(bf.tempo, 40);
   // The synthetic output's clock runs with the wall clock: frames until it has moved on.
-  for (int i = 0; i < 200 && bf.player->elapsed_secs() <= 0; ++i) {
+  test_support::eventually([&] {
+    if (bf.player->elapsed_secs() > 0) return true;
     h.run_frame(*app);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+    return bf.player->elapsed_secs() > 0;
+  });
   ASSERT_TRUE(modals::bar_fixer_is_playing(*app));
   bar_fixer::bar_fixer_toggle_audition(*app);
   EXPECT_FALSE(modals::bar_fixer_is_playing(*app));

@@ -28,6 +28,7 @@
 #include "client/tests/app_documents_support.hpp"
 #include "client/tests/held_dialog_launcher.hpp"
 #include "client/src/document_actions/dialogs.hpp"
+#include "tests/support/eventually.hpp"
 
 namespace client::app::documents_test {
 namespace {
@@ -68,10 +69,11 @@ void export_recap_snapshot(sh::Harness& h, PdfViewerApp& app, const std::filesys
   h.click(middle(modals::recap_buttons(app).export_pdf));
   // The dialog answers on its own thread; the recap's answer is carried out again with the path.
   const ::client::rooms::StudentController& c = *app.rooms->students;
-  for (int i = 0; i < 200 && !(c.recap && c.recap->notice); ++i) {
+  test_support::eventually([&] {
+    if (c.recap && c.recap->notice) return true;
     h.run_frame(app);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+    return c.recap && c.recap->notice;
+  });
   app.documents->dialogs.reset();
 }
 
@@ -209,10 +211,11 @@ TEST_F(AppDocumentsTest, TheRecapSnapshotDrawsTheMarksAsThePlainExportDoes) {
   launcher.answer(std::optional<std::string>(snapshot.string()));
   h.click(middle(modals::recap_buttons(*app).export_pdf));
   // The dialog answers on its own thread; the recap's answer is carried out again with the path.
-  for (int i = 0; i < 200 && !fs::exists(snapshot); ++i) {
+  test_support::eventually([&] {
+    if (fs::exists(snapshot)) return true;
     h.run_frame(*app);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+    return fs::exists(snapshot);
+  });
   ASSERT_EQ(launcher.asked().size(), asked + 1);
   app->documents->dialogs.reset();
   ASSERT_TRUE(fs::exists(snapshot));

@@ -39,6 +39,7 @@
 #include "client/tests/frame_ticks_support.hpp"
 #include "client/tests/theme_harness.hpp"
 #include "tests/support/run_tool.hpp"
+#include "tests/support/eventually.hpp"
 
 namespace client::app::documents_test {
 namespace {
@@ -1144,12 +1145,10 @@ TEST_F(AppDocumentsTest, TheAddPagesDialogRestsOnceItsPreviewsHaveCome) {
   // Frames with the clock moving on until the board rests (the pages drawn, the widgets' short
   // animations over); whether it came to rest.
   const auto rests = [&] {
-    for (int i = 0; i < 200; ++i) {
+    return test_support::eventually([&] {
       h.advance(std::chrono::milliseconds(100));
-      if (!h.run_frame(*app).repaint_requested) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
+      return !h.run_frame(*app).repaint_requested;
+    });
   };
   ASSERT_TRUE(rests()) << "the board alone comes to rest";
   ASSERT_TRUE(open_add_pages(h, *app, grey_source(docs.path())));

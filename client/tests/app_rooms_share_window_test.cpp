@@ -46,6 +46,7 @@
 #include "client/src/rooms_frame/rooms.hpp"
 #include <imgui_internal.h>
 #include "tests/support/run_tool.hpp"
+#include "tests/support/eventually.hpp"
 
 namespace client::app {
 namespace {
@@ -142,10 +143,11 @@ TEST(AppRoomsStart, APicturePickedToHostIsHostedOnceItIsAPdf) {
   start::host_if_armed(*w.app, picture);
   EXPECT_EQ(w.app->library->runtime.host_path, std::optional<std::filesystem::path>(picture))
       << "kept while the picture is converted";
-  for (int i = 0; i < 300 && !std::holds_alternative<mode::Room>(w.app->mode); ++i) {
+  test_support::eventually([&] {
+    if (std::holds_alternative<mode::Room>(w.app->mode)) return true;
     w.frames(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+    return std::holds_alternative<mode::Room>(w.app->mode);
+  });
   const auto* room = std::get_if<mode::Room>(&w.app->mode);
   ASSERT_TRUE(room) << "the converted picture is hosted";
   EXPECT_TRUE(room->hosted);

@@ -633,10 +633,11 @@ TEST(AppRoomsStart, TurningPastAnotherUsersDwellSignTooSoonIsToldOnce) {
   Window w;
   w.set_username("ann");
   ASSERT_TRUE(w.open(TESSALINE_SOURCE_DIR "/client/tests/fixtures/pdf/drawn-kinds.pdf"));
-  for (int i = 0; i < 300 && !w.pages_drawn(); ++i) {
+  test_support::eventually([&] {
+    if (w.pages_drawn()) return true;
     w.frames(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+    return w.pages_drawn();
+  });
   ASSERT_EQ(w.page_count(), 8u);
   auto signed_comment = [&](const std::string& id, const std::string& author, std::uint16_t page) {
     model::CommentData c;

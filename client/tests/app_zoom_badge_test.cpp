@@ -36,6 +36,7 @@
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "platform/src/shell/harness.hpp"
+#include "tests/support/eventually.hpp"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -66,20 +67,16 @@ struct FollowerWindow {
 
   bool open() {
     if (!app->open_file_path(dir / "score.pdf")) return false;
-    bool shown = false;
-    for (int i = 0; i < 300 && !shown; ++i) {
+    const bool shown = test_support::eventually([&] {
       frames(1);
-      shown = !app->board->drawn.page_rects.empty() && app->board->canvas.viewport;
-      if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+      return !app->board->drawn.page_rects.empty() && app->board->canvas.viewport;
+    });
     // The toolbox strip changes its playback keys when the score's reading ends, which moves the
     // badge: the reading ends first, so that a badge found in one frame is still there to click.
-    for (int i = 0; shown && i < 300; ++i) {
-      frames(1);
-      if (!modals::score_reading_running(*app)) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return shown && test_support::eventually([&] {
+             frames(1);
+             return !modals::score_reading_running(*app);
+           });
   }
   // In a room where "teacher" presents (named in the room document and present) and this client
   // follows.

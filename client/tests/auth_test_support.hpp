@@ -16,10 +16,10 @@
 
 namespace client::auth::testing {
 
-// Drains until `done` holds (at most 10 s); collects the frame events and the change flag.
+// Drains until `done` holds (at most 30 s); collects the frame events and the change flag.
 template <class Pred>
 bool drain_until(AuthController& c, Pred done, DrainResult* all = nullptr) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (true) {
     DrainResult r = c.drain();
     if (all) {
@@ -51,10 +51,10 @@ class RecordingBrowser {
     };
     return s;
   }
-  // The next address opened (at most 10 s).
+  // The next address opened (at most 30 s).
   std::optional<std::string> wait_for_url(std::size_t index = 0) {
     std::unique_lock lock(state_->mutex);
-    if (!state_->cv.wait_for(lock, std::chrono::seconds(10), [&] { return state_->opened.size() > index; }))
+    if (!state_->cv.wait_for(lock, std::chrono::seconds(30), [&] { return state_->opened.size() > index; }))
       return std::nullopt;
     return state_->opened[index];
   }

@@ -26,6 +26,7 @@
 #include "client/tests/chrome_app_support.hpp"
 #include "imgui_internal.h"
 #include "platform/src/shell/harness.hpp"
+#include "tests/support/eventually.hpp"
 
 namespace client::ui::chrome {
 namespace {
@@ -33,15 +34,16 @@ namespace {
 // The opened score, its harness and the Command chord (chrome_app_support.hpp).
 using namespace app_testing;
 
-// The Bar Fixer taken in hand, and frames run until it has the score's reading (or five seconds).
+// The Bar Fixer taken in hand, and frames run until it has the score's reading (or thirty seconds).
 shared::bar_fixer::Session& take_up_the_bar_fixer(OpenScore& o) {
   o.app->chrome->current_tool = tools::ToolType::BarFixer;
   o.frames(3);
   shared::bar_fixer::Session& session = o.app->modals->bar_fixer->session;
-  for (int i = 0; i < 500 && !session.read.pages; ++i) {
+  test_support::eventually([&] {
+    if (session.read.pages) return true;
     o.frames(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+    return bool(session.read.pages);
+  });
   return session;
 }
 

@@ -24,6 +24,7 @@
 #include "client/src/document_actions/musicxml_export.hpp"
 #include "score_reader/src/notation/page.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
+#include "tests/support/eventually.hpp"
 
 namespace client::ui::chrome::app_testing {
 
@@ -57,10 +58,11 @@ void OpenScore::frames(int n) {
 std::optional<Rect> OpenScore::rect(std::string_view name) const { return rect_of(ImGui::GetCurrentContext(), name); }
 
 bool OpenScore::wait_for_pages() {
-  for (int i = 0; i < 300 && app->board->drawn.page_rects.empty(); ++i) {
+  test_support::eventually([&] {
+    if (!app->board->drawn.page_rects.empty()) return true;
     frames(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+    return !app->board->drawn.page_rects.empty();
+  });
   // The frames after the pages arrive place the toolbars beside them (the notation toolbar moves
   // about 11 points): a test reads a control's place only once it has settled.
   frames(2);

@@ -46,6 +46,7 @@
 #include "client/src/theme/windows.hpp"
 #include "client/src/theme/dropdown.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "tests/support/eventually.hpp"
 
 namespace client::ui::chrome {
 namespace {
@@ -299,10 +300,11 @@ TEST(ChromeInApp, BarsAroundTheBoardFollowTheToolInHand) {
   EXPECT_TRUE(drawn("File")) << "the strip's menus";
   ASSERT_EQ(app.chrome->current_tool, tools::ToolType::None);
   // The pages come from the loader's worker.
-  for (int i = 0; i < 300 && drawn_page_rects(app).empty(); ++i) {
+  test_support::eventually([&] {
+    if (!drawn_page_rects(app).empty()) return true;
     h.run_frame(app);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+    return !drawn_page_rects(app).empty();
+  });
   ASSERT_FALSE(drawn_page_rects(app).empty());
   EXPECT_GE(drawn_page_rects(app)[0].min.y, 32.0f) << "the board lies below the strip";
   EXPECT_FALSE(rect_of(ImGui::GetCurrentContext(), "settings_pill")) << "no tool in hand, no options bar";

@@ -34,6 +34,7 @@
 #include "client/tests/chrome_app_support.hpp"
 #include "client/tests/view_menu_listing.hpp"
 #include "platform/src/shell/harness.hpp"
+#include "tests/support/eventually.hpp"
 
 namespace client::ui::chrome {
 namespace {
@@ -229,10 +230,11 @@ TEST(ChromeInApp, TheViewMenusSplitEntryIsDrawnAfterTheCropEntryAndAsksForTheSpl
   ASSERT_FALSE(sm.map.has_value());
   // The open PDF's own probe answers on a worker: its verdict is waited for, so that it cannot
   // land after the one given here.
-  for (int i = 0; i < 300 && !(sm.probe_key && !sm.probe); ++i) {
+  test_support::eventually([&] {
+    if (sm.probe_key && !sm.probe) return true;
     o.frames(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+    return sm.probe_key && !sm.probe;
+  });
   ASSERT_TRUE(sm.probe_key && !sm.probe) << "the open PDF's probe answered";
   sm.eligibility = document_actions::Eligibility{0, 4};
   ASSERT_FALSE(sm.job.has_value());

@@ -59,6 +59,7 @@
 #include "client/tests/app_room_support.hpp"
 #include "client/tests/frame_board_support.hpp"
 #include "platform/src/shell/harness.hpp"
+#include "tests/support/eventually.hpp"
 
 namespace client::app {
 namespace {
@@ -117,10 +118,10 @@ TEST_F(BoardFrameTest, AScoreOpensWithItsFirstPageBelowTheBars) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});
   ASSERT_TRUE(app->history->config.show_tool_settings);
-  for (int i = 0; i < 200 && app->board->drawn.page_rects.empty(); ++i) {
+  test_support::eventually([&] {
     h.run_frame(*app);
-    if (app->board->drawn.page_rects.empty()) std::this_thread::sleep_for(5ms);
-  }
+    return !app->board->drawn.page_rects.empty();
+  });
   ASSERT_FALSE(app->board->drawn.page_rects.empty());
   const auto first_top = [&] {
     return app->board->drawn.page_rects.at(0).min.y - app->board->canvas.viewport->min.y;
@@ -1311,10 +1312,10 @@ TEST_F(BoardFrameTest, APageNotYetDrawnIsDrawnFromAWhiteTextureOfItsOwn) {
   const std::size_t before = textures.uploads.size();
   ASSERT_TRUE(app->open_file_path(score_path.string()));
   BoardState& b = *app->board;
-  for (int i = 0; i < 400 && b.pages.page_count() == 0; ++i) {
-    std::this_thread::sleep_for(5ms);
+  test_support::eventually([&] {
     h.run_frame(*app);
-  }
+    return b.pages.page_count() != 0;
+  });
   ASSERT_EQ(b.pages.page_count(), 12u);
   std::vector<canvas::RecordingTextureStore::Upload> made;
   for (std::size_t u = before; u < textures.uploads.size(); ++u)

@@ -11,6 +11,7 @@
 #include "client/tests/app_blank_score_fixture.hpp"
 #include "client/tests/frame_ticks_support.hpp"
 #include "platform/src/shell/harness.hpp"
+#include "tests/support/eventually.hpp"
 
 namespace client::app {
 namespace {
@@ -63,12 +64,10 @@ TEST_F(FrameTimedPlayersTest, TheChordsRowsChordIsKeptWhileItSoundsAndForgottenA
 // end is seen, and the frame that drops it asks for one more, in which the row reads Play again
 // (else the row would read Stop over a chord long ended until the user moved the pointer).
 TEST_F(FrameTimedPlayersTest, ASoundingChordAsksForFramesUntilItsEndIsShown) {
-  bool rested = false;
-  for (int i = 0; i < 200 && !rested; ++i) {
+  const bool rested = test_support::eventually([&] {
     h.advance(100ms);
-    rested = !h.run_frame(*app).repaint_requested;
-    if (!rested) std::this_thread::sleep_for(5ms);
-  }
+    return !h.run_frame(*app).repaint_requested;
+  });
   ASSERT_TRUE(rested) << "with nothing sounding the program waits for the user";
   const auto error = hold_paused_chord_player(*app, "chord-1");
   ASSERT_FALSE(error) << *error;
@@ -93,12 +92,10 @@ TEST_F(FrameTimedPlayersTest, APausedPassageAuditionAsksForNoFrameAndAPlayingOne
   ASSERT_FALSE(error) << *error;
   // Paused, nothing on the board moves: with the clock moving on (the widgets' short animations
   // and the start's own work ending) the program comes to rest and waits for the user.
-  bool rested = false;
-  for (int i = 0; i < 200 && !rested; ++i) {
+  const bool rested = test_support::eventually([&] {
     h.advance(100ms);
-    rested = !h.run_frame(*app).repaint_requested;
-    if (!rested) std::this_thread::sleep_for(5ms);
-  }
+    return !h.run_frame(*app).repaint_requested;
+  });
   ASSERT_TRUE(passage_player(*app));
   EXPECT_TRUE(rested);
 

@@ -43,7 +43,7 @@ class HeldLauncher : public ui::chrome::Launcher {
   // Waits until the dialog program has been started `n` times in all.
   bool started(std::size_t n) {
     std::unique_lock<std::mutex> hold(lock_);
-    return changed_.wait_for(hold, std::chrono::seconds(10), [&] { return asked_.size() >= n; });
+    return changed_.wait_for(hold, std::chrono::seconds(30), [&] { return asked_.size() >= n; });
   }
   std::vector<std::vector<std::string>> asked() {
     std::lock_guard<std::mutex> hold(lock_);

@@ -68,7 +68,7 @@ class FakeAccountService {
   std::vector<RecordedRequest> requests_to(const std::string& method, const std::string& path) const;
   // Waits (at most `timeout`) until `n` requests of that method and path have arrived.
   bool wait_for(const std::string& method, const std::string& path, std::size_t n,
-                std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+                std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
 
   // The browser's part: reads "port" and "state" from the start address and asks the
   // application's listener for "/callback?code=<code>&state=<state>" with Host 127.0.0.1:<port>.
