@@ -1403,15 +1403,6 @@ TEST_F(BoardFrameTest, EveryWayToAPageAsksTheBoardsOneScroll) {
       // What a bookmark or a setlist's stop leaves once its score is open.
       {"a page of the library", 0, 2, [&] { app->library->runtime.pending_page = 2; }},
       {"a comment's pin far away", 0, 2, [&] { overlays::jump_to_comment(*app, 2, 0.5f, 0.5f); }},
-      {"the search's match on a page out of view",
-       0,
-       2,
-       [&] {
-         modal_router::SearchBar& bar = app->modals->windows.search;
-         bar.search_results = {pdf_search::SearchMatch{2, {geometry::NormRect{0.4f, 0.4f, 0.6f, 0.45f}}}};
-         bar.search_current = 0;
-         bar.search_jump = true;
-       }},
       {"the bar fixer's bar", 0, 1, [&] { bar_fixer::bring_bar_into_view(*app, {.page = 1}); }},
   };
   for (const auto& row : rows) {
@@ -1428,8 +1419,53 @@ TEST_F(BoardFrameTest, EveryWayToAPageAsksTheBoardsOneScroll) {
     EXPECT_EQ(app->board->page_scrolls_asked, asked + row.asks);
     EXPECT_EQ(app->board->canvas.current_page, row.to);
     EXPECT_FALSE(app->board->canvas.scroll_request) << "the scroll has landed";
-    app->modals->windows.search.search_results.clear();
   }
+}
+
+// The search's current match is centred in the frame the search asks for it, wherever its page
+// stands: on the board or thirty pages away, without turning to its page first. While a page
+// asked for is on its way the match waits for it, and is centred once that page is there.
+TEST_F(BoardFrameTest, TheSearchsCurrentMatchIsCentredStraightFromWhereverItsPageStands) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {});
+  ASSERT_TRUE(long_score_settled(h, *app, docs / "long.pdf"));
+  BoardState& b = *app->board;
+  modal_router::SearchBar& bar = app->modals->windows.search;
+  const struct {
+    const char* name;
+    std::uint32_t match_page;
+    std::optional<std::size_t> asked;  // a page asked for in the same frame
+  } cases[] = {
+      {"a match low on the page in view", 0, std::nullopt},
+      {"a match thirty pages away", 30, std::nullopt},
+      {"a match while a page asked for is on its way", 30, 12},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    scroll_to_page(b, 0);
+    h.advance(700ms);
+    for (int i = 0; i < 8; ++i) h.run_frame(*app);
+    ASSERT_EQ(b.canvas.current_page, 0u);
+    bar.search_results = {pdf_search::SearchMatch{c.match_page, {geometry::NormRect{0.3f, 0.62f, 0.5f, 0.66f}}}};
+    bar.search_current = 0;
+    bar.search_jump = true;
+    if (c.asked) scroll_to_page(b, *c.asked);
+    const std::uint64_t asked = b.page_scrolls_asked;
+    h.run_frame(*app);
+    if (!c.asked) {
+      EXPECT_FALSE(bar.search_jump) << "centred in the frame that asked for it";
+    }
+    // The scroll given in a frame shows in the next.
+    for (int i = 0; i < 4; ++i) h.run_frame(*app);
+    EXPECT_FALSE(bar.search_jump);
+    EXPECT_EQ(b.page_scrolls_asked, asked) << "the search asks for no page on the way";
+    EXPECT_FALSE(b.canvas.scroll_request);
+    ASSERT_TRUE(b.drawn.current_match.has_value()) << "the match is on the board";
+    ASSERT_TRUE(b.canvas.viewport.has_value());
+    EXPECT_NEAR(b.drawn.current_match->center().y, b.canvas.viewport->center().y, 1.0f);
+    EXPECT_EQ(b.canvas.current_page, c.match_page);
+  }
+  bar.search_results.clear();
 }
 
 // The page keys step on from the page they reach at once: a press in the frame after a turn
@@ -1887,6 +1923,57 @@ TEST(BoardPageBody, EachPageFollowsInItsOwnBodyBeforeItsTools) {
 
 namespace client::app {
 namespace {
+
+// In the part view the band that shows the search's current match is centred on it, whether it
+// is on the board or not; a match in a part no band shows takes the strip to its page's first
+// band.
+TEST(BoardPageBody, ThePartViewCentresTheBandThatShowsTheCurrentMatch) {
+  sh::Harness& h = shared_harness();
+  const BoardOfPages board(4);
+  canvas::part_view::Plan plan;
+  plan.gap_factor = 0.02f;
+  for (std::uint16_t p = 0; p < 4; ++p)
+    for (const float top : {0.1f, 0.5f}) plan.bands.push_back({p, geometry::NormRect{0, top, 1, top + 0.2f}, std::nullopt});
+  const struct {
+    const char* name;
+    geometry::NormRect match;
+    bool centred;  // else the strip's top is page 2's first band
+  } cases[] = {
+      {"a match in page 2's second band", {0.4f, 0.6f, 0.5f, 0.62f}, true},
+      {"a match between page 2's bands", {0.4f, 0.38f, 0.5f, 0.4f}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    canvas::BoardDrawState state;
+    canvas::BoardDrawInput in = board.input();
+    in.zoom = 1.5f;
+    in.part_plan = &plan;
+    canvas::BoardDrawn drawn;
+    state.scroll_request = 0;
+    h.run_ui([&](sh::Frame& f) { drawn = canvas::render_board(f.imgui(), state, in); });
+    h.run_ui([&](sh::Frame& f) { drawn = canvas::render_board(f.imgui(), state, in); });
+    ASSERT_TRUE(drawn.part_view);
+    ASSERT_TRUE(state.viewport.has_value());
+    const std::vector<pdf_search::SearchMatch> matches{{2, {c.match}}};
+    in.search = &matches;
+    in.search_current = 0;
+    in.search_jump = true;
+    h.run_ui([&](sh::Frame& f) { drawn = canvas::render_board(f.imgui(), state, in); });
+    EXPECT_TRUE(drawn.search_jumped);
+    in.search_jump = false;
+    h.run_ui([&](sh::Frame& f) { drawn = canvas::render_board(f.imgui(), state, in); });
+    h.run_ui([&](sh::Frame& f) { drawn = canvas::render_board(f.imgui(), state, in); });
+    if (c.centred) {
+      ASSERT_TRUE(drawn.current_match.has_value());
+      EXPECT_NEAR(drawn.current_match->center().y, state.viewport->center().y, 1.0f);
+    } else {
+      const auto first = std::find_if(drawn.bands.begin(), drawn.bands.end(),
+                                      [](const canvas::part_view::DrawnBand& band) { return band.page == 2; });
+      ASSERT_NE(first, drawn.bands.end());
+      EXPECT_NEAR(first->band.min.y, state.viewport->min.y, 1.0f);
+    }
+  }
+}
 
 // Each band of the part view names its area by its place in the strip's layout, so that a band
 // keeps its name whichever other bands of its page are on the board; its place among its page's

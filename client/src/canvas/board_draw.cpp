@@ -111,6 +111,32 @@ std::optional<Rect> paint_search(ImDrawList* dl, const BoardDrawInput& in, std::
   return lit.current;
 }
 
+// The current match's last rectangle on `page`, where it stands on the screen, without painting.
+std::optional<Rect> current_match_on(const BoardDrawInput& in, std::size_t page, const Rect& full) {
+  if (in.search == nullptr || in.search_current >= in.search->size() || (*in.search)[in.search_current].page != page)
+    return std::nullopt;
+  std::optional<std::size_t> current;
+  const auto matches = matches_on(in, page, current);
+  return search_highlights(matches, current, geometry::Rotation::from_degrees(in.crop.rotation_degrees), full,
+                           in.time_s)
+      .current;
+}
+
+// While the search asks for it, the board scrolls so that the current match's rectangle on the
+// page stands in the middle of the view, wherever the page stands; the search's request is then
+// done. While a page asked for is on its way the match waits for it: centred in the meantime, it
+// would be left at once for that page, and the match stepped to would not show. A band of the part
+// view shows a piece of its page: it is centred on the match only where the match's middle lies
+// in it, as another part of the page stands elsewhere in the strip, or nowhere.
+void centre_current_match(BoardPageArea& area, const BoardPageItem& item, const std::optional<Rect>& current) {
+  if (!current || !area.input->search_jump || area.centre_on == nullptr || area.request_pending ||
+      area.drawn->search_jumped)
+    return;
+  if (item.band && !item.shown.contains(current->center())) return;
+  *area.centre_on = current;
+  area.drawn->search_jumped = true;
+}
+
 // Whether the toolkit's active item is whole page `page`'s area (a drag begun on it holds).
 bool holds_drag(std::size_t page) {
   if (ImGui::GetActiveID() == 0) return false;
@@ -175,19 +201,16 @@ void board_page_body(BoardPageArea& area, const BoardPageItem& item, const Rect&
   // scrolls it away under it (the wheel or a pedal while a stroke is drawn): its tools still see
   // the pointer and the release.
   if (!meets(item.shown, visible) && !holds_drag(item.page)) {
+    // Its current search match is centred all the same: the board goes straight to it.
+    centre_current_match(area, item, current_match_on(in, item.page, item.full));
     if (!item.band && area.follows) follow_page(area, item.page, item.full, visible);
     ++drawn.bodies_off_board;
     if (in.doc != nullptr && in.seams != nullptr && in.off_board_page)
       in.off_board_page(item.page, [&] { return page_markup(in, item, visible); });
     return;
   }
-  // The search's hits over the page image; the current one is centred when the search asks for
-  // it (a whole page only, and not while a page asked for is on its way).
-  const std::optional<Rect> current = paint_search(dl, in, item.page, item.full, drawn);
-  if (!item.band && area.jump_page == item.page && !area.request_pending && current && area.centre_on) {
-    *area.centre_on = current;
-    drawn.search_jumped = true;
-  }
+  // The search's hits over the page image; the current one is centred when the search asks for it.
+  centre_current_match(area, item, paint_search(dl, in, item.page, item.full, drawn));
   // A whole page then scrolls as its follow rules ask, before its area takes any input.
   if (!item.band && area.follows) follow_page(area, item.page, item.full, visible);
   if (in.doc == nullptr || in.seams == nullptr) return;
@@ -314,7 +337,9 @@ void render_part_view(ImDrawList* dl, BoardDrawState& state, const BoardDrawInpu
   // A band's leading crop is painted just before it.
   std::size_t next_lead = 0;
   std::map<std::size_t, std::size_t> painted;
-  BoardPageArea area{dl, &state, &in, layout.page_rects, &page_paint, &drawn, std::nullopt, false, nullptr};
+  std::optional<Rect> centre_on;
+  BoardPageArea area{dl, &state, &in, layout.page_rects, &page_paint, &drawn, state.scroll_request.has_value(),
+                     &centre_on};
   for (std::size_t i = 0; i < layout.bands.size(); ++i) {
     const pv::DrawnBand& b = layout.bands[i];
     for (; next_lead < layout.leads.size() && layout.leads[next_lead].band.min.y < b.band.min.y; ++next_lead) {
@@ -341,25 +366,29 @@ void render_part_view(ImDrawList* dl, BoardDrawState& state, const BoardDrawInpu
   for (const pv::DrawnBand& b : layout.bands) band_rects.push_back(b.band);
   for (const pv::DrawnLead& l : layout.leads) band_rects.push_back(l.band);
   const Vec2 dragged = background_drag(state, band_rects, visible);
-  if (const float across = dragged.x + state.pending_scroll_x; across != 0)
-    ImGui::SetScrollX(ImGui::GetScrollX() + across);
+  float across = dragged.x + state.pending_scroll_x;
   state.pending_scroll_x = 0;
   float by = state.pending_scroll * visible.height() + pad_shift + dragged.y;
   state.pending_scroll = 0;
   // A bar shown or hidden moves the strip by as much, so the bands do not jump.
   by += settle_clearance(in, clearance, ImGui::GetScrollY(), content_height, visible.height(), drawn);
   by += key_scroll(in, ImGui::GetScrollY() + by, content_height, visible.height(), drawn);
-  // The part view goes to the current match's page; its bands are not centred on a match.
-  if (in.search_jump && in.search != nullptr && in.search_current < in.search->size()) {
+  // The band that shows the current match was centred on it; a match no band shows (it lies in a
+  // part not chosen) takes the strip to its page's first band.
+  if (!centre_on && !area.request_pending && in.search_jump && in.search != nullptr && in.search_current < in.search->size()) {
     ask_scroll(state, in, (*in.search)[in.search_current].page);
     drawn.search_jumped = true;
   }
   if (state.scroll_request) {
-    if (auto d = pv::scroll_to_page(layout, *state.scroll_request, visible.min.y + clearance))
-      by += *d;
+    if (auto d = pv::scroll_to_page(layout, *state.scroll_request, visible.min.y + clearance)) by += *d;
     state.scroll_request.reset();
     state.settle.reset();
   }
+  if (centre_on) {
+    by += centre_on->center().y - visible.center().y;
+    across += centre_on->center().x - visible.center().x;
+  }
+  if (across != 0) ImGui::SetScrollX(ImGui::GetScrollX() + across);
   if (by != 0) ImGui::SetScrollY(ImGui::GetScrollY() + by);
   if (const pv::DrawnBand* centre = pv::band_nearest(layout.bands, visible.center().y)) state.current_page = centre->page;
   drawn.part_view = true;
@@ -592,16 +621,6 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
       state.tops_zoom = zoom;
       state.tops_clearance = std::max(in.top_clearance, 0.0f);
 
-      // A match to bring into view on a page not shown turns the board to that page first; once
-      // the page is there, its rectangle is centred below.
-      std::optional<std::size_t> jump_page;
-      if (in.search_jump && in.search != nullptr && in.search_current < in.search->size())
-        jump_page = (*in.search)[in.search_current].page;
-      if (jump_page && !state.scroll_request && *jump_page < layout.page_rects.size()) {
-        const Rect& r = layout.page_rects[*jump_page];
-        if (r.max.y <= visible.min.y || r.min.y >= visible.max.y) ask_scroll(state, in, *jump_page);
-      }
-
       BoardFrameInput frame_in;
       frame_in.page_rects = layout.page_rects;
       frame_in.visible = visible;
@@ -617,7 +636,7 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
       paint::PagePaint page_paint;
       // Every page laid out, in page order: its image where it meets the clip area, then its
       // body (which, for a page off the board, runs its follow rules and stops).
-      BoardPageArea area{dl, &state, &in, layout.page_rects, &page_paint, &drawn, jump_page,
+      BoardPageArea area{dl, &state, &in, layout.page_rects, &page_paint, &drawn,
                          outcome.scroll_request.has_value(), &centre_on, frame_in.scroll_request, true};
       for (std::size_t page = 0; page < layout.page_rects.size(); ++page) {
         if (in.render_page)

@@ -172,7 +172,7 @@ struct BoardDrawInput {
   bool keyboard_taken = false;
   // The search's matches, painted on their pages over the page image: the current one pulsing
   // (`time_s` is the frame clock in seconds). While `search_jump` is set the board brings the
-  // current match into the middle of the view, turning to its page first when that is not shown.
+  // current match into the middle of the view, from wherever it stands.
   const std::vector<pdf_search::SearchMatch>* search = nullptr;
   std::size_t search_current = 0;
   bool search_jump = false;
@@ -216,10 +216,11 @@ struct BoardPageArea {
   std::span<const Rect> page_rects;
   paint::PagePaint* page_paint = nullptr;
   BoardDrawn* drawn = nullptr;
-  // The page of the search's current match to centre once it is painted (none: no jump), while
-  // no page request is pending; the centring is written to `centre_on`.
-  std::optional<std::size_t> jump_page;
+  // A page asked for is still on its way once this frame's scroll is taken: the search's match
+  // waits for it.
   bool request_pending = false;
+  // Where the board is to be centred this frame (the search's current match, a reveal, a followed
+  // passage or bar); none: the part view, which centres nothing.
   std::optional<Rect>* centre_on = nullptr;
   // The page asked for as the frame began: while it is on its way no page follows anything.
   std::optional<std::size_t> scroll_request;
