@@ -447,6 +447,7 @@ Outcome read_tool_keys(std::vector<KeyEvent> keys, ToolType current, const Gate&
   const Outcome letters = read_tool_keys(keys, out.tool, g, Steps::Tools);
   out.tool = letters.tool;
   out.changed = out.changed || letters.changed;
+  out.recalled = letters.recalled;
   out.toggle_ruler_playback = letters.toggle_ruler_playback;
   out.put_staff_down = letters.put_staff_down;
   out.delete_selected = letters.delete_selected;
@@ -566,7 +567,9 @@ TEST(ToolKeys, CtrlRTakesBackThePreviousToolAndIsConsumed) {
     g.timeline_shown = c.timeline;
     const Outcome o = read_tool_keys({c.key}, ToolType::Eraser, g);
     EXPECT_EQ(o.tool, c.after);
-    EXPECT_EQ(o.changed, c.after != ToolType::Eraser);
+    // Ctrl+R's change is told apart from the letters': it is noted before they act.
+    EXPECT_EQ(o.recalled, c.after != ToolType::Eraser ? std::optional<ToolType>(c.after) : std::nullopt);
+    EXPECT_FALSE(o.changed);
     EXPECT_EQ(o.consumed.size(), c.consumed);
   }
 }

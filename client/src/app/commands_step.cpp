@@ -123,8 +123,8 @@ constexpr Command kSearchShortcut[] = {Command::ToggleSearch};
 constexpr Command kHandsFreeAndPreferences[] = {Command::ToggleHandsFreePause, Command::OpenPreferences};
 // Ctrl+R and the tool letters, with the ruler's Space, the staff tool's Escape and Delete: read
 // once the notation toolbar's keys are carried out.
-constexpr Command kToolKeys[] = {Command::ChooseTool, Command::ToggleRulerPlayback, Command::PutStaffDown,
-                                 Command::DeleteSelection};
+constexpr Command kToolKeys[] = {Command::RecallTool, Command::ChooseTool, Command::ToggleRulerPlayback,
+                                 Command::PutStaffDown, Command::DeleteSelection};
 constexpr Command kGlobalShortcuts[] = {
     Command::OpenFile,           Command::Quit,          Command::OpenCrop,           Command::ToggleComments,
     Command::ChooseTool,         Command::ToggleMetronome, Command::ToggleAuditionPlayback,
