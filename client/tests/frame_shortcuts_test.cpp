@@ -134,7 +134,8 @@ TEST(KeyCommands, ShutRowsThatStillTakeTheirPress) {
     std::size_t left;
   };
   const Case cases[] = {
-      {"open a file under a dialog", press(Key::O), modal, {}, 0},
+      // Under a dialog Ctrl+O opens nothing and stays for the dialog's fields.
+      {"open a file under a dialog", press(Key::O), modal, {}, 1},
       // Not taken in a blocked frame: the comments panel's row reads the same press.
       {"crop under a dialog", press(Key::M, true, true), modal, {Command::ToggleComments}, 0},
       {"hands-free pause under a dialog", press(Key::A, true, true), modal, {}, 0},
@@ -531,6 +532,18 @@ TEST(ToolKeys, TheBarFixerTakesNAndShiftNAlsoWithAlt) {
     // N and Shift+N are consumed (no widget sees them); O is only pressed.
     EXPECT_EQ(o.consumed.size(), c.next || c.previous ? 1u : 0u);
   }
+}
+
+// Shift+N and N typed in one input with the bar fixer in hand each step, back and on: the plain N
+// is the fixer's too, and never reaches the letters, where it would take up the string stamp.
+TEST(ToolKeys, ShiftNAndNInOneInputBothStepWithTheFixer) {
+  KeyEvent shift_n = bare(Key::N);
+  shift_n.modifiers.shift = true;
+  const Outcome o = read_tool_keys({shift_n, bare(Key::N)}, ToolType::BarFixer, {});
+  EXPECT_TRUE(o.fixer_previous);
+  EXPECT_TRUE(o.fixer_next);
+  EXPECT_EQ(o.tool, ToolType::BarFixer);
+  EXPECT_EQ(o.consumed.size(), 2u);
 }
 
 // Ctrl+R takes back the tool in hand before the last change, when one is recorded and it is not
