@@ -388,6 +388,52 @@ TEST_F(AppDocumentsTest, CtrlRGoesBackToTheToolUsedBefore) {
   EXPECT_EQ(press(sh::Key::R, ctrl()), tools::ToolType::Pen);
 }
 
+// Ctrl+R's change of tool is noted at its key, before the tool letters of the same input act: with
+// the eraser in hand after the pen, Ctrl+R and V in one input leave the Mover, and the change the
+// next Ctrl+R undoes is the Mover's over the pen, not over the eraser.
+TEST_F(AppDocumentsTest, CtrlRNotesItsChangeBeforeTheToolLettersOfTheSameInput) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  const auto tap = [&](sh::Key k, sh::Modifiers m) {
+    h.tap_key(k, m);
+    h.run_frames_until_idle(*app, 3);
+  };
+  tap(sh::Key::P, {});
+  tap(sh::Key::E, {});
+  ASSERT_EQ(app->chrome->current_tool, tools::ToolType::Eraser);
+  h.tap_key(sh::Key::R, ctrl());
+  h.tap_key(sh::Key::V);
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_EQ(app->chrome->current_tool, tools::ToolType::Mover) << "the pen, then V over it";
+  tap(sh::Key::R, ctrl());
+  EXPECT_EQ(app->chrome->current_tool, tools::ToolType::Pen) << "the last change was the Mover's over the pen";
+  tap(sh::Key::R, ctrl());
+  EXPECT_EQ(app->chrome->current_tool, tools::ToolType::Mover);
+}
+
+// The tool keys are read on the start page too: the board's tool is one in every mode. P takes up
+// the pen there and again puts it down, and the score opened next has the tool the start page
+// left.
+TEST_F(AppDocumentsTest, TheToolKeysActOnTheStartPageToo) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));
+  const auto tap = [&](sh::Key k, sh::Modifiers m) {
+    h.tap_key(k, m);
+    h.run_frames_until_idle(*app, 3);
+    return app->chrome->current_tool;
+  };
+  EXPECT_EQ(tap(sh::Key::P, {}), tools::ToolType::Pen);
+  EXPECT_EQ(tap(sh::Key::P, {}), tools::ToolType::None);
+  EXPECT_EQ(tap(sh::Key::E, {}), tools::ToolType::Eraser);
+  EXPECT_EQ(tap(sh::Key::H, {}), tools::ToolType::Highlighter);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  EXPECT_EQ(app->chrome->current_tool, tools::ToolType::Highlighter);
+}
+
 // The letters pressed in one input pick their tools in the keys' fixed order (V W P H E ...), each
 // once, not in the order they came: E then P leaves the eraser, two taps of V the Mover.
 TEST_F(AppDocumentsTest, TheToolKeysOfOneInputActInTheirFixedOrder) {

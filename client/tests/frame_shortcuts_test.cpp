@@ -134,7 +134,8 @@ TEST(KeyCommands, ShutRowsThatStillTakeTheirPress) {
     std::size_t left;
   };
   const Case cases[] = {
-      {"open a file under a dialog", press(Key::O), modal, {}, 0},
+      // Under a dialog Ctrl+O opens nothing and stays for the dialog's fields.
+      {"open a file under a dialog", press(Key::O), modal, {}, 1},
       // Not taken in a blocked frame: the comments panel's row reads the same press.
       {"crop under a dialog", press(Key::M, true, true), modal, {Command::ToggleComments}, 0},
       {"hands-free pause under a dialog", press(Key::A, true, true), modal, {}, 0},
@@ -447,6 +448,7 @@ Outcome read_tool_keys(std::vector<KeyEvent> keys, ToolType current, const Gate&
   const Outcome letters = read_tool_keys(keys, out.tool, g, Steps::Tools);
   out.tool = letters.tool;
   out.changed = out.changed || letters.changed;
+  out.recalled = letters.recalled;
   out.toggle_ruler_playback = letters.toggle_ruler_playback;
   out.put_staff_down = letters.put_staff_down;
   out.delete_selected = letters.delete_selected;
@@ -532,6 +534,18 @@ TEST(ToolKeys, TheBarFixerTakesNAndShiftNAlsoWithAlt) {
   }
 }
 
+// Shift+N and N typed in one input with the bar fixer in hand each step, back and on: the plain N
+// is the fixer's too, and never reaches the letters, where it would take up the string stamp.
+TEST(ToolKeys, ShiftNAndNInOneInputBothStepWithTheFixer) {
+  KeyEvent shift_n = bare(Key::N);
+  shift_n.modifiers.shift = true;
+  const Outcome o = read_tool_keys({shift_n, bare(Key::N)}, ToolType::BarFixer, {});
+  EXPECT_TRUE(o.fixer_previous);
+  EXPECT_TRUE(o.fixer_next);
+  EXPECT_EQ(o.tool, ToolType::BarFixer);
+  EXPECT_EQ(o.consumed.size(), 2u);
+}
+
 // Ctrl+R takes back the tool in hand before the last change, when one is recorded and it is not
 // the one in hand; with neither Alt nor Shift held the press is consumed either way.
 TEST(ToolKeys, CtrlRTakesBackThePreviousToolAndIsConsumed) {
@@ -566,7 +580,9 @@ TEST(ToolKeys, CtrlRTakesBackThePreviousToolAndIsConsumed) {
     g.timeline_shown = c.timeline;
     const Outcome o = read_tool_keys({c.key}, ToolType::Eraser, g);
     EXPECT_EQ(o.tool, c.after);
-    EXPECT_EQ(o.changed, c.after != ToolType::Eraser);
+    // Ctrl+R's change is told apart from the letters': it is noted before they act.
+    EXPECT_EQ(o.recalled, c.after != ToolType::Eraser ? std::optional<ToolType>(c.after) : std::nullopt);
+    EXPECT_FALSE(o.changed);
     EXPECT_EQ(o.consumed.size(), c.consumed);
   }
 }

@@ -95,6 +95,7 @@ class AppChrome final : public chrome_frame::Host {
   }
   void trigger_open_room_window(const std::string&) const override { app::room_share::trigger_open_room_window(app_); }
   bool lower_escape_guard() const override { return app::room_share::lower_escape_guard(app_); }
+  void note_tool_change() const override { app_.note_tool_change(); }
   void drop_selection_and_palette() const override {
     if (app_.board->tools) ::client::board::drop_selection_and_palette(*app_.board->tools);
   }

@@ -69,8 +69,10 @@ tools::tool_keys::Gate tool_key_gate(const PdfViewerApp& app, ImGuiContext* imgu
   gate.text_entry_active = keys.text_entry_active;
   gate.has_pages = app.board->pages.page_count() > 0;
   gate.timeline_shown = app.chrome->timeline_open;
-  const auto& selection = app.board->tools->selection;
-  gate.metric_ruler_selected = selection && tools::whole_of(selection->kind()) == tools::SelKind::MetricRuler;
+  if (app.board->tools) {
+    const auto& selection = app.board->tools->selection;
+    gate.metric_ruler_selected = selection && tools::whole_of(selection->kind()) == tools::SelKind::MetricRuler;
+  }
   gate.metronome_bar_open = board_calls::metronome_takes_space(app, app.window->fullscreen);
   gate.experimental_audition = app.history->config.enable_experimental_audition;
   if (app.bars && app.bars->options) gate.previous_tool = app.bars->options->bar.tool_change.before_last_change;
@@ -89,8 +91,9 @@ class AppKeyboard final : public ::client::keyboard::Host {
     ::client::keyboard::Gates g;
     g.keys = key_gate(app_, imgui);
     g.fullscreen = app_.window && app_.window->fullscreen;
-    if (app_.chrome && !std::holds_alternative<mode::Dashboard>(app_.mode) && app_.history && app_.audio)
-      g.tools = tool_key_gate(app_, imgui);
+    // The board's tool is the start page's too: a letter typed there takes up the tool the next
+    // score opens with.
+    if (app_.chrome && app_.board && app_.history && app_.audio) g.tools = tool_key_gate(app_, imgui);
     return g;
   }
   ui::chrome::ChromeState* chrome() const override { return app_.chrome.get(); }
@@ -123,8 +126,8 @@ constexpr Command kSearchShortcut[] = {Command::ToggleSearch};
 constexpr Command kHandsFreeAndPreferences[] = {Command::ToggleHandsFreePause, Command::OpenPreferences};
 // Ctrl+R and the tool letters, with the ruler's Space, the staff tool's Escape and Delete: read
 // once the notation toolbar's keys are carried out.
-constexpr Command kToolKeys[] = {Command::ChooseTool, Command::ToggleRulerPlayback, Command::PutStaffDown,
-                                 Command::DeleteSelection};
+constexpr Command kToolKeys[] = {Command::RecallTool, Command::ChooseTool, Command::ToggleRulerPlayback,
+                                 Command::PutStaffDown, Command::DeleteSelection};
 constexpr Command kGlobalShortcuts[] = {
     Command::OpenFile,           Command::Quit,          Command::OpenCrop,           Command::ToggleComments,
     Command::ChooseTool,         Command::ToggleMetronome, Command::ToggleAuditionPlayback,

@@ -152,6 +152,12 @@ void hand_in_commands(ChromeState& s, const Deps& d, frame::Registry& slots) {
   slots.handle(Command::ChooseTool, [&s](const commands::Queued& q, platform::shell::Frame&) {
     if (const auto* tool = std::get_if<tools::ToolType>(&q.payload)) s.current_tool = *tool;
   });
+  slots.handle(Command::RecallTool, [&s, d](const commands::Queued& q, platform::shell::Frame&) {
+    const auto* tool = std::get_if<tools::ToolType>(&q.payload);
+    if (!tool) return;
+    s.current_tool = *tool;
+    d->note_tool_change();
+  });
   // An Escape that closes a dial, an inspector, the palette or the chord editor (which see it
   // later in this frame) leaves the tool in hand.
   slots.handle(Command::Escape, [&s, d](const commands::Queued& q, platform::shell::Frame& f) {

@@ -99,6 +99,9 @@ class Host {
   virtual void trigger_open_room_window(const std::string& room_code) const = 0;
   // The guard the share-room window raised as it opened, lowered: true when it was raised.
   virtual bool lower_escape_guard() const = 0;
+  // The tool in hand changed: the change is recorded (the tool before it kept for Ctrl+R) and
+  // what belonged to the tool left (the selection, unfinished marks, open editors) is let go.
+  virtual void note_tool_change() const = 0;
   // A toolbar mark was armed: the board's selection goes, and so does an open notation palette.
   virtual void drop_selection_and_palette() const = 0;
   // The board goes to a mark's place (the timeline's step).

@@ -81,8 +81,10 @@ using ShellKey = platform::shell::Key;
 namespace gates = ::client::frame::commands::gates;
 
 // The file's keys.
+// Under a dialog Ctrl+O opens nothing and is left in the input, to the dialog's own fields.
 constexpr commands::Row kKeys[] = {
-    {Command::OpenFile, {commands::cmd(ShellKey::O)}, 1, TESSALINE_COMMAND_KEY "+O", gates::not_modal, true, true, true},
+    {Command::OpenFile, {commands::cmd(ShellKey::O)}, 1, TESSALINE_COMMAND_KEY "+O", gates::not_modal, true, false,
+     true},
     {Command::Quit, {commands::cmd(ShellKey::Q)}, 1, TESSALINE_COMMAND_KEY "+Q", nullptr, true},
     // Saving has no meaning of its own in a text field: the chords save from one too.
     {Command::SaveAs, {commands::cmd(ShellKey::S, commands::kShift)}, 1, TESSALINE_COMMAND_KEY "+Shift+S", nullptr,

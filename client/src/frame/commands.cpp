@@ -91,6 +91,7 @@ bool needs_board(Command c) {
     case Command::Undo:
     case Command::ToggleFullScreen:
     case Command::ChooseTool:
+    case Command::RecallTool:
     case Command::ToggleMetronome:
     case Command::ToggleAuditionPlayback:
     case Command::ToggleRulerPlayback:

@@ -63,6 +63,9 @@ enum class Command : std::uint8_t {
   ResetZoom,
   // The tool keys'.
   ChooseTool,  // payload: the tool in hand afterwards (None puts the tool down)
+  // Ctrl+R's: the tool in hand before the last change taken up again (payload), the change noted
+  // at once, so that the tool letters read after it see it as the last change.
+  RecallTool,
   ToggleMetronome,
   ToggleAuditionPlayback,
   ToggleRulerPlayback,

@@ -21,9 +21,12 @@ tools::tool_keys::Outcome take_tool_keys(const std::vector<KeyEvent>& keys, tool
                                          const tools::tool_keys::Gate& gate, commands::Commands& queue,
                                          tools::tool_keys::Steps steps) {
   for (const commands::Queued& q : queue.queued)
-    if (const auto* tool = std::get_if<tools::ToolType>(&q.payload); tool && q.command == Command::ChooseTool)
+    if (const auto* tool = std::get_if<tools::ToolType>(&q.payload);
+        tool && (q.command == Command::ChooseTool || q.command == Command::RecallTool))
       in_hand = *tool;
   const tools::tool_keys::Outcome keyed = tools::tool_keys::read_tool_keys(keys, in_hand, gate, steps);
+  // Ctrl+R's change is its own, noted before the letters change the tool again.
+  if (keyed.recalled) queue.push(Command::RecallTool, *keyed.recalled);
   if (keyed.changed) queue.push(Command::ChooseTool, keyed.tool);
   if (keyed.toggle_metronome) queue.push(Command::ToggleMetronome);
   if (keyed.toggle_audition_playback) queue.push(Command::ToggleAuditionPlayback);

@@ -96,7 +96,7 @@ Outcome read_tool_letters(const std::vector<KeyEvent>& keys, ToolType current, c
     out.consumed.push_back(k);
     if (g.previous_tool && *g.previous_tool != ToolType::None && *g.previous_tool != out.tool) {
       out.tool = *g.previous_tool;
-      out.changed = true;
+      out.recalled = out.tool;
     }
   }
   auto toggle = [&](ToolType tool) {

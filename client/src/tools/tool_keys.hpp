@@ -32,6 +32,8 @@ struct Gate {
 struct Outcome {
   tools::ToolType tool = tools::ToolType::None;  // the tool in hand after the keys
   bool changed = false;                          // the tool in hand changed
+  // The tool Ctrl+R took up again, before the tool letters of the same input acted.
+  std::optional<tools::ToolType> recalled;
   bool toggle_ruler_playback = false;
   bool toggle_metronome = false;
   bool put_staff_down = false;
