@@ -39,9 +39,9 @@ TEST(CanvasBoardLayout, UnreportedPagesAreEmptyAndWidePagesStartAtTheLeft) {
   const std::vector<client::geometry::PageSize> sizes{{2000, 100}};
   const BoardLayout l = layout_board(column(sizes, 3, 800));  // two pages not reported yet
   EXPECT_EQ(l.page_rects[0], (Rect{{0, 0}, {2000, 100}}));
-  // A page of no size is centred in the content as wide as the widest page.
-  EXPECT_EQ(l.page_rects[1], (Rect{{1000, 103}, {1000, 103}}));
-  EXPECT_EQ(l.page_rects[2], (Rect{{1000, 106}, {1000, 106}}));
+  // A page of no size is centred in the visible width, not in the widest page's.
+  EXPECT_EQ(l.page_rects[1], (Rect{{400, 103}, {400, 103}}));
+  EXPECT_EQ(l.page_rects[2], (Rect{{400, 106}, {400, 106}}));
   EXPECT_EQ(l.content_size, (Vec2{2000, 106}));
 }
 

@@ -60,6 +60,7 @@
 #include "client/tests/frame_board_support.hpp"
 #include "platform/src/shell/harness.hpp"
 #include "tests/support/eventually.hpp"
+#include "tests/support/pdf_builder.hpp"
 
 namespace client::app {
 namespace {
@@ -781,6 +782,87 @@ TEST_F(BoardFrameTest, TheScrollBarsShowOnlyWhileThePagesOutgrowTheBoard) {
     ImGui::SetCurrentContext(previous);
   }
   app->document->zoom_factor = 1.0f;
+}
+
+// A score of blank pages 400 points high, of these widths.
+void write_pages_of_widths(const std::filesystem::path& pdf, const std::vector<float>& widths) {
+  std::string kids;
+  std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>", ""};
+  for (std::size_t i = 0; i < widths.size(); ++i) {
+    kids += fmt::format("{} 0 R ", i + 3);
+    objects.push_back(fmt::format("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 {} 400] >>", widths[i]));
+  }
+  objects[1] = fmt::format("<< /Type /Pages /Kids [ {}] /Count {} >>", kids, widths.size());
+  const std::vector<std::uint8_t> bytes = test_pdf::build(objects);
+  spit(pdf, std::string(bytes.begin(), bytes.end()));
+}
+
+// Every page, or spread row, of the column stands centred in the board's visible width whatever
+// the widths of the others; one wider than the board starts at the content's left edge, where a
+// scroll across reaches all of it.
+TEST_F(BoardFrameTest, EachPageOrSpreadIsCentredInTheBoardAndOneWiderThanItStartsAtItsLeft) {
+  enum class Stands { Centred, AtLeft };
+  struct Item {
+    std::size_t left, right;  // the item's first and last page; a lone page of a spread is its own right
+    float width;              // the item's width at 100 %
+    Stands stands;
+  };
+  const struct {
+    const char* name;
+    std::vector<float> widths;
+    canvas::PageViewMode mode;
+    std::vector<Item> items;
+  } rows[] = {
+      {"narrow pages only", {300, 200, 500}, canvas::PageViewMode::Single,
+       {{0, 0, 300, Stands::Centred}, {1, 1, 200, Stands::Centred}, {2, 2, 500, Stands::Centred}}},
+      {"a page wider than the board between narrow ones", {300, 2000, 300}, canvas::PageViewMode::Single,
+       {{0, 0, 300, Stands::Centred}, {1, 1, 2000, Stands::AtLeft}, {2, 2, 300, Stands::Centred}}},
+      {"a spread wider than the board after a narrow one", {300, 200, 1000, 300}, canvas::PageViewMode::TwoPage,
+       {{0, 1, 512, Stands::Centred}, {2, 3, 1312, Stands::AtLeft}}},
+      {"a lone wide page's row after a narrow spread", {250, 250, 900}, canvas::PageViewMode::TwoPage,
+       {{0, 1, 512, Stands::Centred}, {2, 2, 1812, Stands::AtLeft}}},
+      {"narrow spreads, the last page alone", {300, 300, 200}, canvas::PageViewMode::TwoPage,
+       {{0, 1, 612, Stands::Centred}, {2, 2, 412, Stands::Centred}}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    holder.reset();
+    const std::filesystem::path pdf = docs / "widths.pdf";
+    write_pages_of_widths(pdf, row.widths);
+    sh::Harness& h = shared_harness();
+    PdfViewerApp* app = start(h, {pdf.string()});
+    ASSERT_TRUE(run_until_pages(h, *app));
+    app->board->page_view.own_page_view_mode = row.mode;
+    app->document->zoom_factor = 1.0f;
+    h.run_frames_until_idle(*app, 8);
+    h.run_frame(*app);
+    ASSERT_EQ(app->board->view.mode, row.mode);
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(h.imgui());
+    const ImGuiWindow* w = ImGui::FindWindowByName("##board");
+    ASSERT_NE(w, nullptr);
+    const float scroll_x = w->Scroll.x;
+    ImGui::SetCurrentContext(previous);
+    ASSERT_EQ(scroll_x, 0.0f) << "the board not scrolled across";
+    const theme::Rect visible = *app->board->canvas.viewport;
+    const auto& pages = app->board->drawn.page_rects;
+    ASSERT_EQ(pages.size(), row.widths.size());
+    for (const Item& item : row.items) {
+      SCOPED_TRACE(fmt::format("the item of page {}", item.left + 1));
+      const float left = pages[item.left].min.x;
+      EXPECT_NEAR(pages[item.left].width(), row.widths[item.left], 0.5f);
+      if (item.right != item.left) {
+        EXPECT_NEAR(pages[item.right].max.x - left, item.width, 0.5f) << "the spread's two pages and its gap";
+      }
+      if (item.stands == Stands::Centred) {
+        ASSERT_LT(item.width, visible.width());
+        EXPECT_NEAR(left + item.width / 2, visible.center().x, 0.5f) << "centred in the board";
+      } else {
+        ASSERT_GT(item.width, visible.width());
+        EXPECT_NEAR(left, visible.min.x, 0.5f) << "at the content's left edge";
+      }
+    }
+  }
 }
 
 // A drag that starts on the board's background beside the pages scrolls the board with the

@@ -32,7 +32,8 @@ std::optional<geometry::PageSize> reported_size(std::span<const geometry::PageSi
 
 namespace {
 
-// Items of the column, top to bottom, each centred in the visible width.
+// Items of the column, top to bottom, each centred in the visible width; an item wider than the
+// visible area starts at the content's left edge, so that every part of it can be scrolled to.
 class ColumnCursor {
  public:
   ColumnCursor(const BoardLayoutInput& in) : in_(in), y_(in.content_origin.y) {
@@ -50,11 +51,6 @@ class ColumnCursor {
   Vec2 content_size() const {
     const float bottom = y_ + std::max(in_.bottom_margin, 0.0f);
     return Vec2{std::max(widest_, in_.visible_width), bottom - in_.content_origin.y};
-  }
-  // Items are centred in the widest of the visible width and the widest item, which is known
-  // only once all are placed: shift them when an item is wider than the visible area.
-  float centring_shift(float width) const {
-    return (std::max(widest_, in_.visible_width) - std::max(in_.visible_width, width)) * 0.5f;
   }
 
  private:
@@ -75,35 +71,19 @@ BoardLayout layout_board(const BoardLayoutInput& in) {
   BoardLayout out;
   out.page_rects.resize(in.page_count);
   ColumnCursor cursor(in);
-  // Each item remembers its width, so the centring can be finished once the widest is known.
-  struct Item {
-    std::size_t first_page;
-    std::size_t page_end;
-    float width;
-  };
-  std::vector<Item> items;
   if (in.view.mode == PageViewMode::TwoPage) {
     for (const Spread& pair : spread_pairs(in.page_count, in.view.cover)) {
       const Vec2 left = zoomed_size(in, pair.first);
       const Vec2 right = pair.second ? zoomed_size(in, *pair.second) : Vec2{left.x, 0};
-      const float width = left.x + kSpreadGap + right.x;
-      const Vec2 at = cursor.place(width, std::max(left.y, right.y));
+      const Vec2 at = cursor.place(left.x + kSpreadGap + right.x, std::max(left.y, right.y));
       out.page_rects[pair.first] = Rect::from_size(at, left);
       if (pair.second) out.page_rects[*pair.second] = Rect::from_size({at.x + left.x + kSpreadGap, at.y}, right);
-      items.push_back({pair.first, (pair.second ? *pair.second : pair.first) + 1, width});
     }
   } else {
     for (std::size_t p = 0; p < in.page_count; ++p) {
       const Vec2 size = zoomed_size(in, p);
       out.page_rects[p] = Rect::from_size(cursor.place(size.x, size.y), size);
-      items.push_back({p, p + 1, size.x});
     }
-  }
-  for (const Item& item : items) {
-    const float shift = cursor.centring_shift(item.width);
-    if (shift == 0) continue;
-    for (std::size_t p = item.first_page; p < item.page_end; ++p)
-      out.page_rects[p] = out.page_rects[p].translate({shift, 0});
   }
   out.content_size = cursor.content_size();
   return out;
