@@ -1158,9 +1158,9 @@ TEST_F(AppInstrumentDialsTest, AToolChangeStoresTheOpenFingerboardWithoutSelecti
   EXPECT_FALSE(selection(*app));
 }
 
-// The diagram a commit stores is the one selected; one closed without dots commits none: it stores
-// nothing, and no diagram stored before it becomes the selection in its place.
-TEST_F(AppInstrumentDialsTest, AFingerboardClosedWithoutDotsSelectsNothing) {
+// The diagram a commit stores is the one selected; one closed without dots stores nothing, and the
+// selection becomes the fingerboard diagram stored last, or nothing once no diagram is in hand.
+TEST_F(AppInstrumentDialsTest, AFingerboardClosedWithoutDotsSelectsTheOneStoredLast) {
   pick(ToolType::ViolinFingerboardDiagram);
   h.click(on_page(*app, 0, 0.2f, 0.4f));
   h.run_frames_until_idle(*app, 6);
@@ -1169,16 +1169,17 @@ TEST_F(AppInstrumentDialsTest, AFingerboardClosedWithoutDotsSelectsNothing) {
   h.run_frames_until_idle(*app, 6);
   const auto boards = stored_violin_fingerboards(*app);
   ASSERT_EQ(boards.size(), 1u);
-  EXPECT_EQ(selection(*app), (tools::SelectedItem{tools::selected::ViolinFingerboard{boards.begin()->first}}));
-  // The first click beside it lets it go; the next starts a new diagram.
+  const tools::SelectedItem first{tools::selected::ViolinFingerboard{boards.begin()->first}};
+  EXPECT_EQ(selection(*app), first);
+  // The first click beside it lets it go; the next starts a new diagram, closed emptied.
   h.click(on_page(*app, 0, 0.6f, 0.7f));
   h.run_frames_until_idle(*app, 6);
   ASSERT_FALSE(selection(*app));
   close_emptied_fingerboard_at(0.6f, 0.7f);
   ASSERT_FALSE(HasFatalFailure());
-  EXPECT_EQ(stored_count(*app, Stored::ViolinFingerboards), 1u);
-  EXPECT_FALSE(selection(*app)) << "nothing was committed, so nothing is selected";
-  // Another stored diagram reopened, emptied and closed goes, and leaves nothing selected either.
+  EXPECT_EQ(stored_count(*app, Stored::ViolinFingerboards), 1u) << "the emptied diagram is not stored";
+  EXPECT_EQ(selection(*app), first) << "the diagram stored last is selected again";
+  // Another stored diagram reopened, emptied and closed goes; the one stored last is selected.
   shared::violin_fingerboard::ViolinFingerboardData other = boards.begin()->second;
   other.id = "fingerboard-other";
   other.pos = {0.5f, 0.1f};
@@ -1191,7 +1192,21 @@ TEST_F(AppInstrumentDialsTest, AFingerboardClosedWithoutDotsSelectsNothing) {
   h.run_frames_until_idle(*app, 6);
   EXPECT_FALSE(fingerboard_panel_open(*app));
   EXPECT_EQ(stored_count(*app, Stored::ViolinFingerboards), 1u);
-  EXPECT_FALSE(selection(*app));
+  EXPECT_EQ(selection(*app), first);
+  // After a change of tool no diagram is in hand: an emptied new one closed leaves nothing selected.
+  pick(ToolType::Pen);
+  pick(ToolType::ViolinFingerboardDiagram);
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_FALSE(app->board->tools->instruments->fingerboard.last_placed);
+  if (selection(*app)) {
+    h.click(on_page(*app, 0, 0.6f, 0.7f));
+    h.run_frames_until_idle(*app, 6);
+  }
+  ASSERT_FALSE(selection(*app));
+  close_emptied_fingerboard_at(0.6f, 0.7f);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(stored_count(*app, Stored::ViolinFingerboards), 1u);
+  EXPECT_FALSE(selection(*app)) << "no diagram stored since the tool was taken up";
 }
 
 // While the fingerboard inspector is open every frame asks for the next, so a tap's dot shows at
@@ -1226,26 +1241,87 @@ TEST_F(AppInstrumentDialsTest, TheOpenKeyboardInspectorKeepsFramesComing) {
   EXPECT_TRUE(waits) << "with the inspector closed the window waits for input";
 }
 
-// On a page shown turned a quarter, the inspector opens at the diagram's top-left as shown: its
-// place on the page turned with the view, not its place on the unturned page.
-TEST_F(AppInstrumentDialsTest, TheFingerboardInspectorOpensWhereTheTurnedPageShowsTheDiagram) {
-  turn_pages(*app, 90);
-  h.run_frames_until_idle(*app, 6);
-  pick(ToolType::ViolinFingerboardDiagram);
-  h.click(on_page(*app, 0, 0.3f, 0.3f));
-  h.run_frames_until_idle(*app, 6);
-  ASSERT_TRUE(fingerboard_panel_open(*app));
-  const auto stored = fingerboard_panel_data(*app);
-  const geometry::NormPoint v = geometry::Rotation::from_degrees(90).to_view_point(stored.pos[0], stored.pos[1]);
-  const sh::Vec2 shown = on_page(*app, 0, v.x, v.y);
-  const auto panel = window_rect(h, std::string(instrument_inspectors::kFingerboardArea).c_str());
-  ASSERT_TRUE(panel);
+// On a page shown turned, each inspector opens with its top-left at its diagram's top-left as the
+// page shows it (kept inside the board), and the diagram it stores stands there, for every turn.
+TEST_F(AppInstrumentDialsTest, TheInspectorsOpenWhereTheTurnedPageShowsTheirDiagrams) {
   const theme::Rect area = board_viewport(*app);
-  // Where the panel fits, its top-left is the diagram's; else it is moved just inside the area.
-  EXPECT_NEAR(panel->min.x, std::clamp(shown.x, area.min.x, area.max.x - panel->width()), 1.0f);
-  EXPECT_NEAR(panel->min.y, std::clamp(shown.y, area.min.y, area.max.y - panel->height()), 1.0f);
-  h.tap_key(sh::Key::Escape);
-  h.run_frames_until_idle(*app, 6);
+  // The panel's top-left as placed: the diagram's corner, moved just inside the board.
+  const auto placed_at = [&](sh::Vec2 corner, const theme::Rect& panel) {
+    return sh::Vec2{std::max(std::min(corner.x, area.max.x - panel.width()), area.min.x),
+                    std::max(std::min(corner.y, area.max.y - panel.height()), area.min.y)};
+  };
+  for (const std::uint16_t degrees : {0, 90, 180, 270}) {
+    SCOPED_TRACE(degrees);
+    turn_pages(*app, degrees);
+    h.run_frames_until_idle(*app, 6);
+    const geometry::Rotation turn = geometry::Rotation::from_degrees(degrees);
+    {
+      SCOPED_TRACE("the fingerboard's inspector, on a new diagram");
+      pick(ToolType::ViolinFingerboardDiagram);
+      const auto before = stored_violin_fingerboards(*app);
+      const sh::Vec2 click = on_page(*app, 0, 0.2f, 0.15f);
+      h.click(click);
+      h.run_frames_until_idle(*app, 6);
+      ASSERT_TRUE(fingerboard_panel_open(*app));
+      const auto panel = window_rect(h, std::string(instrument_inspectors::kFingerboardArea).c_str());
+      ASSERT_TRUE(panel);
+      const sh::Vec2 expected = placed_at(click, *panel);
+      EXPECT_NEAR(panel->min.x, expected.x, 1.0f);
+      EXPECT_NEAR(panel->min.y, expected.y, 1.0f);
+      h.tap_key(sh::Key::Escape);
+      h.run_frames_until_idle(*app, 6);
+      ASSERT_FALSE(fingerboard_panel_open(*app));
+      const auto after = stored_violin_fingerboards(*app);
+      ASSERT_EQ(after.size(), before.size() + 1);
+      for (const auto& [id, stored] : after) {
+        if (before.contains(id)) continue;
+        const geometry::NormPoint v = turn.to_view_point(stored.pos[0], stored.pos[1]);
+        const sh::Vec2 shown = on_page(*app, 0, v.x, v.y);
+        EXPECT_NEAR(shown.x, click.x, 1.0f) << "the stored diagram stands where the panel opened";
+        EXPECT_NEAR(shown.y, click.y, 1.0f);
+        EXPECT_EQ(selection(*app), (tools::SelectedItem{tools::selected::ViolinFingerboard{id}}));
+      }
+      // Deleted, so that the next turn's clicks land on bare paper.
+      h.tap_key(sh::Key::Delete);
+      h.run_frames_until_idle(*app, 6);
+      ASSERT_EQ(stored_count(*app, Stored::ViolinFingerboards), before.size());
+    }
+    {
+      SCOPED_TRACE("the keyboard's inspector, on a placed diagram");
+      pick(ToolType::PianoKeyboardDiagram);
+      const auto before = stored_piano_keyboards(*app);
+      h.click(on_page(*app, 0, 0.5f, 0.5f));
+      h.run_frames_until_idle(*app, 6);
+      const auto after = stored_piano_keyboards(*app);
+      ASSERT_EQ(after.size(), before.size() + 1);
+      shared::piano_keyboard::PianoKeyboardData placed;
+      for (const auto& [id, stored] : after)
+        if (!before.contains(id)) placed = stored;
+      const geometry::NormPoint v = turn.to_view_point(placed.pos[0], placed.pos[1]);
+      const sh::Vec2 corner = on_page(*app, 0, v.x, v.y);
+      pick(ToolType::Mover);
+      double_click(h, *app, sh::Vec2{corner.x + 6, corner.y + 6});
+      ASSERT_EQ(keyboard_editor_id(*app), placed.id);
+      const auto panel = window_rect(h, std::string(instrument_inspectors::kKeyboardArea).c_str());
+      ASSERT_TRUE(panel);
+      const sh::Vec2 expected = placed_at(corner, *panel);
+      EXPECT_NEAR(panel->min.x, expected.x, 1.0f);
+      EXPECT_NEAR(panel->min.y, expected.y, 1.0f);
+      h.tap_key(sh::Key::Escape);
+      h.run_frames_until_idle(*app, 6);
+      ASSERT_FALSE(keyboard_editor_id(*app).has_value());
+      const auto kept = stored_piano_keyboards(*app);
+      ASSERT_TRUE(kept.contains(placed.id));
+      EXPECT_NEAR(kept.at(placed.id).pos[0], placed.pos[0], 1e-4f) << "closing moves no diagram";
+      EXPECT_NEAR(kept.at(placed.id).pos[1], placed.pos[1], 1e-4f);
+      EXPECT_EQ(selection(*app), (tools::SelectedItem{tools::selected::PianoKeyboard{placed.id}}));
+      h.tap_key(sh::Key::Delete);
+      h.run_frames_until_idle(*app, 6);
+      ASSERT_EQ(stored_count(*app, Stored::PianoKeyboards), before.size());
+    }
+    // The double-click time passes before the next turn's press.
+    for (int i = 0; i < 24; ++i) h.run_frame(*app);
+  }
 }
 
 // The pickers on the page under a dialog: one Escape closes the dialog and the palette, the dial

@@ -79,23 +79,20 @@ bool open_diagram_inspector(const Deps& d, const tools::PageToolInput& in, ToolT
 
 namespace {
 
-// Where a stored or new diagram's top-left lies on its page as shown (page-normalised, turned as
-// the page is), and on screen as the board lays the page out now (`full`: the whole page).
-geometry::NormPoint in_view(const Deps& d, std::array<float, 2> pos) {
-  const geometry::Rotation turn = geometry::Rotation::from_degrees(d->board()->crop.rotation_degrees);
-  return turn.to_view_point(pos[0], pos[1]);
-}
-instrument_inspectors::Vec2 on_page(const Deps& d, const theme::Rect& full, std::array<float, 2> pos) {
-  const theme::Vec2 at = canvas::page_point_to_screen(full, in_view(d, pos));
+// Where an open inspector's diagram has its top-left on screen as the board lays the page out now
+// (`full`: the whole page). The inspector's copy is in the frame of the page as shown already:
+// reopened, it was read through the view turn; new, it was made at the click's point on the page
+// as shown.
+instrument_inspectors::Vec2 on_page(const theme::Rect& full, std::array<float, 2> pos) {
+  const theme::Vec2 at = canvas::page_point_to_screen(full, geometry::NormPoint{pos[0], pos[1]});
   return instrument_inspectors::Vec2{at.x, at.y};
 }
 
 // The page's visible area holds an editor over it; in the part view, where a page's pass runs once
 // for each of its bands, the editor is shown once, inside the band that holds its diagram's corner,
 // else the band nearest to it.
-std::optional<theme::Rect> editor_area(const Deps& d, const canvas::paint::PagePlacement& p, std::array<float, 2> pos) {
-  const geometry::NormPoint v = in_view(d, pos);
-  return canvas::paint::overlay_area(p, {v.x, v.y});
+std::optional<theme::Rect> editor_area(const canvas::paint::PagePlacement& p, std::array<float, 2> pos) {
+  return canvas::paint::overlay_area(p, {pos[0], pos[1]});
 }
 
 // After an inspector's commit the selection is the diagram it stored last, or nothing.
@@ -117,15 +114,13 @@ void commit_keyboard(const Deps& d) {
   select_last(d, tools::SelKind::PianoKeyboard, keyboard.last_placed);
 }
 
-// The fingerboard's inspector closes: the diagram is written and becomes the selection. One closed
-// without dots commits no diagram: a stored one is removed (and leaves the selection), a new one
-// leaves no trace, and nothing else is selected in its place.
+// The fingerboard's inspector closes: the diagram is written (one closed without dots is not; a
+// stored one is removed), and the selection becomes the fingerboard diagram stored last, or
+// nothing when there is none.
 void commit_fingerboard(const Deps& d) {
   InstrumentTools& it = *d->board()->tools->instruments;
-  std::optional<std::string> committed;
-  if (it.fingerboard.editor && !it.fingerboard.editor->working.is_blank()) committed = it.fingerboard.editor->working.id;
   if (d->instrument_edits().commit_violin_fingerboard_editor()) mark_changed(d);
-  if (committed) d->board()->tools->selection = tools::selection_of(tools::SelKind::ViolinFingerboard, *committed);
+  select_last(d, tools::SelKind::ViolinFingerboard, it.fingerboard.last_placed);
 }
 
 }  // namespace
@@ -134,8 +129,8 @@ void keyboard_editor_page(const Deps& d, const canvas::paint::PagePlacement& p) 
   InstrumentTools& it = *d->board()->tools->instruments;
   auto& keyboard = it.dials.keyboard;
   if (!d->doc() || !keyboard.editor || keyboard.editor->working.page_index != p.page_index) return;
-  const instrument_inspectors::Vec2 at = on_page(d, p.page_rect, keyboard.editor->working.pos);
-  const std::optional<theme::Rect> area = editor_area(d, p, keyboard.editor->working.pos);
+  const instrument_inspectors::Vec2 at = on_page(p.page_rect, keyboard.editor->working.pos);
+  const std::optional<theme::Rect> area = editor_area(p, keyboard.editor->working.pos);
   if (!area) return;
   // The window is sized before the click, which may change the octave count. It stands at the
   // diagram's corner, kept inside the visible area (its top-left edges win when the area is the
@@ -162,8 +157,8 @@ void keyboard_editor_page(const Deps& d, const canvas::paint::PagePlacement& p) 
 void fingerboard_editor_page(const Deps& d, const canvas::paint::PagePlacement& p) {
   InstrumentTools& it = *d->board()->tools->instruments;
   if (!d->doc() || !it.fingerboard.editor || it.fingerboard.editor->page_index != p.page_index) return;
-  const instrument_inspectors::Vec2 at = on_page(d, p.page_rect, it.fingerboard.editor->working.pos);
-  const std::optional<theme::Rect> area = editor_area(d, p, it.fingerboard.editor->working.pos);
+  const instrument_inspectors::Vec2 at = on_page(p.page_rect, it.fingerboard.editor->working.pos);
+  const std::optional<theme::Rect> area = editor_area(p, it.fingerboard.editor->working.pos);
   if (!area) return;
   instrument_inspectors::draw_violin_fingerboard_inspector(
       *it.fingerboard.editor, at, *area, {[&d] { mark_repaint(d); }, [&d] { commit_fingerboard(d); }});
