@@ -648,8 +648,9 @@ DrawnGlyph drawn(ImFontAtlas& atlas, const ImFont* font, ImWchar c) {
 
 // Each family draws a sign from the first face of its list that has it: the serif family from EB
 // Garamond wherever it has the sign (its Greek and Cyrillic too), and otherwise exactly as
-// proportional text does; the body family from the system's faces where the compiled-in text
-// faces end; the monospaced family from its own face, then the text face's two files. A glyph
+// proportional text does; the body family from the technical signs' face, the scripts' faces,
+// then the system's faces in their order; the monospaced family from its own face, then the
+// text face's two files. A glyph
 // drawn from a face is that face's own, rasterised at the family's em (the same advance and ink
 // as in an atlas of its own); a glyph lent by the body family is the body family's very quad.
 TEST(ThemeFonts, EachFamilyDrawsASignFromTheFirstFaceOfItsListThatHasIt) {
@@ -700,13 +701,16 @@ TEST(ThemeFonts, EachFamilyDrawsASignFromTheFirstFaceOfItsListThatHasIt) {
   };
   const Case cases[] = {
       {U'a', fs->proportional, "Ubuntu-Light", 18, "Ubuntu-Light"},
-      {0x0394, fs->proportional, "Ubuntu-Light", 18, dejavu},  // Δ
-      {0x2191, fs->proportional, "Ubuntu-Light", 18, dejavu},  // ↑
+      {0x0394, fs->proportional, "Ubuntu-Light", 18, cjk},     // Δ
+      {0x2191, fs->proportional, "Ubuntu-Light", 18, cjk},     // ↑
+      {0x21C8, fs->proportional, "Ubuntu-Light", 18, dejavu},  // ⇈
       {0x2153, fs->proportional, "Ubuntu-Light", 18, dejavu},  // ⅓
       {0x2460, fs->proportional, "Ubuntu-Light", 18, cjk},     // ①
       {0x05E9, fs->proportional, "Ubuntu-Light", 18, "NotoSansHebrew"},
       {0x266F, fs->proportional, "Ubuntu-Light", 18, "NotoMusic"},
       {0x23F8, fs->proportional, "Ubuntu-Light", 18, "NotoSansSymbols2"},  // ⏸
+      {0x25BE, fs->proportional, "Ubuntu-Light", 18, "NotoSansSymbols2"},  // ▾
+      {0x2009, fs->proportional, "Ubuntu-Light", 18, "Vazirmatn"},         // thin space
       {U'g', fs->serif, "EBGaramond", 18, "EBGaramond"},
       {0x03A9, fs->serif, "EBGaramond", 18, "EBGaramond"},  // Ω
       {0x0416, fs->serif, "EBGaramond", 18, "EBGaramond"},  // Ж

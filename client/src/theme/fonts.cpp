@@ -274,7 +274,8 @@ void add_invisible(ImFont* font) {
 // A combining mark drawn after a Latin, Greek or Cyrillic letter takes no room and must lie over
 // that letter, left of where it is drawn from. Faces that place their marks by anchors draw them
 // right of that point, over the next letter or space instead ("cafe\u0301 a" showed the accent
-// over the space): such a mark is moved back to centre over a letter as wide as "o".
+// over the space), or centre them on that point, half over the next letter: such a mark is moved
+// back to centre over a letter as wide as "o".
 void hang_marks_back(ImFont* font) {
   if (!font) return;
   const ImFontGlyph* o = font->FindGlyphNoFallback('o');
@@ -282,7 +283,7 @@ void hang_marks_back(ImFont* font) {
   for (ImFontGlyph& g : font->Glyphs) {
     bool mark = false;
     for (const ImWchar* r = kCombiningMarks; r[0] != 0; r += 2) mark = mark || (g.Codepoint >= r[0] && g.Codepoint <= r[1]);
-    if (!mark || g.AdvanceX != 0 || !g.Visible || g.X0 + g.X1 <= 0) continue;
+    if (!mark || g.AdvanceX != 0 || !g.Visible || g.X0 + g.X1 < 0) continue;
     const float shift = -o->AdvanceX / 2 - (g.X0 + g.X1) / 2;
     g.X0 += shift;
     g.X1 += shift;
@@ -307,6 +308,20 @@ const ImWchar* joined(const ImWchar* ranges, const ImWchar* more) {
   if (v.empty()) {
     for (const ImWchar* r : {ranges, more})
       for (; r[0] != 0; r += 2) v.insert(v.end(), {r[0], r[1]});
+    v.push_back(0);
+  }
+  return v.data();
+}
+
+// Several range lists as one, kept for the process.
+const ImWchar* joined_all(const std::vector<const ImWchar*>& lists) {
+  static std::mutex m;
+  static std::map<std::vector<const ImWchar*>, std::vector<ImWchar>> known;
+  std::lock_guard<std::mutex> lock(m);
+  std::vector<ImWchar>& v = known[lists];
+  if (v.empty()) {
+    for (const ImWchar* r : lists)
+      for (; r && r[0] != 0; r += 2) v.insert(v.end(), {r[0], r[1]});
     v.push_back(0);
   }
   return v.data();
@@ -629,8 +644,11 @@ FontSet rasterise(ImFontAtlas* atlas, Breadth breadth, const FontDefinitions& de
     return font;
   };
 
-  // A family of the definitions, its faces merged in the order its list names them: the first
-  // face with every glyph it has, each later one with the script or signs it is carried for.
+  // A family of the definitions, its faces merged in the order its list names them. The first
+  // face gives every glyph it has; the scripts and signs each later face is carried for name the
+  // characters the family holds beyond it (the whole of every face would take the atlas past
+  // what the graphics can hold), and each of those characters is drawn by the first face of the
+  // list that has it, as though the faces were whole.
   // With `own_tail` the family rasterises every face of its list, the system's and the emoji
   // too; without, it stops at the system's faces (it takes their marks alone, which the serif
   // face's come after) and the rest is lent from the body family after the build: the same
@@ -638,6 +656,19 @@ FontSet rasterise(ImFontAtlas* atlas, Breadth breadth, const FontDefinitions& de
   auto build_family = [&](const std::vector<std::string>& faces, float px, bool own_tail,
                           unsigned hinting = ImGuiFreeTypeBuilderFlags_LightHinting) -> ImFont* {
     if (faces.empty()) return nullptr;
+    auto system_face = [&](const std::string& name) -> const FontData* {
+      if (name.rfind("system:", 0) != 0) return nullptr;
+      const auto it = std::find_if(system.begin(), system.end(), [&](const FontData& f) { return f.name == name; });
+      return it == system.end() ? nullptr : &*it;
+    };
+    std::vector<const ImWchar*> carried = {kCombiningMarks};
+    for (std::size_t i = 1; i < faces.size(); ++i) {
+      if (const FontData* f = system_face(faces[i]))
+        carried.push_back(ranges_for_system(*f, atlas));
+      else if (const ImWchar* r = fallback_ranges(faces[i]); r && (faces[i] != "NotoSansSymbols2" || have_symbols))
+        carried.push_back(r);
+    }
+    const ImWchar* held = joined_all(carried);
     const float line = line_height_in_em(face_data(faces.front()), 0);
     const float em = line > 0 ? px / line : px;
     ImFont* font = add(atlas, face_data(faces.front()), 0, em, whole_coverage(face_data(faces.front())), false, hinting);
@@ -653,18 +684,13 @@ FontSet rasterise(ImFontAtlas* atlas, Breadth breadth, const FontDefinitions& de
         continue;
       }
       if (name.rfind("system:", 0) == 0) {
-        const auto it = std::find_if(system.begin(), system.end(), [&](const FontData& f) { return f.name == name; });
-        if (it == system.end()) continue;
-        const ImWchar* ranges = ranges_for_system(*it, atlas);
-        if (!own_tail) ranges = ranges == kBroad ? kCombiningMarks : nullptr;
-        if (ranges) add(atlas, it->bytes, it->index, em, ranges, true, hinting);
+        if (const FontData* f = system_face(name))
+          add(atlas, f->bytes, f->index, em, own_tail ? held : kCombiningMarks, true, hinting);
         continue;
       }
-      if (name == "NotoSansSymbols2" && !have_symbols) continue;
-      const ImWchar* ranges = fallback_ranges(name);
-      if (!ranges) continue;
-      add(atlas, face_data(name), 0, em, ranges, true, hinting);
-      before.push_back({face_data(name), ranges});
+      if (!fallback_ranges(name) || (name == "NotoSansSymbols2" && !have_symbols)) continue;
+      add(atlas, face_data(name), 0, em, held, true, hinting);
+      before.push_back({face_data(name), held});
     }
     // The marks no face before has, from the carried serif face (it holds nearly all of them),
     // so that they show where the system has no broad face too.
