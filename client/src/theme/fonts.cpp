@@ -299,24 +299,11 @@ std::vector<std::unique_ptr<AtlasFonts>>& font_atlases::registry() {
 
 namespace {
 
-// A range list (pairs ending in 0) and more ranges, as one list kept for the process.
-const ImWchar* joined(const ImWchar* ranges, const ImWchar* more) {
-  static std::mutex m;
-  static std::map<std::pair<const ImWchar*, const ImWchar*>, std::vector<ImWchar>> lists;
-  std::lock_guard<std::mutex> lock(m);
-  std::vector<ImWchar>& v = lists[{ranges, more}];
-  if (v.empty()) {
-    for (const ImWchar* r : {ranges, more})
-      for (; r[0] != 0; r += 2) v.insert(v.end(), {r[0], r[1]});
-    v.push_back(0);
-  }
-  return v.data();
-}
-
-// Several range lists as one, kept for the process.
+// Range lists (pairs ending in 0) as one list, kept for the process.
+// (Never destroyed: a glyph set still being built on a worker when the process ends reads them.)
 const ImWchar* joined_all(const std::vector<const ImWchar*>& lists) {
-  static std::mutex m;
-  static std::map<std::vector<const ImWchar*>, std::vector<ImWchar>> known;
+  static auto& m = *new std::mutex;
+  static auto& known = *new std::map<std::vector<const ImWchar*>, std::vector<ImWchar>>;
   std::lock_guard<std::mutex> lock(m);
   std::vector<ImWchar>& v = known[lists];
   if (v.empty()) {
@@ -336,14 +323,14 @@ const ImWchar* ranges_for_system(const FontData& face, ImFontAtlas* atlas) {
   // coverage: collections carry Japanese first and the others after.
   if (face.name.find("CJK") != std::string::npos) {
     switch (face.index) {
-      case 0: return joined(atlas->GetGlyphRangesJapanese(), kEnclosedAndTechnical);
-      case 1: return joined(kKorean, kEnclosedAndTechnical);
-      default: return joined(atlas->GetGlyphRangesChineseSimplifiedCommon(), kEnclosedAndTechnical);
+      case 0: return joined_all({atlas->GetGlyphRangesJapanese(), kEnclosedAndTechnical});
+      case 1: return joined_all({kKorean, kEnclosedAndTechnical});
+      default: return joined_all({atlas->GetGlyphRangesChineseSimplifiedCommon(), kEnclosedAndTechnical});
     }
   }
   if (face.name.find("Nanum") != std::string::npos) return kKorean;
   if (face.name.find("DejaVu") != std::string::npos || face.name.find("Arial") != std::string::npos) return kBroad;
-  return joined(atlas->GetGlyphRangesChineseSimplifiedCommon(), kEnclosedAndTechnical);
+  return joined_all({atlas->GetGlyphRangesChineseSimplifiedCommon(), kEnclosedAndTechnical});
 }
 
 // What a compiled-in face is asked for where it falls back in a family after its first face:
@@ -359,10 +346,11 @@ const ImWchar* fallback_ranges(std::string_view name) {
 }
 
 // Every character a face has a glyph for, as ranges (control characters left out: the toolkit
-// lays those out itself). Worked out once per face for the process.
+// lays those out itself). Worked out once per face for the process, and never destroyed (as the
+// lists above).
 const ImWchar* whole_coverage(std::span<const uint8_t> bytes) {
-  static std::mutex m;
-  static std::map<const uint8_t*, std::vector<ImWchar>> known;
+  static auto& m = *new std::mutex;
+  static auto& known = *new std::map<const uint8_t*, std::vector<ImWchar>>;
   {
     std::lock_guard<std::mutex> lock(m);
     if (auto it = known.find(bytes.data()); it != known.end()) return it->second.data();
@@ -412,7 +400,8 @@ float line_height_in_em(std::span<const uint8_t> bytes, uint32_t index) {
     uint32_t index;
     float height;
   };
-  static std::vector<Known> known;
+  // (never destroyed: a build still running on a worker when the process ends asks it)
+  static auto& known = *new std::vector<Known>;
   for (const Known& k : known)
     if (k.data == bytes.data() && k.size == bytes.size() && k.index == index) return k.height;
   FT_Face face = nullptr;
