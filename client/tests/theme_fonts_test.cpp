@@ -270,7 +270,6 @@ TEST(ThemeFonts, InstalledFamiliesCoverScriptsMusicAndEmoji) {
     for (const ImFont* f : {fs->serif, fs->monospace, fs->proportional_large}) {
       const ImFontGlyph* g = f->FindGlyphNoFallback(c);
       ASSERT_NE(g, nullptr) << std::hex << int(c) << " in the font of size " << f->FontSize;
-      if (f == fs->serif && c == 0x1F600) continue;  // (the serif family rasterises its own emoji)
       EXPECT_FLOAT_EQ(g->AdvanceX, body->AdvanceX * f->FontSize / fs->proportional->FontSize) << std::hex << int(c);
       EXPECT_EQ(g->U0, body->U0);
       EXPECT_EQ(g->Colored, body->Colored);
@@ -647,6 +646,129 @@ DrawnGlyph drawn(ImFontAtlas& atlas, const ImFont* font, ImWchar c) {
   return out;
 }
 
+// Each family draws a sign from the first face of its list that has it: the serif family from EB
+// Garamond wherever it has the sign (its Greek and Cyrillic too), and otherwise exactly as
+// proportional text does; the body family from the technical signs' face, the scripts' faces,
+// then the system's faces in their order; the monospaced family from its own face, then the
+// text face's two files. A glyph
+// drawn from a face is that face's own, rasterised at the family's em (the same advance and ink
+// as in an atlas of its own); a glyph lent by the body family is the body family's very quad.
+TEST(ThemeFonts, EachFamilyDrawsASignFromTheFirstFaceOfItsListThatHasIt) {
+  const FontDefinitions defs = font_definitions();
+  const std::vector<FontData> system = defs.system_faces();
+  const std::string dejavu = "system:DejaVuSans.ttf#0";
+  auto has_face = [&](const std::string& name) {
+    return std::any_of(system.begin(), system.end(), [&](const FontData& f) { return f.name == name; });
+  };
+  if (!has_face(dejavu) || system.empty() || system.front().name.find("NotoSansCJK") == std::string::npos)
+    GTEST_SKIP() << "needs the Noto CJK collection and DejaVu Sans";
+  const std::string cjk = system.front().name;  // the locale's first slot
+  testing::Harness h(AppTheme::SonataGold, {800, 600}, true);
+  const FontSet* fs = current_fonts();
+  ASSERT_NE(fs, nullptr);
+  FT_Library lib = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+  auto line_of = [&](const FontData& f) {
+    FT_Face face = nullptr;
+    float line = 0;
+    if (FT_New_Memory_Face(lib, f.bytes.data(), FT_Long(f.bytes.size()), FT_Long(f.index), &face) == 0) {
+      line = float(face->ascender - face->descender) / float(face->units_per_EM);
+      FT_Done_Face(face);
+    }
+    return line;
+  };
+  auto data_of = [&](const std::string& name) {
+    for (const FontData& f : defs.fonts)
+      if (f.name == name) return f;
+    return FontData{};
+  };
+  unsigned char* px = nullptr;
+  int tw = 0, th = 0;
+  ImGui::GetIO().Fonts->GetTexDataAsAlpha8(&px, &tw, &th);
+  auto ink = [](const unsigned char* pixels, int w, int hgt, const ImFontGlyph& g) {
+    long sum = 0;
+    for (int y = int(std::lround(g.V0 * hgt)); y < int(std::lround(g.V1 * hgt)); ++y)
+      for (int x = int(std::lround(g.U0 * w)); x < int(std::lround(g.U1 * w)); ++x) sum += pixels[y * w + x];
+    return sum;
+  };
+  const std::string lent;
+  struct Case {
+    char32_t c;
+    const ImFont* family;
+    const char* lead;
+    float px;
+    std::string face;  // empty: lent by the body family
+  };
+  const Case cases[] = {
+      {U'a', fs->proportional, "Ubuntu-Light", 18, "Ubuntu-Light"},
+      {0x0394, fs->proportional, "Ubuntu-Light", 18, cjk},     // Δ
+      {0x2191, fs->proportional, "Ubuntu-Light", 18, cjk},     // ↑
+      {0x21C8, fs->proportional, "Ubuntu-Light", 18, dejavu},  // ⇈
+      {0x2153, fs->proportional, "Ubuntu-Light", 18, dejavu},  // ⅓
+      {0x2460, fs->proportional, "Ubuntu-Light", 18, cjk},     // ①
+      {0x05E9, fs->proportional, "Ubuntu-Light", 18, "NotoSansHebrew"},
+      {0x266F, fs->proportional, "Ubuntu-Light", 18, "NotoMusic"},
+      {0x23F8, fs->proportional, "Ubuntu-Light", 18, "NotoSansSymbols2"},  // ⏸
+      {0x25BE, fs->proportional, "Ubuntu-Light", 18, "NotoSansSymbols2"},  // ▾
+      {0x2009, fs->proportional, "Ubuntu-Light", 18, "Vazirmatn"},         // thin space
+      {U'g', fs->serif, "EBGaramond", 18, "EBGaramond"},
+      {0x03A9, fs->serif, "EBGaramond", 18, "EBGaramond"},  // Ω
+      {0x0416, fs->serif, "EBGaramond", 18, "EBGaramond"},  // Ж
+      {0x2192, fs->serif, "EBGaramond", 18, "EBGaramond"},  // →
+      {0x05E9, fs->serif, "EBGaramond", 18, "NotoSansHebrew"},
+      {0x0628, fs->serif, "EBGaramond", 18, "Vazirmatn"},
+      {0x23F8, fs->serif, "EBGaramond", 18, "NotoSansSymbols2"},
+      {0x2153, fs->serif, "EBGaramond", 18, lent},  // ⅓
+      {0x2460, fs->serif, "EBGaramond", 18, lent},
+      {0x4E2D, fs->serif, "EBGaramond", 18, lent},   // 中
+      {0x1F600, fs->serif, "EBGaramond", 18, lent},  // 😀
+      {U'a', fs->monospace, "Hack", 16, "Hack"},
+      {0x0416, fs->monospace, "Hack", 16, "Hack"},
+      {0x03A9, fs->monospace, "Hack", 16, "Hack"},
+      {0x0180, fs->monospace, "Hack", 16, "UbuntuLightExt"},  // ƀ
+      {0x05E9, fs->monospace, "Hack", 16, "NotoSansHebrew"},
+      {0x4E2D, fs->monospace, "Hack", 16, lent},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << "U+" << std::hex << uint32_t(k.c) << " in the family of " << k.lead);
+    const ImFontGlyph* g = k.family->FindGlyphNoFallback(static_cast<ImWchar>(k.c));
+    ASSERT_NE(g, nullptr);
+    const ImFontGlyph* body = fs->proportional->FindGlyphNoFallback(static_cast<ImWchar>(k.c));
+    if (k.face.empty()) {
+      ASSERT_NE(body, nullptr);
+      EXPECT_EQ(g->U0, body->U0);
+      EXPECT_EQ(g->V0, body->V0);
+      continue;
+    }
+    if (k.family != fs->proportional && body) {
+      EXPECT_NE(g->U0, body->U0) << "lent, not its own";
+    }
+    // The face alone, rasterised as the family rasterises it.
+    const FontData face = data_of(k.face);
+    ASSERT_FALSE(face.bytes.empty()) << k.face;
+    const float em = k.px / line_of(data_of(k.lead));
+    ImFontAtlas own;
+    own.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+    ImFontConfig cfg;
+    cfg.FontDataOwnedByAtlas = false;
+    cfg.FontNo = int(face.index);
+    cfg.OversampleH = cfg.OversampleV = 1;
+    cfg.FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
+    const ImWchar range[] = {ImWchar(k.c), ImWchar(k.c), 0};
+    ImFont* alone = own.AddFontFromMemoryTTF(const_cast<uint8_t*>(face.bytes.data()), int(face.bytes.size()),
+                                             std::max(1.0f, std::round(em * line_of(face))), &cfg, range);
+    ASSERT_TRUE(own.Build());
+    const ImFontGlyph* ref = alone->FindGlyphNoFallback(static_cast<ImWchar>(k.c));
+    ASSERT_NE(ref, nullptr);
+    unsigned char* opx = nullptr;
+    int ow = 0, oh = 0;
+    own.GetTexDataAsAlpha8(&opx, &ow, &oh);
+    EXPECT_EQ(g->AdvanceX, ref->AdvanceX) << k.face;
+    EXPECT_EQ(ink(px, tw, th, *g), ink(opx, ow, oh, *ref)) << k.face;
+  }
+  FT_Done_FreeType(lib);
+}
+
 // The atlas builder opens a face once for all the sizes and families that use it; each size
 // draws exactly as it does in an atlas of its own.
 TEST(ThemeFonts, AFaceSharedBySizesDrawsEachSizeAsAlone) {
@@ -850,25 +972,38 @@ std::map<char32_t, std::string> interface_code_points() {
 bool emoji(char32_t c) { return c >= 0x1F000 || (c >= 0x2600 && c <= 0x27BF && c != 0x2713 && c != 0x2714); }
 bool invisible(char32_t c) { return c == 0xFE0F || c == 0x200D || (c >= 0x200B && c <= 0x200F); }
 
-// Every sign the interface writes is in a face the program carries: the compiled-in faces for
-// letters and signs (no system font is counted), the colour face for emoji, and the music face
-// for the engraving symbols of its private-use area.
-TEST(ThemeFonts, EverySignTheInterfaceWritesIsInAFaceItCarries) {
+// Every sign the interface writes is drawn: on the first screen from the faces compiled in (that
+// atlas has no system face; emoji and the music face's symbols come with the whole set), and in the whole set from the faces
+// of the families' lists, the system's among them, with the colour face for emoji and the music
+// face for the engraving symbols of its private-use area.
+TEST(ThemeFonts, EverySignTheInterfaceWritesIsDrawn) {
   const std::map<char32_t, std::string> used = interface_code_points();
   ASSERT_GT(used.size(), 50u) << "the walk found the interface's texts";
-  for (bool whole : {false, true}) {
-    testing::Harness h(AppTheme::SonataGold, {800, 600}, whole);
-    const FontSet* fs = current_fonts();
-    ASSERT_NE(fs, nullptr);
+  auto check = [&](const FontSet& fs, bool whole) {
     for (const auto& [c, file] : used) {
-      if (invisible(c) || emoji(c) != whole) continue;
+      if (invisible(c) || (!whole && (emoji(c) || (c >= 0x1D100 && c <= 0x1D1FF)))) continue;
       const bool music = c >= 0xE000 && c <= 0xF8FF;
-      const ImFont* font = music ? fs->smufl : fs->proportional;
+      if (music && !fs.smufl) continue;  // (the first screen draws no music font)
+      const ImFont* font = music ? fs.smufl : fs.proportional;
       ASSERT_NE(font, nullptr);
       EXPECT_NE(font->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr)
           << "U+" << std::hex << std::uppercase << uint32_t(c) << " in " << file;
     }
+  };
+  {
+    SCOPED_TRACE("the first screen");
+    const std::string kept_folder = atlas_cache_folder();
+    use_atlas_cache(std::string());
+    ImFontAtlas atlas;
+    const FontSet first = font_atlases::build_into(&atlas, font_atlases::Breadth::FirstFrame, font_definitions());
+    use_atlas_cache(kept_folder);
+    check(first, false);
   }
+  if (::access("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", R_OK) != 0) GTEST_SKIP() << "no broad system face";
+  SCOPED_TRACE("the whole set");
+  testing::Harness h(AppTheme::SonataGold, {800, 600}, true);
+  ASSERT_NE(current_fonts(), nullptr);
+  check(*current_fonts(), true);
 }
 
 }  // namespace

@@ -67,7 +67,8 @@ FamilyLists font_families(const std::vector<FontData>& system_faces) {
   // The toolkit's own faces: text, emoji, and the single-colour technical signs (the media keys'
   // "⏸ ⏹ ⏺") its emoji faces carry.
   f.proportional = {"Ubuntu-Light", "UbuntuLightExt", "NotoColorEmoji", "NotoSansSymbols2"};
-  f.monospace = {"Hack", "Ubuntu-Light", "NotoColorEmoji", "NotoSansSymbols2"};
+  // (the text face comes in two files, its Latin letters and the rest of Latin Extended)
+  f.monospace = {"Hack", "Ubuntu-Light", "UbuntuLightExt", "NotoColorEmoji", "NotoSansSymbols2"};
   f.smufl = {"Bravura", "NotoMusic"};
   for (auto* fam : {&f.proportional, &f.monospace}) {
     fam->insert(fam->end(), scripts.begin(), scripts.end());
@@ -129,13 +130,15 @@ const ImWchar kLatin[] = {0x0020, 0x024F, 0x0300, 0x036F, 0x1E00, 0x1EFF, 0x2000
 // follows a moment later.
 const ImWchar kFirstScreen[] = {0x0020, 0x00FF, 0x2000, 0x206F, 0x20A0, 0x20CF, 0x2100, 0x214F, 0x2190, 0x21FF,
                                 0x2200, 0x22FF, 0x2300, 0x23FF, 0x25A0, 0x25FF, 0x2600, 0x27BF, 0xFFFD, 0xFFFD, 0};
+// The first screen's spaces and punctuation the toolkit face lacks, from the serif face.
 const ImWchar kPunctuation[] = {0x2000, 0x206F, 0x2139, 0x2139, 0};
 // Latin Extended-A and -B: the letters of names in central European and other Latin scripts,
 // already on the first screen (a composer's "ř" or "ł" is not shown as "?" until the whole set).
 const ImWchar kLatinExtended[] = {0x0100, 0x024F, 0};
 // The signs of the interface that the text faces lack, from the monospaced face the program
 // carries: Greek letters, superscripts, number forms ("⅓"), arrows, mathematical signs,
-// geometric shapes ("▶ ▾ ■"). They come after every other face, system faces included.
+// geometric shapes ("▶ ▾ ■"). The first screen takes them from there (it has no system face);
+// the whole set from the system's broad face, where the families' lists go on.
 const ImWchar kCarriedSigns[] = {0x0370, 0x03FF, 0x2070, 0x209F, 0x2150, 0x218F, 0x2190, 0x21FF, 0x2200,
                                  0x22FF, 0x25A0, 0x25FF, 0x2B00, 0x2BFF, 0};
 // Signs no carried face draws, shown as a carried sign of the same meaning when no face of the
@@ -163,12 +166,14 @@ const ImWchar kMusic[] = {0x2669, 0x266F, 0x1D100, 0x1D1FF, 0};
 const ImWchar kMusicSigns[] = {0x2669, 0x266F, 0};
 const ImWchar kSmufl[] = {0x0020, 0x007E, 0xE000, 0xF8FF, 0x1D100, 0x1D1FF, 0};
 const ImWchar kKorean[] = {0x3131, 0x3163, 0xAC00, 0xD7A3, 0};
-// Greek, Cyrillic, and the symbols that tool faces and hover texts use and the compiled-in text
-// faces lack (letterlike "ℹ", arrows, the circled digits "①–⑨" of string numbers, box drawing,
-// geometric shapes "◎ ◊ ▸", "☰", "⬇").
-const ImWchar kBroad[] = {0x0300, 0x036F, 0x0370, 0x03FF, 0x0400, 0x04FF, 0x1AB0, 0x1AFF, 0x1DC0,
-                          0x1DFF, 0x20D0, 0x20FF, 0x2100, 0x214F, 0x2190, 0x21FF, 0x2460, 0x2468,
-                          0x2500, 0x25FF, 0x2600, 0x26FF, 0x2B00, 0x2BFF, 0xFE20, 0xFE2F, 0};
+// Greek, Cyrillic, and the punctuation and symbols that tool faces and hover texts use and the
+// compiled-in text faces lack (the thin space of letter-spaced headings, superscripts, number
+// forms "⅓", letterlike "ℹ", arrows, mathematical signs, the circled digits "①–⑨" of string
+// numbers, box drawing, geometric shapes "◎ ◊ ▸", "☰", "⬇").
+const ImWchar kBroad[] = {0x0300, 0x036F, 0x0370, 0x03FF, 0x0400, 0x04FF, 0x1AB0, 0x1AFF, 0x1DC0, 0x1DFF,
+                          0x2000, 0x206F, 0x2070, 0x209F, 0x20D0, 0x20FF, 0x2100, 0x214F, 0x2150, 0x218F,
+                          0x2190, 0x21FF, 0x2200, 0x22FF, 0x2460, 0x2468, 0x2500, 0x25FF, 0x2600, 0x26FF,
+                          0x2B00, 0x2BFF, 0xFE20, 0xFE2F, 0};
 // Miscellaneous technical signs, the media keys' "⏵ ⏸ ⏹ ⏺" among them, and the signs whose
 // colour says something, drawn in their text's colour (a colour emoji keeps its own): the thumbs
 // "👍 👎" of the audition verdicts, and the hands-free status mark "⚫" and eye "👁", green while
@@ -269,7 +274,8 @@ void add_invisible(ImFont* font) {
 // A combining mark drawn after a Latin, Greek or Cyrillic letter takes no room and must lie over
 // that letter, left of where it is drawn from. Faces that place their marks by anchors draw them
 // right of that point, over the next letter or space instead ("cafe\u0301 a" showed the accent
-// over the space): such a mark is moved back to centre over a letter as wide as "o".
+// over the space), or centre them on that point, half over the next letter: such a mark is moved
+// back to centre over a letter as wide as "o".
 void hang_marks_back(ImFont* font) {
   if (!font) return;
   const ImFontGlyph* o = font->FindGlyphNoFallback('o');
@@ -277,7 +283,7 @@ void hang_marks_back(ImFont* font) {
   for (ImFontGlyph& g : font->Glyphs) {
     bool mark = false;
     for (const ImWchar* r = kCombiningMarks; r[0] != 0; r += 2) mark = mark || (g.Codepoint >= r[0] && g.Codepoint <= r[1]);
-    if (!mark || g.AdvanceX != 0 || !g.Visible || g.X0 + g.X1 <= 0) continue;
+    if (!mark || g.AdvanceX != 0 || !g.Visible || g.X0 + g.X1 < 0) continue;
     const float shift = -o->AdvanceX / 2 - (g.X0 + g.X1) / 2;
     g.X0 += shift;
     g.X1 += shift;
@@ -293,20 +299,89 @@ std::vector<std::unique_ptr<AtlasFonts>>& font_atlases::registry() {
 
 namespace {
 
-const ImWchar* ranges_for_system(const FontData& face, ImFontAtlas* atlas, std::size_t slot_pos) {
-  (void)slot_pos;
+// Range lists (pairs ending in 0) as one list, kept for the process.
+// (Never destroyed: a glyph set still being built on a worker when the process ends reads them.)
+const ImWchar* joined_all(const std::vector<const ImWchar*>& lists) {
+  static auto& m = *new std::mutex;
+  static auto& known = *new std::map<std::vector<const ImWchar*>, std::vector<ImWchar>>;
+  std::lock_guard<std::mutex> lock(m);
+  std::vector<ImWchar>& v = known[lists];
+  if (v.empty()) {
+    for (const ImWchar* r : lists)
+      for (; r && r[0] != 0; r += 2) v.insert(v.end(), {r[0], r[1]});
+    v.push_back(0);
+  }
+  return v.data();
+}
+
+// Signs the Chinese, Japanese and Korean faces draw and no compiled-in face has: the circled
+// letters and digits ("ⓘ", "①") and the technical signs ("⌒").
+const ImWchar kEnclosedAndTechnical[] = {0x2300, 0x23FF, 0x2460, 0x24FF, 0};
+
+const ImWchar* ranges_for_system(const FontData& face, ImFontAtlas* atlas) {
   // The name ends in "#index"; the candidate's slot is not kept, so choose by the face's script
   // coverage: collections carry Japanese first and the others after.
   if (face.name.find("CJK") != std::string::npos) {
     switch (face.index) {
-      case 0: return atlas->GetGlyphRangesJapanese();
-      case 1: return kKorean;
-      default: return atlas->GetGlyphRangesChineseSimplifiedCommon();
+      case 0: return joined_all({atlas->GetGlyphRangesJapanese(), kEnclosedAndTechnical});
+      case 1: return joined_all({kKorean, kEnclosedAndTechnical});
+      default: return joined_all({atlas->GetGlyphRangesChineseSimplifiedCommon(), kEnclosedAndTechnical});
     }
   }
   if (face.name.find("Nanum") != std::string::npos) return kKorean;
   if (face.name.find("DejaVu") != std::string::npos || face.name.find("Arial") != std::string::npos) return kBroad;
-  return atlas->GetGlyphRangesChineseSimplifiedCommon();
+  return joined_all({atlas->GetGlyphRangesChineseSimplifiedCommon(), kEnclosedAndTechnical});
+}
+
+// What a compiled-in face is asked for where it falls back in a family after its first face:
+// the script or the signs it is carried for (null for a face that does not fall back).
+const ImWchar* fallback_ranges(std::string_view name) {
+  if (name == "Ubuntu-Light" || name == "UbuntuLightExt") return kLatin;
+  if (name == "NotoSansSymbols2") return kTechnical;
+  if (name == "Vazirmatn") return kArabicAndMarks;
+  if (name == "NotoSansArabic") return kArabic;
+  if (name == "NotoSansHebrew") return kHebrew;
+  if (name == "NotoMusic") return kMusic;
+  return nullptr;
+}
+
+// Every character a face has a glyph for, as ranges (control characters left out: the toolkit
+// lays those out itself). Worked out once per face for the process, and never destroyed (as the
+// lists above).
+const ImWchar* whole_coverage(std::span<const uint8_t> bytes) {
+  static auto& m = *new std::mutex;
+  static auto& known = *new std::map<const uint8_t*, std::vector<ImWchar>>;
+  {
+    std::lock_guard<std::mutex> lock(m);
+    if (auto it = known.find(bytes.data()); it != known.end()) return it->second.data();
+  }
+  std::vector<ImWchar> ranges;
+  {
+    std::lock_guard<std::mutex> lock(freetype_lock());
+    FT_Face face = nullptr;
+    if (!bytes.empty() && freetype_library() &&
+        FT_New_Memory_Face(freetype_library(), bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face) == 0) {
+      FT_UInt gi = 0;
+      for (FT_ULong c = FT_Get_First_Char(face, &gi); gi != 0; c = FT_Get_Next_Char(face, c, &gi)) {
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c > 0x10FFFF) continue;
+        const ImWchar w = static_cast<ImWchar>(c);
+        if (!ranges.empty() && ranges.back() + 1 == w)
+          ranges.back() = w;
+        else
+          ranges.insert(ranges.end(), {w, w});
+      }
+      FT_Done_Face(face);
+    }
+  }
+  ranges.push_back(0);
+  std::lock_guard<std::mutex> lock(m);
+  return known.emplace(bytes.data(), std::move(ranges)).first->second.data();
+}
+
+bool in_ranges(const ImWchar* ranges, char32_t c) {
+  for (const ImWchar* r = ranges; r && r[0] != 0; r += 2)
+    if (c >= r[0] && c <= r[1]) return true;
+  return false;
 }
 
 // A face's line height (ascender to descender) in ems; 0 when it cannot be read. The toolkit
@@ -325,7 +400,8 @@ float line_height_in_em(std::span<const uint8_t> bytes, uint32_t index) {
     uint32_t index;
     float height;
   };
-  static std::vector<Known> known;
+  // (never destroyed: a build still running on a worker when the process ends asks it)
+  static auto& known = *new std::vector<Known>;
   for (const Known& k : known)
     if (k.data == bytes.data() && k.size == bytes.size() && k.index == index) return k.height;
   FT_Face face = nullptr;
@@ -505,80 +581,139 @@ FontSet rasterise(ImFontAtlas* atlas, Breadth breadth, const FontDefinitions& de
   const bool have_symbols = !lean && face_has_glyphs(symbols_bytes, 0);
   const bool text_signs = have_symbols;
 
+  // The colour face's emoji in `font`, each as a square put in after the build; those an earlier
+  // face of the family was asked for and has stay that face's.
+  auto add_emoji = [&](ImFont* font, float px,
+                       const std::vector<std::pair<std::span<const uint8_t>, const ImWchar*>>& before) {
+    std::lock_guard<std::mutex> lock(freetype_lock());
+    FT_Face face = nullptr;
+    if (FT_New_Memory_Face(freetype_library(), emoji_bytes.data(), static_cast<FT_Long>(emoji_bytes.size()), 0, &face) !=
+        0)
+      return;
+    std::vector<std::pair<FT_Face, const ImWchar*>> earlier;
+    for (const auto& [bytes, ranges] : before) {
+      FT_Face f = nullptr;
+      if (!bytes.empty() &&
+          FT_New_Memory_Face(freetype_library(), bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &f) == 0)
+        earlier.push_back({f, ranges});
+    }
+    const int size = static_cast<int>(std::lround(px));
+    for (auto [a, b] : kEmoji)
+      for (char32_t cp = a; cp <= b; ++cp) {
+        if (text_signs && std::find(std::begin(kTextSigns), std::end(kTextSigns), cp) != std::end(kTextSigns)) continue;
+        const FT_UInt gi = FT_Get_Char_Index(face, cp);
+        if (gi == 0) continue;
+        if (std::any_of(earlier.begin(), earlier.end(), [&](const auto& e) {
+              return in_ranges(e.second, cp) && FT_Get_Char_Index(e.first, cp) != 0;
+            }))
+          continue;
+        const int id = atlas->AddCustomRectFontGlyph(font, static_cast<ImWchar>(cp), size, size, float(size) + 1.0f,
+                                                     ImVec2(0.5f, std::round(px * 0.05f)));
+        emoji.push_back({id, gi, cp, font, size});
+      }
+    for (const auto& e : earlier) FT_Done_Face(e.first);
+    FT_Done_Face(face);
+  };
+
   // One merged toolkit font per family and raster size; later faces only fill glyphs the
   // earlier ones lack, so the order is the fallback order.
   // A text family's size is its first face's line height, as the toolkit counts it; the faces
   // after it take that face's em.
-  auto build_family = [&](std::string_view lead, std::string_view lead2, float px, bool with_system, bool with_emoji,
-                          unsigned hinting = ImGuiFreeTypeBuilderFlags_LightHinting,
-                          bool with_fallbacks = true) -> ImFont* {
+  // The first screen's families: Latin text, the music signs and the interface's signs, from the
+  // faces compiled in.
+  auto build_first_family = [&](std::string_view lead, std::string_view lead2, float px, unsigned hinting) -> ImFont* {
     const float line = line_height_in_em(face_data(lead), 0);
     const float em = line > 0 ? px / line : px;
-    ImFont* font = add(atlas, face_data(lead), 0, em, first ? kFirstScreen : kLatin, false, hinting);
+    ImFont* font = add(atlas, face_data(lead), 0, em, kFirstScreen, false, hinting);
     if (!font) font = atlas->AddFontDefault();
-    if (!lead2.empty()) add(atlas, face_data(lead2), 0, em, first ? kLatinExtended : kLatin, true, hinting);
-    if (!with_fallbacks) return font;
-    if (first) {
-      add(atlas, face_data("NotoMusic"), 0, em, kMusicSigns, true, hinting);
-      add(atlas, face_data("EBGaramond"), 0, em, kPunctuation, true, hinting);
-      add(atlas, face_data("Hack"), 0, em, kCarriedSigns, true, hinting);
-      return font;
-    }
-    if (with_system && have_symbols) add(atlas, symbols_bytes, 0, em, kTechnical, true, hinting);
-    add(atlas, face_data("Vazirmatn"), 0, em, kArabicAndMarks, true, hinting);
-    add(atlas, face_data("NotoSansArabic"), 0, em, kArabic, true, hinting);
-    add(atlas, face_data("NotoSansHebrew"), 0, em, kHebrew, true, hinting);
-    add(atlas, face_data("NotoMusic"), 0, em, kMusic, true, hinting);
-    // Spaces and punctuation the toolkit face lacks (the thin space of letter-spaced headings).
+    if (!lead2.empty()) add(atlas, face_data(lead2), 0, em, kLatinExtended, true, hinting);
+    add(atlas, face_data("NotoMusic"), 0, em, kMusicSigns, true, hinting);
     add(atlas, face_data("EBGaramond"), 0, em, kPunctuation, true, hinting);
-    if (with_system)
-      for (std::size_t i = 0; i < system.size(); ++i)
-        add(atlas, system[i].bytes, system[i].index, em, ranges_for_system(system[i], atlas, i), true, hinting);
+    add(atlas, face_data("Hack"), 0, em, kCarriedSigns, true, hinting);
+    return font;
+  };
+
+  // A family of the definitions, its faces merged in the order its list names them. The first
+  // face gives every glyph it has; the scripts and signs each later face is carried for name the
+  // characters the family holds beyond it (the whole of every face would take the atlas past
+  // what the graphics can hold), and each of those characters is drawn by the first face of the
+  // list that has it, as though the faces were whole.
+  // With `own_tail` the family rasterises every face of its list, the system's and the emoji
+  // too; without, it stops at the system's faces (it takes their marks alone, which the serif
+  // face's come after) and the rest is lent from the body family after the build: the same
+  // list goes on there in the same order (see borrow_missing).
+  auto build_family = [&](const std::vector<std::string>& faces, float px, bool own_tail,
+                          unsigned hinting = ImGuiFreeTypeBuilderFlags_LightHinting) -> ImFont* {
+    if (faces.empty()) return nullptr;
+    auto system_face = [&](const std::string& name) -> const FontData* {
+      if (name.rfind("system:", 0) != 0) return nullptr;
+      const auto it = std::find_if(system.begin(), system.end(), [&](const FontData& f) { return f.name == name; });
+      return it == system.end() ? nullptr : &*it;
+    };
+    std::vector<const ImWchar*> carried = {kCombiningMarks};
+    for (std::size_t i = 1; i < faces.size(); ++i) {
+      if (const FontData* f = system_face(faces[i]))
+        carried.push_back(ranges_for_system(*f, atlas));
+      else if (const ImWchar* r = fallback_ranges(faces[i]); r && (faces[i] != "NotoSansSymbols2" || have_symbols))
+        carried.push_back(r);
+    }
+    const ImWchar* held = joined_all(carried);
+    const float line = line_height_in_em(face_data(faces.front()), 0);
+    const float em = line > 0 ? px / line : px;
+    ImFont* font = add(atlas, face_data(faces.front()), 0, em, whole_coverage(face_data(faces.front())), false, hinting);
+    if (!font) font = atlas->AddFontDefault();
+    // The faces merged so far with what each was asked for: an emoji is a glyph of its own, put
+    // in after the build, which would take the place of an earlier face's.
+    std::vector<std::pair<std::span<const uint8_t>, const ImWchar*>> before = {
+        {face_data(faces.front()), whole_coverage(face_data(faces.front()))}};
+    for (std::size_t i = 1; i < faces.size(); ++i) {
+      const std::string& name = faces[i];
+      if (name == "NotoColorEmoji") {
+        if (own_tail && have_emoji) add_emoji(font, px, before);
+        continue;
+      }
+      if (name.rfind("system:", 0) == 0) {
+        if (const FontData* f = system_face(name))
+          add(atlas, f->bytes, f->index, em, own_tail ? held : kCombiningMarks, true, hinting);
+        continue;
+      }
+      if (!fallback_ranges(name) || (name == "NotoSansSymbols2" && !have_symbols)) continue;
+      add(atlas, face_data(name), 0, em, held, true, hinting);
+      before.push_back({face_data(name), held});
+    }
     // The marks no face before has, from the carried serif face (it holds nearly all of them),
     // so that they show where the system has no broad face too.
     add(atlas, face_data("EBGaramond"), 0, em, kCombiningMarks, true, hinting);
-    add(atlas, face_data("Hack"), 0, em, kCarriedSigns, true, hinting);
-    if (with_emoji && have_emoji) {
-      std::lock_guard<std::mutex> lock(freetype_lock());
-      FT_Face face = nullptr;
-      if (FT_New_Memory_Face(freetype_library(), emoji_bytes.data(), static_cast<FT_Long>(emoji_bytes.size()), 0, &face) ==
-          0) {
-        int size = static_cast<int>(std::lround(px));
-        for (auto [a, b] : kEmoji)
-          for (char32_t cp = a; cp <= b; ++cp) {
-            if (text_signs && std::find(std::begin(kTextSigns), std::end(kTextSigns), cp) != std::end(kTextSigns))
-              continue;
-            FT_UInt gi = FT_Get_Char_Index(face, cp);
-            if (gi == 0) continue;
-            int id = atlas->AddCustomRectFontGlyph(font, static_cast<ImWchar>(cp), size, size, float(size) + 1.0f,
-                                                   ImVec2(0.5f, std::round(px * 0.05f)));
-            emoji.push_back({id, gi, cp, font, size});
-          }
-        FT_Done_Face(face);
-      }
-    }
     return font;
   };
 
   const unsigned light = ImGuiFreeTypeBuilderFlags_LightHinting;
-  set.proportional = build_family("Ubuntu-Light", "UbuntuLightExt", 18.0f, true, true);
   // Most chrome text is 10 to 15 pixels. Drawn from the 18-pixel glyphs, shrunk on the GPU, thin
   // stems fall between the texels that are sampled and fade out ("d" reads as "c"); that text is
   // drawn from glyphs rasterised at 13 pixels, fully hinted, so that stems are whole pixels that
   // a little shrinking or growing cannot lose.
-  set.proportional_small = build_family("Ubuntu-Light", "UbuntuLightExt", kSmallTextPx, true, true, 0);
-  set.proportional_large = build_family("Ubuntu-Light", "UbuntuLightExt", 32.0f, false, false);
-  set.monospace = build_family("Hack", "", 16.0f, false, false);
-  set.serif = build_family("EBGaramond", "Ubuntu-Light", 18.0f, false, true);
-  // The words among the notation marks (cresc., rit., a tempo): the text face's own italic, in
-  // the whole set only (the first frame draws no such word; until the whole set is up they are
-  // drawn upright). Those words are a fixed few in Latin letters, so the family is that face
-  // alone; the glyphs of other scripts and signs would only grow the atlas (each texel is held
-  // twice, in the atlas and in the texture made of it), and any the face lacks is lent from the
-  // upright family below.
-  if (!first)
-    set.italic = build_family("UbuntuLightItalic", "", 18.0f, false, false, ImGuiFreeTypeBuilderFlags_LightHinting,
-                              false);
+  if (first) {
+    set.proportional = build_first_family("Ubuntu-Light", "UbuntuLightExt", 18.0f, light);
+    set.proportional_small = build_first_family("Ubuntu-Light", "UbuntuLightExt", kSmallTextPx, 0);
+    set.proportional_large = build_first_family("Ubuntu-Light", "UbuntuLightExt", 32.0f, light);
+    set.monospace = build_first_family("Hack", "", 16.0f, light);
+    set.serif = build_first_family("EBGaramond", "Ubuntu-Light", 18.0f, light);
+  } else {
+    set.proportional = build_family(lists.proportional, 18.0f, true);
+    set.proportional_small = build_family(lists.proportional, kSmallTextPx, true, 0);
+    set.proportional_large = build_family(lists.proportional, 32.0f, false);
+    set.monospace = build_family(lists.monospace, 16.0f, false);
+    set.serif = build_family(lists.serif, 18.0f, false);
+    // The words among the notation marks (cresc., rit., a tempo): the text face's own italic, in
+    // the whole set only (the first frame draws no such word; until the whole set is up they are
+    // drawn upright). Those words are a fixed few in Latin letters, so the family is that face
+    // alone; the glyphs of other scripts and signs would only grow the atlas (each texel is held
+    // twice, in the atlas and in the texture made of it), and any the face lacks is lent from the
+    // upright family below.
+    const float italic_line = line_height_in_em(face_data("UbuntuLightItalic"), 0);
+    set.italic = add(atlas, face_data("UbuntuLightItalic"), 0, italic_line > 0 ? 18.0f / italic_line : 18.0f, kLatin,
+                     false, light);
+  }
   if (!first) {  // (the music font's private-use range is large)
     set.smufl = add(atlas, face_data("Bravura"), 0, kMusicEm, kSmufl, false, light);
     if (set.smufl) add(atlas, face_data("NotoMusic"), 0, kMusicEm, kMusic, true, light);
