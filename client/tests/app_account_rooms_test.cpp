@@ -22,6 +22,7 @@
 #include "client/src/auth/controller.hpp"
 #include "client/src/credentials/credentials.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/os_open/os_open.hpp"
 #include "client/src/test_driver/test_session.hpp"
 #include "client/tests/app_account_support.hpp"
 #include "client/tests/app_rooms_start_support.hpp"
@@ -167,6 +168,30 @@ TEST(AppAccount, AJoinAskedSignedOutWaitsForTheSignInThenJoinsAndIsSentToTheRece
   EXPECT_NE(std::find(rooms.begin(), rooms.end(), "WAIT000001"), rooms.end());
   EXPECT_TRUE(std::find(rooms.begin(), rooms.end(), "OTHER00001") != rooms.end() ||
               std::find(rooms.begin(), rooms.end(), "ROOM01") != rooms.end());
+}
+
+// A room's join link handed over by the desktop while signed out joins as a member would: the
+// window comes to the front, the sign-in opens and the room waits for it; once the account is
+// signed in the room is joined.
+TEST(AppAccount, AJoinLinkHandedOverSignedOutWaitsForTheSignInThenJoins) {
+  AccountWindow w;
+  w.script_signed_in_service();
+  w.service.answer_json("POST", "/api/rooms/recent", 200, R"({"rooms":[]})");
+  w.frames();
+  ASSERT_TRUE(os_open::push_join_link("tessaline://join/LINKWAIT01"));
+  EXPECT_TRUE(w.h.run_frame(*w.app).focus_requested);
+  w.frames(3);
+  EXPECT_FALSE(std::holds_alternative<mode::Room>(w.app->mode)) << "no room before the sign-in";
+  EXPECT_TRUE(w.app->account->sign_in_open);
+  EXPECT_EQ(w.app->pending_room_intent, std::optional<RoomIntent>(RoomIntent{"LINKWAIT01"}));
+  w.app->account->form = {"ann@example.com", "hunter22"};
+  w.click(w.app->account->sign_in_layout.email_sign_in);
+  ASSERT_TRUE(w.frames_until([&] {
+    const auto* room = std::get_if<mode::Room>(&w.app->mode);
+    return room && room->code == "LINKWAIT01";
+  })) << "the sign-in lets the join go on";
+  EXPECT_FALSE(w.app->pending_room_intent);
+  EXPECT_FALSE(w.app->account->sign_in_open);
 }
 
 // A room intent handed to the application object waits while no account is signed in, whether it

@@ -101,41 +101,42 @@ TEST(AppBoardDeps, EachViewTheBoardReadsComesFromTheApplication) {
        }},
       {"pedal: Backspace is the Mover's while a mark is selected",
        [](PdfViewerApp& x) { x.board->tools->selection = tools::SelectedItem{}; },
-       [&f](PdfViewerApp&, const board::Deps& d) { return !d->pedal_gate(f).backspace_free; }},
+       [&f](PdfViewerApp& x, const board::Deps&) { return !board_calls::pedal_gate(x, f.fullscreen()).backspace_free; }},
       {"pedal: Backspace free with nothing selected", [](PdfViewerApp& x) { x.board->tools->selection.reset(); },
-       [&f](PdfViewerApp&, const board::Deps& d) { return d->pedal_gate(f).backspace_free; }},
+       [&f](PdfViewerApp& x, const board::Deps&) { return board_calls::pedal_gate(x, f.fullscreen()).backspace_free; }},
       {"pedal: Backspace is the bar fixer's while it holds a pick",
        [](PdfViewerApp& x) {
          x.chrome->current_tool = tools::ToolType::BarFixer;
          x.modals->bar_fixer->session.pick.kind = 1;
        },
-       [&f](PdfViewerApp&, const board::Deps& d) { return !d->pedal_gate(f).backspace_free; }},
+       [&f](PdfViewerApp& x, const board::Deps&) { return !board_calls::pedal_gate(x, f.fullscreen()).backspace_free; }},
       {"pedal: Backspace free again with the printed original shown",
        [](PdfViewerApp& x) { x.modals->bar_fixer->session.original = true; },
-       [&f](PdfViewerApp&, const board::Deps& d) { return d->pedal_gate(f).backspace_free; }},
+       [&f](PdfViewerApp& x, const board::Deps&) { return board_calls::pedal_gate(x, f.fullscreen()).backspace_free; }},
       // A ruler is edited only on a score with pages: one page stands in for them.
       {"pedal: Space is the ruler's while it is in hand",
        [](PdfViewerApp& x) {
          x.board->pages.textures.resize(1);
          x.chrome->current_tool = tools::ToolType::MetricRuler;
        },
-       [&f](PdfViewerApp&, const board::Deps& d) { return !d->pedal_gate(f).space_free; }},
+       [&f](PdfViewerApp& x, const board::Deps&) { return !board_calls::pedal_gate(x, f.fullscreen()).space_free; }},
       {"pedal: Space free with the pen", [](PdfViewerApp& x) { x.chrome->current_tool = tools::ToolType::Pen; },
-       [&f](PdfViewerApp&, const board::Deps& d) { return d->pedal_gate(f).space_free; }},
+       [&f](PdfViewerApp& x, const board::Deps&) { return board_calls::pedal_gate(x, f.fullscreen()).space_free; }},
       {"pedal: Space is the ruler's while one is selected",
        [](PdfViewerApp& x) {
          x.chrome->current_tool = tools::ToolType::Mover;
          x.board->tools->selection = tools::SelectedItem{tools::selected::MetricRuler{"r"}};
        },
-       [&f](PdfViewerApp&, const board::Deps& d) { return !d->pedal_gate(f).space_free; }},
+       [&f](PdfViewerApp& x, const board::Deps&) { return !board_calls::pedal_gate(x, f.fullscreen()).space_free; }},
       {"pedal: under the timeline's lock Space and Backspace stay the pedal's",
        [](PdfViewerApp& x) {
          x.chrome->current_tool = tools::ToolType::MetricRuler;
          x.board->tools->selection = tools::SelectedItem{tools::selected::MetricRuler{"r"}};
          x.ticks->timeline.scrubber.cutoff = 1;
        },
-       [&f](PdfViewerApp&, const board::Deps& d) {
-         return d->pedal_gate(f).space_free && d->pedal_gate(f).backspace_free;
+       [&f](PdfViewerApp& x, const board::Deps&) {
+         const canvas::pedal::KeyGate g = board_calls::pedal_gate(x, f.fullscreen());
+         return g.space_free && g.backspace_free;
        }},
       // The metronome bar takes Space but while a ruler is in hand, which under the lock leaves it
       // to the pedal; with the ruler put down the bar takes it, lock or not.
@@ -144,32 +145,32 @@ TEST(AppBoardDeps, EachViewTheBoardReadsComesFromTheApplication) {
          x.history->config.show_metronome = true;
          practice_calls::metronome(x).bar_open = true;
        },
-       [&f](PdfViewerApp&, const board::Deps& d) { return d->pedal_gate(f).space_free; }},
+       [&f](PdfViewerApp& x, const board::Deps&) { return board_calls::pedal_gate(x, f.fullscreen()).space_free; }},
       {"pedal: the metronome bar takes Space from the pen",
        [](PdfViewerApp& x) {
          x.chrome->current_tool = tools::ToolType::Pen;
          x.board->tools->selection.reset();
        },
-       [&f](PdfViewerApp&, const board::Deps& d) { return !d->pedal_gate(f).space_free; }},
+       [&f](PdfViewerApp& x, const board::Deps&) { return !board_calls::pedal_gate(x, f.fullscreen()).space_free; }},
       {"pedal: Space free once the metronome bar closes",
        [](PdfViewerApp& x) {
          practice_calls::metronome(x).bar_open = false;
          x.ticks->timeline.scrubber.cutoff.reset();
        },
-       [&f](PdfViewerApp&, const board::Deps& d) { return d->pedal_gate(f).space_free; }},
+       [&f](PdfViewerApp& x, const board::Deps&) { return board_calls::pedal_gate(x, f.fullscreen()).space_free; }},
       // Who has the keyboard is worked out once a frame, before its keys are read.
       {"pedal: the keyboard is Preferences' while it is open",
        [](PdfViewerApp& x) {
          x.ticks->preferences_open = true;
          x.keyboard = x.keyboard_owner(nullptr);
        },
-       [&f](PdfViewerApp&, const board::Deps& d) { return d->pedal_gate(f).keyboard_taken; }},
+       [&f](PdfViewerApp& x, const board::Deps&) { return board_calls::pedal_gate(x, f.fullscreen()).keyboard_taken; }},
       {"pedal: the keyboard free once it closes",
        [](PdfViewerApp& x) {
          x.ticks->preferences_open = false;
          x.keyboard = x.keyboard_owner(nullptr);
        },
-       [&f](PdfViewerApp&, const board::Deps& d) { return !d->pedal_gate(f).keyboard_taken; }},
+       [&f](PdfViewerApp& x, const board::Deps&) { return !board_calls::pedal_gate(x, f.fullscreen()).keyboard_taken; }},
       {"canvas: the theme's inset colour", [](PdfViewerApp&) {},
        [&f](PdfViewerApp& x, const board::Deps& d) {
          return d->canvas_inputs(f).canvas_color == theme::tokens_for(x.history->config.theme).inset;

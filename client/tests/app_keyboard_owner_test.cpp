@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <tuple>
 #include <set>
@@ -63,6 +64,7 @@
 #include "client/tests/frame_ticks_support.hpp"
 #include "client/tests/held_dialog_launcher.hpp"
 #include "client/tests/app_instrument_marks_support.hpp"
+#include "shared/src/pedal/pedal_config.hpp"
 #include "tests/support/eventually.hpp"
 
 namespace client::app::documents_test {
@@ -1070,6 +1072,49 @@ TEST_F(AppDocumentsTest, TabTakesTheKeysToACheckboxBesideTheBoardAndEscapeGivesT
   EXPECT_FALSE(navigation()) << "Escape gives the keys back";
   press(sh::Key::Space);
   EXPECT_EQ(current_page(*app), page + 1) << "Space is the pedal's again";
+}
+
+// A key bound to the pedal is the pedal's alone: it is read before the chords, the bar fixer's
+// keys, the notation toolbar's digits and the tool letters, turns the page and does nothing
+// else; a key left unbound still does what it does.
+TEST_F(AppDocumentsTest, AKeyBoundToThePedalTurnsThePageAndReachesNoOtherReader) {
+  sh::Harness& h = shared_harness();
+  using tools::ToolType;
+  struct Case {
+    const char* name;
+    std::optional<char32_t> bound;  // bound to NextPage besides the factory bindings
+    sh::Key key;
+    ToolType in_hand;
+    bool toolbar_shown;
+    std::size_t page;
+    ToolType tool;
+  };
+  const Case cases[] = {
+      {"a tool letter bound", U'p', sh::Key::P, ToolType::None, false, 1, ToolType::None},
+      {"a tool letter left unbound beside it", U'p', sh::Key::H, ToolType::None, false, 0, ToolType::Highlighter},
+      {"the toolbar's digit bound", U'1', sh::Key::Num1, ToolType::None, true, 1, ToolType::None},
+      {"the toolbar's digit left unbound", std::nullopt, sh::Key::Num1, ToolType::None, true, 0,
+       ToolType::NotationStamp},
+      {"the bar fixer's key bound", U'n', sh::Key::N, ToolType::BarFixer, false, 1, ToolType::BarFixer},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PdfViewerApp* app = start(h, {score().string()});
+    ASSERT_TRUE(run_until_pages(h, *app));
+    shared::pedal::PedalConfig& pedal = app->history->config.pedal;
+    pedal.enabled = true;
+    if (c.bound) pedal.bind(shared::pedal::key::Char{*c.bound}, shared::pedal::PedalAction::NextPage);
+    app->chrome->notation.shown = c.toolbar_shown;
+    if (c.in_hand != ToolType::None) instrument_testing::set_current_tool(*app, c.in_hand);
+    h.run_frames_until_idle(*app, 3);
+    ASSERT_EQ(current_page(*app), 0u);
+    ASSERT_EQ(app->chrome->current_tool, c.in_hand);
+    h.advance(std::chrono::seconds(1));
+    h.tap_key(c.key);
+    h.run_frames_until_idle(*app, 6);
+    EXPECT_EQ(current_page(*app), c.page);
+    EXPECT_EQ(app->chrome->current_tool, c.tool);
+  }
 }
 
 }  // namespace

@@ -303,10 +303,12 @@ TEST(AppRoomsStart, TheActivityPageGathersAPersonsRooms) {
 }
 
 // A room's join link handed over by the desktop brings the window to the front in the frame that
-// takes it, a modal window open or not, and joins the room on the next frames; a student's link
-// waits for the account service, which a scripted run never reaches.
+// takes it, a modal window open or not, and, signed in, joins the room on the next frames (signed
+// out the room waits for the sign-in: app_account_rooms_test.cpp); a student's link waits for the
+// account service, which a scripted run never reaches.
 TEST(AppRoomsStart, AJoinLinkHandedOverJoinsItsRoom) {
   Window w;
+  w.sign_in(ana());
   EXPECT_FALSE(w.push_join_link("not a link at all"));
   w.app->modals->windows.show_about_window = true;
   w.frames(2);

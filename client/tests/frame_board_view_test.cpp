@@ -1688,11 +1688,14 @@ TEST_F(BoardFrameTest, ThePedalsPageForwardIsThePageKeysOwnStep) {
     app->library->runtime.playback = row.playback;
     b.canvas.current_page = row.from;
     b.pedal_filter = {};
-    b.keys.clear();
+    b.pedal_actions.clear();
     sh::KeyEvent press;
     press.key = sh::Key::PageDown;
     press.pressed = true;
-    b.keys.push_back(press);
+    // Taken before the frame, as the input's own reading takes it; the step turns the page.
+    std::vector<sh::KeyEvent> keys{press};
+    board::take_pedal_keys(b, keys, app->history->config.pedal, board_calls::pedal_gate(*app, false), 0);
+    ASSERT_TRUE(keys.empty()) << "Page Down is the pedal's";
     app->commands->queued.clear();
     app->library->runtime.advance_requested = false;
     sh::Frame frame(h.imgui(), signal, sh::Clock::now(), sh::Clock::now(), {}, requests);
@@ -1703,7 +1706,6 @@ TEST_F(BoardFrameTest, ThePedalsPageForwardIsThePageKeysOwnStep) {
   app->commands->queued.clear();
   app->library->runtime.playback.reset();
   app->library->runtime.advance_requested = false;
-  b.keys.clear();
 }
 
 // The hands-free pause key and the preferences key are carried out right after hands-free, before

@@ -549,7 +549,7 @@ bool metronome_takes_space(const PdfViewerApp& app, bool fullscreen) {
   return app.audio->metronome && app.audio->metronome->bar_open && app.history->config.show_metronome && !fullscreen;
 }
 
-canvas::pedal::KeyGate pedal_gate(const PdfViewerApp& app, platform::shell::Frame& f) {
+canvas::pedal::KeyGate pedal_gate(const PdfViewerApp& app, bool fullscreen) {
   canvas::pedal::KeyGate g;
   g.keyboard_taken = !app.keyboard.board();
   const tools::ToolType tool = app.chrome->current_tool;
@@ -562,7 +562,7 @@ canvas::pedal::KeyGate pedal_gate(const PdfViewerApp& app, platform::shell::Fram
   const bool ruler_edited =
       app.board->pages.page_count() > 0 && (tool == tools::ToolType::MetricRuler || ruler_selected);
   g.space_free = tool != tools::ToolType::PassageAudition && !(ruler_edited && !locked) &&
-                 !(metronome_takes_space(app, f.fullscreen()) && !ruler_edited);
+                 !(metronome_takes_space(app, fullscreen) && !ruler_edited);
   g.backspace_free = locked || !(selection || fixer_keeps_backspace(app));
   return g;
 }
@@ -583,9 +583,6 @@ class AppBoard final : public board::Host {
   }
   void listen_to_room(std::function<bool(const rm::MessagePayload&)> take) const override {
     app_.room->feature_messages.push_back(std::move(take));
-  }
-  canvas::pedal::KeyGate pedal_gate(platform::shell::Frame& f) const override {
-    return board_calls::pedal_gate(app_, f);
   }
   CanvasInputs canvas_inputs(platform::shell::Frame& f) const override {
     return board_calls::canvas_inputs(app_, canvas_, f);

@@ -34,7 +34,7 @@ void seed(PdfViewerApp& app);
 // Space starts and stops the metronome (its bar is out on the board, the window not full screen).
 bool metronome_takes_space(const PdfViewerApp& app, bool fullscreen);
 // Who else wants the keyboard, Space and Backspace this frame, as the pedal sees it.
-canvas::pedal::KeyGate pedal_gate(const PdfViewerApp& app, platform::shell::Frame& f);
+canvas::pedal::KeyGate pedal_gate(const PdfViewerApp& app, bool fullscreen);
 
 // A picture a screen draws (RGBA rows, not premultiplied) uploaded under `name` to the board's
 // texture store; none without a store.

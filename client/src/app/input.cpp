@@ -9,6 +9,7 @@
 #include "client/src/board/board_step.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
+#include "client/src/app/board_calls.hpp"
 #include "client/src/app/commands_step.hpp"
 #include "client/src/app/ime.hpp"
 #include "client/src/app/library_window_calls.hpp"
@@ -17,6 +18,7 @@
 #include "client/src/app/window.hpp"
 #include "client/src/theme/text_edit_widget.hpp"
 #include "client/src/frame/keyboard_owner.hpp"
+#include "client/src/keyboard/keyboard.hpp"
 #include "client/src/theme/dropdown.hpp"
 #include "client/src/canvas/board_draw.hpp"
 
@@ -75,8 +77,8 @@ void PdfViewerApp::raw_input_hook(ImGuiContext* imgui, platform::shell::RawInput
         return std::find(open.begin(), open.end(), window) == open.end();
       });
 
-  // The presses of this input are read for commands and tool keys once, here; what they leave
-  // stays for the frame's pedal.
+  // The presses of this input are read for the pedal, commands and tool keys once, here; what
+  // they leave stays for the board's zoom and key scroll.
   const std::size_t kept = board->keys.size();
   board::gather_zoom_input(*board, input);
   std::vector<platform::shell::KeyEvent> fresh(board->keys.begin() + static_cast<std::ptrdiff_t>(kept),
@@ -84,6 +86,15 @@ void PdfViewerApp::raw_input_hook(ImGuiContext* imgui, platform::shell::RawInput
   board->keys.resize(kept);
   // A control beside the board that holds the focus takes its keys from the pedal and the board.
   if (control_keys) frame::drop_control_keys(fresh);
+  // The pedal reads first: a key bound to it (or the key it is learning) reaches no chord, tool
+  // letter, digit or widget after it.
+  if (history && chrome && audio) {
+    const std::vector<platform::shell::KeyEvent> before = fresh;
+    board::take_pedal_keys(*board, fresh, history->config.pedal,
+                           board_calls::pedal_gate(*this, window && window->fullscreen),
+                           static_cast<std::uint64_t>(input.time * 1000.0));
+    ::client::keyboard::hide_taken_presses(imgui, before, fresh);
+  }
   const std::vector<platform::shell::KeyEvent> frame_keys = fresh;
   // The frame's chords, then the board's (their actions carried out at their steps of the frame),
   // then the rows beside other features and the tool keys. All are read before the frame begins,

@@ -119,11 +119,7 @@ void install(BoardState& b, const Deps& deps, frame::Registry& slots) {
     in.presenter_viewport_pending = deps->presenter_viewport_pending();
     asking(deps, [&](Out& out) { crop_and_turn(b, in, out, f); });
   });
-  slots.fill("pedal", [&b, deps](platform::shell::Frame& f) {
-    BoardInputs in = deps->inputs();
-    in.pedal_gate = deps->pedal_gate(f);
-    asking(deps, [&](Out& out) { pedal_frame(b, in, out, f); });
-  });
+  fill(b, deps, slots, "pedal", pedal_frame);
   slots.fill("frame prologue", [deps](platform::shell::Frame& f) { deps->frame_prologue(f); });
   slots.end_frame_after("frame prologue", [&b] { return !b.frame.has_value(); });
   fill(b, deps, slots, "room change", notice_room_change);

@@ -115,8 +115,6 @@ struct BoardInputs {
   // before its keys were read; the frame's context carries it to the steps after the prologue.
   bool modal_open = false;
 
-  // Who else wants the keyboard, Space and Backspace this frame, as the pedal sees it.
-  canvas::pedal::KeyGate pedal_gate;
   // Whether the first screen has been shown: written once the board's pages are in view.
   bool* first_screen_up = nullptr;
 };

@@ -77,6 +77,10 @@ struct BoardState {
   bool learning_pedal = false;
   std::optional<shared::pedal::StandardPedalKey> learned_key;
   bool focus_lost = false;
+  // What the pedal took from the keys before any other reader saw them: the key it learned, and
+  // the actions of its bound keys in the order pressed; carried out at the pedal's step.
+  std::optional<canvas::pedal::Learned> pedal_learned;
+  std::vector<shared::pedal::PedalAction> pedal_actions;
   // The tool in hand on the pages, and what it keeps between frames.
   std::unique_ptr<BoardTools> tools;
   // What the board drew in the last frame.

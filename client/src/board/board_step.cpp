@@ -179,6 +179,18 @@ void decide_view(BoardState& b, const BoardInputs& in) {
 
 }  // namespace
 
+void take_pedal_keys(BoardState& b, std::vector<platform::shell::KeyEvent>& keys,
+                     const shared::pedal::PedalConfig& config, const canvas::pedal::KeyGate& gate,
+                     std::uint64_t now_ms) {
+  if (std::exchange(b.focus_lost, false)) b.pedal_filter.release_all();
+  if (b.learning_pedal) {
+    if (!b.pedal_learned) b.pedal_learned = canvas::pedal::learn_pedal_key(keys, config);
+  } else if (config.enabled && b.pages.page_count() > 0) {
+    for (const canvas::pedal::PedalAction a : canvas::pedal::take_pedal_keys(keys, b.pedal_filter, config, gate, now_ms))
+      b.pedal_actions.push_back(a);
+  }
+}
+
 void pedal_frame(BoardState& b, const BoardInputs& in, Out&, platform::shell::Frame& f) {
   const auto now_ms = static_cast<std::uint64_t>(f.time() * 1000.0);
   canvas::pedal::PedalPages p;
@@ -190,20 +202,18 @@ void pedal_frame(BoardState& b, const BoardInputs& in, Out&, platform::shell::Fr
   p.flash = b.pedal_flash;
   // A flash still showing asks for the next frame, in which it fades further.
   if (canvas::pedal::tick_flash(p, now_ms)) f.request_repaint();
-  if (std::exchange(b.focus_lost, false)) b.pedal_filter.release_all();
-  if (b.learning_pedal) {
-    if (const auto learned = canvas::pedal::learn_pedal_key(b.keys, in.config->pedal)) {
-      b.learning_pedal = false;
-      if (learned->config) {
-        in.calls->save_pedal(*learned->config);
-        b.learned_key = learned->key;
-        b.pedal_filter.release_all();
-      }
-      f.request_repaint();
+  // The keys were taken before the frame, ahead of every other reader; what they asked is done here.
+  const std::vector<canvas::pedal::PedalAction> actions = std::exchange(b.pedal_actions, {});
+  if (const auto learned = std::exchange(b.pedal_learned, std::nullopt)) {
+    b.learning_pedal = false;
+    if (learned->config) {
+      in.calls->save_pedal(*learned->config);
+      b.learned_key = learned->key;
+      b.pedal_filter.release_all();
     }
-  } else if (in.config->pedal.enabled && p.page_count > 0) {
-    // A copy: carrying out the actions must not see settings changed under them.
-    const shared::pedal::PedalConfig config = in.config->pedal;
+    f.request_repaint();
+  } else if (!actions.empty()) {
+    const bool visual_feedback = in.config->pedal.visual_feedback;
     // A page forward or back is the page keys' own step, on the board as the actions before it
     // left it.
     const canvas::pedal::PageStep step = [&](canvas::pedal::PedalPages& pages, bool forward) {
@@ -214,9 +224,8 @@ void pedal_frame(BoardState& b, const BoardInputs& in, Out&, platform::shell::Fr
       pages.current = b.canvas.current_page;
       pages.scroll_request = b.canvas.scroll_request;
     };
-    for (const canvas::pedal::PedalAction a :
-         canvas::pedal::take_pedal_keys(b.keys, b.pedal_filter, config, in.pedal_gate, now_ms)) {
-      canvas::pedal::apply_action(p, a, config.visual_feedback, now_ms, step);
+    for (const canvas::pedal::PedalAction a : actions) {
+      canvas::pedal::apply_action(p, a, visual_feedback, now_ms, step);
       f.request_repaint();
     }
   }

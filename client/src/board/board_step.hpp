@@ -58,6 +58,13 @@ void seed(BoardState& b, const history::HistoryConfig& config);
 // for the zoom; a wheel turned with Command held zooms and is taken out of the input, so that it
 // does not also scroll the board.
 void gather_zoom_input(BoardState& b, platform::shell::RawInput& input);
+// Before the frame, ahead of every other reader of this frame's keys: after a lost focus has let
+// go of the held keys, the key being learned, or else every press and release of a key bound to
+// the pedal that counts (`gate`), leaves `keys`; what they ask waits for the pedal's step. Pedal
+// control off or a score without pages takes nothing. `now_ms` is the input's time.
+void take_pedal_keys(BoardState& b, std::vector<platform::shell::KeyEvent>& keys,
+                     const shared::pedal::PedalConfig& config, const canvas::pedal::KeyGate& gate,
+                     std::uint64_t now_ms);
 // The user zoomed: the zoom becomes `zoom` (clamped), and the timers of the re-render and of the
 // viewer's zoom span start, also when a limit kept the zoom where it was.
 void zoom_to(BoardState& b, const BoardInputs& in, platform::shell::Frame& f, float zoom);
@@ -131,8 +138,6 @@ class Host {
   virtual bool following_presenter() const = 0;
   virtual bool presenter_viewport_pending() const = 0;
   virtual void listen_to_room(std::function<bool(const shared::room_messages::MessagePayload&)> take) const = 0;
-  // Who else wants the keyboard, Space and Backspace this frame, as the pedal sees it.
-  virtual canvas::pedal::KeyGate pedal_gate(platform::shell::Frame& f) const = 0;
   // What the central canvas reads besides, for a frame that draws the board.
   virtual CanvasInputs canvas_inputs(platform::shell::Frame& f) const = 0;
   // The page view switched between one page and spreads (saved when the user's own mode changed),

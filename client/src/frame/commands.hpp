@@ -121,7 +121,7 @@ enum class Command : std::uint8_t {
   // board asks for a page with it; one queued by a step that does not carry out its asks at once
   // is carried out before the board next draws.
   ScrollToPage,
-  JoinRoom,           // payload: the room's code
+  JoinRoom,           // payload: the room's code (joined as a member: through the sign-in when signed out)
   SearchRooms,        // payload: the search's text (empty: the account's own rooms)
   SaveRoomInfo,       // payload: the room's code and the info to store
   ApplyStartAction,   // payload: the start page's answer

@@ -17,6 +17,18 @@ namespace commands = ::client::frame::commands;
 using commands::Command;
 using platform::shell::KeyEvent;
 
+void hide_taken_presses(ImGuiContext* imgui, const std::vector<KeyEvent>& before, const std::vector<KeyEvent>& after) {
+  if (!imgui || before.size() == after.size()) return;
+  std::size_t kept = 0;
+  for (const KeyEvent& k : before) {
+    if (kept < after.size() && after[kept].key == k.key && after[kept].pressed == k.pressed) {
+      ++kept;
+      continue;
+    }
+    if (k.pressed) platform::shell::take_key_press(imgui, k.key);
+  }
+}
+
 tools::tool_keys::Outcome take_tool_keys(const std::vector<KeyEvent>& keys, tools::ToolType in_hand,
                                          const tools::tool_keys::Gate& gate, commands::Commands& queue,
                                          tools::tool_keys::Steps steps) {
@@ -41,20 +53,6 @@ tools::tool_keys::Outcome take_tool_keys(const std::vector<KeyEvent>& keys, tool
 
 namespace {
 
-// The presses the rows took (in `before`, gone from `after`, which keeps its order) are not seen
-// by the text field holding the keyboard.
-void hide_from_the_field(ImGuiContext* imgui, const std::vector<KeyEvent>& before, const std::vector<KeyEvent>& after) {
-  if (!imgui || before.size() == after.size()) return;
-  std::size_t kept = 0;
-  for (const KeyEvent& k : before) {
-    if (kept < after.size() && after[kept].key == k.key && after[kept].pressed == k.pressed) {
-      ++kept;
-      continue;
-    }
-    if (k.pressed) platform::shell::take_key_press(imgui, k.key);
-  }
-}
-
 // What the keys ask is marked as theirs, so that the frame carries it out where the key's step has
 // its place.
 struct MarkKeyed {
@@ -71,7 +69,7 @@ void read_group(ImGuiContext* imgui, const commands::KeyGate& gate, std::span<co
   if (group == commands::KeyGroup::Board && gate.modal_open) return;
   const std::vector<KeyEvent> before = keys;
   commands::read_keys(keys, gate, commands::group_rows(rows, group), queue);
-  if (gate.text_entry_active) hide_from_the_field(imgui, before, keys);
+  if (gate.text_entry_active) hide_taken_presses(imgui, before, keys);
 }
 
 }  // namespace

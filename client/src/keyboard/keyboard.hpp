@@ -65,6 +65,11 @@ tools::tool_keys::Outcome take_tool_keys(const std::vector<platform::shell::KeyE
                                          const tools::tool_keys::Gate& gate, frame::commands::Commands& queue,
                                          tools::tool_keys::Steps steps);
 
+// The presses taken out of `before` (gone from `after`, which keeps its order) are not seen by
+// the toolkit's widgets in this frame.
+void hide_taken_presses(ImGuiContext* imgui, const std::vector<platform::shell::KeyEvent>& before,
+                        const std::vector<platform::shell::KeyEvent>& after);
+
 // Reads one group of the keyboard's rows over this input's key events `keys` before the frame:
 // each row tested once, in order; the presses they take go out of `keys` and out of the sight of
 // the text field holding the keyboard. The board's group is skipped whole while a modal window is

@@ -129,10 +129,11 @@ void end_guest_lesson(RoomsState& r, const LessonsInputs& in, LessonCalls& calls
 void take_student_outcome(RoomsState& r, const LessonsInputs& in, LessonCalls& calls, commands::Commands& out,
                           platform::shell::Frame& f, const ::client::rooms::JoinOutcome& outcome) {
   f.request_repaint();
+  // A guest needs no account; a room joined as a member waits for the sign-in when signed out.
   if (const auto* guest = std::get_if<::client::rooms::GuestJoin>(&outcome))
     join_as_guest(r, in, calls, out, *guest);
   else
-    out.push(commands::Command::StartJoin, commands::Text{std::get<::client::rooms::RoomOutcome>(outcome).room_code});
+    out.push(commands::Command::JoinRoom, commands::Text{std::get<::client::rooms::RoomOutcome>(outcome).room_code});
 }
 
 }  // namespace client::rooms_frame
