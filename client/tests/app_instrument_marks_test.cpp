@@ -34,7 +34,10 @@
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "client/src/geometry/geometry.hpp"
 #include "client/tests/app_instrument_fixture.hpp"
+#include "client/tests/app_magic_pen_support.hpp"
+#include "client/tests/theme_harness.hpp"
 #include "client/tests/app_room_support.hpp"
 #include "client/tests/app_rooms_start_support.hpp"
 #include "client/src/tools/chords.hpp"
@@ -260,6 +263,106 @@ TEST_F(AppInstrumentTest, SpacePlaysAndStopsTheLaidRulersClickTrack) {
   ASSERT_TRUE(ruler_playing(*app));
   pick(ToolType::Pen);
   EXPECT_FALSE(ruler_playing(*app));
+}
+
+// On a page shown turned, a ruler dragged out level on the page as shown is stored on the unturned
+// page and lies level where it was laid; one laid on the unturned page lies along that page's
+// width as the page turns. Either way the Mover takes up its start, its end and its body where
+// the page shows them, and a drag moves it whole, still level and as long as it was.
+TEST_F(AppInstrumentTest, OnATurnedPageTheMoverTakesUpAndMovesARulerWhereItIsShown) {
+  namespace mr = shared::metric_ruler;
+  using tools::SelKind;
+  struct Case {
+    std::uint16_t degrees;
+    bool laid_unturned;  // written on the unturned page, else laid by its tool on the page shown
+    float row;           // the ruler's height where it is level
+  };
+  const Case cases[] = {{0, false, 0.3f},  {90, false, 0.35f}, {180, false, 0.45f}, {270, false, 0.55f},
+                        {90, true, 0.65f}, {180, true, 0.25f}, {270, true, 0.75f}};
+  int n = 0;
+  for (const Case c : cases) {
+    SCOPED_TRACE(testing::Message() << c.degrees << (c.laid_unturned ? "°, laid unturned" : "°, laid as shown"));
+    documents_test::turn_pages(*app, c.degrees);
+    h.run_frames_until_idle(*app, 6);
+    const geometry::Rotation turn = geometry::Rotation::from_degrees(c.degrees);
+    // The ruler's frame: the page as shown, or the unturned page.
+    const geometry::Rotation own = c.laid_unturned ? turn : geometry::Rotation{};
+    const auto shown = [&](float x, float y) {
+      const geometry::NormPoint v = own.to_view_point(x, y);
+      return on_page(*app, 0, v.x, v.y);
+    };
+    const auto in_own_frame = [&](const mr::MetricRulerData& stored) {
+      mr::MetricRulerData r = stored;
+      geometry::to_view(r, turn);
+      geometry::to_canonical(r, own);
+      return r;
+    };
+    clear_selection(*app);
+    const auto before = stored_rulers(*app);
+    if (c.laid_unturned) {
+      mr::MetricRulerData r;
+      r.id = "ruler-" + std::to_string(n++);
+      r.author = app->local_participant_name();
+      r.start = {0.2f, c.row};
+      r.end = {0.6f, c.row};
+      write_from_elsewhere(*app, r);
+      h.run_frames_until_idle(*app, 6);
+    } else {
+      pick(ToolType::MetricRuler);
+      drag_in_frames(h, *app, shown(0.2f, c.row), shown(0.6f, c.row), 10);
+    }
+    const auto rulers = stored_rulers(*app);
+    ASSERT_EQ(rulers.size(), before.size() + 1);
+    std::string id;
+    for (const auto& [key, r] : rulers)
+      if (!before.contains(key)) id = key;
+    const mr::MetricRulerData laid = in_own_frame(rulers.at(id));
+    EXPECT_NEAR(laid.start[0], 0.2f, 0.01f);
+    EXPECT_NEAR(laid.start[1], c.row, 0.01f);
+    EXPECT_GT(laid.end[0] - laid.start[0], 0.3f);
+    EXPECT_NEAR(laid.end[1], laid.start[1], 1e-5f) << "level where it was laid";
+    // Painted where it lies: its ink reaches near its far end as the page shows it.
+    h.run_frames_until_idle(*app, 4);
+    const auto& ink = laid.color;
+    ASSERT_EQ(ink[3], 255);
+    const sh::Vec2 far = shown(laid.start[0] + 0.9f * (laid.end[0] - laid.start[0]), laid.start[1]);
+    EXPECT_GT(theme::testing::vertices_in(theme::rgb(ink[0], ink[1], ink[2]), {far.x - 15, far.y - 15},
+                                          {far.x + 15, far.y + 15}),
+              0);
+
+    pick(ToolType::Mover);
+    struct Grip {
+      const char* name;
+      float x;  // along the ruler
+      SelKind kind;
+    };
+    const float mid = (laid.start[0] + laid.end[0]) / 2;
+    for (const Grip g : {Grip{"start", laid.start[0], SelKind::MetricRulerStart},
+                         Grip{"end", laid.end[0], SelKind::MetricRulerEnd}, Grip{"body", mid, SelKind::MetricRuler}}) {
+      SCOPED_TRACE(g.name);
+      clear_selection(*app);
+      h.advance(std::chrono::seconds(1));
+      click_in_frames(h, *app, shown(g.x, laid.start[1]));
+      ASSERT_TRUE(selection(*app).has_value());
+      EXPECT_EQ(selection(*app)->id(), id);
+      EXPECT_EQ(selection(*app)->kind(), g.kind);
+    }
+    // The first step of a drag goes to the toolkit's drag threshold.
+    clear_selection(*app);
+    h.advance(std::chrono::seconds(1));
+    drag_in_frames(h, *app, shown(mid, laid.start[1]), shown(mid + 0.1f, laid.start[1] + 0.05f), 10);
+    const mr::MetricRulerData moved = in_own_frame(stored_rulers(*app).at(id));
+    EXPECT_NEAR(moved.start[0], laid.start[0] + 0.1f, 0.015f);
+    EXPECT_NEAR(moved.end[0] - moved.start[0], laid.end[0] - laid.start[0], 1e-4f) << "as long as it was";
+    EXPECT_NEAR(moved.start[1], laid.start[1] + 0.05f, 0.015f);
+    EXPECT_NEAR(moved.end[1], moved.start[1], 1e-5f) << "still level";
+    // The next case's ruler is looked for alone: the Delete key removes the one the drag holds.
+    ASSERT_TRUE(selection(*app).has_value());
+    ASSERT_EQ(selection(*app)->id(), id);
+    h.tap_key(sh::Key::Delete);
+    h.run_frames_until_idle(*app, 6);
+    ASSERT_EQ(stored_rulers(*app).size(), before.size());
+  }
 }
 
 // A ruler selected with the Mover shows its own row; that row's play control starts the ruler's

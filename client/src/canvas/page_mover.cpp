@@ -1,6 +1,8 @@
 #include "client/src/canvas/page_mover.hpp"
 
 #include "client/src/canvas/instrument_records.hpp"
+#include "client/src/canvas/view_frame/view_frame.hpp"
+#include "client/src/notation_tools/metric_ruler_tool.hpp"
 #include "client/src/tools/markup_codec.hpp"
 #include "client/src/tools/mover_records.hpp"
 #include "client/src/tools/pins.hpp"
@@ -83,11 +85,18 @@ bool drag_selection(ToolType tool, const PageToolInput& in, MoverTarget& t) {
     case SelKind::MetricRulerEnd:
     case SelKind::MetricRuler:
       moved = rewrite(d, txn, s, kinds::ruler, id, [&](auto& r) {
-        if (item.kind() != SelKind::MetricRulerEnd) r.start[0] += du;
-        if (item.kind() != SelKind::MetricRulerStart) r.end[0] += du;
-        float y = r.start[1] + dv;
-        follow(r.page_index, pc, y, nullptr);
-        r.start[1] = r.end[1] = y;
+        // The drag is taken in the frame the ruler lies level in: a handle moves its end along
+        // the ruler, the body moves it whole; its page then follows the pointer on the page shown.
+        const notation_tools::LevelRuler level = notation_tools::level_ruler(r, view_frame::turn());
+        const geometry::Rotation q = level.to_shown;
+        const geometry::NormPoint o = q.to_canonical_point(0, 0), moved_by = q.to_canonical_point(du, dv);
+        const float cu = moved_by.x - o.x, cv = moved_by.y - o.y;
+        r = level.ruler;
+        if (item.kind() != SelKind::MetricRulerEnd) r.start[0] += cu;
+        if (item.kind() != SelKind::MetricRulerStart) r.end[0] += cu;
+        r.start[1] = r.end[1] = r.start[1] + cv;
+        view_frame::turn_to_view(r, q);
+        follow(r.page_index, pc, r.start[1], &r.end[1]);
       });
       break;
     case SelKind::MaskingTapeStart:

@@ -197,8 +197,12 @@ bool toggle_metric_ruler_beam_at(RulerContext& c, std::uint16_t page, mr::RulerP
   if (!open) return false;
   const auto stored = stored_ruler(c, open->first);
   if (!stored) return false;
-  const mr::MetricRulerData& ruler = *stored;
+  // The press is taken to the frame the ruler lies level in, whose sides a quarter turn swaps.
+  const LevelRuler level = level_ruler(*stored, vf::turn());
+  const mr::MetricRulerData& ruler = level.ruler;
   if (ruler.page_index != page) return false;
+  const geometry::NormPoint q = level.to_shown.to_canonical_point(p[0], p[1]);
+  if (level.to_shown.quarter_turns % 2 == 1) std::swap(W, H);
   mr::BeamOverrides beams;
   {
     auto txn = c.doc.transact();
@@ -208,7 +212,7 @@ bool toggle_metric_ruler_beam_at(RulerContext& c, std::uint16_t page, mr::RulerP
   // The layout's own frame: page points from the rail's left end, at its height.
   const float left = std::min(ruler.start[0], ruler.end[0]) * W;
   const float length = std::abs(ruler.end[0] - ruler.start[0]) * W;
-  const mr::RulerPoint at{p[0] * W - left, p[1] * H - ruler.start[1] * H};
+  const mr::RulerPoint at{q.x * W - left, q.y * H - ruler.start[1] * H};
   const auto gap = shared::metric_ruler_beams::beam_gap_at(ruler.config, open->second, length, ruler.size, at);
   if (!gap) return false;
   auto next = shared::metric_ruler_beams::toggle_beam(ruler.config, open->second, beams, gap->first, gap->second);
@@ -230,6 +234,16 @@ bool toggle_metric_ruler_beam_at(RulerContext& c, std::uint16_t page, mr::RulerP
   else
     c.state.metric_ruler_beams.insert_or_assign(ruler.id, std::move(*next));
   return true;
+}
+
+LevelRuler level_ruler(const mr::MetricRulerData& shown, geometry::Rotation page_turn) {
+  for (const std::uint8_t back : {std::uint8_t{0}, static_cast<std::uint8_t>(page_turn.quarter_turns % 4), std::uint8_t{1}}) {
+    const geometry::Rotation to_shown{back};
+    mr::MetricRulerData r = shown;
+    geometry::to_canonical(r, to_shown);
+    if (std::abs(r.start[1] - r.end[1]) <= 1e-4f) return {std::move(r), to_shown};
+  }
+  return {shown, geometry::Rotation{}};
 }
 
 std::optional<std::uint8_t> hit_ruler(const mr::MetricRulerData& ruler, const std::optional<mr::CustomRhythm>& rhythm,

@@ -12,6 +12,7 @@
 #include "client/src/notation_tools/rhythm_edits.hpp"
 #include "client/src/sidecar/sidecar_types.hpp"
 #include "client/src/tools/selected_item.hpp"
+#include "client/src/geometry/geometry.hpp"
 #include "platform/src/crdt/doc.hpp"
 #include "shared/src/metric_ruler/metric_ruler.hpp"
 #include "shared/src/ruler_audio/ruler_audio.hpp"
@@ -93,6 +94,18 @@ bool toggle_metric_ruler_beam_at(RulerContext& c, std::uint16_t page, mr::RulerP
 // them; none without a decodable entry.
 std::optional<mr::CustomRhythm> rhythm_in(const platform::crdt::ReadTxn& txn, std::string_view id);
 std::optional<mr::BeamOverrides> beams_in(const platform::crdt::ReadTxn& txn, std::string_view id);
+
+// A ruler is laid out level, its two ends at one height, along one frame of its page: the page
+// as shown where its ends are level there (a ruler laid on the page as it is turned now, or half
+// a turn away); else the unturned page where they are level there (one laid before the page was
+// turned a quarter); else the page a quarter turn back from the one shown. `ruler`: the ruler in
+// that frame; `to_shown`: the turn that takes that frame to the page as shown.
+struct LevelRuler {
+  mr::MetricRulerData ruler;
+  geometry::Rotation to_shown;
+};
+// `shown`: the ruler on the page as shown; `page_turn`: the turn of the page as shown.
+LevelRuler level_ruler(const mr::MetricRulerData& shown, geometry::Rotation page_turn);
 
 // 0 start handle, 1 end handle, 2 body.
 std::optional<std::uint8_t> hit_ruler(const mr::MetricRulerData& ruler, const std::optional<mr::CustomRhythm>& rhythm,

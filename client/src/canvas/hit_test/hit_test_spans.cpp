@@ -47,8 +47,12 @@ std::optional<SelectedItem> Search::rulers() {
   using shared::metric_ruler::MetricRulerData;
   each<MetricRulerData>("metric_rulers_map", [&](const std::string& id, const MetricRulerData& r) {
     if (!filter_(id, r.author)) return false;
-    const auto part =
-        notation_tools::hit_ruler(r, notation_tools::rhythm_in(txn_, id), {at_.x, at_.y}, at_.W, at_.H, at_.scale);
+    // The pointer is taken to the frame the ruler lies level in, whose sides a quarter turn swaps.
+    const notation_tools::LevelRuler level = notation_tools::level_ruler(r, canvas::view_frame::turn());
+    const geometry::NormPoint p = level.to_shown.to_canonical_point(at_.x, at_.y);
+    const bool quarter = level.to_shown.quarter_turns % 2 == 1;
+    const auto part = notation_tools::hit_ruler(level.ruler, notation_tools::rhythm_in(txn_, id), {p.x, p.y},
+                                                quarter ? at_.H : at_.W, quarter ? at_.W : at_.H, at_.scale);
     if (!part) return false;
     hit = selection_of(*part == 0   ? SelKind::MetricRulerStart
                        : *part == 1 ? SelKind::MetricRulerEnd

@@ -179,15 +179,11 @@ void paint_page_markups(const MarkupInput& in, PagePaint& result) {
   if (d.ligado_drag) paint_ligado_drag(frame, *d.ligado_drag, d.ligado_style, out);
   run_hook(36);
   if (d.ruler_drag && d.ruler_drag->on_page(in.placement.page_index)) {
-    // Placed in the page's own frame, as the stored ruler will be.
-    const geometry::Rotation q = in.turn;
-    const geometry::NormPoint press = q.to_canonical_point(d.ruler_drag->press[0], d.ruler_drag->press[1]);
-    const geometry::NormPoint now = q.to_canonical_point(d.ruler_drag->current[0], d.ruler_drag->current[1]);
-    const Vec2 view = frame.page_points();
-    const float width = q.quarter_turns % 2 ? view.y : view.x;
-    const auto end = shared::metric_ruler::placement_end({press.x, press.y}, {now.x, now.y}, width);
+    // Level on the page as shown, as the stored ruler will be.
+    const auto end = shared::metric_ruler::placement_end(d.ruler_drag->press, d.ruler_drag->current,
+                                                         frame.page_points().x);
     shared::metric_ruler::MetricRulerData preview;
-    preview.start = {press.x, press.y};
+    preview.start = d.ruler_drag->press;
     preview.end = end;
     preview.config = d.ruler_config;
     preview.size = d.ruler_size;
@@ -195,7 +191,7 @@ void paint_page_markups(const MarkupInput& in, PagePaint& result) {
     // As the release will store it: with the tool's (empty) custom rhythm when it places one.
     const std::optional<shared::metric_ruler::CustomRhythm> rhythm =
         d.ruler_beamed ? std::optional(shared::metric_ruler::CustomRhythm{}) : std::nullopt;
-    paint_ruler(frame, q, preview, rhythm, std::nullopt, {}, result.shapes);
+    paint_ruler(frame, geometry::Rotation{}, preview, rhythm, std::nullopt, {}, result.shapes);
   }
   run_hook(37);
   if (d.violin_guide_drag && d.violin_guide_drag->on_page(in.placement.page_index)) {

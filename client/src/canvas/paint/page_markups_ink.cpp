@@ -57,19 +57,21 @@ void paint_rulers(const RecordPass& p, Shapes& out) {
   const MarkupInput& in = p.in;
   const MarksInProgress& d = in.drawing;
   namespace mr = shared::metric_ruler;
-  // Rulers keep their own frame: laid out along the page's own width, then turned with it.
+  // Each ruler is laid out level along the frame its ends are level in, then turned to the page
+  // as shown.
   for_each_record<mr::MetricRulerData>(
       p, layer_map(11),
-      [&](const mr::MetricRulerData& r, bool selected) {
+      [&](const mr::MetricRulerData& shown, bool selected) {
+        const notation_tools::LevelRuler level = notation_tools::level_ruler(shown, in.turn);
+        const mr::MetricRulerData& r = level.ruler;
         const auto rhythm = notation_tools::rhythm_in(p.txn, r.id);
         const auto beams = notation_tools::beams_in(p.txn, r.id);
         RulerPaint how;
         how.selected = selected;
         if (d.playing_ruler == r.id) how.playhead_phase = d.ruler_phase;
-        const Rect painted = paint_ruler(frame, in.turn, r, rhythm, beams, how, out);
+        const Rect painted = paint_ruler(frame, level.to_shown, r, rhythm, beams, how, out);
         if (rhythm && d.rhythm_editor_ruler == r.id && p.rhythm_anchor) *p.rhythm_anchor = painted;
-      },
-      false);
+      });
 }
 
 void paint_hairpins(const RecordPass& p, Shapes& out) {
