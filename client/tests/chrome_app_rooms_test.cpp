@@ -200,15 +200,22 @@ TEST(ChromeInApp, PreferencesSwitchHandsFreeAndCallTheSoundCheck) {
   // Whether it is the sound check or the score's reading that first wants the microphone, the
   // switch goes back off.
   flip_listening();
-  bool started = false;
+  // Start is clicked where it has come to rest, and again should a click have fallen where the
+  // column had glided away from (the window's frames come slowly on a loaded machine).
+  int frames_since_click = 30;
+  decltype(o.rect("")) last_start;
   ASSERT_TRUE(test_support::eventually([&] {
     o.frames(1);
-    if (const auto start = o.rect("sound_check:Start"); start && !started) {
+    ++frames_since_click;
+    const auto start = o.rect("sound_check:Start");
+    const bool resting = start && last_start && start->min.y == last_start->min.y;
+    last_start = start;
+    if (start && frames_since_click >= 30) {
       if (start->max.y > w.window.max.y - 24) {
         scroll(1, -5);
-      } else {
+      } else if (resting) {
         o.h.click({start->center().x, start->center().y});
-        started = true;
+        frames_since_click = 0;
       }
     }
     return !app::documents_test::acoustic_turn_enabled(*o.app);
@@ -224,6 +231,14 @@ TEST(ChromeInApp, PreferencesSwitchHandsFreeAndCallTheSoundCheck) {
   flip_listening();
   EXPECT_TRUE(app::documents_test::acoustic_turn_enabled(*o.app));
   scroll(20, -5);
+  // The column glides on a little after the wheel stops: the sound check's row is read and clicked
+  // once it has come to rest.
+  for (int still = 0, i = 0; still < 3 && i < 120; ++i) {
+    const auto before = o.rect("sound_check:label");
+    o.frames(1);
+    const auto after = o.rect("sound_check:label");
+    still = before && after && before->min.y == after->min.y ? still + 1 : 0;
+  }
   // The row opens with the same label as the Preferences' chip rows: 14 points, at least 96 wide,
   // 34 high, level with the chips and 8 points before the first.
   const auto label = o.rect("sound_check:label");
@@ -272,10 +287,11 @@ TEST(ChromeInApp, PreferencesSwitchHandsFreeAndCallTheSoundCheck) {
   // A steady tone of amplitude 0.1 (about -23 dB) is a fine level.
   std::vector<float> tone(4800);
   for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = 0.1f * std::sqrt(2.0f) * std::sin(0.0575f * float(i));
-  fake.host.last().feed(tone);
   // The listening thread hears the tone on its own time; the window shows its verdict once it has.
+  // The tone goes on sounding until then, as a held note would.
   const std::string fine = "Play a few notes, then a passage from your score.";
   EXPECT_TRUE(test_support::eventually([&] {
+    fake.host.last().feed(tone);
     o.frames(1);
     return o.app->chrome->page_turn->sound_check()->verdict == fine;
   })) << o.app->chrome->page_turn->sound_check()->verdict;
