@@ -176,13 +176,6 @@ void let_go(NetThread thread) {
 
 void end_let_go_threads() { let_go_threads().end_all(); }
 
-std::size_t let_go_threads_running() {
-  LetGoThreads& all = let_go_threads();
-  std::lock_guard<std::mutex> lock(all.mutex);
-  all.reap();
-  return all.threads.size();
-}
-
 NetSender::NetSender(base::Sender<MessagePayload> tx, std::shared_ptr<net_detail::Waker> waker)
     : tx_(std::move(tx)), waker_(std::move(waker)) {}
 NetSender::NetSender(const NetSender&) = default;

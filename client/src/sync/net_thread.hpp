@@ -146,8 +146,6 @@ void let_go(std::unique_ptr<net_detail::Running> thread);
 // what is left is then cut short, and each is joined. No thread of ours outlives the
 // application.
 void end_let_go_threads();
-// How many threads let go are still running; those that have ended are joined first.
-std::size_t let_go_threads_running();
 
 // Whether a session token may travel to this address: wss://, or ws:// to a loopback host.
 bool may_carry_token(std::string_view address);
