@@ -3,7 +3,11 @@
 // loses nothing. The metronome in a room is in app_room_metronome_test.cpp.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/inotify.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +16,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/sync/room_session.hpp"
 #include "tests/collab_sync/app_room_support.hpp"
 #include "tests/support/eventually.hpp"
 #include "tests/support/room_server.hpp"
@@ -71,6 +76,48 @@ bool carries(const rm::MessagePayload& m, const std::string& key) {
   const auto* u = std::get_if<rm::SyncUpdate>(&m);
   return u && std::search(u->crdt_delta.begin(), u->crdt_delta.end(), key.begin(), key.end()) != u->crdt_delta.end();
 }
+
+// A server that takes a connection, reads the WebSocket handshake's request and never answers it:
+// a room's connection to it stays in its handshake until either end closes.
+class SilentServer {
+ public:
+  SilentServer() : listener_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(listener_, 1) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+      return;
+    url_ = "ws://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/";
+  }
+  ~SilentServer() {
+    if (peer_ >= 0) ::close(peer_);
+    if (listener_ >= 0) ::close(listener_);
+  }
+  const std::string& url() const { return url_; }
+  // Takes the connection and its handshake request.
+  bool take_handshake() {
+    pollfd in{listener_, POLLIN, 0};
+    if (::poll(&in, 1, 30000) != 1) return false;
+    peer_ = ::accept(listener_, nullptr, nullptr);
+    pollfd request{peer_, POLLIN, 0};
+    char bytes[4096];
+    return peer_ >= 0 && ::poll(&request, 1, 30000) == 1 && ::recv(peer_, bytes, sizeof bytes, 0) > 0;
+  }
+  // Whether the client has closed its end, as the server can tell now without waiting.
+  bool closed_by_client() {
+    char bytes[4096];
+    ssize_t n;
+    while ((n = ::recv(peer_, bytes, sizeof bytes, MSG_DONTWAIT)) > 0) {
+    }
+    return n == 0;
+  }
+ private:
+  int listener_;
+  int peer_ = -1;
+  std::string url_;
+};
 
 bool met(const SettingsOnDisk& s, const std::string& name) {
   return std::find(s.met.begin(), s.met.end(), name) != s.met.end();
@@ -328,4 +375,69 @@ TEST(AppRoom, TheRoomsNameComesFromItsDocument) {
   ASSERT_FALSE(items.empty());
   EXPECT_EQ(items.front().id, "ROOM81");
   EXPECT_EQ(items.front().name, std::optional<std::string>("Quartet"));
+}
+
+// Joining another room hands the old connection its closed channel and goes on: what was queued
+// for the old room still reaches it, the old connection closes and its thread ends by itself.
+TEST(AppRoom, JoiningAnotherRoomLetsTheOldConnectionSendWhatWasQueuedAndEnd) {
+  RoomServer server;
+  Participant a("ann");
+  a.join(server, "ROOMA00001");
+  ASSERT_TRUE(frames_until({&a}, [&] { return a.connects() == 1 && joined(server, 1); }));
+  a.write("last-in-a");
+  a.frame();  // the frame hands the stroke to the old connection
+  a.join(server, "ROOMB00002");
+  const auto* room = std::get_if<client::app::mode::Room>(&a.mode());
+  ASSERT_NE(room, nullptr);
+  EXPECT_EQ(room->code, "ROOMB00002");
+  ASSERT_TRUE(frames_until({&a}, [&] { return a.connects() == 1 && joined(server, 2); }));
+  ASSERT_TRUE(frames_until({&a}, [&] { return server_holds(server, "ROOMA00001", "last-in-a"); }))
+      << "the stroke queued for the room left reached it";
+  EXPECT_FALSE(server_holds(server, "ROOMB00002", "last-in-a")) << "the new room starts from its own document";
+  EXPECT_TRUE(frames_until({&a}, [&] { return server.open_connections() == 1; })) << "the old connection closed";
+}
+
+// Nothing waits for an old connection that does not end: joining another room or leaving returns
+// while it is still in its handshake, and the new room's connection comes up beside it.
+TEST(AppRoom, JoiningAnotherRoomOrLeavingNeverWaitsForTheOldConnection) {
+  for (const bool leave : {false, true}) {
+    SCOPED_TRACE(leave ? "leaving for the start page" : "joining another room");
+    RoomServer server;
+    SilentServer silent;
+    ASSERT_FALSE(silent.url().empty());
+    Participant a("ann");
+    a.app->room->server_url = silent.url();
+    a.app->start_join("ROOMA00003");
+    ASSERT_TRUE(silent.take_handshake());
+    if (leave)
+      a.app->leave_room();
+    else
+      a.join(server, "ROOMB00004");
+    EXPECT_FALSE(silent.closed_by_client()) << "the old connection was cut short while the user waited";
+    if (!leave) {
+      ASSERT_TRUE(frames_until({&a}, [&] { return a.connects() == 1 && joined(server, 1); }));
+      EXPECT_FALSE(silent.closed_by_client());
+    } else {
+      EXPECT_TRUE(std::holds_alternative<client::app::mode::Dashboard>(a.mode()));
+    }
+  }
+}
+
+// A thread let go that is still closing when the program ends goes with it: the application's end
+// gives it its moment, then cuts it short and joins it.
+TEST(AppRoom, AnOldConnectionStillOpenWhenTheProgramEndsEndsWithIt) {
+  RoomServer server;
+  SilentServer silent;
+  ASSERT_FALSE(silent.url().empty());
+  {
+    Participant a("ann");
+    a.app->room->server_url = silent.url();
+    a.app->start_join("ROOMA00005");
+    ASSERT_TRUE(silent.take_handshake());
+    a.join(server, "ROOMB00006");
+    ASSERT_TRUE(frames_until({&a}, [&] { return a.connects() == 1 && joined(server, 1); }));
+    ASSERT_FALSE(silent.closed_by_client());
+    a.close();
+  }
+  EXPECT_TRUE(silent.closed_by_client()) << "the old connection outlived the application";
 }

@@ -142,6 +142,55 @@ TEST(NetThread, AThreadStuckInAHandshakeIsCutShortWhenItsOwnerGoes) {
   ::close(listener);
 }
 
+// A thread let go is waited for by nobody: it sends what was queued, closes and ends by itself;
+// the program's end then finds nothing left to wait for.
+TEST(NetThread, AThreadLetGoSendsWhatWasQueuedAndClosesByItself) {
+  RoomServer server;
+  auto net = spawn_network_thread(server.url(), rm::JoinRoom{"ROOM07", std::nullopt, std::nullopt}, nullptr);
+  ASSERT_TRUE(eventually([&] { return net.handle.connected->load(); }));
+  const auto connected = net.handle.connected;
+  net.tx.send(rm::SyncUpdate{"ROOM07", {9}});
+  client::sync::let_go(std::move(net));
+  ASSERT_TRUE(eventually([&] { return server.received().size() >= 2 && server.open_connections() == 0; }));
+  EXPECT_EQ(server.received()[1], rm::MessagePayload(rm::SyncUpdate{"ROOM07", {9}}));
+  EXPECT_FALSE(connected->load());
+  client::sync::end_let_go_threads();
+  EXPECT_EQ(server.received().size(), 2u) << "no further connection was made";
+}
+
+// A thread let go that is still in a handshake when the program ends is cut short with it.
+TEST(NetThread, AThreadLetGoStillInAHandshakeEndsWithTheProgram) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  const std::string url = "ws://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/";
+  client::sync::let_go(spawn_network_thread(url, rm::JoinRoom{"ROOM08", std::nullopt, std::nullopt}, nullptr));
+  const int peer = ::accept(listener, nullptr, nullptr);
+  ASSERT_GE(peer, 0);
+  pollfd in{peer, POLLIN, 0};
+  ASSERT_EQ(::poll(&in, 1, 10000), 1);
+  char bytes[4096];
+  ASSERT_GT(::recv(peer, bytes, sizeof bytes, 0), 0);
+  // Whether the client has closed its end, as the peer can tell without waiting.
+  const auto closed = [&] {
+    ssize_t n;
+    while ((n = ::recv(peer, bytes, sizeof bytes, MSG_DONTWAIT)) > 0) {
+    }
+    return n == 0;
+  };
+  EXPECT_FALSE(closed()) << "cut short as it was let go";
+  client::sync::end_let_go_threads();
+  EXPECT_TRUE(closed()) << "still open after the program's end";
+  ::close(peer);
+  ::close(listener);
+}
+
 TEST(NetThread, ACrashReportMakesOneAttempt) {
   uint16_t port;
   {

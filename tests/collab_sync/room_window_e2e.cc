@@ -11,7 +11,9 @@
 //      guest sees it reviewed;
 //   4. the play badge of a tape over the read bars, clicked, plays the notes it hides;
 //   5. the guest's "Don't rush" sign on the first page: the host turning the page at once (Control
-//      and the right arrow) is told so in a toast, and the sign's comment gets its halo.
+//      and the right arrow) is told so in a toast, and the sign's comment gets its halo;
+//   6. the host goes straight to another room: the lesson room's connection closes by itself and
+//      the new room's comes up (a screenshot is kept as room_window_switch.png).
 //
 // Run without a display it starts itself again under xvfb-run.
 #include <unistd.h>
@@ -86,6 +88,7 @@ using tests::support::RoomServer;
 namespace {
 
 constexpr const char* kRoom = "WINDOWROOM";
+constexpr const char* kOtherRoom = "WINDOWROM2";
 constexpr const char* kSha = "ab00000000000000000000000000000000000000000000000000000000000000";
 
 // A step of the lesson: what it does once, and what must then come true within its time.
@@ -531,6 +534,26 @@ void lesson_steps(Lesson& l, Participant& guest, const RoomServer& server,
            return host.board->canvas.current_page == 1 && toasted(host, "Don't rush! Hold here ") &&
                   !host.overlays->rushes.empty() && host.overlays->rushes[0].comment_id == "c-bob";
          }});
+  // 6. The host goes straight to another room: the window goes on at once, the lesson room's
+  // connection closes by itself and the new room's comes up (a screenshot is kept as
+  // room_window_switch.png).
+  l.add({"the host goes straight to another room",
+         [&host] { host.start_join(kOtherRoom); },
+         [&host, &server] {
+           std::size_t joins = 0;
+           for (const auto& m : server.received()) {
+             const auto* j = std::get_if<rm::JoinRoom>(&m);
+             joins += j && j->room_code == kOtherRoom;
+           }
+           const auto* room = std::get_if<client::app::mode::Room>(&host.mode);
+           return room && room->code == kOtherRoom && client::sync::connected(*host.room) && joins == 1 &&
+                  server.open_connections() == 2;
+         }});
+  l.add({"the host's window in the other room, kept as a screenshot",
+         [shots] {
+           (void)test_support::run_tool({"import", "-window", "root", (shots / "room_window_switch.png").string()});
+         },
+         [shots] { return std::filesystem::exists(shots / "room_window_switch.png"); }});
 }
 
 int run_inside() {

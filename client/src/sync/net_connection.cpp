@@ -107,22 +107,29 @@ namespace client::sync {
 namespace asio = boost::asio;
 
 void net_detail::run_thread(std::shared_ptr<Shared> s) {
-  asio::io_context ioc(1);
-  asio::steady_timer wake(ioc);
+  const std::shared_ptr<Waker> waker = s->waker;
   {
-    std::lock_guard<std::mutex> lock(s->waker->mutex);
-    s->waker->wake_fn = [ex = ioc.get_executor(), t = &wake] { asio::post(ex, [t] { t->cancel(); }); };
-    s->waker->stop_fn = [&ioc] { ioc.stop(); };
+    asio::io_context ioc(1);
+    asio::steady_timer wake(ioc);
+    {
+      std::lock_guard<std::mutex> lock(waker->mutex);
+      waker->wake_fn = [ex = ioc.get_executor(), t = &wake] { asio::post(ex, [t] { t->cancel(); }); };
+      waker->stop_fn = [&ioc] { ioc.stop(); };
+    }
+    asio::co_spawn(ioc, connection_loop(*s, wake), asio::detached);
+    ioc.run();
+    std::lock_guard<std::mutex> lock(waker->mutex);
+    waker->wake_fn = nullptr;
+    waker->stop_fn = nullptr;
   }
-  asio::co_spawn(ioc, connection_loop(*s, wake), asio::detached);
-  ioc.run();
+  // The run and all it held (sockets, the thread's ends of the channels, its settings) are given
+  // back before the thread says it has ended: joining it after that waits for nothing.
+  s.reset();
   {
-    std::lock_guard<std::mutex> lock(s->waker->mutex);
-    s->waker->wake_fn = nullptr;
-    s->waker->stop_fn = nullptr;
-    s->waker->ended = true;
+    std::lock_guard<std::mutex> lock(waker->mutex);
+    waker->ended = true;
   }
-  s->waker->ended_cv.notify_all();
+  waker->ended_cv.notify_all();
 }
 
 }  // namespace client::sync

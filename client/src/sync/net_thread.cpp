@@ -3,10 +3,14 @@
 // net_exchange.cpp, and the WebSocket operations in net_socket_*.cpp.
 #include "client/src/sync/net_thread.hpp"
 
+#include <openssl/ssl.h>
+
+#include <algorithm>
 #include <boost/asio/ip/address.hpp>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include "base/src/workers.hpp"
 #include "client/src/sync/net_shared.hpp"
@@ -84,27 +88,93 @@ rm::MessagePayload without_exposed_token(rm::MessagePayload first, const std::st
 
 }  // namespace
 
-net_detail::Running::~Running() {
+void net_detail::Running::ask_to_end() {
   if (!thread_.joinable()) return;
   shutdown_->store(true);
   waker_->wake();
-  {
-    std::unique_lock<std::mutex> lock(waker_->mutex);
-    const auto ended = [&] { return waker_->ended; };
-    // A connection that is up by the end of the grace is given time to send what is queued and
-    // close; the grace alone could run out between the connection coming up and the send.
-    if (!waker_->ended_cv.wait_for(lock, kEndingGrace, ended) && waker_->in_exchange)
-      waker_->ended_cv.wait_for(lock, kClosingLimit, ended);
-    if (!waker_->ended && waker_->stop_fn) waker_->stop_fn();
+}
+
+void net_detail::Running::cut_short_after(std::chrono::steady_clock::time_point grace,
+                                          std::chrono::steady_clock::time_point limit) {
+  if (!thread_.joinable()) return;
+  std::unique_lock<std::mutex> lock(waker_->mutex);
+  const auto ended = [&] { return waker_->ended; };
+  // A connection that is up by the end of the grace is given time to send what is queued and
+  // close; the grace alone could run out between the connection coming up and the send.
+  if (!waker_->ended_cv.wait_until(lock, grace, ended) && waker_->in_exchange)
+    waker_->ended_cv.wait_until(lock, limit, ended);
+  if (!waker_->ended && waker_->stop_fn) waker_->stop_fn();
+}
+
+bool net_detail::Running::ended() const {
+  std::lock_guard<std::mutex> lock(waker_->mutex);
+  return waker_->ended;
+}
+
+net_detail::Running::~Running() {
+  ask_to_end();
+  const auto grace = std::chrono::steady_clock::now() + kEndingGrace;
+  cut_short_after(grace, grace + kClosingLimit);
+  join();
+}
+
+namespace {
+
+// The threads let go and not yet joined. Made after the TLS library has set itself up, so that it
+// goes before the library's own clean-up at the program's end: a thread still closing a secure
+// connection then is ended while the library it uses is whole.
+struct LetGoThreads {
+  std::mutex mutex;
+  std::vector<std::unique_ptr<net_detail::Running>> threads;
+
+  // Joins those that have ended; the caller holds the lock.
+  void reap() {
+    std::erase_if(threads, [](const std::unique_ptr<net_detail::Running>& t) {
+      if (!t->ended()) return false;
+      t->join();
+      return true;
+    });
   }
-  thread_.join();
+  // Every one still running asked to end and given its time, all together, so that the
+  // program's end waits no longer for many than for one; then each joined.
+  void end_all() {
+    std::vector<std::unique_ptr<net_detail::Running>> ending;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      ending.swap(threads);
+    }
+    for (auto& t : ending) t->ask_to_end();
+    const auto grace = std::chrono::steady_clock::now() + net_detail::kEndingGrace;
+    for (auto& t : ending) t->cut_short_after(grace, grace + net_detail::kClosingLimit);
+    for (auto& t : ending) t->join();
+  }
+  ~LetGoThreads() { end_all(); }
+};
+
+LetGoThreads& let_go_threads() {
+  static const bool tls_ready = [] { return OPENSSL_init_ssl(0, nullptr) == 1; }();
+  (void)tls_ready;
+  static LetGoThreads threads;
+  return threads;
+}
+
+}  // namespace
+
+void let_go(std::unique_ptr<net_detail::Running> thread) {
+  if (!thread) return;
+  LetGoThreads& all = let_go_threads();
+  std::lock_guard<std::mutex> lock(all.mutex);
+  all.reap();
+  all.threads.push_back(std::move(thread));
 }
 
 void let_go(NetThread thread) {
   thread.tx = NetSender();
   thread.rx = base::Receiver<Arrival>();
-  if (thread.running) thread.running->let_go();
+  let_go(std::move(thread.running));
 }
+
+void end_let_go_threads() { let_go_threads().end_all(); }
 
 NetSender::NetSender(base::Sender<MessagePayload> tx, std::shared_ptr<net_detail::Waker> waker)
     : tx_(std::move(tx)), waker_(std::move(waker)) {}
@@ -147,6 +217,8 @@ NetThread spawn_network_thread(std::string address, MessagePayload first, std::f
   auto waker = s->waker;
   auto shutdown = s->handle.shutdown;
   NetThread result{nullptr, NetSender(std::move(out_tx), s->waker), std::move(in_rx), s->handle};
+  // Ready before the thread can set the TLS library up (see LetGoThreads).
+  (void)let_go_threads();
   try {
     result.running = std::make_unique<net_detail::Running>(std::thread(net_detail::run_thread, std::move(s)), std::move(waker),
                                                            std::move(shutdown));

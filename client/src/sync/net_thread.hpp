@@ -69,8 +69,18 @@ class Running {
   Running(const Running&) = delete;
   Running& operator=(const Running&) = delete;
   ~Running();
-  // Lets the thread run on by itself: nobody joins it, and it ends when its run ends.
-  void let_go() { thread_.detach(); }
+
+  // Asks for no further attempt and wakes the writer.
+  void ask_to_end();
+  // Waits until the thread has left its run, at most until `grace`, or until `limit` while its
+  // connection is up at `grace`; then cuts what is left short.
+  void cut_short_after(std::chrono::steady_clock::time_point grace, std::chrono::steady_clock::time_point limit);
+  // Whether the thread has left its run (all it holds given back): joining it then waits for
+  // nothing.
+  bool ended() const;
+  void join() {
+    if (thread_.joinable()) thread_.join();
+  }
 
  private:
   std::thread thread_;
@@ -124,10 +134,18 @@ struct NetThread {
 NetThread spawn_network_thread(std::string address, MessagePayload first, std::function<void()> repaint,
                                NetTiming timing = {});
 
-// The thread left to end by itself, as a crash report's is: the UI's ends go at once, so its
-// outgoing channel is closed and its exchange ends once the first message is out; with a first
-// message that does not reconnect it then ends. Nobody waits for it.
+// The thread left to end by itself: the UI's ends go at once, so its outgoing channel is closed;
+// a room's exchange sends what was queued, closes and ends, and a thread between attempts makes
+// at most one more (its first message is kept for it) and ends; a crash report's ends once its
+// first message is out. Nobody waits for it: it is kept among the threads let go, and joined
+// only once it has ended or when the program ends (end_let_go_threads).
 void let_go(NetThread thread);
+void let_go(std::unique_ptr<net_detail::Running> thread);
+// The program ends: every thread let go that is still running is asked to end and given, all at
+// once, the time its owner gives one on going (a moment, a while longer for a connection up);
+// what is left is then cut short, and each is joined. No thread of ours outlives the
+// application.
+void end_let_go_threads();
 
 // Whether a session token may travel to this address: wss://, or ws:// to a loopback host.
 bool may_carry_token(std::string_view address);

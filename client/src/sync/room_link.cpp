@@ -17,9 +17,11 @@ namespace {
 }  // namespace
 
 void attach(RoomLink& link, NetThread thread) {
-  // The earlier connection's ends go before its thread is joined.
+  // The earlier connection's ends go, so its thread sends what was queued, closes and ends by
+  // itself: nobody waits for it.
   link.net_tx.reset();
   link.net_rx.reset();
+  let_go(std::move(link.net_thread));
   link.net_thread = std::move(thread.running);
   link.net_tx = std::move(thread.tx);
   link.net_rx = std::move(thread.rx);
@@ -32,7 +34,7 @@ void detach(RoomLink& link) {
   link.net_tx.reset();
   link.net_rx.reset();
   link.net.reset();
-  link.net_thread.reset();
+  let_go(std::move(link.net_thread));
   link.seen_connects = 0;
   link.last_sv = {};
   link.read_only = false;

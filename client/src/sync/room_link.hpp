@@ -23,7 +23,8 @@ namespace client::sync {
 inline constexpr const char* kRemoteOrigin = "remote";
 
 struct RoomLink {
-  // The network thread, joined when this goes; first, so that the ends below go before it.
+  // The network thread, joined when this goes (given its moment to send and close); first, so
+  // that the ends below go before it. One replaced or dropped is let go instead.
   std::unique_ptr<net_detail::Running> net_thread;
   std::optional<NetSender> net_tx;
   std::optional<base::Receiver<Arrival>> net_rx;
@@ -49,10 +50,11 @@ struct RoomLink {
 // Makes the document's own edits set `local_changes`; returns the subscription.
 uint64_t watch_local_changes(RoomLink& link, platform::crdt::Doc& doc);
 
-// Stores a new connection's ends, dropping those of an earlier one; the first connection is
-// announced like a reconnect.
+// Stores a new connection's ends, dropping those of an earlier one and letting its thread go; the
+// first connection is announced like a reconnect.
 void attach(RoomLink& link, NetThread thread);
-// Drops the ends, which ends the network thread, and joins it; the state vector sent is forgotten.
+// Drops the ends and lets the network thread go (let_go: it sends what was queued, closes and
+// ends by itself, and nobody waits for it); the state vector sent is forgotten.
 void detach(RoomLink& link);
 
 // Once a frame: when the thread reports a connection not yet announced, sends Resync with the

@@ -17,7 +17,8 @@ struct RoomSession;
 bool read_only(const RoomSession& session);
 // The participants asking the host to present, as (id, name), oldest first.
 std::vector<std::pair<std::string, std::string>> presenter_requests(const RoomSession& session);
-// Lets the connection go: the network thread ends and the state vector sent is forgotten.
+// Lets the connection go: the network thread sends what was queued, closes and ends by itself
+// (nobody waits for it), and the state vector sent is forgotten.
 void disconnect(RoomSession& session);
 
 // The local name (left out when empty) and the names present, without repeats, in byte order.

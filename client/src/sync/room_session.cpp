@@ -18,7 +18,12 @@ constexpr const char* kNowhere = "ws://127.0.0.1:9/";
 }  // namespace
 
 RoomSession::RoomSession() : link(new RoomLink()) {}
-RoomSession::~RoomSession() = default;
+// The application ends: the room's thread and those of rooms left before are given their time to
+// send and close together, then joined.
+RoomSession::~RoomSession() {
+  detach(*link);
+  end_let_go_threads();
+}
 
 bool read_only(const RoomSession& session) { return session.link->read_only; }
 
