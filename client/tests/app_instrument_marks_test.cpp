@@ -36,6 +36,10 @@
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/geometry/geometry.hpp"
 #include "client/tests/app_instrument_fixture.hpp"
+#include "client/tests/app_documents_state_support.hpp"
+#include "client/src/ui/menu/menus.hpp"
+#include "pdf_test_support.hpp"
+#include "tests/support/run_tool.hpp"
 #include "client/tests/app_magic_pen_support.hpp"
 #include "client/tests/theme_harness.hpp"
 #include "client/tests/app_room_support.hpp"
@@ -359,6 +363,65 @@ TEST_F(AppInstrumentTest, OnATurnedPageTheMoverTakesUpAndMovesARulerWhereItIsSho
     // The next case's ruler is looked for alone: the Delete key removes the one the drag holds.
     ASSERT_TRUE(selection(*app).has_value());
     ASSERT_EQ(selection(*app)->id(), id);
+    h.tap_key(sh::Key::Delete);
+    h.run_frames_until_idle(*app, 6);
+    ASSERT_EQ(stored_rulers(*app).size(), before.size());
+  }
+}
+
+// A ruler laid by its tool on a page shown turned a quarter is exported as the board shows it:
+// the exported page, turned as the document turns it, carries the ruler level at the height it
+// was laid, from where it was laid to where it ended.
+TEST_F(AppInstrumentTest, ARulerLaidOnATurnedPageIsExportedAsItIsShown) {
+  ASSERT_TRUE(test_support::require_tool("mutool"));
+  const fs::path dir = docs / "turned-export";
+  fs::create_directories(dir);
+  for (const std::uint16_t degrees : {std::uint16_t{90}, std::uint16_t{270}}) {
+    SCOPED_TRACE(testing::Message() << degrees << "°");
+    documents_test::turn_pages(*app, degrees);
+    h.run_frames_until_idle(*app, 6);
+    const auto before = stored_rulers(*app);
+    pick(ToolType::MetricRuler);
+    drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.3f), on_page(*app, 0, 0.6f, 0.3f), 10);
+    ASSERT_EQ(stored_rulers(*app).size(), before.size() + 1);
+    pick(ToolType::Mover);
+    const fs::path out = dir / ("turned-" + std::to_string(degrees) + ".pdf");
+    documents_test::answer_save_dialog(*app, out);
+    ui::chrome::MenuRow row;
+    row.action = ui::chrome::MenuAction::ExportPdf;
+    app->menus->picked = row;
+    h.run_frames_until_idle(*app, 4);
+    ASSERT_TRUE(fs::exists(out));
+    const fs::path shown = dir / "shown.ppm";
+    const auto drawn = test_support::run_tool({"mutool", "draw", "-q", "-r", "72", "-R", std::to_string(degrees), "-c",
+                                               "rgb", "-o", shown.string(), out.string(), "1"});
+    ASSERT_TRUE(drawn.ok()) << drawn.err;
+    const auto img = pdf_test::read_pnm(shown);
+    ASSERT_TRUE(img);
+    ASSERT_GT(img->width, img->height) << "the page as shown lies across";
+    // The box of everything drawn on the blank page, away from its colour (a corner's): the
+    // ruler alone.
+    const std::uint8_t* paper = &img->rgb[0];
+    std::uint32_t x0 = img->width, x1 = 0, y0 = img->height, y1 = 0;
+    for (std::uint32_t y = 0; y < img->height; ++y)
+      for (std::uint32_t x = 0; x < img->width; ++x) {
+        const std::uint8_t* p = &img->rgb[(std::size_t{y} * img->width + x) * 3];
+        if (std::abs(p[0] - paper[0]) + std::abs(p[1] - paper[1]) + std::abs(p[2] - paper[2]) < 48) continue;
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+      }
+    ASSERT_LE(x0, x1) << "the ruler is on the exported page";
+    EXPECT_NEAR(x0, 0.2 * img->width, 8) << "from where it was laid";
+    EXPECT_GT(x1, 0.55 * img->width) << "to where it ended";
+    EXPECT_LT(x1, 0.65 * img->width);
+    EXPECT_LT(y1 - y0, x1 - x0) << "level across the page as shown";
+    EXPECT_LE(y0, 0.3 * img->height + 2) << "at the height it was laid";
+    EXPECT_GE(y1, 0.3 * img->height - 2);
+    // The next case's ruler is looked for alone: the Mover takes it up by its start and Delete
+    // removes it.
+    clear_selection(*app);
+    h.advance(std::chrono::seconds(1));
+    click_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.3f));
+    ASSERT_TRUE(selection(*app).has_value());
     h.tap_key(sh::Key::Delete);
     h.run_frames_until_idle(*app, 6);
     ASSERT_EQ(stored_rulers(*app).size(), before.size());

@@ -177,11 +177,13 @@ TEST(RoomsLessons, AGuestJoinLetsGoOfTheRoomOpenAndAsksForTheJoin) {
     bool signed_in, in_room;
     std::vector<std::string> made;
     bool guest_kept;
+    Command join;  // the member's road, which clears a waiting intent, or the guest's own
   };
   const Row rows[] = {
-      {"signed in, the account joins as itself", true, true, {}, false},
-      {"signed out outside a room", false, false, {}, true},
-      {"signed out in a room, the room and its score go first", false, true, {"disconnect", "let go of score"}, true},
+      {"signed in, the account joins as itself", true, true, {}, false, Command::JoinRoom},
+      {"signed out outside a room", false, false, {}, true, Command::StartJoin},
+      {"signed out in a room, the room and its score go first", false, true, {"disconnect", "let go of score"}, true,
+       Command::StartJoin},
   };
   for (const Row& row : rows) {
     RoomsState r;
@@ -197,7 +199,7 @@ TEST(RoomsLessons, AGuestJoinLetsGoOfTheRoomOpenAndAsksForTheJoin) {
     guest.room_code = "GUEST00001";
     rooms_frame::join_as_guest(r, in, log, out, guest);
     EXPECT_EQ(log.made, row.made) << row.name;
-    EXPECT_EQ(out.queued, (std::vector<commands::Queued>{{Command::StartJoin, commands::Text{"GUEST00001"}}}))
+    EXPECT_EQ(out.queued, (std::vector<commands::Queued>{{row.join, commands::Text{"GUEST00001"}}}))
         << row.name;
     EXPECT_EQ(r.students->guest.has_value(), row.guest_kept) << row.name;
     EXPECT_EQ(r.students->claim.has_value(), !row.guest_kept) << row.name << ": a guest's join closes the claim";

@@ -333,6 +333,33 @@ TEST(AppRoomsStart, TheCloseKeyOffersTheRecapToTheHostAndEndsAGuestLesson) {
   }
 }
 
+// A student's link opened by a signed-in user is an ordinary room join as that account, by the
+// road every member's join takes: the room is joined with no guest lesson, no claim and no lesson
+// log, and a room intent still waiting is let go (else a later sign-in would carry it out).
+TEST(AppRoomsStart, AStudentsLinkOpenedSignedInJoinsAsAMember) {
+  const BlankScore score("app_rooms_guest_signed_in_");
+  Window w;
+  sign_in_ann(w, "tok-member");
+  ASSERT_TRUE(w.open(score.pdf));
+  w.app->pending_room_intent = RoomIntent{"WAITING001"};
+  ::client::rooms::GuestJoin guest;
+  guest.student_name = "Mia";
+  guest.room_code = "GUEST00002";
+  guest.slug = "mia-4k2";
+  guest.guest_token = "g-1";
+  guest.teacher_name = "Ann Lee";
+  (void)w.rooms().students->events_tx().send(
+      ::client::rooms::event::Resolved{::client::rooms::JoinResolution(guest)});
+  w.frames();
+  const auto* room = w.room();
+  ASSERT_TRUE(room != nullptr);
+  EXPECT_EQ(room->code, "GUEST00002");
+  EXPECT_FALSE(room->hosted);
+  EXPECT_FALSE(w.rooms().students->guest.has_value()) << "no guest lesson";
+  EXPECT_FALSE(w.rooms().students->claim.has_value()) << "no claim window";
+  EXPECT_FALSE(w.app->pending_room_intent) << "the waiting intent let go";
+}
+
 // A student's link that could not be resolved is said as the board's toast, once; nothing is
 // joined.
 TEST(AppRoomsStart, AStudentsLinkThatCannotBeResolvedIsSaidInAToast) {
@@ -550,12 +577,15 @@ TEST(AppRoomsStart, TheRosterCardOpensTheRosterWindowWhichResumesAStudentsLesson
   w.frames(3);
   const auto& window = w.rooms().roster_layout;
   ASSERT_GT(window.first_resume.width(), 0);
+  // The resume goes the member's road: a room intent still waiting is let go as the room is joined.
+  w.app->pending_room_intent = RoomIntent{"WAITING001"};
   w.click(window.first_resume);
   const auto* room = w.room();
   ASSERT_TRUE(room) << "the lesson's room is joined";
   EXPECT_EQ(room->code, "SAMROOM001");
   EXPECT_FALSE(room->hosted);
   EXPECT_FALSE(st.roster.open);
+  EXPECT_FALSE(w.app->pending_room_intent);
 }
 
 // The roster card arrives with the dashboard's cards: signed in on a fresh start page it begins

@@ -12,6 +12,7 @@
 
 #include "client/src/pdf/blank_pdf.hpp"
 #include "shared/src/metric_ruler/metric_ruler.hpp"
+#include "shared/src/document_geometry/geometry.hpp"
 #include "client/src/pdf_export/annotated_export.hpp"
 #include "client/src/pdf_export/page_content.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
@@ -356,6 +357,75 @@ TEST(AnnotatedExport, MetricRulersAreDrawn) {
     }
   EXPECT_GT(inside, 100u);
   EXPECT_EQ(outside, 0u);
+}
+
+// A ruler on a page the document shows turned prints as the board shows it: the sheet, turned as
+// the document turns it, shows the ruler as a page of that shown size shows it laid there level,
+// with its ticks and counting labels turned along. One laid level on the unturned page before the
+// turn prints along the unturned page's width as before.
+TEST(AnnotatedExport, ARulerOnATurnedPagePrintsAsTheBoardShowsIt) {
+  ASSERT_TRUE(require_tool("mutool"));
+  namespace mr = shared::metric_ruler;
+  namespace geo = shared::document_geometry;
+  pdf_test::TempDir dir;
+  mr::MetricRulerData level;
+  level.id = "r";
+  level.start = {0.15f, 0.35f};
+  level.end = {0.8f, 0.35f};
+  level.size = 24;
+  level.color = {220, 0, 0, 255};
+  const auto red = [](const std::array<int, 3>& p) { return p[0] > 150 && p[1] < 110 && p[2] < 110; };
+  // The pixels of two rasters of one size that differ, and the ruler's red pixels of the first.
+  const auto compare = [&](const pdf_test::Raster& a, const pdf_test::Raster& b) {
+    std::pair<std::size_t, std::size_t> n{0, 0};
+    for (uint32_t y = 0; y < a.height; ++y)
+      for (uint32_t x = 0; x < a.width; ++x) {
+        const auto p = pixel(a, x, y), q = pixel(b, x, y);
+        n.second += red(p);
+        n.first += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 96;
+      }
+    return n;
+  };
+  const struct {
+    uint16_t degrees;
+    bool laid_unturned;
+  } cases[] = {{90, false}, {180, false}, {270, false}, {90, true}, {270, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(fmt::format("{}°{}", c.degrees, c.laid_unturned ? ", laid on the unturned page" : ""));
+    const geo::Rotation turn = geo::Rotation::from_degrees(c.degrees);
+    const bool across = c.degrees % 180 != 0;
+    // The file's page is 600 × 800; the reference is the page as shown, level ruler and all.
+    sidecar::SidecarState turned;
+    mr::MetricRulerData stored = level;
+    if (!c.laid_unturned) geo::to_canonical(stored, turn);
+    turned.metric_rulers["r"] = stored;
+    turned.document_crop = geo::DocumentCrop{0, 0, 1, 1, c.degrees};
+    sidecar::SidecarState reference;
+    reference.metric_rulers["r"] = c.laid_unturned ? stored : level;
+    const auto out = dir / "turned-ruler.pdf", ref = dir / "reference-ruler.pdf";
+    ASSERT_TRUE(export_pdf_with_audio_qr(white_pages(1, 600, 800), turned, out, {}, default_qr_options(), 1));
+    if (c.laid_unturned) {
+      // Laid before the turn: the reference is the unturned page itself, turned the same way.
+      ASSERT_TRUE(export_pdf_with_audio_qr(white_pages(1, 600, 800), reference, ref, {}, default_qr_options(), 1));
+    } else {
+      ASSERT_TRUE(export_pdf_with_audio_qr(white_pages(1, across ? 800 : 600, across ? 600 : 800), reference, ref, {},
+                                           default_qr_options(), 1));
+    }
+    const auto draw = [&](const std::filesystem::path& pdf, int rotate, const char* name) {
+      auto r = run_tool({"mutool", "draw", "-q", "-r", "72", "-R", std::to_string(rotate), "-c", "rgb", "-o",
+                         (dir / name).string(), pdf.string(), "1"});
+      EXPECT_TRUE(r.ok()) << r.err;
+      return pdf_test::read_pnm(dir / name);
+    };
+    const auto printed = draw(out, c.degrees, "printed.ppm");
+    const auto shown = draw(ref, c.laid_unturned ? c.degrees : 0, "shown.ppm");
+    ASSERT_TRUE(printed && shown);
+    ASSERT_EQ(printed->width, shown->width);
+    ASSERT_EQ(printed->height, shown->height);
+    const auto [differ, ink] = compare(*printed, *shown);
+    EXPECT_GT(ink, 300u) << "the ruler is printed at its length";
+    EXPECT_LT(differ, ink / 20) << "and as the page shows it";
+  }
 }
 
 // A ruler's own rhythm is kept beside the ruler, keyed by its id, not by a page: the exported page

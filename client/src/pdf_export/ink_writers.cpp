@@ -2,6 +2,8 @@
 #include "client/src/canvas/paint/record_painters.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/model/marks.hpp"
+#include "client/src/geometry/geometry.hpp"
+#include "client/src/notation_tools/metric_ruler_tool.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -217,20 +219,50 @@ std::optional<typename Map::mapped_type> companion(const Map& map, const std::st
   return it->second;
 }
 
+// The page-space matrix that takes a frame a quarter turn `q` away from the unturned page (its
+// PDF points, w × h, y up) onto the unturned page's own (page_w × page_h), through the
+// page-normalised turn: {a, b, c, d, e, f} of x' = a·x + c·y + e, y' = b·x + d·y + f.
+std::array<float, 6> frame_to_page(geometry::Rotation q, float w, float h, float page_w, float page_h) {
+  const auto onto = [&](double x, double y) {
+    const geometry::NormPoint n = q.to_canonical_point(static_cast<float>(x / w), static_cast<float>(1 - y / h));
+    return std::pair<double, double>{page_w * double{n.x}, page_h * (1 - double{n.y})};
+  };
+  const auto o = onto(0, 0), ex = onto(1, 0), ey = onto(0, 1);
+  return {static_cast<float>(ex.first - o.first),  static_cast<float>(ex.second - o.second),
+          static_cast<float>(ey.first - o.first),  static_cast<float>(ey.second - o.second),
+          static_cast<float>(o.first),             static_cast<float>(o.second)};
+}
+
 }  // namespace
 
 void metric_rulers(PageContent& out, const InkPage& page) {
-  for (const auto& [id, r] : page.sidecar.metric_rulers) {
-    if (r.page_index != page.page_index) continue;
-    // The ruler is horizontal: its line runs from the smaller x at the start's height. It is laid
-    // out as the page shows it, by the page painter's layout.
-    const float left = page.width * std::min(r.start[0], r.end[0]);
-    const float length = page.width * std::abs(r.end[0] - r.start[0]);
-    const float top = page.height * r.start[1];
+  const geometry::Rotation turn =
+      page.sidecar.document_crop ? page.sidecar.document_crop->rotation() : geometry::Rotation{};
+  for (const auto& [id, stored] : page.sidecar.metric_rulers) {
+    if (stored.page_index != page.page_index) continue;
+    // A ruler lies level, its ends at one height, in the frame the board lays it out in: the page
+    // as the document's turn shows it, or the unturned page (a ruler laid before the page was
+    // turned). It is written out level in that frame, w × h points, from its smaller x at its
+    // start's height, and that frame is turned onto the unturned page the file holds, so the
+    // sheet shows it as the board does.
+    mr::MetricRulerData shown = stored;
+    geometry::to_view(shown, turn);
+    const notation_tools::LevelRuler level = notation_tools::level_ruler(shown, turn);
+    const mr::MetricRulerData& r = level.ruler;
+    const geometry::Rotation from_page{static_cast<uint8_t>((turn.quarter_turns + 4 - level.to_shown.quarter_turns) % 4)};
+    const bool across = from_page.quarter_turns % 2 == 1;
+    const float w = across ? page.height : page.width, h = across ? page.width : page.height;
+    if (from_page.quarter_turns != 0) {
+      const auto m = frame_to_page(from_page, w, h, page.width, page.height);
+      out.begin_transform(m[0], m[1], m[2], m[3], m[4], m[5]);
+    }
+    const float left = w * std::min(r.start[0], r.end[0]);
+    const float length = w * std::abs(r.end[0] - r.start[0]);
+    const float top = h * r.start[1];
     const mr::RulerLayout layout = canvas::metric_ruler_painter::metric_ruler_layout(
         r, companion(page.sidecar.metric_ruler_rhythms, r.id), companion(page.sidecar.metric_ruler_beams, r.id), length,
         r.size / page.ink_scale);
-    const auto pdf = [&](mr::RulerPoint p) { return Xy{left + p[0], page.height - (top + p[1])}; };
+    const auto pdf = [&](mr::RulerPoint p) { return Xy{left + p[0], h - (top + p[1])}; };
     for (const auto& l : layout.lines) {
       out.begin(ruler_tone(l.tone, r.color), Paint::Stroke, l.width);
       out.move(pdf(l.from));
@@ -245,9 +277,9 @@ void metric_rulers(PageContent& out, const InkPage& page) {
       std::optional<FaceText> shaped = shape_in(out, page, t.symbols ? Face::Music : Face::Text, t.text);
       if (!shaped && t.symbols) continue;
       const auto ink = ink_size(out, shaped, t.text, t.size);
-      const float w = ink ? ink->first : t.size, h = ink ? ink->second : t.size;
+      const float iw = ink ? ink->first : t.size, ih = ink ? ink->second : t.size;
       // A text on the line starts at its anchor; the others hang centred below it.
-      const Xy origin = t.anchor_left ? a : Xy{a.first - w / 2, a.second - h};
+      const Xy origin = t.anchor_left ? a : Xy{a.first - iw / 2, a.second - ih};
       if (shaped)
         out.face_text(*shaped, t.size, origin, color);
       else
@@ -257,11 +289,12 @@ void metric_rulers(PageContent& out, const InkPage& page) {
       const std::optional<FaceText> shaped = shape_in(out, page, Face::Bravura, g.text);
       if (!shaped) continue;
       const auto ink = ink_size(out, shaped, g.text, g.size);
-      const float w = ink ? ink->first : g.size, h = ink ? ink->second : g.size;
+      const float iw = ink ? ink->first : g.size, ih = ink ? ink->second : g.size;
       const Xy a = pdf(g.pos);
-      out.face_text(*shaped, g.size, {a.first - w / 2, g.below ? a.second - h : a.second},
+      out.face_text(*shaped, g.size, {a.first - iw / 2, g.below ? a.second - ih : a.second},
                     ruler_tone(g.tone, r.color));
     }
+    if (from_page.quarter_turns != 0) out.end();
   }
 }
 

@@ -144,6 +144,12 @@ void PageContent::begin(const Rgba& color, Paint paint, float stroke_width) {
   }
 }
 
+void PageContent::begin_transform(float a, float b, float c, float d, float e, float f) {
+  ops_ += "q\n";
+  for (const float v : {a, b, c, d, e, f}) number(v);
+  ops_ += "cm\n";
+}
+
 void PageContent::dash(float on, float off) {
   ops_ += "[";
   number(on);

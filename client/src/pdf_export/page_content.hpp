@@ -85,6 +85,9 @@ class PageContent {
 
   void begin(const Rgba& color, Paint paint, float stroke_width = 0);
   void end() { ops_ += "Q\n"; }
+  // What follows, until its end(), is drawn in the space the matrix [a b c d e f] takes onto the
+  // page: x' = a·x + c·y + e, y' = b·x + d·y + f.
+  void begin_transform(float a, float b, float c, float d, float e, float f);
   void line_cap_round() { ops_ += "1 J 1 j\n"; }
   void dash(float on, float off);
   void move(Xy p);

@@ -73,8 +73,10 @@ std::uint64_t lesson_activity(const RoomsState& r, const LessonsInputs& in) {
 void join_as_guest(RoomsState& r, const LessonsInputs& in, LessonCalls& calls, commands::Commands& out,
                    const ::client::rooms::GuestJoin& guest) {
   ::client::rooms::StudentController& st = *r.students;
+  // Signed in, the link is an ordinary room join as that account: the member's road, and the guest
+  // join is dropped.
   if (in.signed_in) {
-    out.push(commands::Command::StartJoin, commands::Text{guest.room_code});
+    out.push(commands::Command::JoinRoom, commands::Text{guest.room_code});
     return;
   }
   if (in.room) {

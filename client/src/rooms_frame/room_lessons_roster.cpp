@@ -48,7 +48,7 @@ void carry_out_roster_action(RoomsState& r, const LessonsInputs& in, commands::C
   fx.copy_text = [](std::string text) {
     if (ImGui::GetCurrentContext()) ImGui::SetClipboardText(text.c_str());
   };
-  fx.join_room = [&out](std::string code) { out.push(commands::Command::StartJoin, commands::Text{std::move(code)}); };
+  fx.join_room = [&out](std::string code) { out.push(commands::Command::JoinRoom, commands::Text{std::move(code)}); };
   ru::apply_roster_action(*r.students, action, in.session_token, fx, repaint_of(in.repaint));
 }
 
