@@ -1101,9 +1101,8 @@ TEST_F(AppDocumentsTest, ThePreviewShowsPlaceholdersThatThePagesReplaceAsTheyCom
   }
 }
 
-// A source whose pages are of more than one size: its sizes come twice (a guess from the first
-// page, then every page's), and the second keeps the pictures already shown: every tile ends with
-// its own page's picture, the first one's included.
+// A source whose pages are of more than one size: every tile ends with its own page's picture,
+// the first one's included.
 TEST_F(AppDocumentsTest, APreviewOfPagesOfDifferentSizesKeepsEveryPicture) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h);
@@ -1130,6 +1129,76 @@ TEST_F(AppDocumentsTest, APreviewOfPagesOfDifferentSizesKeepsEveryPicture) {
     ASSERT_NE(picture, 0u) << i;
     EXPECT_EQ(shown[i], picture) << i;
     EXPECT_EQ(std::find(store.released.begin(), store.released.end(), picture), store.released.end()) << i;
+  }
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 6);
+}
+
+// The preview's worker as the frame drains it, message by message, in the frame's step right
+// after the score's own pages: page sizes make one placeholder a page in place of every tile
+// before (pictures shown included), a picture takes its page's place, one past the count is
+// dropped, an error ends the preview with the dialog's words, and a worker gone without a word is
+// let go.
+TEST_F(AppDocumentsTest, ThePreviewWorkersMessagesAreTakenInTheFrameTheyArriveIn) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  canvas::RecordingTextureStore& store = recorded_textures(*app);
+  ASSERT_TRUE(open_add_pages(h, *app, grey_source(docs.path())));
+  ASSERT_TRUE(run_until(h, *app, [&] { return previews_done(*app); }));
+  auto& pages = *app->adding_pages;
+  const pdf::RgbaImage picture{2, 3, std::vector<std::uint8_t>(24, 90)};
+  const auto name_of = [&](std::uint64_t handle) {
+    for (const auto& u : store.uploads)
+      if (u.handle == handle) return u.name;
+    return std::string("?");
+  };
+  const auto released = [&](std::uint64_t handle) {
+    return std::find(store.released.begin(), store.released.end(), handle) != store.released.end();
+  };
+  auto [tx, rx] = pdf::make_load_channel();
+  pages.previews.emplace(std::move(rx));
+
+  // Sizes, then page 1's picture and one past the count, taken in one frame.
+  const std::vector<std::uint64_t> before = *pages.merge->previews;
+  const std::size_t from = store.uploads.size();
+  ASSERT_TRUE(tx.send(pdf::PageSizes{{{100, 200}, {100, 200}, {100, 200}}, false}));
+  ASSERT_TRUE(tx.send(pdf::PageImage(picture, 1)));
+  ASSERT_TRUE(tx.send(pdf::PageImage(picture, 3)));
+  h.run_frame(*app);
+  EXPECT_EQ(pages.merge->source_page_count, 3u);
+  ASSERT_EQ(pages.merge->previews->size(), 3u);
+  for (const auto t : before) EXPECT_TRUE(released(t)) << "the earlier tiles are given back";
+  const std::vector<std::string> first{"merge_preview_0_ph", "merge_preview_1", "merge_preview_2_ph"};
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(name_of((*pages.merge->previews)[i]), first[i]) << i;
+  for (std::size_t u = from; u < store.uploads.size(); ++u)
+    EXPECT_NE(store.uploads[u].name, "merge_preview_3") << "no tile for a page past the count";
+
+  // Sizes again: every tile white once more, the picture shown given back.
+  const std::uint64_t shown = (*pages.merge->previews)[1];
+  ASSERT_TRUE(tx.send(pdf::PageSizes{{{100, 200}, {100, 200}}, false}));
+  h.run_frame(*app);
+  EXPECT_EQ(pages.merge->source_page_count, 2u);
+  ASSERT_EQ(pages.merge->previews->size(), 2u);
+  EXPECT_TRUE(released(shown));
+  EXPECT_EQ(name_of((*pages.merge->previews)[0]), "merge_preview_0_ph");
+  EXPECT_EQ(name_of((*pages.merge->previews)[1]), "merge_preview_1_ph");
+
+  // An error ends the preview with the dialog's words.
+  ASSERT_TRUE(tx.send(pdf::Error{"no pages"}));
+  h.run_frame(*app);
+  EXPECT_FALSE(pages.previews.has_value());
+  EXPECT_EQ(pages.merge->error, "Could not read that PDF: no pages");
+
+  // A worker that ends without a last word is let go; Done ends it too.
+  for (const bool done : {false, true}) {
+    auto [tx2, rx2] = pdf::make_load_channel();
+    pages.previews.emplace(std::move(rx2));
+    if (done) ASSERT_TRUE(tx2.send(pdf::Done{}));
+    else tx2 = pdf::LoadSender();
+    h.run_frame(*app);
+    EXPECT_FALSE(pages.previews.has_value()) << done;
   }
   h.tap_key(sh::Key::Escape);
   h.run_frames_until_idle(*app, 6);

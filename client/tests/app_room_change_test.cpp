@@ -19,12 +19,17 @@
 #include "client/src/hands_free/hands_free.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/instrument_frame/passage_audition_state.hpp"
+#include "client/src/app/instrument_calls.hpp"
+#include "client/src/app/services.hpp"
+#include "client/src/audio/score_player.hpp"
+#include "client/src/instrument_steps/audition_room.hpp"
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/rooms_frame/room_share_state.hpp"
 #include "client/src/rooms_frame/rooms.hpp"
 #include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/tests/app_rooms_start_support.hpp"
+#include "tests/support/eventually.hpp"
 
 namespace client::app {
 namespace {
@@ -119,6 +124,10 @@ const Piece kPieces[] = {
        ASSERT_NE(p, nullptr);
        p->remote.emplace();
        p->remote->sender = "ben";
+       // The host's state it follows runs: the frames keep it while the room stays.
+       auto state = std::make_shared<shared::audition_room::RoomAuditionState>();
+       state->running = true;
+       p->remote->state = state;
        p->tracker.peer_muted = true;
        p->audience = shared::audition_room::AuditionAudience::Room;
      },
@@ -166,6 +175,83 @@ TEST(AppRoomChange, EachPieceOfTheRoomGoesInTheFrameThatFindsTheCodeChanged) {
     }
     r.frames(1);
     EXPECT_FALSE(piece.filled(app)) << "kept after the room was left";
+  }
+}
+
+// The host's audition as played here, in the frames' ticks: a tapped note alone shows for its hold
+// and goes with it; an audition whose player has played to its end goes; a paused one, and one
+// whose player could not start while the host's state runs, stay. While either the note or the
+// audition is there the tick asks a repaint each frame, and once more in the frame it goes.
+TEST(AppRoomChange, TheHostsAuditionGoesWhenItEndsAndATapAloneWithItsNote) {
+  namespace ar = shared::audition_room;
+  const BlankScore score("remote audition");
+  enum class Kind { TapAlone, Playing, Paused, NoPlayer };
+  struct Case {
+    const char* name;
+    Kind kind;
+    bool kept;  // after its note's hold and its player's end
+  };
+  const Case cases[] = {{"a tap alone", Kind::TapAlone, false},
+                        {"a passage played to its end", Kind::Playing, false},
+                        {"a paused passage", Kind::Paused, true},
+                        {"a passage whose player did not start", Kind::NoPlayer, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Room r;
+    ASSERT_TRUE(r.w.open(score.pdf));
+    r.frames(2);
+    r.w.app->start_join("ROOMAAAA01");
+    r.frames(2);
+    PdfViewerApp& app = *r.w.app;
+    instrument_frame::PassageAudition* a = audition(app);
+    ASSERT_NE(a, nullptr);
+    // The application's clock, moved on by the test past the note's hold.
+    auto later = std::make_shared<platform::shell::Clock::duration>(0);
+    app.services.clock = [later] { return platform::shell::Clock::now() + *later; };
+    const auto deps = instrument_calls::deps(app);
+    if (c.kind == Kind::TapAlone) {
+      ar::RoomAuditionNoteTap tap;
+      tap.sender = "ben";
+      tap.midi = 64;
+      tap.pitch_name = "E4";
+      tap.waypoint_x = tap.waypoint_y = 0.5f;
+      instrument_steps::audition_room::receive_remote_note_tap(deps, tap);
+    } else {
+      auto state = std::make_shared<ar::RoomAuditionState>();
+      state->sender = "ben";
+      state->running = true;
+      state->is_paused = c.kind == Kind::Paused;
+      state->bpm = 120;
+      state->notes = {shared::score_audio::ScoreNote{}};
+      shared::audition::DialKeyframe k;
+      k.end_secs = 5.0f;
+      k.x = k.y = k.y_top = k.y_bottom = 0.5f;
+      state->keyframes = {k};
+      instrument_steps::audition_room::receive_remote_audition_state(deps, state);
+      ASSERT_TRUE(a->remote && a->remote->player) << "the synthetic player starts";
+      if (c.kind == Kind::NoPlayer) a->remote->player.reset();
+    }
+    ASSERT_TRUE(a->remote.has_value());
+    r.frames(3);
+    EXPECT_TRUE(a->remote.has_value()) << "gone before its time";
+    EXPECT_EQ(a->tap.has_value(), c.kind == Kind::TapAlone);
+    EXPECT_TRUE(instrument_audition::room_audition_players(app)) << "a repaint while it is there";
+
+    // The note's hold passes; a playing passage is taken to its end.
+    *later += std::chrono::milliseconds(1300);
+    r.frames(1);
+    if (c.kind == Kind::Playing) {
+      // Once its sound is made (on the player's own thread) it is taken past its end.
+      EXPECT_TRUE(test_support::eventually([&] {
+        if (a->remote && a->remote->player) a->remote->player->seek_secs(5.1f);
+        r.frames(1);
+        return !a->remote;
+      }));
+    }
+    EXPECT_FALSE(a->tap.has_value()) << "the note's name outlives its hold";
+    EXPECT_EQ(a->remote.has_value(), c.kept);
+    if (c.kept) EXPECT_TRUE(instrument_audition::room_audition_players(app)) << "a repaint every frame it stays";
+    else EXPECT_FALSE(instrument_audition::room_audition_players(app)) << "no repaint once it is gone";
   }
 }
 

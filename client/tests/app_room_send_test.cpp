@@ -629,6 +629,44 @@ TEST_F(AppDocumentsTest, OwnMarksMadeWhileTheConnectionIsDownAreNeverAnnounced) 
   app->mode = mode::LocalDocument{score()};
 }
 
+// A mark this participant makes after the room's messages were taken in a frame (here by the
+// score's playback step, which runs between them and the flashes) is announced in that same frame,
+// by the flashes step, not a frame later.
+TEST_F(AppDocumentsTest, AMarkMadeAfterTheRoomsMessagesIsAnnouncedInTheSameFrame) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  app->history->config.username = "ana";
+  HostedRoom room(*app, "FLASH00003");
+  connection_up(*app, true);
+  h.run_frame(*app);  // the first look counts what is there as seen
+  while (room.rx.try_recv()) {
+  }
+  const std::size_t between = app->frame_schedule.index_of("score playback");
+  ASSERT_GT(between, app->frame_schedule.index_of("network"));
+  ASSERT_LT(between, app->frame_schedule.index_of("flashes"));
+  frame::Step original = app->frame_schedule.steps[between];
+  bool draw = true;
+  app->frame_schedule.steps[between] = [&](platform::shell::Frame& f) {
+    original(f);
+    if (!std::exchange(draw, false)) return;
+    sidecar::SidecarState marks = sidecar::from_doc(*app->annotations->doc);
+    marks.strokes["late"] = model::StrokeData{"late", "ana", 0, {{0.7f, 0.2f}, {0.8f, 0.4f}}};
+    sidecar::sync_to_doc(marks, *app->annotations->doc);
+  };
+  h.run_frame(*app);
+  app->frame_schedule.steps[between] = original;
+  std::vector<shared::room_messages::MarkupArrivalFlash> flashes;
+  while (auto m = room.rx.try_recv())
+    if (auto* f = std::get_if<shared::room_messages::MarkupArrivalFlash>(&*m)) flashes.push_back(*f);
+  ASSERT_EQ(flashes.size(), 1u);
+  EXPECT_NEAR(flashes[0].pos.x, 0.7f, 0.11f);
+  h.run_frame(*app);
+  while (auto m = room.rx.try_recv())
+    EXPECT_FALSE(std::holds_alternative<shared::room_messages::MarkupArrivalFlash>(*m)) << "announced once";
+  app->mode = mode::LocalDocument{score()};
+}
+
 // The room's document adopted while this participant draws takes the room's marks as seen, not
 // the stroke still in hand: that stroke is announced once, when it is finished, as any other.
 TEST_F(AppDocumentsTest, AStrokeInHandWhenTheRoomsDocumentIsAdoptedIsAnnouncedWhenFinished) {

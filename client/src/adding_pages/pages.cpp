@@ -152,12 +152,10 @@ void close_merge_modal(PagesState& p, const Deps& d) {
 namespace {
 
 // What the preview's worker sent since the last frame: the page sizes give the source's page
-// count and one white placeholder tile a page; each page's picture then takes its placeholder's
-// place as it comes. The sizes may come again once every page's is read (the first were a guess
-// from the first page): the pictures already shown stay, and only a page count that changed adds
-// or drops tiles. When the source cannot be read the dialog says why and its strip stays empty.
+// count and one white placeholder tile a page, in page order, in place of every tile before; each
+// page's picture then takes its placeholder's place as it comes. When the source cannot be read
+// the dialog says why and its strip stays empty.
 void take_previews(PagesState& p, const Deps& d) {
-  if (!p.merge) return;
   while (p.previews) {
     base::Received<pdf::PdfLoadMessage> got = p.previews->try_recv();
     if (!got) {
@@ -168,28 +166,28 @@ void take_previews(PagesState& p, const Deps& d) {
     pdf::PdfLoadMessage& m = *got;
     if (auto* sizes = std::get_if<pdf::PageSizes>(&m)) {
       const std::size_t n = sizes->sizes.size();
-      p.merge->source_page_count = static_cast<std::uint32_t>(n);
-      while (p.preview_textures.size() > n) {
-        d.board->textures->release(p.preview_textures.back());
-        p.preview_textures.pop_back();
-      }
+      if (p.merge) p.merge->source_page_count = static_cast<std::uint32_t>(n);
+      drop_preview_textures(p, d);
       const pdf::RgbaImage white{1, 1, {255, 255, 255, 255}};
-      for (std::size_t i = p.preview_textures.size(); i < n; ++i)
+      p.preview_textures.reserve(n);
+      for (std::size_t i = 0; i < n; ++i)
         p.preview_textures.push_back(d.board->textures->upload(fmt::format("merge_preview_{}_ph", i), white, true));
-      p.merge->previews = p.preview_textures;
+      if (p.merge) p.merge->previews = p.preview_textures;
     } else if (auto* page = std::get_if<pdf::PageImage>(&m)) {
       if (page->page >= p.preview_textures.size()) continue;
       const std::uint64_t picture =
           d.board->textures->upload(fmt::format("merge_preview_{}", page->page), page->image, true);
       d.board->textures->release(p.preview_textures[page->page]);
       p.preview_textures[page->page] = picture;
-      p.merge->previews = p.preview_textures;
+      if (p.merge) p.merge->previews = p.preview_textures;
     } else if (std::holds_alternative<pdf::Done>(m)) {
       p.previews.reset();
     } else if (auto* error = std::get_if<pdf::Error>(&m)) {
       p.previews.reset();
-      p.merge->error = kPreviewErrorPrefix + error->text;
-      if (!p.merge->previews) p.merge->previews.emplace();  // no pictures are coming: no spinner
+      if (p.merge) {
+        p.merge->error = kPreviewErrorPrefix + error->text;
+        if (!p.merge->previews) p.merge->previews.emplace();  // no pictures are coming: no spinner
+      }
     }
   }
 }
@@ -242,7 +240,6 @@ void make_new_blank_score(const Deps& d, const ui::chrome::BlankNewScore& fresh)
 
 void draw_merge(PagesState& p, const Deps& d) {
   if (!p.merge) return;
-  take_previews(p, d);
   // The room's note follows the mode: a room joined or left while the dialog is open shows it.
   p.merge->in_room = std::holds_alternative<mode::Room>(*d.mode);
   const pdf::page_ops::MergeDialogAnswer answer = pdf::page_ops::render_merge_modal(*p.merge, d.modal_rule);
@@ -391,6 +388,9 @@ void merge_dialog_step(PagesState& p, const Deps& d, platform::shell::Frame& f) 
 
 void install(PagesState& p, const Deps& deps, frame::Registry& slots) {
   slots.bind("adding pages", deps.host.get());
+  // The preview's pictures are taken right after the score's own pages, before any window is
+  // laid out, the dialog's among them.
+  slots.fill("merge previews", [&p, deps](platform::shell::Frame&) { take_previews(p, deps); });
   slots.window("Add Pages", frame::Modality::Modal, [&p] { return p.merge.has_value(); }, frame::Blocks::Frame);
   slots.window("Insert blank page", frame::Modality::Modal, [&p] { return p.blank_dialog.has_value(); },
                frame::Blocks::Frame);

@@ -35,6 +35,8 @@
 #include "client/src/tools/ink.hpp"
 #include "client/src/app/platform_services.hpp"
 #include "client/src/app/rooms_calls.hpp"
+#include "client/src/app/room_network_calls.hpp"
+#include "client/src/room_network/room_network.hpp"
 #include "client/src/practice/speed_trap.hpp"
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/app/ticks_calls.hpp"
@@ -424,6 +426,9 @@ class AppOverlays final : public Host, public OverlaysLayersCalls {
   OverlaysLayersInputs layers_inputs(bool comments) const override { return ::client::overlays::layers_inputs(app_, comments); }
   const OverlaysLayersCalls& layers_calls() const override { return *this; }
   void pen_frame(platform::shell::Frame& f) const override { parts::pen_frame(app_, f); }
+  void watch_local_marks() const override {
+    if (app_.room) room_network::watch_own_marks(app::room_network_calls::deps(app_));
+  }
   commands::Commands& queue() const override { return *app_.commands; }
   void carry_out_asked(std::size_t from) const override { app::command_step::carry_out_asked(app_, from); }
   sync::RoomSession& room() const override { return *app_.room; }

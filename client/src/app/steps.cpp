@@ -189,9 +189,11 @@ constexpr std::string_view kFrameSlots[] = {
     "recap replay",
     "rehearsal timeline",
     // The zoom's keys (read here, by no row, under a dialog and in a text field too), the pinch
-    // and Command with the wheel, then the span write and the re-render once the zoom rests.
+    // and Command with the wheel, then the span write and the re-render once the zoom rests; then
+    // the score's pages and the Add Pages preview's as their workers sent them.
     "zoom",
     "page loader",
+    "merge previews",
     "score reading",
     // What the steps since "commands" asked of the others and left queued, carried out before the
     // board draws, so that it shows in this frame and not the next.

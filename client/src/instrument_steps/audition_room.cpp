@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "client/src/frame/commands.hpp"
@@ -261,7 +262,28 @@ void forget_room(const Deps& d) {
 
 bool frame(const Deps& d) {
   PassageAudition* a = state(d);
-  if (!a || !room_of(d->mode()) || !a->remote) return false;
+  if (!a) return false;
+  bool again = false;
+  // The tapped note's name shows for its hold, drawn afresh each frame, and goes with a last
+  // frame once the hold is over.
+  if (a->tap) {
+    again = true;
+    if (std::chrono::duration<double>(d->now() - a->tap->since).count() >= a->tap->hold) a->tap.reset();
+  }
+  if (!a->remote) return again;
+  // The host's audition goes once its player has played to the end, and a tap's alone once its
+  // note is no longer shown. One whose player could not start stays while the host's state it
+  // follows runs: its dial still shows the host's position.
+  if (a->remote->player) {
+    a->remote->player->advance_synthetic();
+    if (a->remote->player->is_finished()) {
+      a->remote.reset();
+      return true;
+    }
+  } else if (!a->remote->state && !a->tap) {
+    a->remote.reset();
+    return true;
+  }
   // The view keeps the host's dial in sight: it turns to the dial's page once each time the dial
   // moves to another page, and leaves the user free to look elsewhere in between.
   if (const auto dial = audition_remote_dial(d); dial && a->remote->followed != dial->page && d->board()) {
@@ -269,9 +291,7 @@ bool frame(const Deps& d) {
     if (d->board()->canvas.current_page != dial->page && d->queue())
       frame::commands::ask_page(*d->queue(), {dial->page, frame::commands::PageMove::Turn});
   }
-  if (!a->remote->player) return false;
-  a->remote->player->advance_synthetic();
-  return !a->remote->player->is_paused() && !a->remote->player->is_finished();
+  return true;
 }
 
 bool offers_mute(const Deps& d) {

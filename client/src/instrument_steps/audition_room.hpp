@@ -47,7 +47,10 @@ std::optional<DialView> audition_remote_dial(const Deps& d);
 // read out of the message as it arrived; without it the state is read here.
 bool take_audition_message(const Deps& d, const shared::room_messages::MessagePayload& message,
                            std::shared_ptr<const shared::audition_room::RoomAuditionState> read = nullptr);
-// Each frame in a room: the remote player moves on, the view keeping the host's dial in sight.
+// Each frame: a tapped note shown for its hold, then forgotten; the host's audition as played
+// here moved on, the view keeping its dial in sight, and dropped once its player has ended (a
+// tap's alone once the tap is no longer shown). True when a repaint is due: every frame while
+// either is present, and once more in the frame that lets one go.
 bool frame(const Deps& d);
 // What a room shared of the audition goes with that room (entered, left or changed for another):
 // the host's audition as played here with its tapped note, what was kept of the host's states,

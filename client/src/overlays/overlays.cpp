@@ -72,7 +72,7 @@ void install(OverlaysState& o, const Deps& deps, frame::Registry& slots) {
   });
   slots.fill("flashes", [&o, deps](platform::shell::Frame& f) {
     const OverlaysRoomInputs in = deps->room_inputs();
-    if (in.board_frame) layers::prune_flashes(o, in, f);
+    if (in.board_frame) layers::prune_flashes(o, in, f, [&deps] { deps->watch_local_marks(); });
   });
   // The magic pen's frame, after the chrome and its bars (a tool taken up there ends a gesture in
   // this frame) and right before the board, which draws what the pen left.

@@ -40,6 +40,8 @@ class Host {
   virtual OverlaysLayersInputs layers_inputs(bool comments) const = 0;
   // The overlays' parts that still see the whole application, as the layers call them.
   virtual const OverlaysLayersCalls& layers_calls() const = 0;
+  // This participant's new marks announced to the room it is in.
+  virtual void watch_local_marks() const = 0;
   // The magic pen's frame, whose files still read the application.
   virtual void pen_frame(platform::shell::Frame& f) const = 0;
   // The command queue, and the call that carries out at once what a step queued there from a

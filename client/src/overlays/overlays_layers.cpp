@@ -46,8 +46,12 @@ bool read_comments(OverlaysState& o, const OverlaysLayersInputs& in) {
   return true;
 }
 
-void prune_flashes(OverlaysState& o, const OverlaysRoomInputs& room, platform::shell::Frame& f) {
+void prune_flashes(OverlaysState& o, const OverlaysRoomInputs& room, platform::shell::Frame& f,
+                   const std::function<void()>& watch_local_marks) {
   if (o.flashes.prune_presenter_flashes(o.now_ms)) f.request_repaint_after(std::chrono::milliseconds(16));
+  // This participant's marks finished since the network step (a stroke let go in the last frame)
+  // are told to the room before the arrivals' flashes move on.
+  if (watch_local_marks) watch_local_marks();
   o.arrival_now = sync::arrival_clock_ms(f);
   if (room.session) {
     auto& arrival = room.session->arrival_flash;

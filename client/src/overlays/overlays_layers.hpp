@@ -5,6 +5,7 @@
 // on the overlays' state and on what it reads of the rest of the application, gathered afresh for
 // the call; what it asks other modules to do goes out as a command, and the calls of the overlays'
 // own parts that still see the whole application come as function objects.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -82,10 +83,12 @@ bool read_comments(OverlaysState& o, const OverlaysLayersInputs& in);
 // own layers (score playback's playhead), so that what they add lasts until the board draws.
 void gather(OverlaysState& o, const OverlaysLayersInputs& in, const OverlaysLayersCalls& calls,
             commands::Commands& out, platform::shell::Frame& f);
-// After the players and score playback: the presenter's flashes older than their lifetime and the
-// arrivals' flashes pruned (each asking its repaint while any is left), and the arrivals' beacons
-// handed to the layers made before.
-void prune_flashes(OverlaysState& o, const OverlaysRoomInputs& room, platform::shell::Frame& f);
+// After the players and score playback: the presenter's flashes older than their lifetime pruned,
+// this participant's new marks announced (`watch_local_marks`), the arrivals' flashes pruned
+// (each prune asking its repaint while any is left), and the arrivals' beacons handed to the
+// layers made before.
+void prune_flashes(OverlaysState& o, const OverlaysRoomInputs& room, platform::shell::Frame& f,
+                   const std::function<void()>& watch_local_marks = {});
 // Right after the magic pen's frame: a press's closing of the chord editor forgotten once the
 // pointer is free.
 void after_pen(OverlaysState& o);

@@ -171,6 +171,12 @@ void apply_room_state(const Deps& d, const std::vector<std::uint8_t>& pdf, std::
   d->pages_deferred_first() = first;
 }
 
+void watch_own_marks(const Deps& d) {
+  const auto* room = current_room(d);
+  if (!room || !d->document()) return;
+  watch_local_marks(d, room->code);
+}
+
 void drain_network(const Deps& d, platform::shell::Frame& f) {
   sync::RoomSession& session = d->session();
   const auto* room = current_room(d);

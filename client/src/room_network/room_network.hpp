@@ -121,6 +121,10 @@ void apply_room_state(const Deps& d, const std::vector<std::uint8_t>& pdf, std::
 void adopt_room_crdt(const Deps& d, std::span<const std::uint8_t> state, bool first);
 // Frame step: the room's messages that arrived since the last frame, applied in order.
 void drain_network(const Deps& d, platform::shell::Frame& f);
+// This participant's marks made since the last look announced to the room it is in, each once
+// (nothing outside a room): run by the drain before the room's updates land, and by the board's
+// flashes step, between the presenter flashes and the arrival flashes.
+void watch_own_marks(const Deps& d);
 // Fills the "network" slot with the step.
 void install(const Deps& d, frame::Registry& slots);
 
