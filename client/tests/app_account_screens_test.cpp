@@ -489,6 +489,71 @@ TEST(AppAccountScreens, ANewInvitationShowsABannerThatAnswersIt) {
   EXPECT_FALSE(a.banner) << "the answered invitation does not come back";
 }
 
+// A session kept by an earlier run, restored by the next frame as at start (the first frame
+// chose the store).
+void restore_stored_session(AccountWindow& w) {
+  w.frames(1);
+  AccountState& a = *w.app->account;
+  ASSERT_TRUE(a.store->store({"sess-2", "ann@example.com"}));
+  a.restore_done = false;
+}
+
+// The first frame applies what waited for it before the stored session signs in: an answer that
+// came in before is not applied over the restored session.
+TEST(AppAccountScreens, WhatWaitedIsAppliedBeforeTheStoredSessionSignsIn) {
+  AccountWindow w;
+  w.script_signed_in_service();
+  restore_stored_session(w);
+  AccountState& a = *w.app->account;
+  ASSERT_TRUE(a.auth->sender().send(auth::event::SignInFailed{"An earlier sign-in failed."}));
+  w.frames(1);
+  EXPECT_TRUE(account::signed_in(*w.app));
+  EXPECT_TRUE(a.restore_done);
+}
+
+// With a restored session, the invitation waiting at start is neither announced nor shown in a
+// banner; each new one raises a desktop notice that names its sender and its room without the
+// blanks around them, or no room when the name is blank.
+TEST(AppAccountScreens, ARestoredSessionAnnouncesOnlyNewInvitationsNamedWithoutBlanks) {
+  AccountWindow w;
+  auto notices = std::make_shared<RecordedNotices>();
+  w.app->services.notifier = std::make_shared<platform::os::Notifier>(notices, std::nullopt);
+  w.script_signed_in_service();
+  restore_stored_session(w);
+  AccountState& a = *w.app->account;
+  ASSERT_TRUE(w.frames_until([&] { return a.auth->invitations.size() == 1 && a.invitations_primed; }));
+  w.frames(4);
+  EXPECT_FALSE(a.banner) << "the invitation waiting at start is on the start page";
+  EXPECT_TRUE(notices->shown().empty()) << "the invitation waiting at start is not announced";
+
+  struct Case {
+    const char* invitation;  // the new element of the service's list
+    std::int64_t id;
+    const char* notice;
+  };
+  const Case cases[] = {
+      {R"({"id":8,"room_code":"ROOM08","room_name":"  Duo  ","from":" ann "})", 8, "ann invited you to join room Duo"},
+      {R"({"id":9,"room_code":"ROOM09","room_name":"   ","from":"\tcy  "})", 9, "cy invited you to join a room"},
+      {R"({"id":10,"room_code":"ROOM10","from":"dee"})", 10, "dee invited you to join a room"},
+      {R"({"id":11,"room_code":"ROOM11","room_name":"Trio"})", 11, "Someone invited you to join room Trio"},
+  };
+  std::string list = R"({"id":7,"room_code":"ROOM07","room_name":"Duo","from":"bo"})";
+  std::vector<std::string> expected;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.invitation);
+    list += std::string(",") + c.invitation;
+    w.service.replace("GET", "/api/invitations",
+                      tests::support::json_answer(200, R"({"invitations":[)" + list + "]}"));
+    a.auth->refresh_invitations(w.app->repaint);
+    expected.push_back(std::string("Tessaline|") + c.notice + "|Tessaline");
+    ASSERT_TRUE(w.frames_until([&] { return notices->shown().size() >= expected.size(); }));
+    w.frames();
+    EXPECT_EQ(notices->shown(), expected);
+    ASSERT_TRUE(a.banner);
+    EXPECT_EQ(a.banner->id, c.id) << "the newest invitation is the banner's";
+  }
+}
+
 // The banner of a new invitation shows over the other account screens too: here while the
 // account is asked for a user name, whose prompt stays.
 TEST(AppAccountScreens, ANewInvitationsBannerShowsOverTheUserNamePrompt) {

@@ -62,6 +62,8 @@ void on_signed_in(AccountState& a, const AccountInputs& in, commands::Commands& 
   a.sign_in_open = false;
   a.sign_in_message.reset();
   a.form.password.clear();
+  // The first list of invitations that arrives from now on is what waited at sign-in.
+  a.invitation_loads_at_sign_in = c.invitation_loads;
   // The room the user asked for before signing in is joined now.
   if (in.room_intent) out.push(commands::Command::JoinRoom, commands::Text{*in.room_intent});
   if (in.room_host_intent && in.calls) in.calls->host_room(*in.room_host_intent);
@@ -158,7 +160,6 @@ void answer_share_window(auth::AuthController& c, const AccountInputs& in, std::
 
 void account_step(AccountState& a, const AccountInputs& in, commands::Commands& out, platform::shell::Frame& f) {
   auth::AuthController& c = *a.auth;
-  bool restored = false;
   if (!a.started) {
     a.started = true;
     // A scripted run reaches the account service only when a test points it at one, and keeps
@@ -175,21 +176,28 @@ void account_step(AccountState& a, const AccountInputs& in, commands::Commands& 
     }
   }
   if (a.offline) return;
+  // The answers that arrived since the last frame, what follows a sign-in among them, then the
+  // invitations that are new.
+  auth::DrainResult drained = c.drain();
+  if (drained.changed) f.request_repaint();
+  answer_share_window(c, in, drained.frame_events, f);
+  const bool now_in = c.signed_in();
+  if (now_in && !a.was_signed_in) on_signed_in(a, in, out, false);
+  if (!now_in && a.was_signed_in) a.settings->close();
+  a.was_signed_in = now_in;
+  announce_invitations(a, in);
+  // Only then, once, the account starts: the providers are asked for and the stored session (or
+  // the test persona) signs in. What it sets going is answered from the next frame on.
   if (!a.restore_done) {
     a.restore_done = true;
     const bool persona_allowed = api::no_default_servers();
     c.restore_session(a.store, in.repaint, persona_allowed);
-    restored = c.signed_in();
+    if (c.signed_in() && !a.was_signed_in) {
+      on_signed_in(a, in, out, true);
+      a.was_signed_in = true;
+    }
   }
-  auth::DrainResult drained = c.drain();
   c.tick();
-  if (drained.changed) f.request_repaint();
-  answer_share_window(c, in, drained.frame_events, f);
-  const bool now_in = c.signed_in();
-  if (now_in && !a.was_signed_in) on_signed_in(a, in, out, restored);
-  if (!now_in && a.was_signed_in) a.settings->close();
-  a.was_signed_in = now_in;
-  announce_invitations(a, in);
   // While the browser is awaited the time-out must be seen without input.
   if (std::holds_alternative<auth::state::SigningIn>(c.state)) f.request_repaint_after(std::chrono::seconds(1));
 }

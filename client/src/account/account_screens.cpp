@@ -40,7 +40,9 @@ namespace {
 
 // New invitations since the last frame: the newest becomes the banner, and each is returned for
 // its desktop notice; those of the first list that arrives after signing in are taken as seen
-// (the user finds them on the start page).
+// (the user finds them on the start page). The list held at sign-in is empty (a sign-out empties
+// it, and it is asked for once signed in), so the first list is the one to wait for: taken as
+// seen at once, every invitation that already waited would be announced when it came.
 std::vector<api::PendingInvitation> watch_invitations(AccountState& a, bool signed_in) {
   if (!signed_in) {
     a.seen_invitations.clear();
@@ -64,8 +66,11 @@ std::vector<api::PendingInvitation> watch_invitations(AccountState& a, bool sign
 }  // namespace
 
 void announce_invitations(AccountState& a, const AccountInputs& in) {
-  for (const api::PendingInvitation& inv : watch_invitations(a, a.auth->signed_in()))
+  // The desktop's notice names the sender without the blanks around the name.
+  for (api::PendingInvitation inv : watch_invitations(a, a.auth->signed_in())) {
+    inv.from = api::trim_unicode(inv.from);
     in->notify_invitation(start_page::invitation_sentence(inv, true));
+  }
 }
 
 std::optional<std::string> username_problem(std::string_view typed, const std::optional<std::string>& server_error) {

@@ -50,6 +50,9 @@ void AuthController::apply_signed_out() {
 void AuthController::restore_session(std::unique_ptr<credentials::CredentialStore>& store, const Repaint& repaint,
                                      bool dev_persona_allowed) {
   fetch_providers(repaint);
+  // An account already signed in when the account starts (set by the test driver) is kept: the
+  // stored session, which knows no name, would take its place.
+  if (signed_in()) return;
   if (!dev_persona_allowed) {
     // The seeded persona exists only on test servers; the real service is never asked for it.
     if (const char* raw = std::getenv("ZORV_DEV_PERSONA"); raw && !api::trim_unicode(std::string(raw)).empty())
