@@ -1,5 +1,7 @@
 #include "base/src/text_space.hpp"
 
+#include "base/src/ascii.hpp"
+
 #include <cstdint>
 
 namespace base {
@@ -66,5 +68,9 @@ std::string_view trim_unicode_space(std::string_view text) {
 }
 
 bool is_blank(std::string_view text) { return trim_unicode_space(text).empty(); }
+
+bool same_participant_name(std::string_view a, std::string_view b) {
+  return equal_ignoring_ascii_case(trim_unicode_space(a), trim_unicode_space(b));
+}
 
 }  // namespace base

@@ -16,4 +16,9 @@ std::string_view trim_unicode_space(std::string_view text);
 // True when the text holds nothing but white space (or nothing at all).
 bool is_blank(std::string_view text);
 
+// Whether two participant names name the same person: each trimmed of white space, then compared
+// with ASCII letters folded to lower case (every other byte as it is). A name typed with a
+// trailing space or another capital is still the same participant.
+bool same_participant_name(std::string_view a, std::string_view b);
+
 }  // namespace base

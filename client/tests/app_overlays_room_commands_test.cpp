@@ -495,6 +495,44 @@ TEST(AppOverlaysRoomCommands, ThePresenterSendsThePageItsBoardShows) {
   EXPECT_NE(sent.find("[vp] send page=0 centre=(0.5000,0.5000)"), std::string::npos) << sent;
 }
 
+// While the board shows no page (none laid out yet, or the part view with no band of the chosen
+// parts), the room still hears from it: the current page, taken as its spread's lead page, no
+// span, and the page's middle while presenting.
+TEST(AppOverlaysRoomCommands, ABoardThatShowsNoPageStillReportsTheCurrentPage) {
+  struct Case {
+    const char* what;
+    bool part_view;
+    canvas::PageViewMode mode;
+    std::size_t current;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"no page laid out", false, canvas::PageViewMode::Single, 2,
+       "[vp] send page=2 centre=(0.5000,0.5000) span=none my_screen=1600.0x900.0 framing=real"},
+      {"two-page view, no page laid out", false, canvas::PageViewMode::TwoPage, 3,
+       "[vp] send page=2 centre=(0.5000,0.5000) span=none my_screen=1600.0x900.0 framing=real"},
+      {"the part view with no band", true, canvas::PageViewMode::Single, 3,
+       "[vp] send page=3 centre=(0.5000,0.5000) span=none my_screen=1600.0x900.0 framing=real"},
+  };
+  for (const Case& c : cases) {
+    sh::Harness h;
+    frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
+    overlays::OverlaysRoomInputs in = teacher_presenting();
+    in.viewport_debug = true;
+    in.view = canvas::BoardView{c.mode, false};
+    in.current_page = c.current;
+    canvas::BoardDrawn drawn;
+    drawn.part_view = c.part_view;
+    if (c.part_view) drawn.page_rects = {theme::Rect{{500, 50}, {1100, 850}}};
+    in.drawn = &drawn;
+    testing::internal::CaptureStdout();
+    h.run_ui([&](sh::Frame& f) { room::report_viewport(*o, in, f); });
+    const std::string sent = testing::internal::GetCapturedStdout();
+    EXPECT_NE(sent.find(c.line), std::string::npos) << c.what << ": " << sent;
+    EXPECT_FALSE(o->viewfinder.has_value()) << c.what;
+  }
+}
+
 // In two-page view the right-hand page of a spread may be the one the board shows most of: the
 // framing names the spread's lead page and its centre and span are taken on that page's
 // rectangle, where a follower looks for them.
@@ -614,6 +652,33 @@ TEST_F(AppOverlaysPresenterWithPupil, TheBoardMovesByItsScrollNotByItsVisibleAre
 // The box and its scroll pad belong to the room's active presenter, also while it holds its
 // framing back after sharing the room (it then sends no framing); a participant who is not the
 // presenter sees neither.
+// The box, its pad and its label are for someone other than this user: a presence under this
+// user's own name written with other capitals or white space around it is this user's echo.
+TEST(AppOverlaysRoomCommands, TheViewfinderIsForAnotherParticipantNotThisUsersOwnNameWrittenOtherwise) {
+  struct Case {
+    const char* present;
+    bool box;
+  };
+  for (const Case c : {Case{"teacher", false}, Case{"Teacher ", false}, Case{"\u00A0TEACHER", false},
+                       Case{"teachers", true}, Case{"pupil", true}}) {
+    sh::Harness h;
+    frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
+    overlays::OverlaysRoomInputs in = teacher_presenting();
+    canvas::BoardDrawn drawn;
+    drawn.page_rects = {theme::Rect{{500, 20}, {1100, 820}}};
+    in.drawn = &drawn;
+    o->room_view.presence[c.present] = 1;
+    rm::ViewportUpdate from_pupil;
+    from_pupil.user = "pupil";
+    from_pupil.client_screen_width = 800;
+    from_pupil.client_screen_height = 300;
+    o->followers.store(from_pupil);
+    h.run_ui([&](sh::Frame& f) { room::report_viewport(*o, in, f); });
+    EXPECT_EQ(o->viewfinder.has_value(), c.box) << c.present;
+    EXPECT_EQ(room::viewfinder_pad(*o, in) > 0, c.box) << c.present;
+  }
+}
+
 TEST(AppOverlaysRoomCommands, TheViewfinderIsTheActivePresentersAlsoWhileItHoldsBack) {
   struct Case {
     const char* what;

@@ -16,6 +16,8 @@
 #include <functional>
 #include <thread>
 
+#include <fmt/format.h>
+
 #include "base/src/channel.hpp"
 #include "client/src/app/instrument_calls.hpp"
 #include "client/src/markup_menu/markup_menu.hpp"
@@ -862,6 +864,71 @@ TEST_F(AppOverlaysTest, AFollowerTakesAFramingBeforeTheRoomNamesAPresenterAndThe
   ASSERT_TRUE(tx.send(framing("teacher", 0.5f)));
   h.run_frames_until_idle(*app, 4);
   EXPECT_EQ(room.presenter_frame->centre.y, 0.5f);
+}
+
+// Participant names are one person's when they match after trimming white space and folding
+// ASCII capitals: this user's own update written otherwise is an echo that only refreshes its
+// presence, and the named presenter frames the follower under its name written otherwise. Other
+// letters are compared as they are.
+TEST_F(AppOverlaysTest, ParticipantNamesMatchAfterTrimmingAndFoldingAsciiCapitals) {
+  sh::Harness h;
+  const ReleaseApp release{this};
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  set_username(*app, "pupil");
+  app->mode = mode::Room{"NAMES1", std::nullopt, false};
+  h.run_frame(*app);
+  auto [tx, rx] = base::channel<sync::Arrival>();
+  app->room->link->net_rx = std::move(rx);
+  app->rooms->presenter.follow.following = true;
+  h.run_frames_until_idle(*app, 4);
+  struct Case {
+    const char* presenter;  // the room's named presenter, or none
+    const char* from;
+    bool echo;    // taken as this user's own update
+    bool framed;  // its framing moves this board
+  };
+  const Case cases[] = {
+      {nullptr, "Pupil ", true, false},       {nullptr, "\u00A0PUPIL\t", true, false},
+      {nullptr, "pupils", false, true},      {"Teacher", "teacher", false, true},
+      {"Teacher", " TEACHER\n", false, true}, {"Teacher", "Teachers", false, false},
+      {"\u00C9lan", "\u00E9lan", false, false}, {"\u00C9lan", "\u00C9LAN", false, true},
+  };
+  auto& room = overlays::state(*app).room_view;
+  auto meta = app->annotations->doc->get_or_insert_map("room_metadata");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(fmt::format("presenter {} from '{}'", c.presenter ? c.presenter : "none", c.from));
+    room.presenter_frame.reset();
+    room.presenter_viewport.reset();
+    app->rooms->presenter.follow.presenter_view.reset();
+    room.cursors.clear();
+    room.presence.clear();
+    app->presence->participant_last_seen.clear();
+    {
+      auto txn = app->annotations->doc->transact_mut();
+      if (c.presenter)
+        meta.insert(*txn, "active_presenter_id", platform::crdt::Value(std::string(c.presenter)));
+      else
+        meta.remove(*txn, "active_presenter_id");
+    }
+    if (c.presenter) app->presence->participant_last_seen[c.presenter] = h.now();
+    h.run_frames_until_idle(*app, 4);
+    rm::ViewportUpdate u;
+    u.room_code = "NAMES1";
+    u.user = c.from;
+    u.page_index = 1;
+    u.viewport_page = 1;
+    u.viewport_center = rm::Point{0.5f, 0.25f};
+    u.client_screen_width = 1200;
+    u.client_screen_height = 800;
+    ASSERT_TRUE(tx.send(rm::MessagePayload{u}));
+    h.run_frames_until_idle(*app, 4);
+    EXPECT_TRUE(room.presence.count(c.from)) << "every update refreshes its sender's presence";
+    EXPECT_EQ(room.cursors.count(c.from) == 0, c.echo) << "an echo leaves no pointer of another";
+    EXPECT_EQ(room.presenter_frame.has_value(), c.framed);
+    EXPECT_EQ(app->rooms->presenter.follow.presenter_view.has_value(), c.framed && c.presenter != nullptr)
+        << "the named presenter's latest framing is kept";
+  }
 }
 
 // A presenter's flash arriving from the room shows where the View menu shows the presenter's

@@ -280,7 +280,7 @@ TEST_F(AppDocumentsTest, PagesAddedInARoomGoToTheRoomAndNotOverTheFile) {
   app->mode = mode::LocalDocument{score()};
 }
 
-// The dialog's caption-grey words inside its window in the last frame: the source's page count,
+// The dialog's caption-grey words inside its window in the last frame: the captions, the hint,
 // the tiles' labels and the notes under the placement.
 int caption_vertices() {
   const ImGuiWindow* w = ImGui::FindWindowByName("Add Pages");

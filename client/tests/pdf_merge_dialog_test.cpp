@@ -11,6 +11,7 @@
 #include "imgui.h"
 #include "imgui_internal.h"
 
+#include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
 #include "client/src/theme/controls.hpp"
@@ -78,6 +79,53 @@ page_ops::MergeDialogState four_page_source() {
   s.previews = std::vector<uint64_t>{1, 1, 1, 1};
   s.has_source_bytes = true;
   return s;
+}
+
+// The positions of the last frame's drawn vertices that `take` accepts (by colour and texture).
+std::vector<ImVec2> vertices(const std::function<bool(const ImDrawVert&, ImTextureID)>& take) {
+  std::vector<ImVec2> out;
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int l = 0; l < data->CmdListsCount; ++l) {
+    const ImDrawList* list = data->CmdLists[l];
+    for (const ImDrawCmd& cmd : list->CmdBuffer)
+      for (unsigned k = 0; k < cmd.ElemCount; ++k) {
+        const ImDrawVert& v = list->VtxBuffer[list->IdxBuffer[cmd.IdxOffset + k] + cmd.VtxOffset];
+        if (take(v, cmd.TextureId)) out.push_back(v.pos);
+      }
+  }
+  return out;
+}
+
+// The source row names the file at 15 points and its page count at 12 after it, both in the
+// theme's text colour: nothing above the preview strip is caption grey.
+TEST(MergeDialog, TheSourceRowsNameAndPageCountAreInTheThemesTextColour) {
+  for (const theme::AppTheme t : {theme::AppTheme::SonataGold, theme::AppTheme::DarkRosewood}) {
+    SCOPED_TRACE(std::string(theme::app_theme_name(t)));
+    theme::testing::Harness h(t);
+    ImGui::GetIO().DisplaySize = {1440, 900};
+    page_ops::MergeDialogState s = four_page_source();
+    s.previews = std::vector<uint64_t>{7, 7, 7, 7};
+    for (int i = 0; i < 2; ++i) h.frame([&] { (void)page_ops::render_merge_modal(s, theme::modal_rule); });
+    const ImGuiWindow* win = ImGui::FindWindowByName("Add Pages");
+    ASSERT_NE(win, nullptr);
+    float strip_top = 1e9f;
+    for (const ImVec2 p : vertices([](const ImDrawVert&, ImTextureID tex) { return tex == reinterpret_cast<ImTextureID>(7); }))
+      strip_top = std::min(strip_top, p.y);
+    ASSERT_LT(strip_top, 1e9f);
+    const ImU32 caption = theme::to_toolkit(theme::rgb(150, 142, 132));
+    const ImU32 text = theme::to_toolkit(theme::tokens_for(t).text);
+    int grey = 0;
+    float text_right = -1e9f;
+    const float row_top = win->Pos.y + 14 + 20;  // below the title's line
+    for (const ImVec2 p : vertices([&](const ImDrawVert& v, ImTextureID) { return v.col == caption; }))
+      if (p.y > win->Pos.y && p.y < strip_top) ++grey;
+    for (const ImVec2 p : vertices([&](const ImDrawVert& v, ImTextureID) { return v.col == text; }))
+      if (p.y > row_top && p.y < strip_top) text_right = std::max(text_right, p.x);
+    EXPECT_EQ(grey, 0) << "no caption grey in the title or the source row";
+    const float name_width = theme::measure_text("Etudes.pdf", 15).x;
+    const float count_width = theme::measure_text("\u00B7 4 pages", 12).x;
+    EXPECT_GT(text_right, win->Pos.x + name_width + count_width) << "the count is drawn after the name in the text colour";
+  }
 }
 
 // Drawn headless: Escape cancels with nothing drawn, "Add Pages" applies only while it is enabled,
@@ -209,19 +257,6 @@ TEST(MergeDialog, TilesRadiosRuleAndSpinnerSitWhereTheyShould) {
   struct Box {
     float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
     void add(ImVec2 p) { x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y); }
-  };
-  auto vertices = [](const std::function<bool(const ImDrawVert&, ImTextureID)>& take) {
-    std::vector<ImVec2> out;
-    const ImDrawData* data = ImGui::GetDrawData();
-    for (int l = 0; l < data->CmdListsCount; ++l) {
-      const ImDrawList* list = data->CmdLists[l];
-      for (const ImDrawCmd& cmd : list->CmdBuffer)
-        for (unsigned k = 0; k < cmd.ElemCount; ++k) {
-          const ImDrawVert& v = list->VtxBuffer[list->IdxBuffer[cmd.IdxOffset + k] + cmd.VtxOffset];
-          if (take(v, cmd.TextureId)) out.push_back(v.pos);
-        }
-    }
-    return out;
   };
   const ImTextureID picture = reinterpret_cast<ImTextureID>(7);
   const theme::Tokens& tk = theme::tokens_for(theme::AppTheme::SonataGold);

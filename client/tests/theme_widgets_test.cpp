@@ -1449,6 +1449,47 @@ TEST(ThemeDropdown, NearTheWindowsEdgesTheListStaysInTheWindow) {
   EXPECT_NEAR(popup->Size.y, 28 + 2 + 28 + 12, 0.01f);
 }
 
+// At the window's foot the list is moved up over its own trigger. A click on the list there is a
+// click inside the popup, so outside the trigger: on a caption or in the gap between two rows it
+// closes the list without a choice, and on a row it chooses that row.
+TEST(ThemeDropdown, AClickOnTheListWhereItLiesOverItsTriggerCountsAsOutside) {
+  const std::vector<theme::DropdownItem<int>> items = {theme::DropdownItem<int>::Choice("One", 1),
+                                                         theme::DropdownItem<int>::Choice("Two", 2),
+                                                         theme::DropdownItem<int>::Header("More")};
+  struct Case {
+    const char* what;
+    float y;
+    int value_after;
+  };
+  // The list is 28 + 2 + 28 + 2 + 26 rows and 12 of margins tall, so it stands at y 702..800; the
+  // trigger at 760..794. Rows: "One" 708..736, "Two" 738..766, the caption's space and label
+  // 768..794.
+  for (const Case c : {Case{"the caption", 785, 0}, Case{"the gap between two rows", 767, 0},
+                       Case{"the margin's row of the caption's space", 771, 0}, Case{"the row Two", 762, 2}}) {
+    Harness h;
+    uint32_t id = 0;
+    int value = 0;
+    auto body = [&] {
+      ImGui::SetCursorScreenPos(ImVec2(1200, 760));
+      id = theme::dropdown_id("library_sort");
+      theme::dropdown("library_sort", std::nullopt, value, items, 0);
+    };
+    h.frame(body);
+    h.click({1210, 777}, body);
+    ASSERT_EQ(theme::open_popup(), id) << c.what;
+    char name[32];
+    std::snprintf(name, sizeof name, "##dropdown_%08x", id);
+    const ImGuiWindow* popup = ImGui::FindWindowByName(name);
+    ASSERT_NE(popup, nullptr);
+    ASSERT_NEAR(popup->Pos.y, 702, 0.01f) << "moved up over its trigger";
+    h.click({1210, c.y}, body);
+    EXPECT_FALSE(theme::open_popup().has_value()) << c.what << ": closed";
+    EXPECT_EQ(value, c.value_after) << c.what;
+    h.frame(body);
+    EXPECT_FALSE(theme::open_popup().has_value()) << c.what << ": and not opened again by the trigger beneath";
+  }
+}
+
 // Dropdowns repeated in one panel carry their indices in the identity source: a click opens only
 // the one clicked, and its popup is registered under the text followed by those numbers.
 TEST(ThemeDropdown, AnIdentitySourceWithNumbersTellsRepeatedDropdownsApart) {

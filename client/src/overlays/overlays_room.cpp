@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/src/text_space.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/overlays/overlays_room_inputs.hpp"
 #include "client/src/overlays/overlays_state.hpp"
@@ -81,7 +82,7 @@ void take_viewport(OverlaysState& o, const OverlaysRoomInputs& in, commands::Com
   const vs::Receiver r{in.me, p.following, in.active_presenter()};
   vs::on_viewport_update(o.room_view, o.followers, r, p.presenting, u, o.now_ms);
   // The presenter's latest framing, as the follow state keeps it.
-  if (p.active && *p.active == u.user) out.push(Command::KeepPresenterView, u);
+  if (p.active && base::same_participant_name(*p.active, u.user)) out.push(Command::KeepPresenterView, u);
   if (in.repaint) in.repaint.request_repaint();
 }
 
@@ -170,7 +171,7 @@ void match_presenter_zoom(OverlaysState& o, commands::Commands& out, float span)
 float viewfinder_pad(const OverlaysState& o, const OverlaysRoomInputs& in) {
   if (!in.in_room() || !in.viewport) return 0;
   const bool others = std::any_of(o.room_view.presence.begin(), o.room_view.presence.end(),
-                                  [&](const auto& entry) { return entry.first != in.me; });
+                                  [&](const auto& entry) { return !base::same_participant_name(entry.first, in.me); });
   if (!in.presenter.is_active || !others) return 0;
   return vs::viewfinder_scroll_pad(true, true, box_of(o, in));
 }
@@ -233,8 +234,20 @@ void on_board(platform::shell::Frame& f, const Rect& board, Draw draw) {
 
 }  // namespace
 
+namespace {
+
+// The values of a frame whose board shows no page (none laid out yet, or no band of the chosen
+// parts): the current page, taken as its spread's lead page in two-page view, with no span, and
+// the page's middle for the centre.
+vs::Report no_page_drawn_report(const OverlaysRoomInputs& in, const Rect& visible, bool presenting) {
+  return vs::frame_report(canvas::spread_lead_page(in.current_page, in.view), std::nullopt, visible, presenting,
+                          std::nullopt, std::nullopt);
+}
+
+}  // namespace
+
 void report_viewport(OverlaysState& o, const OverlaysRoomInputs& in, platform::shell::Frame& f) {
-  if (!in.in_room() || !in.board_frame || !in.viewport || !in.drawn || in.drawn->page_rects.empty()) return;
+  if (!in.in_room() || !in.board_frame || !in.viewport || !in.drawn) return;
   const canvas::BoardDrawn& drawn = *in.drawn;
   const Rect visible = *in.viewport;
   // The pointer is the room's only while a page's own area holds it: under a bar of the chrome or
@@ -252,9 +265,13 @@ void report_viewport(OverlaysState& o, const OverlaysRoomInputs& in, platform::s
     // centre stands for the page.
     namespace pv = canvas::part_view;
     const pv::DrawnBand* centre = pv::band_nearest(drawn.bands, visible.center().y);
-    if (!centre) return;
-    report = vs::band_report(centre->page, centre->band, centre->full_page, in.crop.rect(), visible, p.presenting,
-                             pointer_page, pointer);
+    if (centre)
+      report = vs::band_report(centre->page, centre->band, centre->full_page, in.crop.rect(), visible, p.presenting,
+                               pointer_page, pointer);
+    else
+      report = no_page_drawn_report(in, visible, p.presenting);
+  } else if (drawn.page_rects.empty()) {
+    report = no_page_drawn_report(in, visible, p.presenting);
   } else {
     // The page the board shows most of: while a page asked for is on its way the current page is
     // already that page, where the board does not stand yet.
@@ -269,6 +286,11 @@ void report_viewport(OverlaysState& o, const OverlaysRoomInputs& in, platform::s
   if (auto message = vs::frame_send(o.throttle, report, o.now_ms, *in.room_code, in.me,
                                     in.viewport_debug ? stdout : nullptr))
     if (in.session) sync::send_to_room(*in.session, rm::MessagePayload{std::move(*message)});
+  if (drawn.page_rects.empty() || (drawn.part_view && drawn.bands.empty())) {
+    // Nothing of a page is on the board to frame a box over; the presence goes on all the same.
+    f.request_repaint_after(std::chrono::milliseconds(500));
+    return;
+  }
 
   // The presenter sees the box of a follower's view over the board, fading once the board rests.
   o.viewfinder.reset();
@@ -280,7 +302,7 @@ void report_viewport(OverlaysState& o, const OverlaysRoomInputs& in, platform::s
   const std::string& me = in.me;
   std::optional<std::string> viewer;
   for (const auto& [name, seen] : o.room_view.presence)
-    if (name != me) {
+    if (!base::same_participant_name(name, me)) {
       viewer = name;
       break;
     }

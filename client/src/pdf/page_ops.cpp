@@ -119,7 +119,7 @@ MergeDialogAnswer render_merge_modal(MergeDialogState& state, const theme::Modal
       text(name, 15, tk.text);
       if (state.source_page_count) {
         ImGui::SameLine();
-        text(fmt::format("\u00B7 {} pages", *state.source_page_count), 12, kCaption);
+        text(fmt::format("\u00B7 {} pages", *state.source_page_count), 12, tk.text);
       }
       theme::extra_gap(10);
     }

@@ -232,7 +232,8 @@ std::optional<std::size_t> run(uint32_t id, std::optional<std::string_view> pref
                      ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
     ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
     ImGuiWindow* w = ImGui::GetCurrentWindow();
-    draw_frame({theme::vv(w->Pos), theme::vv(w->Pos) + theme::vv(w->Size)}, 10);
+    const theme::Rect popup_rect{theme::vv(w->Pos), theme::vv(w->Pos) + theme::vv(w->Size)};
+    draw_frame(popup_rect, 10);
     ImGui::BeginChild("##rows", ImVec2(col_w, list_h), false, content_h > 320 ? 0 : ImGuiWindowFlags_NoScrollbar);
     for (std::size_t i = 0; i < rows.size(); ++i) {
       ImGui::PushID(static_cast<int>(i));
@@ -248,8 +249,11 @@ std::optional<std::size_t> run(uint32_t id, std::optional<std::string_view> pref
     ImGui::PopStyleColor();
     const bool escape = take_escape();
     // A click of any button outside the trigger closes it; one inside the popup counts as outside
-    // the trigger.
-    const bool click_outside = any_click_now() && !trig.rect.contains(theme::vv(ImGui::GetIO().MousePos));
+    // the trigger, also where a popup moved up at the window's foot lies over its own trigger. The
+    // click that opened the popup in this frame was the trigger's, wherever the popup now lies.
+    const theme::Vec2 mouse = theme::vv(ImGui::GetIO().MousePos);
+    const bool on_trigger = trig.clicked || (trig.rect.contains(mouse) && !popup_rect.contains(mouse));
+    const bool click_outside = any_click_now() && !on_trigger;
     if (escape || click_outside) set_open_popup(std::nullopt);
   }
   if (chosen) {

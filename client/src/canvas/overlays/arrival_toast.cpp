@@ -3,7 +3,6 @@
 #include <imgui.h>
 
 #include <algorithm>
-#include <cctype>
 
 #include "base/src/text_space.hpp"
 #include "client/src/canvas/overlays/flashes.hpp"
@@ -15,16 +14,6 @@
 namespace client::canvas::overlays {
 
 namespace {
-
-// Names are trimmed of white space in Unicode's sense: a pasted or typed name carries no-break
-// and ideographic spaces as often as plain ones.
-bool same_name(std::string_view a, std::string_view b) {
-  a = base::trim_unicode_space(a);
-  b = base::trim_unicode_space(b);
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 ImU32 im(theme::Color32 c) { return theme::to_toolkit(c); }
 
@@ -91,7 +80,7 @@ bool ingest_markup_arrival(sync::markup_flash::ArrivalFlashState& state, const A
                            std::string_view author, std::uint16_t page, std::string_view kind, float x, float y,
                            std::uint64_t now) {
   if (in.style == model::MarkupArrivalFlashStyle::off) return false;
-  if (same_name(author, in.local_display_name) || in.author_is_local) return false;
+  if (base::same_participant_name(author, in.local_display_name) || in.author_is_local) return false;
   if (!in.author_shown) return false;
   const auto event = sync::markup_flash::MarkupArrivalEvent::from_wire(std::string(author), page, kind, x, y);
   if (!event) return false;

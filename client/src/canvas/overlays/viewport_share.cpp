@@ -1,4 +1,5 @@
 #include "client/src/canvas/overlays/viewport_share.hpp"
+#include "base/src/text_space.hpp"
 #include "base/src/whole_numbers.hpp"
 
 #include <fmt/format.h>
@@ -67,7 +68,7 @@ std::optional<shared::room_messages::ViewportUpdate> frame_send(SendThrottle& th
 
 bool on_viewport_update(RoomView& room, FollowerFraming& followers, const Receiver& me, bool presenting,
                         const shared::room_messages::ViewportUpdate& u, std::uint64_t now) {
-  if (presenting && u.user != me.self) followers.store(u);
+  if (presenting && !base::same_participant_name(u.user, me.self)) followers.store(u);
   return apply_viewport_update(room, me, u, now);
 }
 
@@ -124,14 +125,14 @@ std::string send_line(const Report& r) {
 bool apply_viewport_update(RoomView& room, const Receiver& me, const shared::room_messages::ViewportUpdate& u,
                            std::uint64_t now) {
   room.presence[u.user] = now;
-  if (u.user == me.self) return false;
+  if (base::same_participant_name(u.user, me.self)) return false;
   CursorEntry& c = room.cursors[u.user];
   c.page = u.page_index;
   c.pos = u.cursor_pos ? std::optional<Vec2>(vec(*u.cursor_pos)) : std::nullopt;
   c.at = now;
   // While the room names a presenter only that participant frames a follower; before it names
   // one, whoever sends a framing does.
-  if (!me.following || (me.active_presenter && *me.active_presenter != u.user)) return false;
+  if (!me.following || (me.active_presenter && !base::same_participant_name(*me.active_presenter, u.user))) return false;
   if (!u.viewport_page && !u.viewport_center) return false;
   const std::uint64_t page = u.viewport_page.value_or(u.page_index);
   room.followed_page = page;
