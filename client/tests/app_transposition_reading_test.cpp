@@ -111,9 +111,17 @@ TEST_F(AppDocumentsTest, TheReadingAsksForNoFrameWhileItWorksAndWakesTheOneThatT
   const reading::HiddenBars& bars = *app->modals->hidden_bars;
   ASSERT_TRUE(frames_until(h, *app, [&] { return bars.reading_channel || modals::score_reading(*app); }));
   // The frames already asked for (those that settle the last one), then the window at rest: no
-  // frame runs and the clock stands still while the reading works.
-  for (int i = 0; i < 16 && h.frame_due(); ++i) h.run_frame(*app);
-  ASSERT_TRUE(bars.reading_channel) << "the reading seen at work";
+  // frame runs and the clock stands still while the reading works. A reading whose key changed as
+  // the score settled starts again once the page in view is drawn, in a frame its wait asks for.
+  const auto at_work = [&] { return bars.reading_channel && !bars.start_pending; };
+  for (int i = 0; i < 64 && (h.frame_due() || !at_work()); ++i) {
+    if (!h.frame_due()) {
+      if (h.wait_time() > std::chrono::seconds(1)) break;
+      h.advance(h.wait_time());
+    }
+    h.run_frame(*app);
+  }
+  ASSERT_TRUE(at_work()) << "the reading seen at work";
   // No frame is asked for only to look at the reading at work: such a look, to answer within a
   // tenth of a second, would be due by then.
   EXPECT_GT(h.wait_time(), std::chrono::milliseconds(100)) << "a frame asked for to look at the reading";
