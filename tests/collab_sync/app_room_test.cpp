@@ -20,9 +20,11 @@
 #include "tests/collab_sync/app_room_support.hpp"
 #include "tests/support/eventually.hpp"
 #include "tests/support/room_server.hpp"
+#include "tests/support/silent_server.hpp"
 
 namespace rm = shared::room_messages;
 using tests::support::RoomServer;
+using tests::support::SilentServer;
 using namespace tests::app_room;
 using namespace std::chrono_literals;
 
@@ -76,48 +78,6 @@ bool carries(const rm::MessagePayload& m, const std::string& key) {
   const auto* u = std::get_if<rm::SyncUpdate>(&m);
   return u && std::search(u->crdt_delta.begin(), u->crdt_delta.end(), key.begin(), key.end()) != u->crdt_delta.end();
 }
-
-// A server that takes a connection, reads the WebSocket handshake's request and never answers it:
-// a room's connection to it stays in its handshake until either end closes.
-class SilentServer {
- public:
-  SilentServer() : listener_(::socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::listen(listener_, 1) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
-      return;
-    url_ = "ws://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/";
-  }
-  ~SilentServer() {
-    if (peer_ >= 0) ::close(peer_);
-    if (listener_ >= 0) ::close(listener_);
-  }
-  const std::string& url() const { return url_; }
-  // Takes the connection and its handshake request.
-  bool take_handshake() {
-    pollfd in{listener_, POLLIN, 0};
-    if (::poll(&in, 1, 30000) != 1) return false;
-    peer_ = ::accept(listener_, nullptr, nullptr);
-    pollfd request{peer_, POLLIN, 0};
-    char bytes[4096];
-    return peer_ >= 0 && ::poll(&request, 1, 30000) == 1 && ::recv(peer_, bytes, sizeof bytes, 0) > 0;
-  }
-  // Whether the client has closed its end, as the server can tell now without waiting.
-  bool closed_by_client() {
-    char bytes[4096];
-    ssize_t n;
-    while ((n = ::recv(peer_, bytes, sizeof bytes, MSG_DONTWAIT)) > 0) {
-    }
-    return n == 0;
-  }
- private:
-  int listener_;
-  int peer_ = -1;
-  std::string url_;
-};
 
 bool met(const SettingsOnDisk& s, const std::string& name) {
   return std::find(s.met.begin(), s.met.end(), name) != s.met.end();

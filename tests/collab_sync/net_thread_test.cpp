@@ -12,6 +12,7 @@
 #include "shared/src/room_messages/frame_limit.hpp"
 #include "tests/support/eventually.hpp"
 #include "tests/support/room_server.hpp"
+#include "tests/support/silent_server.hpp"
 
 namespace rm = shared::room_messages;
 using client::sync::spawn_network_thread;
@@ -108,38 +109,15 @@ TEST(NetThread, MessagesQueuedBeforeTheThreadGoesAreSent) {
 // A peer that takes the connection and never answers the handshake does not keep the thread: when
 // its owner goes the attempt is cut short, the thread joined and the connection closed.
 TEST(NetThread, AThreadStuckInAHandshakeIsCutShortWhenItsOwnerGoes) {
-  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_GE(listener, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ASSERT_EQ(::listen(listener, 1), 0);
-  socklen_t len = sizeof addr;
-  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
-  const std::string url = "ws://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/";
-  int peer = -1;
+  tests::support::SilentServer silent;
+  ASSERT_FALSE(silent.url().empty());
   {
-    auto net = spawn_network_thread(url, rm::JoinRoom{"ROOM06", std::nullopt, std::nullopt}, nullptr);
-    peer = ::accept(listener, nullptr, nullptr);
-    ASSERT_GE(peer, 0);
+    auto net = spawn_network_thread(silent.url(), rm::JoinRoom{"ROOM06", std::nullopt, std::nullopt}, nullptr);
     // The handshake request arrives and is never answered.
-    pollfd in{peer, POLLIN, 0};
-    ASSERT_EQ(::poll(&in, 1, 10000), 1);
-    char request[4096];
-    ASSERT_GT(::recv(peer, request, sizeof request, 0), 0);
+    ASSERT_TRUE(silent.take_handshake());
   }
   // The owner has gone: the client's end is closed, so the peer reads the end of the stream.
-  char rest[4096];
-  ssize_t n = 1;
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (n > 0 && std::chrono::steady_clock::now() < deadline) {
-    pollfd in{peer, POLLIN, 0};
-    if (::poll(&in, 1, 100) == 1) n = ::recv(peer, rest, sizeof rest, 0);
-  }
-  EXPECT_EQ(n, 0) << "the connection was closed";
-  ::close(peer);
-  ::close(listener);
+  EXPECT_TRUE(eventually([&] { return silent.closed_by_client(); }, 10s)) << "the connection was closed";
 }
 
 // A thread let go is waited for by nobody: it sends what was queued, closes and ends by itself;
@@ -160,35 +138,13 @@ TEST(NetThread, AThreadLetGoSendsWhatWasQueuedAndClosesByItself) {
 
 // A thread let go that is still in a handshake when the program ends is cut short with it.
 TEST(NetThread, AThreadLetGoStillInAHandshakeEndsWithTheProgram) {
-  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_GE(listener, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ASSERT_EQ(::listen(listener, 1), 0);
-  socklen_t len = sizeof addr;
-  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
-  const std::string url = "ws://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/";
-  client::sync::let_go(spawn_network_thread(url, rm::JoinRoom{"ROOM08", std::nullopt, std::nullopt}, nullptr));
-  const int peer = ::accept(listener, nullptr, nullptr);
-  ASSERT_GE(peer, 0);
-  pollfd in{peer, POLLIN, 0};
-  ASSERT_EQ(::poll(&in, 1, 10000), 1);
-  char bytes[4096];
-  ASSERT_GT(::recv(peer, bytes, sizeof bytes, 0), 0);
-  // Whether the client has closed its end, as the peer can tell without waiting.
-  const auto closed = [&] {
-    ssize_t n;
-    while ((n = ::recv(peer, bytes, sizeof bytes, MSG_DONTWAIT)) > 0) {
-    }
-    return n == 0;
-  };
-  EXPECT_FALSE(closed()) << "cut short as it was let go";
+  tests::support::SilentServer silent;
+  ASSERT_FALSE(silent.url().empty());
+  client::sync::let_go(spawn_network_thread(silent.url(), rm::JoinRoom{"ROOM08", std::nullopt, std::nullopt}, nullptr));
+  ASSERT_TRUE(silent.take_handshake());
+  EXPECT_FALSE(silent.closed_by_client()) << "cut short as it was let go";
   client::sync::end_let_go_threads();
-  EXPECT_TRUE(closed()) << "still open after the program's end";
-  ::close(peer);
-  ::close(listener);
+  EXPECT_TRUE(silent.closed_by_client()) << "still open after the program's end";
 }
 
 TEST(NetThread, ACrashReportMakesOneAttempt) {
