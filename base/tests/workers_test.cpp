@@ -7,8 +7,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <memory>
+#include <string>
 #include <thread>
 
 namespace {
@@ -123,6 +125,16 @@ TEST(WorkersDeathTest, AThreadThatCannotBeStartedEndsTheProgramWithItsReason) {
     base::spawn_or_end(workers, [&ran] { ran = true; });
   }
   EXPECT_TRUE(ran);
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer gives each thread that starts a stack of its own for the frames of returned
+  // calls (about 11 MiB): under the limit that allocation can fail in a thread that did start (on
+  // a stack an ended thread left) before the start under test fails. The dying child is started
+  // afresh with that detection off, so that only the threads' own stacks meet the limit.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string options = std::string(asan ? asan : "") + ":detect_stack_use_after_return=0";
+  ::setenv("ASAN_OPTIONS", options.c_str(), 1);
+#endif
   EXPECT_DEATH(spawn_without_room_for_a_stack(), "failed to spawn thread");
 }
 
