@@ -167,7 +167,7 @@ TEST(AppAccount, TheServiceRequestsTheOthersAskForLeaveFromTheAccountAtOnce) {
   w.script_signed_in_service();
   w.frames();
   w.sign_in();
-  namespace cmd = frame::commands;
+  namespace cmd = client::frame::commands;
   struct Row {
     const char* name;
     cmd::Queued asked;

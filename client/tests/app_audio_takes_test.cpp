@@ -23,7 +23,7 @@
 #include "client/src/app/app.hpp"
 #include "shared/src/audio_engine/wav.hpp"
 #include "client/src/app/audio_takes_calls.hpp"
-#include "client/src/frame/frame_ctx.hpp"
+#include "client/src/app/frame/frame_ctx.hpp"
 #include "client/tests/app_echo_support.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/sync/annotation_document.hpp"

@@ -42,7 +42,7 @@ namespace client::app {
 namespace {
 
 namespace sh = platform::shell;
-namespace cmd = frame::commands;
+namespace cmd = client::frame::commands;
 
 // A frame of the toolkit's own, for the views that read the frame.
 struct OneFrame {
@@ -216,7 +216,7 @@ TEST(AppBoardDeps, AStepForwardThatStaysAsksForTheSetlistsNextStop) {
   OneFrame one;
   ASSERT_EQ(app->board->pages.page_count(), 0u);
   const auto asked_next_stop = [&](cmd::Command key) {
-    const frame::Handler* handler = app->frame_slots.handler(key);
+    const client::frame::Handler* handler = app->frame_slots.handler(key);
     EXPECT_NE(handler, nullptr);
     if (!handler) return false;
     app->library->runtime.advance_requested = false;

@@ -1337,7 +1337,7 @@ TEST_F(AppDocumentsTest, TheMoverShowsTheOpenHandOverAMarkAndTheClosedHandWhileD
 // Every feature that moves the board to a page asks for it through the ScrollToPage command, which
 // the board alone carries out: each is driven to the moment it turns the page, and the board is
 // asked once and lands there with nothing left pending.
-namespace cmd = frame::commands;
+namespace cmd = client::frame::commands;
 
 // Whether a ScrollToPage waits in the queue.
 bool page_move_queued(const PdfViewerApp& app) {

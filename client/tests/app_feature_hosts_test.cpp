@@ -72,7 +72,7 @@ TEST(AppFeatureHosts, EachFeatureWithoutItsHostIsNamedAndRefusedAndWithTheApplic
   PdfViewerApp& a = *app;
   ::client::ui::menu::MenusState menus;
   ::client::ui::chrome::ChromeState chrome;
-  const frame::OwnedState<::client::ui::toolbar::BarsState> bars = ::client::ui::toolbar::make_state();
+  const client::frame::OwnedState<::client::ui::toolbar::BarsState> bars = ::client::ui::toolbar::make_state();
   // Installs a feature from the application's deps, its host dropped unless `with`.
   const auto with_host = [](auto d, bool with) {
     if (!with) d.host.reset();
@@ -81,7 +81,7 @@ TEST(AppFeatureHosts, EachFeatureWithoutItsHostIsNamedAndRefusedAndWithTheApplic
   struct Row {
     const char* feature;
     // Installs the feature into `r`: with the application's host when `with`, else without one.
-    std::function<void(frame::Registry& r, bool with)> install;
+    std::function<void(client::frame::Registry& r, bool with)> install;
     // What the schedule names when it is installed without its host; the feature alone when empty.
     std::vector<std::string> unbound = {};
     // The slots the schedule is read over (each filled, host or not); none: the schedule alone.
@@ -89,63 +89,63 @@ TEST(AppFeatureHosts, EachFeatureWithoutItsHostIsNamedAndRefusedAndWithTheApplic
   };
   const Row rows[] = {
       {"score library",
-       [&](frame::Registry& r, bool with) {
+       [&](client::frame::Registry& r, bool with) {
          library_window::install(*a.library, with ? library_calls::deps(a) : library_window::Deps{}, r);
        }},
       {"start page",
-       [&](frame::Registry& r, bool with) {
+       [&](client::frame::Registry& r, bool with) {
          ::client::start_page::start::install(*a.start, with ? start::deps(a) : ::client::start_page::start::Deps{}, r);
        }},
       {"documents",
-       [&](frame::Registry& r, bool with) {
+       [&](client::frame::Registry& r, bool with) {
          ::client::documents::install(*a.documents, *a.os_open, with ? documents::deps(a) : ::client::documents::Deps{},
                                       r);
        }},
       {"adding pages",
-       [&](frame::Registry& r, bool with) {
+       [&](client::frame::Registry& r, bool with) {
          adding_pages::install(*a.adding_pages, with ? pages_calls::deps(a) : adding_pages::Deps{}, r);
        }},
       {"dialogs",
-       [&](frame::Registry& r, bool with) { modals::install(*a.modals, with ? modals::deps(a) : modals::Deps{}, r); }},
+       [&](client::frame::Registry& r, bool with) { modals::install(*a.modals, with ? modals::deps(a) : modals::Deps{}, r); }},
       {"score reading",
-       [&](frame::Registry& r, bool with) {
+       [&](client::frame::Registry& r, bool with) {
          ::client::reading::install(*a.modals->hidden_bars, with ? hidden_bars::deps(a) : ::client::reading::Deps{}, r);
        }},
       {"account",
-       [&](frame::Registry& r, bool with) {
+       [&](client::frame::Registry& r, bool with) {
          ::client::account::install(*a.account, with ? account::deps(a) : ::client::account::Deps{}, r);
        }},
       {"preferences",
-       [&](frame::Registry& r, bool with) {
+       [&](client::frame::Registry& r, bool with) {
          preferences_window::install(a.chrome->preferences, with ? preferences::deps(a) : preferences_window::Deps{}, r);
        }},
       {"bar fixer",
-       [&](frame::Registry& r, bool with) {
+       [&](client::frame::Registry& r, bool with) {
          ::client::bar_fixer::install(::client::bar_fixer::state(a),
                                       with ? ::client::bar_fixer::deps(a) : ::client::bar_fixer::Deps{}, r);
        }},
       {"menus",
-       [&](frame::Registry& r, bool with) {
+       [&](client::frame::Registry& r, bool with) {
          ::client::ui::menu::install(menus, with ? menus_calls::deps(a) : ::client::ui::menu::Deps{}, r);
        },
        {},
        {"menu choices"}},
       {"chrome",
-       [&](frame::Registry& r, bool with) {
+       [&](client::frame::Registry& r, bool with) {
          ::client::chrome_frame::install(chrome, with ? ui::chrome::deps(a) : ::client::chrome_frame::Deps{}, r);
        },
        {},
        {"notation keys", "chrome", "part pill and timeline", "tool rail", "notation toolbar", "board overlays",
         "start page toast", "page-turn overlays", "metronome bar"}},
       {"bars",
-       [&](frame::Registry& r, bool with) {
+       [&](client::frame::Registry& r, bool with) {
          ::client::ui::toolbar::install(*bars, with ? bars_calls::deps(a) : ::client::ui::toolbar::Deps{}, r);
        },
        {"bars", "toolbox strip"},
        {"toolbox strip", "options bar", "bottom bar", "setlist pill"}},
       // The bars with their own host but the strip's left out.
       {"toolbox strip",
-       [&](frame::Registry& r, bool with) {
+       [&](client::frame::Registry& r, bool with) {
          ::client::ui::toolbar::Deps d = bars_calls::deps(a);
          if (!with) d.strip.host.reset();
          ::client::ui::toolbar::install(*bars, d, r);
@@ -153,69 +153,69 @@ TEST(AppFeatureHosts, EachFeatureWithoutItsHostIsNamedAndRefusedAndWithTheApplic
        {},
        {"toolbox strip", "options bar", "bottom bar", "setlist pill"}},
       {"board",
-       [&](frame::Registry& r, bool with) { board::install(*a.board, with ? board_calls::deps(a) : board::Deps{}, r); },
+       [&](client::frame::Registry& r, bool with) { board::install(*a.board, with ? board_calls::deps(a) : board::Deps{}, r); },
        {},
        {"crop and rotation", "pedal", "frame prologue", "room change", "zoom", "page loader", "canvas", "shared current page", "metronome glow", "pedal badge",
         "frame epilogue", "end of frame", "woodwork", "full glyph set"}},
       {"rooms",
-       [&](frame::Registry& r, bool with) {
+       [&](client::frame::Registry& r, bool with) {
          rooms_frame::install(*a.rooms, with ? rooms::deps(a) : rooms_frame::Deps{}, r);
        },
        {},
        {"invitations", "recent rooms", "room status", "room status arrivals", "join links", "student answers",
         "room repaint pacing", "presenter", "roster", "reports and blocks"}},
       {"the room's messages",
-       [&](frame::Registry& r, bool with) {
+       [&](client::frame::Registry& r, bool with) {
          room_network::install(with ? room_network_calls::deps(a) : room_network::Deps{}, r);
        },
        {},
        {"network"}},
       {"overlays",
-       [&](frame::Registry& r, bool with) {
+       [&](client::frame::Registry& r, bool with) {
          overlays::install(*a.overlays, with ? overlays::deps(a) : overlays::Deps{}, r);
        },
        {},
        {"overlay clock", "page overlays", "flashes", "magic pen", "arrival toast", "comment jump flash",
         "viewport report", "mark arrivals"}},
       {"room edits",
-       [&](frame::Registry& r, bool with) {
+       [&](client::frame::Registry& r, bool with) {
          sync::install(*a.room, with ? room_network_calls::room_edits_deps(a) : sync::RoomEditsDeps{}, r);
        },
        {},
        {"room edits"}},
       {"window",
-       [&](frame::Registry& r, bool with) { window::install(*a.window, with ? window::deps(a) : window::Deps{}, r); },
+       [&](client::frame::Registry& r, bool with) { window::install(*a.window, with ? window::deps(a) : window::Deps{}, r); },
        {},
        {"title", "bring to front"}},
       {"metronome",
-       [&](frame::Registry& r, bool with) {
+       [&](client::frame::Registry& r, bool with) {
          practice::metronome::install(*a.audio, with_host(practice_calls::metronome_deps(a), with), r);
        }},
       {"score playback",
-       [&](frame::Registry& r, bool with) {
+       [&](client::frame::Registry& r, bool with) {
          practice::score_playback::install(*a.score_play, with_host(score_playback::deps(a), with), r);
        }},
       {"audio windows",
-       [&](frame::Registry& r, bool with) {
+       [&](client::frame::Registry& r, bool with) {
          practice::audio_takes::install(*a.audio_takes, with_host(audio_takes::deps(a), with), r);
        }},
       {"speed trap",
-       [&](frame::Registry& r, bool with) {
+       [&](client::frame::Registry& r, bool with) {
          practice::speed_trap::install(*a.speed_trap, with_host(practice_calls::speed_trap_deps(a), with), r);
        }},
       {"transposition",
-       [&](frame::Registry& r, bool with) {
+       [&](client::frame::Registry& r, bool with) {
          ::client::transposition::install(*a.ticks, with_host(ticks::transposition_deps(a), with), r);
        }},
       {"ticks",
-       [&](frame::Registry& r, bool with) { ::client::ticks::install(*a.ticks, with_host(ticks::deps(a), with), r); }},
+       [&](client::frame::Registry& r, bool with) { ::client::ticks::install(*a.ticks, with_host(ticks::deps(a), with), r); }},
       {"instrument tools",
-       [&](frame::Registry& r, bool with) { instrument_steps::install(with_host(instrument_calls::deps(a), with), r); },
+       [&](client::frame::Registry& r, bool with) { instrument_steps::install(with_host(instrument_calls::deps(a), with), r); },
        {},
        {"instrument tools", "ruler audio"}},
       // The timed features call the transposition (its shortcut) through a host of its own as well.
       {"ticks",
-       [&](frame::Registry& r, bool with) {
+       [&](client::frame::Registry& r, bool with) {
          ::client::ticks::Deps d = ticks::deps(a);
          if (!with) d.transposition.host.reset();
          ::client::ticks::install(*a.ticks, d, r);
@@ -224,9 +224,9 @@ TEST(AppFeatureHosts, EachFeatureWithoutItsHostIsNamedAndRefusedAndWithTheApplic
   for (const Row& row : rows) {
     SCOPED_TRACE(row.feature);
     const std::vector<std::string> unbound = row.unbound.empty() ? std::vector<std::string>{row.feature} : row.unbound;
-    frame::Registry bare;
+    client::frame::Registry bare;
     row.install(bare, false);
-    const frame::Schedule refused = bare.schedule(row.slots);
+    const client::frame::Schedule refused = bare.schedule(row.slots);
     EXPECT_FALSE(refused.whole());
     EXPECT_EQ(refused.unbound, unbound);
     // The faults name them, the first right after what they lack.
@@ -234,9 +234,9 @@ TEST(AppFeatureHosts, EachFeatureWithoutItsHostIsNamedAndRefusedAndWithTheApplic
         << refused.faults();
     for (const std::string& name : unbound)
       EXPECT_NE(refused.faults().find("\"" + name + "\""), std::string::npos) << refused.faults();
-    frame::Registry bound;
+    client::frame::Registry bound;
     row.install(bound, true);
-    const frame::Schedule whole = bound.schedule(row.slots);
+    const client::frame::Schedule whole = bound.schedule(row.slots);
     EXPECT_TRUE(whole.unbound.empty()) << whole.faults();
     if (!row.slots.empty()) {
       EXPECT_TRUE(refused.unfilled.empty()) << "every slot filled, host or not: " << refused.faults();

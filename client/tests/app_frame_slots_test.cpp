@@ -188,7 +188,7 @@ TEST(AppFrameSlots, ThePollsAndThePacingComeBeforeTheDrawingAndTheWoodAndTheDriv
 // in the commands step, or at once in the frame that asks; and every keyboard command has its row.
 TEST(AppFrameSlots, EveryCommandHasOneHandlerAndEveryKeyboardCommandItsRow) {
   const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
-  using frame::commands::Command;
+  using client::frame::commands::Command;
   for (int i = 0; i <= static_cast<int>(Command::StartJoin); ++i) {
     const auto c = static_cast<Command>(i);
     const bool step = app->frame_slots.handler(c) != nullptr;
@@ -198,9 +198,9 @@ TEST(AppFrameSlots, EveryCommandHasOneHandlerAndEveryKeyboardCommandItsRow) {
   // The keyboard's commands come first among the ids, up to the View menu's zoom entries, whose
   // keys no row reads (the zoom input reads them itself).
   for (int i = 0; i < static_cast<int>(Command::ZoomIn); ++i)
-    EXPECT_NE(frame::commands::row_of(app->frame_slots.key_rows(), static_cast<Command>(i)), nullptr) << "command " << i;
+    EXPECT_NE(client::frame::commands::row_of(app->frame_slots.key_rows(), static_cast<Command>(i)), nullptr) << "command " << i;
   for (const Command zoom : {Command::ZoomIn, Command::ZoomOut, Command::ResetZoom})
-    EXPECT_EQ(frame::commands::row_of(app->frame_slots.key_rows(), zoom), nullptr);
+    EXPECT_EQ(client::frame::commands::row_of(app->frame_slots.key_rows(), zoom), nullptr);
   EXPECT_EQ(app->frame_slots.key_rows().size(), static_cast<std::size_t>(Command::ZoomIn));
 }
 
@@ -227,192 +227,192 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
   const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
   struct Row {
     const char* feature;
-    std::function<void(frame::Registry&)> install;
+    std::function<void(client::frame::Registry&)> install;
     std::vector<std::string> slots;
-    std::vector<frame::commands::Command> handles = {};
+    std::vector<client::frame::commands::Command> handles = {};
     // Commands carried out at once when they are asked for.
-    std::vector<frame::commands::Command> at_once = {};
+    std::vector<client::frame::commands::Command> at_once = {};
     // Commands whose keyboard rows the feature hands in.
-    std::vector<frame::commands::Command> keys = {};
+    std::vector<client::frame::commands::Command> keys = {};
   };
   const Row rows[] = {
       {"score library",
-       [&](frame::Registry& r) { library_window::install(*app->library, library_calls::deps(*app), r); },
+       [&](client::frame::Registry& r) { library_window::install(*app->library, library_calls::deps(*app), r); },
        {"library polls", "host pick", "score library"},
-       {frame::commands::Command::ImportForscore, frame::commands::Command::ExportLibrary,
-        frame::commands::Command::ImportLibrary, frame::commands::Command::ShowLibrary},
+       {client::frame::commands::Command::ImportForscore, client::frame::commands::Command::ExportLibrary,
+        client::frame::commands::Command::ImportLibrary, client::frame::commands::Command::ShowLibrary},
        {},
-       {frame::commands::Command::ImportForscore}},
+       {client::frame::commands::Command::ImportForscore}},
       {"board",
-       [&](frame::Registry& r) { board::install(*app->board, board_calls::deps(*app), r); },
+       [&](client::frame::Registry& r) { board::install(*app->board, board_calls::deps(*app), r); },
        {"crop and rotation", "pedal", "frame prologue", "room change", "zoom", "page loader", "canvas", "shared current page", "metronome glow",
         "pedal badge", "frame epilogue", "end of frame", "woodwork", "full glyph set"},
-       {frame::commands::Command::NextPage, frame::commands::Command::PreviousPage,
-        frame::commands::Command::TogglePageView, frame::commands::Command::ZoomIn, frame::commands::Command::ZoomOut,
-        frame::commands::Command::ResetZoom, frame::commands::Command::DeleteSelection},
-       {frame::commands::Command::ScrollToPage, frame::commands::Command::ScrollBoardBy,
-        frame::commands::Command::SetFollowZoom, frame::commands::Command::ArmZoomSpanWrite,
-        frame::commands::Command::CancelZoomSpanWrite, frame::commands::Command::ShowToast},
-       {frame::commands::Command::NextPage, frame::commands::Command::PreviousPage,
-        frame::commands::Command::TogglePageView}},
-      {"window", [&](frame::Registry& r) { window::install(*app->window, window::deps(*app), r); }, {"title", "bring to front"}},
+       {client::frame::commands::Command::NextPage, client::frame::commands::Command::PreviousPage,
+        client::frame::commands::Command::TogglePageView, client::frame::commands::Command::ZoomIn, client::frame::commands::Command::ZoomOut,
+        client::frame::commands::Command::ResetZoom, client::frame::commands::Command::DeleteSelection},
+       {client::frame::commands::Command::ScrollToPage, client::frame::commands::Command::ScrollBoardBy,
+        client::frame::commands::Command::SetFollowZoom, client::frame::commands::Command::ArmZoomSpanWrite,
+        client::frame::commands::Command::CancelZoomSpanWrite, client::frame::commands::Command::ShowToast},
+       {client::frame::commands::Command::NextPage, client::frame::commands::Command::PreviousPage,
+        client::frame::commands::Command::TogglePageView}},
+      {"window", [&](client::frame::Registry& r) { window::install(*app->window, window::deps(*app), r); }, {"title", "bring to front"}},
       {"room edits",
-       [&](frame::Registry& r) { sync::install(*app->room, app::room_network_calls::room_edits_deps(*app), r); },
+       [&](client::frame::Registry& r) { sync::install(*app->room, app::room_network_calls::room_edits_deps(*app), r); },
        {"room edits"},
        {},
-       {frame::commands::Command::SendDocumentChanges}},
+       {client::frame::commands::Command::SendDocumentChanges}},
       {"account",
-       [&](frame::Registry& r) { ::client::account::install(*app->account, account::deps(*app), r); },
+       [&](client::frame::Registry& r) { ::client::account::install(*app->account, account::deps(*app), r); },
        {"account", "account answers", "account settings", "sign-in screen", "account screens",
         "deleted account and user name", "invitation answer", "sign-out", "account sync"},
        {},
-       {frame::commands::Command::RefreshInvitations, frame::commands::Command::RefreshRecentRooms,
-        frame::commands::Command::RefreshHostingWorkshops, frame::commands::Command::SearchRooms,
-        frame::commands::Command::SaveRoomInfo}},
+       {client::frame::commands::Command::RefreshInvitations, client::frame::commands::Command::RefreshRecentRooms,
+        client::frame::commands::Command::RefreshHostingWorkshops, client::frame::commands::Command::SearchRooms,
+        client::frame::commands::Command::SaveRoomInfo}},
       {"menus",
-       [&](frame::Registry& r) { ::client::ui::menu::install(*app->menus, menus_calls::deps(*app), r); },
+       [&](client::frame::Registry& r) { ::client::ui::menu::install(*app->menus, menus_calls::deps(*app), r); },
        {"menu choices"},
        {std::begin(::client::ui::menu::kViewSettings), std::end(::client::ui::menu::kViewSettings)}},
       {"others' viewports",
-       [&](frame::Registry& r) { canvas::install(*app->presence, r); },
+       [&](client::frame::Registry& r) { canvas::install(*app->presence, r); },
        {"remote viewports", "presence repaint pacing"}},
       {"adding pages",
-       [&](frame::Registry& r) { adding_pages::install(*app->adding_pages, pages_calls::deps(*app), r); },
+       [&](client::frame::Registry& r) { adding_pages::install(*app->adding_pages, pages_calls::deps(*app), r); },
        {"merge previews"},
-       {frame::commands::Command::AddPages, frame::commands::Command::InsertBlankPage},
-       {frame::commands::Command::NewBlankScore}},
+       {client::frame::commands::Command::AddPages, client::frame::commands::Command::InsertBlankPage},
+       {client::frame::commands::Command::NewBlankScore}},
       {"overlays",
-       [&](frame::Registry& r) { overlays::install(*app->overlays, overlays::deps(*app), r); },
+       [&](client::frame::Registry& r) { overlays::install(*app->overlays, overlays::deps(*app), r); },
        {"overlay clock", "page overlays", "flashes", "magic pen", "arrival toast", "comment jump flash", "viewport report",
         "mark arrivals"}},
       {"dialogs",
-       [&](frame::Registry& r) { modals::install(*app->modals, modals::deps(*app), r); },
+       [&](client::frame::Registry& r) { modals::install(*app->modals, modals::deps(*app), r); },
        {"search answers", "updates", "bar fixer's playback", "dialogs", "start page update window", "search window",
         "dialogs opened since"},
-       {frame::commands::Command::ToggleSearch, frame::commands::Command::ToggleComments,
-        frame::commands::Command::OpenCrop, frame::commands::Command::ExportPdf,
-        frame::commands::Command::ExportScore, frame::commands::Command::SendRecap},
+       {client::frame::commands::Command::ToggleSearch, client::frame::commands::Command::ToggleComments,
+        client::frame::commands::Command::OpenCrop, client::frame::commands::Command::ExportPdf,
+        client::frame::commands::Command::ExportScore, client::frame::commands::Command::SendRecap},
        {},
-       {frame::commands::Command::ToggleSearch, frame::commands::Command::OpenCrop,
-        frame::commands::Command::ToggleComments}},
+       {client::frame::commands::Command::ToggleSearch, client::frame::commands::Command::OpenCrop,
+        client::frame::commands::Command::ToggleComments}},
       {"rooms",
-       [&](frame::Registry& r) { rooms_frame::install(*app->rooms, rooms::deps(*app), r); },
+       [&](client::frame::Registry& r) { rooms_frame::install(*app->rooms, rooms::deps(*app), r); },
        {"invitations", "recent rooms", "room status", "room status arrivals", "join links", "student answers",
         "room repaint pacing", "presenter", "roster", "reports and blocks"},
-       {frame::commands::Command::ShareRoom, frame::commands::Command::RequestPresent,
-        frame::commands::Command::CrownPresenter, frame::commands::Command::StandDown},
-       {frame::commands::Command::JoinRoom, frame::commands::Command::StartJoin,
-        frame::commands::Command::DropRoomIntent, frame::commands::Command::KeepPresenterView,
-        frame::commands::Command::LoadRoster, frame::commands::Command::ForgetRoster},
-       {frame::commands::Command::ShareRoom, frame::commands::Command::RequestPresent,
-        frame::commands::Command::CrownPresenter, frame::commands::Command::StandDown}},
+       {client::frame::commands::Command::ShareRoom, client::frame::commands::Command::RequestPresent,
+        client::frame::commands::Command::CrownPresenter, client::frame::commands::Command::StandDown},
+       {client::frame::commands::Command::JoinRoom, client::frame::commands::Command::StartJoin,
+        client::frame::commands::Command::DropRoomIntent, client::frame::commands::Command::KeepPresenterView,
+        client::frame::commands::Command::LoadRoster, client::frame::commands::Command::ForgetRoster},
+       {client::frame::commands::Command::ShareRoom, client::frame::commands::Command::RequestPresent,
+        client::frame::commands::Command::CrownPresenter, client::frame::commands::Command::StandDown}},
       {"metronome",
-       [&](frame::Registry& r) { practice::metronome::install(*app->audio, practice_calls::metronome_deps(*app), r); },
+       [&](client::frame::Registry& r) { practice::metronome::install(*app->audio, practice_calls::metronome_deps(*app), r); },
        {"metronome"},
-       {frame::commands::Command::ToggleMetronome}},
+       {client::frame::commands::Command::ToggleMetronome}},
       {"score playback",
-       [&](frame::Registry& r) {
+       [&](client::frame::Registry& r) {
          practice::score_playback::install(*app->score_play, score_playback::deps(*app), r);
        },
        {"score playback"}},
       {"recorded sound",
-       [&](frame::Registry& r) { practice::audio_takes::install(*app->audio_takes, audio_takes::deps(*app), r); },
+       [&](client::frame::Registry& r) { practice::audio_takes::install(*app->audio_takes, audio_takes::deps(*app), r); },
        {"audio windows", "audio from the board"}},
       {"start page",
-       [&](frame::Registry& r) { ::client::start_page::start::install(*app->start, start::deps(*app), r); },
+       [&](client::frame::Registry& r) { ::client::start_page::start::install(*app->start, start::deps(*app), r); },
        {"start page", "score to host"},
        {},
-       {frame::commands::Command::ApplyStartAction, frame::commands::Command::DisarmLibraryPick}},
+       {client::frame::commands::Command::ApplyStartAction, client::frame::commands::Command::DisarmLibraryPick}},
       {"score reading",
-       [&](frame::Registry& r) { ::client::reading::install(*app->modals->hidden_bars, hidden_bars::deps(*app), r); },
+       [&](client::frame::Registry& r) { ::client::reading::install(*app->modals->hidden_bars, hidden_bars::deps(*app), r); },
        {"score reading"}},
       {"transposition",
-       [&](frame::Registry& r) { ::client::transposition::install(*app->ticks, ticks::transposition_deps(*app), r); },
+       [&](client::frame::Registry& r) { ::client::transposition::install(*app->ticks, ticks::transposition_deps(*app), r); },
        {"transposition"}},
       {"documents",
-       [&](frame::Registry& r) {
+       [&](client::frame::Registry& r) {
          ::client::documents::install(*app->documents, *app->os_open, documents::deps(*app), r);
        },
        {"handed-over documents", "dropped files", "document jobs", "converting screen", "audio QR answers",
         "unsaved marks"},
-       {frame::commands::Command::OpenFile, frame::commands::Command::Quit, frame::commands::Command::SaveAs,
-        frame::commands::Command::Save},
-       {frame::commands::Command::OpenLibraryScore},
-       {frame::commands::Command::OpenFile, frame::commands::Command::Quit, frame::commands::Command::SaveAs,
-        frame::commands::Command::Save}},
+       {client::frame::commands::Command::OpenFile, client::frame::commands::Command::Quit, client::frame::commands::Command::SaveAs,
+        client::frame::commands::Command::Save},
+       {client::frame::commands::Command::OpenLibraryScore},
+       {client::frame::commands::Command::OpenFile, client::frame::commands::Command::Quit, client::frame::commands::Command::SaveAs,
+        client::frame::commands::Command::Save}},
       {"bars",
-       [&](frame::Registry& r) { ::client::ui::toolbar::install(*app->bars, bars_calls::deps(*app), r); },
+       [&](client::frame::Registry& r) { ::client::ui::toolbar::install(*app->bars, bars_calls::deps(*app), r); },
        {"toolbox strip", "options bar", "bottom bar", "setlist pill"}},
       {"speed trap",
-       [&](frame::Registry& r) {
+       [&](client::frame::Registry& r) {
          practice::speed_trap::install(*app->speed_trap, practice_calls::speed_trap_deps(*app), r);
        },
        {"speed trap"}},
       {"instrument tools",
-       [&](frame::Registry& r) { instrument_steps::install(instrument_calls::deps(*app), r); },
+       [&](client::frame::Registry& r) { instrument_steps::install(instrument_calls::deps(*app), r); },
        {"instrument tools", "ruler audio"},
-       {frame::commands::Command::ToggleAuditionPlayback, frame::commands::Command::ToggleRulerPlayback,
-        frame::commands::Command::PutStaffDown}},
+       {client::frame::commands::Command::ToggleAuditionPlayback, client::frame::commands::Command::ToggleRulerPlayback,
+        client::frame::commands::Command::PutStaffDown}},
       {"preferences window",
-       [&](frame::Registry& r) {
+       [&](client::frame::Registry& r) {
          preferences_window::install(app->chrome->preferences, preferences::deps(*app), r);
        },
        {"preferences"},
-       {frame::commands::Command::OpenPreferences},
+       {client::frame::commands::Command::OpenPreferences},
        {},
-       {frame::commands::Command::OpenPreferences}},
+       {client::frame::commands::Command::OpenPreferences}},
       {"chrome",
-       [&](frame::Registry& r) { chrome_frame::install(*app->chrome, ui::chrome::deps(*app), r); },
+       [&](client::frame::Registry& r) { chrome_frame::install(*app->chrome, ui::chrome::deps(*app), r); },
        {"notation keys", "chrome", "part pill and timeline", "tool rail", "notation toolbar", "board overlays",
         "start page toast", "page-turn overlays", "metronome bar"},
-       {frame::commands::Command::ChooseTool, frame::commands::Command::Escape, frame::commands::Command::Redo,
-        frame::commands::Command::Undo, frame::commands::Command::ToggleFullScreen},
+       {client::frame::commands::Command::ChooseTool, client::frame::commands::Command::Escape, client::frame::commands::Command::Redo,
+        client::frame::commands::Command::Undo, client::frame::commands::Command::ToggleFullScreen},
        {},
-       {frame::commands::Command::Escape, frame::commands::Command::Redo, frame::commands::Command::Undo,
-        frame::commands::Command::ToggleFullScreen}},
+       {client::frame::commands::Command::Escape, client::frame::commands::Command::Redo, client::frame::commands::Command::Undo,
+        client::frame::commands::Command::ToggleFullScreen}},
       {"bar fixer",
-       [&](frame::Registry& r) {
+       [&](client::frame::Registry& r) {
          ::client::bar_fixer::install(::client::bar_fixer::state(*app), ::client::bar_fixer::deps(*app), r);
        },
        {},
-       {frame::commands::Command::NextBarInDoubt, frame::commands::Command::PreviousBarInDoubt,
-        frame::commands::Command::FlipBarAsPrinted}},
+       {client::frame::commands::Command::NextBarInDoubt, client::frame::commands::Command::PreviousBarInDoubt,
+        client::frame::commands::Command::FlipBarAsPrinted}},
       {"the room's messages",
-       [&](frame::Registry& r) { room_network::install(app::room_network_calls::deps(*app), r); },
+       [&](client::frame::Registry& r) { room_network::install(app::room_network_calls::deps(*app), r); },
        {"network"}},
       {"ticks",
-       [&](frame::Registry& r) { ::client::ticks::install(*app->ticks, ticks::deps(*app), r); },
+       [&](client::frame::Registry& r) { ::client::ticks::install(*app->ticks, ticks::deps(*app), r); },
        {"hands-free", "ticks", "recap replay", "rehearsal timeline"},
-       {frame::commands::Command::ToggleTimeline, frame::commands::Command::ToggleTransposition,
-        frame::commands::Command::ToggleHandsFreePause},
+       {client::frame::commands::Command::ToggleTimeline, client::frame::commands::Command::ToggleTransposition,
+        client::frame::commands::Command::ToggleHandsFreePause},
        {},
-       {frame::commands::Command::ToggleTimeline, frame::commands::Command::ToggleTransposition,
-        frame::commands::Command::ToggleHandsFreePause}},
+       {client::frame::commands::Command::ToggleTimeline, client::frame::commands::Command::ToggleTransposition,
+        client::frame::commands::Command::ToggleHandsFreePause}},
   };
   const std::vector<std::string> listed = frame_step_names();
   for (const Row& row : rows) {
     SCOPED_TRACE(row.feature);
-    frame::Registry own;
+    client::frame::Registry own;
     row.install(own);
     // Its own slots, each once, and no other.
     std::vector<std::string_view> own_order(row.slots.begin(), row.slots.end());
-    const frame::Schedule mine = own.schedule(own_order);
+    const client::frame::Schedule mine = own.schedule(own_order);
     EXPECT_TRUE(mine.whole()) << mine.faults();
     EXPECT_EQ(mine.names, row.slots);
     for (const std::string& slot : row.slots)
       EXPECT_NE(std::find(listed.begin(), listed.end(), slot), listed.end()) << slot;
-    for (frame::commands::Command c : row.handles) {
+    for (client::frame::commands::Command c : row.handles) {
       EXPECT_NE(own.handler(c), nullptr) << static_cast<int>(c);
       EXPECT_NE(app->frame_slots.handler(c), nullptr) << static_cast<int>(c);
     }
-    for (frame::commands::Command c : row.at_once) {
+    for (client::frame::commands::Command c : row.at_once) {
       EXPECT_NE(own.at_once(c), nullptr) << static_cast<int>(c);
       EXPECT_NE(app->frame_slots.at_once(c), nullptr) << static_cast<int>(c);
     }
     // Its keys, among the rows the application reads.
-    for (frame::commands::Command c : row.keys) {
-      EXPECT_NE(frame::commands::row_of(own.key_rows(), c), nullptr) << static_cast<int>(c);
-      EXPECT_NE(frame::commands::row_of(app->frame_slots.key_rows(), c), nullptr) << static_cast<int>(c);
+    for (client::frame::commands::Command c : row.keys) {
+      EXPECT_NE(client::frame::commands::row_of(own.key_rows(), c), nullptr) << static_cast<int>(c);
+      EXPECT_NE(client::frame::commands::row_of(app->frame_slots.key_rows(), c), nullptr) << static_cast<int>(c);
     }
   }
 }
@@ -433,10 +433,10 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
 // command asked by a menu's row, and the other keys, wait for the commands step.
 TEST(AppFrameSlots, TheProloguesKeysAreCarriedOutAtItsOwnSteps) {
   const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
-  using frame::commands::Command;
+  using client::frame::commands::Command;
   auto& queue = app->commands->queued;
   queue.clear();
-  const auto keyed = [&](Command c, frame::commands::Payload p = {}) {
+  const auto keyed = [&](Command c, client::frame::commands::Payload p = {}) {
     queue.push_back({c, std::move(p)});
     queue.back().keyed = true;
   };

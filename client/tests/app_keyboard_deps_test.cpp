@@ -47,7 +47,7 @@ TEST(AppKeyboardDeps, EachViewTheKeyReadersReadComesFromTheApplication) {
        [](const auto& d, auto&) { return d->gates(nullptr).tools.has_value(); }},
       {"the rows' gate: a room hosted", [](PdfViewerApp& app) { app.mode = mode::Room{"KEYROOM001", std::nullopt, true}; },
        [](const auto& d, auto&) {
-         const frame::commands::KeyGate g = d->gates(nullptr).keys;
+         const client::frame::commands::KeyGate g = d->gates(nullptr).keys;
          return g.in_room && g.hosting && !g.local_document;
        }},
       {"the rows' gate: Preferences open", [](PdfViewerApp& app) { app.ticks->preferences_open = true; },
@@ -85,8 +85,8 @@ TEST(AppKeyboardDeps, ACommentsJumpReadsTheApplicationsBoardAndTellsItsSpeedTrap
 // its own chords, the board's group sits out whole under a blocking dialog (its presses left to the
 // dialog) while the frame's reads on, and the transposition chord is Ctrl+T once the score is read.
 TEST(AppKeyboardDeps, TheMenusChordsAreReadInTheFramesGroupThenTheBoards) {
-  using frame::commands::Command;
-  using frame::commands::KeyGroup;
+  using client::frame::commands::Command;
+  using client::frame::commands::KeyGroup;
   using platform::shell::Key;
   const auto chord = [](Key k, bool shift = false) {
     platform::shell::KeyEvent e;
@@ -138,7 +138,7 @@ TEST(AppKeyboardDeps, TheMenusChordsAreReadInTheFramesGroupThenTheBoards) {
     std::vector<platform::shell::KeyEvent> keys = c.presses;
     app->menu_shortcuts(nullptr, c.group, keys);
     std::vector<Command> queued;
-    for (const frame::commands::Queued& q : app->commands->queued) {
+    for (const client::frame::commands::Queued& q : app->commands->queued) {
       queued.push_back(q.command);
       EXPECT_TRUE(q.keyed);
     }

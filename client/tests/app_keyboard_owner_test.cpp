@@ -70,7 +70,7 @@
 namespace client::app::documents_test {
 namespace {
 
-using frame::Modality;
+using client::frame::Modality;
 using frame_testing::drawn_page_rect;
 
 bool frames_until_owner(sh::Harness& h, PdfViewerApp& app, const std::function<bool()>& done) {
@@ -90,10 +90,10 @@ struct OwnedWindow {
   bool over_frames;
   // Whether, open, it blocks the frame: the dialogs that work on the document or the lesson, the
   // preferences, and the system's file dialog, which holds the whole application while it is up.
-  frame::Blocks blocks = frame::Blocks::Nothing;
+  client::frame::Blocks blocks = client::frame::Blocks::Nothing;
 };
 
-constexpr frame::Blocks kBlocks = frame::Blocks::Frame;
+constexpr client::frame::Blocks kBlocks = client::frame::Blocks::Frame;
 
 void open_preferences_window(PdfViewerApp& a) { preferences_window::open(a.chrome->preferences, preferences::deps(a)); }
 // The account's settings window, which a signed-in user opens from the start page.
@@ -172,7 +172,7 @@ TEST_F(AppDocumentsTest, EveryWindowTheProgramOpensSaysWhetherItTakesTheKeyboard
   PdfViewerApp* app = start(h, {score().string()});
   ASSERT_TRUE(run_until_pages(h, *app));
   std::set<std::string> registered;
-  for (const frame::Registry::Window& w : app->frame_slots.windows()) {
+  for (const client::frame::Registry::Window& w : app->frame_slots.windows()) {
     SCOPED_TRACE(w.name);
     registered.insert(w.name);
     const OwnedWindow* row = window_named(w.name);

@@ -16,8 +16,8 @@ const std::vector<std::string>& board_toasts(PdfViewerApp& app) {
 commands::Commands& queued_commands(PdfViewerApp& app) { return *app.commands; }
 
 void run_frame_probing(platform::shell::Harness& h, PdfViewerApp& app, const Probes& probes) {
-  frame::Schedule& schedule = app.frame_schedule;
-  const auto insert_at = [&](std::size_t at, std::string name, frame::Step step) {
+  client::frame::Schedule& schedule = app.frame_schedule;
+  const auto insert_at = [&](std::size_t at, std::string name, client::frame::Step step) {
     const auto i = static_cast<std::ptrdiff_t>(at);
     schedule.names.insert(schedule.names.begin() + i, std::move(name));
     schedule.steps.insert(schedule.steps.begin() + i, std::move(step));

@@ -156,7 +156,7 @@ TEST(AppMarkupMenu, TheRehearsalTimelineClosesItAndOpensNone) {
   w.click(mark, sh::MouseButton::Secondary);
   ASSERT_TRUE(w.menu().request);
   auto toggle_timeline = [&w] {
-    w.app->commands->push(frame::commands::Command::ToggleTimeline);
+    w.app->commands->push(client::frame::commands::Command::ToggleTimeline);
     for (int i = 0; i < 3; ++i) w.h.run_frame(*w.app);
   };
   toggle_timeline();

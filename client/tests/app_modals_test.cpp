@@ -777,8 +777,8 @@ TEST_F(AppDocumentsTest, TheDialogsFromAddPagesToTheRoomWindowDrawInTheRoutersOr
   PdfViewerApp* app = start(h, {score().string()});
   ASSERT_TRUE(run_until_pages(h, *app));
   app->open_crop_modal();
-  app->commands->push(frame::commands::Command::InsertBlankPage);
-  app->commands->push(frame::commands::Command::ShareRoom);
+  app->commands->push(client::frame::commands::Command::InsertBlankPage);
+  app->commands->push(client::frame::commands::Command::ShareRoom);
   h.run_frame(*app);
   app->adding_pages->merge.emplace();
   app->modals->comments_panel_open = true;
@@ -1090,14 +1090,14 @@ TEST_F(AppDocumentsTest, TheEpilogueCarriesOutTheFramesCommentRequestsInTheirOrd
     board::FrameCtx asked;
     k.ask(asked);
     app->board->frame = asked;
-    frame::commands::Commands out;
+    client::frame::commands::Commands out;
     // Seen as in a room, a changed document is what the epilogue asks to send.
     auto in = deps->inputs();
     in.room_code = "ROOM42";
     h.run_ui([&](sh::Frame& f) { board::frame_epilogue(*app->board, in, *deps.host, out, f); });
     EXPECT_FALSE(app->board->frame) << "the epilogue drops the frame's context once its requests are carried out";
-    const bool sent = std::any_of(out.queued.begin(), out.queued.end(), [](const frame::commands::Queued& q) {
-      return q.command == frame::commands::Command::SendDocumentChanges;
+    const bool sent = std::any_of(out.queued.begin(), out.queued.end(), [](const client::frame::commands::Queued& q) {
+      return q.command == client::frame::commands::Command::SendDocumentChanges;
     });
     EXPECT_EQ(sent, k.changed) << "the document changed";
     EXPECT_EQ(overlays::state(*app).comment_focus, k.focus_after);

@@ -298,7 +298,7 @@ TEST_F(AppOverlaysTest, ThePointersLookOverAPage) {
   }
   // With the timeline open the tools are locked: no badge names one, whatever the setting.
   app->ticks->timeline.scrubber.cutoff.reset();
-  app->commands->push(frame::commands::Command::ToggleTimeline);
+  app->commands->push(client::frame::commands::Command::ToggleTimeline);
   h.run_frame(*app);
   ASSERT_TRUE(app->ticks->timeline.open);
   // (The pen's ring still hides the pointer: at the live present it still writes.)
@@ -314,7 +314,7 @@ TEST_F(AppOverlaysTest, ThePointersLookOverAPage) {
     EXPECT_EQ(ImGui::GetMouseCursor(), cursor);
     EXPECT_FALSE(overlays::frame_state(*app).cursor.drawn.has_value());
   }
-  app->commands->push(frame::commands::Command::ToggleTimeline);
+  app->commands->push(client::frame::commands::Command::ToggleTimeline);
   h.run_frame(*app);
 }
 
@@ -328,7 +328,7 @@ TEST_F(AppOverlaysTest, AnIslandOverThePageKeepsTheSystemsPointer) {
   app->history->config.tool_cursor = true;
   // Zoomed in until the page is wider than the window, so that the rail lies over it.
   for (int i = 0; i < 8; ++i) {
-    app->commands->push(frame::commands::Command::ZoomIn);
+    app->commands->push(client::frame::commands::Command::ZoomIn);
     h.run_frame(*app);
   }
   h.run_frames_until_idle(*app);

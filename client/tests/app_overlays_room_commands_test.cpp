@@ -146,7 +146,7 @@ TEST(AppOverlaysRoomCommands, EachCallQueuesWhatItAsksOfTheOthers) {
   };
   for (const RoomCallRow& row : rows) {
     SCOPED_TRACE(row.name);
-    frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
+    client::frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
     overlays::OverlaysRoomInputs in = teacher_follower();
     row.arrange(*o, in);
     RoomTestFrame bf;
@@ -160,7 +160,7 @@ TEST(AppOverlaysRoomCommands, TheCommandsCarryTheirMomentAndWhatTheyTake) {
   RoomTestFrame bf;
   overlays::OverlaysRoomInputs in = teacher_follower();
   {
-    frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
+    client::frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
     o->room_view.presenter_viewport = vs::PendingFraming{0, {0.5f, 0.5f}, {{0.25f, 0.25f}}};
     commands::Commands out;
     room::follow_zoom(*o, in, out, bf.frame);
@@ -170,7 +170,7 @@ TEST(AppOverlaysRoomCommands, TheCommandsCarryTheirMomentAndWhatTheyTake) {
     EXPECT_GT(z->zoom, in.zoom) << "a quarter of the page in view is a closer zoom than the whole page's";
   }
   {
-    frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
+    client::frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
     commands::Commands out;
     room::note_user_zoom_change(*o, in, out, bf.now);
     ASSERT_EQ(out.queued.size(), 1u);
@@ -178,7 +178,7 @@ TEST(AppOverlaysRoomCommands, TheCommandsCarryTheirMomentAndWhatTheyTake) {
     EXPECT_TRUE(o->followed_zoom_span.has_value()) << "the follower's own span is the state's";
   }
   {
-    frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
+    client::frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
     commands::Commands out;
     rm::ViewportUpdate u;
     u.room_code = "R1";
@@ -244,7 +244,7 @@ TEST(AppOverlaysRoomCommands, ThePresentersPageOutOfViewIsAskedForBeforeTheBoard
     overlays::OverlaysLayersInputs in;
     in.room = teacher_follower();
     in.room.drawn = &drawn;
-    frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
+    client::frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
     o->room_view.presenter_viewport = vs::PendingFraming{1, {0.5f, 0.5f}, std::nullopt};
     RoomTestFrame bf;
     commands::Commands out;
@@ -276,7 +276,7 @@ TEST(OverlaysPageStep, AFollowerScrollsToThePresentersFramingByACommand) {
   const theme::Rect full{{0, 0}, {600, 800}}, visible{{0, 0}, {900, 700}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
+    client::frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
     o->room_view.presenter_viewport = vs::PendingFraming{c.framed_page, {0.5f, 0.75f}, std::nullopt};
     overlays::OverlaysPageInputs in;
     commands::Commands out;
@@ -298,7 +298,7 @@ TEST(OverlaysPageStep, AFollowerScrollsToThePresentersFramingByACommand) {
 // is rising.
 struct VignetteScene {
   sync::RoomSession session;
-  frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
+  client::frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
   overlays::OverlaysRoomInputs in = teacher_follower();
   commands::Commands out;
   VignetteScene() {
@@ -364,7 +364,7 @@ TEST(AppOverlaysRoomCommands, TheArrivalVignetteLightsTheScreenUntilTheBoardHasA
 struct ToastScene {
   sync::RoomSession session;
   canvas::overlays::ArrivalIntake intake;  // no page on screen
-  frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
+  client::frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
   overlays::OverlaysRoomInputs in = teacher_follower();
   commands::Commands out;
   explicit ToastScene(const std::string& author) {
@@ -480,7 +480,7 @@ TEST(AppOverlaysRoomCommands, TheArrivalToastsRowWrapsWhereTheWindowEnds) {
 // its way (the current page already that page) the board still stands on the one it shows.
 TEST(AppOverlaysRoomCommands, ThePresenterSendsThePageItsBoardShows) {
   sh::Harness h;
-  frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
+  client::frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
   overlays::OverlaysRoomInputs in = teacher_presenting();
   in.viewport_debug = true;
   in.current_page = 1;  // asked for, not yet reached
@@ -516,7 +516,7 @@ TEST(AppOverlaysRoomCommands, ABoardThatShowsNoPageStillReportsTheCurrentPage) {
   };
   for (const Case& c : cases) {
     sh::Harness h;
-    frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
+    client::frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
     overlays::OverlaysRoomInputs in = teacher_presenting();
     in.viewport_debug = true;
     in.view = canvas::BoardView{c.mode, false};
@@ -538,7 +538,7 @@ TEST(AppOverlaysRoomCommands, ABoardThatShowsNoPageStillReportsTheCurrentPage) {
 // rectangle, where a follower looks for them.
 TEST(AppOverlaysRoomCommands, InTwoPageViewThePresentersCentreIsOnTheLeadPage) {
   sh::Harness h;
-  frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
+  client::frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
   overlays::OverlaysRoomInputs in = teacher_presenting();
   in.viewport_debug = true;
   in.view = canvas::BoardView{canvas::PageViewMode::TwoPage, false};
@@ -577,7 +577,7 @@ rm::ViewportUpdate pupil_present(overlays::OverlaysState& o) {
 // "teacher" presenting on a board whose one page stands at (500, 20), "pupil" present.
 struct AppOverlaysPresenterWithPupil : testing::Test {
   sh::Harness h;
-  frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
+  client::frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
   overlays::OverlaysRoomInputs in = teacher_presenting();
   canvas::BoardDrawn drawn;
   rm::ViewportUpdate from_pupil = pupil_present(*o);
@@ -662,7 +662,7 @@ TEST(AppOverlaysRoomCommands, TheViewfinderIsForAnotherParticipantNotThisUsersOw
   for (const Case c : {Case{"teacher", false}, Case{"Teacher ", false}, Case{"\u00A0TEACHER", false},
                        Case{"teachers", true}, Case{"pupil", true}}) {
     sh::Harness h;
-    frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
+    client::frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
     overlays::OverlaysRoomInputs in = teacher_presenting();
     canvas::BoardDrawn drawn;
     drawn.page_rects = {theme::Rect{{500, 20}, {1100, 820}}};
@@ -692,7 +692,7 @@ TEST(AppOverlaysRoomCommands, TheViewfinderIsTheActivePresentersAlsoWhileItHolds
   };
   for (const Case& c : cases) {
     sh::Harness h;
-    frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
+    client::frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
     overlays::OverlaysRoomInputs in = teacher_presenting();
     in.presenter = c.presenter;
     canvas::BoardDrawn drawn;

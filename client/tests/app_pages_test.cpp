@@ -590,7 +590,7 @@ TEST_F(AppDocumentsTest, PagesChosenWhileEditingIsBlockedAreDropped) {
   put_one_stroke(*app, 1);
   const std::string before = history::testing::slurp(score());
   auto toggle_timeline = [&] {
-    app->commands->push(frame::commands::Command::ToggleTimeline);
+    app->commands->push(client::frame::commands::Command::ToggleTimeline);
     for (int i = 0; i < 3; ++i) h.run_frame(*app);
   };
 

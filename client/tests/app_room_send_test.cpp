@@ -645,7 +645,7 @@ TEST_F(AppDocumentsTest, AMarkMadeAfterTheRoomsMessagesIsAnnouncedInTheSameFrame
   const std::size_t between = app->frame_schedule.index_of("score playback");
   ASSERT_GT(between, app->frame_schedule.index_of("network"));
   ASSERT_LT(between, app->frame_schedule.index_of("flashes"));
-  frame::Step original = app->frame_schedule.steps[between];
+  client::frame::Step original = app->frame_schedule.steps[between];
   bool draw = true;
   app->frame_schedule.steps[between] = [&](platform::shell::Frame& f) {
     original(f);

@@ -647,7 +647,7 @@ TEST(AppRoomsStart, TheShareWindowAsksTheAccountAndTheToastThroughItsRecords) {
        {{"ROOM000001", true, true}}, {"ada", "bo"}},
   };
   for (const Case& c : cases) {
-    frame::OwnedState<rooms_frame::RoomShareWindow> window = rooms_frame::room_share::make_window();
+    client::frame::OwnedState<rooms_frame::RoomShareWindow> window = rooms_frame::room_share::make_window();
     rooms_frame::RoomShareWindow& share = *window;
     share.invite_only = c.invite_only;
     share.read_only = true;
@@ -698,7 +698,7 @@ TEST(AppRoomsStart, TheShareWindowAsksTheAccountAndTheToastThroughItsRecords) {
       {"a room, signed out", false, false, {}, true},
   };
   for (const Opening& o : openings) {
-    frame::OwnedState<rooms_frame::RoomShareWindow> window = rooms_frame::room_share::make_window();
+    client::frame::OwnedState<rooms_frame::RoomShareWindow> window = rooms_frame::room_share::make_window();
     rooms_frame::ShareWindowInputs in;
     in.local_document = o.local;
     in.signed_in = o.signed_in;

@@ -727,7 +727,7 @@ TEST_F(AppRowsMarksTest, TheHairpinRowCustomizesTheSelectedHairpinFromItsOwnLook
   EXPECT_FLOAT_EQ(now.aperture, 20.0f);
   // Each hairpin the row writes is an undo step of its own, even right after another change: one
   // undo takes back the kind alone, the dashes stay.
-  app->commands->push(frame::commands::Command::Undo);
+  app->commands->push(client::frame::commands::Command::Undo);
   h.run_frames_until_idle(*app, 4);
   now = instrument_testing::stored_hairpin_guides(*app).at(id);
   EXPECT_EQ(now.kind, hg::HairpinKind::Crescendo);

@@ -1077,12 +1077,12 @@ TEST_F(AppRowsPagesTest, TheRhythmEditorStandsByItsRulerWhileTheRulerIsOnScreen)
   EXPECT_LT(painted->width(), right.x - left.x + 40) << "and little more than the ruler";
   EXPECT_TRUE(painted->max.y >= left.y - 40 && painted->min.y <= left.y + 40) << "at the ruler's height";
 
-  frame::commands::ask_page(*app->commands, {2, frame::commands::PageMove::Jump});
+  client::frame::commands::ask_page(*app->commands, {2, client::frame::commands::PageMove::Jump});
   h.run_frames_until_idle(*app, 6);
   EXPECT_LT(app->board->drawn.page_rects.at(0).max.y, 0.0f) << "the ruler went up with its page";
   EXPECT_FALSE(editor_shown()) << "no editor for a ruler off the screen";
   EXPECT_FALSE(canvas::rhythm_anchor(h.imgui())) << "nor an anchor: the ruler's page was not painted";
-  frame::commands::ask_page(*app->commands, {0, frame::commands::PageMove::Jump});
+  client::frame::commands::ask_page(*app->commands, {0, client::frame::commands::PageMove::Jump});
   h.run_frames_until_idle(*app, 6);
   EXPECT_TRUE(editor_shown()) << "the editor is back with its ruler";
   ui::toolbar::set_trace(false);

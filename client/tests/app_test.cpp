@@ -573,7 +573,7 @@ TEST_F(AppTest, ASaveInsideAFrameIsInTheFileWhenItReturns) {
       for (const auto& item : on_disk->items) ids.push_back(item.id);
     return ids;
   };
-  frame::Schedule& schedule = app->frame_schedule;
+  client::frame::Schedule& schedule = app->frame_schedule;
   schedule.ends.insert(schedule.ends.begin(), nullptr);
   schedule.kept.insert(schedule.kept.begin(), false);
   schedule.steps.insert(schedule.steps.begin(), [&](platform::shell::Frame&) {

@@ -174,10 +174,10 @@ TEST_F(AppTicksDeps, TheTicksCarryOutTheirShortcutsInTheApplication) {
   EXPECT_FALSE(flash_shown()) << "half a second on, the flash has ended";
 
   ASSERT_FALSE(app->ticks->timeline.open);
-  app->commands->push(frame::commands::Command::ToggleTimeline);
+  app->commands->push(client::frame::commands::Command::ToggleTimeline);
   h.run_frame(*app);
   EXPECT_TRUE(app->ticks->timeline.open);
-  app->commands->push(frame::commands::Command::ToggleTimeline);
+  app->commands->push(client::frame::commands::Command::ToggleTimeline);
   h.run_frame(*app);
   EXPECT_FALSE(app->ticks->timeline.open);
 }

@@ -976,8 +976,8 @@ TEST(BoardFrameOrder, StepsRunInTheFrameOrder) {
 
 // Every step of `schedule` writes its name into `ran` as it runs; returns the steps as they were,
 // to be put back.
-std::vector<frame::Step> record_steps(frame::Schedule& schedule, std::vector<std::string>& ran) {
-  const std::vector<frame::Step> steps = schedule.steps;
+std::vector<client::frame::Step> record_steps(client::frame::Schedule& schedule, std::vector<std::string>& ran) {
+  const std::vector<client::frame::Step> steps = schedule.steps;
   for (std::size_t i = 0; i < steps.size(); ++i)
     schedule.steps[i] = [&ran, name = schedule.names[i], step = steps[i]](platform::shell::Frame& f) {
       ran.push_back(name);
@@ -994,9 +994,9 @@ TEST_F(BoardFrameTest, TheBoardFrameIsTheApplicationsBoardUiAndTheUpdateRunsItOn
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});
   ASSERT_TRUE(run_until_pages(h, *app));
-  frame::Schedule& schedule = app->frame_schedule;
+  client::frame::Schedule& schedule = app->frame_schedule;
   std::vector<std::string> ran;
-  const std::vector<frame::Step> steps = record_steps(schedule, ran);
+  const std::vector<client::frame::Step> steps = record_steps(schedule, ran);
   h.run_ui([&](platform::shell::Frame& f) { app->ui(f); });
   const auto first = std::find(schedule.names.begin(), schedule.names.end(), "crop and rotation");
   const auto last = std::find(schedule.names.begin(), schedule.names.end(), "end of frame");
@@ -1020,9 +1020,9 @@ TEST_F(BoardFrameTest, OnTheStartPageTheFrameEndsAfterThePrologueWithTheHiddenBo
   PdfViewerApp* app = start(h, {});
   ASSERT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));
   h.run_frames_until_idle(*app, 4);
-  frame::Schedule& schedule = app->frame_schedule;
+  client::frame::Schedule& schedule = app->frame_schedule;
   std::vector<std::string> ran;
-  const std::vector<frame::Step> steps = record_steps(schedule, ran);
+  const std::vector<client::frame::Step> steps = record_steps(schedule, ran);
   app->ticks->preferences_open = true;
   h.run_frame(*app);
   const auto prologue = std::find(schedule.names.begin(), schedule.names.end(), "frame prologue");
@@ -1056,7 +1056,7 @@ TEST_F(BoardFrameTest, TheCropTurnsThePagesForTheFrameOnlyAndBothWaysOutRestoreI
   // The turn as the frame's steps see it, read just before the converting screen's step, which
   // runs in every frame.
   {
-    frame::Schedule& schedule = app->frame_schedule;
+    client::frame::Schedule& schedule = app->frame_schedule;
     const auto at = std::find(schedule.names.begin(), schedule.names.end(), "converting screen");
     ASSERT_NE(at, schedule.names.end());
     const auto i = at - schedule.names.begin();
@@ -1722,7 +1722,7 @@ TEST_F(BoardFrameTest, TheHandsFreePauseAndPreferencesKeysGoRightAfterHandsFree)
   app->history->config.hands_free.enabled = true;
   app->ticks->preferences_open = false;
   const bool paused = app->bars->toolbox.hands_free.paused();
-  using frame::commands::Command;
+  using client::frame::commands::Command;
   app->commands->queued = {{Command::OpenFile, {}, true},
                            {Command::ToggleHandsFreePause, {}, true},
                            {Command::OpenPreferences, {}, true}};
@@ -1843,7 +1843,7 @@ TEST(BoardSteps, TheEpilogueAsksForTheRoomUpdateOnlyWhenTheMarksChangedInARoom) 
   const std::unique_ptr<app::PdfViewerApp> app = app::PdfViewerApp::new_sandboxed();
   const board::Deps deps = app::board_calls::deps(*app);
   for (const auto& row : rows) {
-    frame::OwnedState<BoardState> b = board::make_state();
+    client::frame::OwnedState<BoardState> b = board::make_state();
     canvas::DocumentState document;
     BoardInputs in;
     in.document = &document;
@@ -1862,7 +1862,7 @@ TEST(BoardSteps, TheEpilogueAsksForTheRoomUpdateOnlyWhenTheMarksChangedInARoom) 
 TEST(BoardSteps, TheWheelZoomsTheLentDocumentOnlyInAFrameTheBoardRuns) {
   for (const bool board_shown : {true, false}) {
     SCOPED_TRACE(board_shown);
-    frame::OwnedState<BoardState> b = board::make_state();
+    client::frame::OwnedState<BoardState> b = board::make_state();
     canvas::DocumentState document;
     // The board's calls into the others: only the zoom's note is counted.
     class ZoomNotes final : public board::BoardCalls {
@@ -1925,7 +1925,7 @@ TEST(BoardSteps, ARoomsLayoutReportIsKeptForTheRoomInView) {
       {"a message of another kind", "ROOM42", rm::Presence{"ROOM42", {"Ann"}}, false, false},
   };
   for (const auto& row : rows) {
-    frame::OwnedState<BoardState> b = board::make_state();
+    client::frame::OwnedState<BoardState> b = board::make_state();
     EXPECT_EQ(board::take_layout_message(*b, row.room, row.message), row.taken) << row.name;
     EXPECT_EQ(b->page_view.room_page_layouts.layout_of("Ann").has_value(), row.kept) << row.name;
   }

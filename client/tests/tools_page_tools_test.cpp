@@ -34,7 +34,7 @@ struct Board {
   canvas::hit_test::Searcher hits;
   PageTools tools;
   bool locked = false;  // the rehearsal timeline is open
-  frame::FrameCtx frame;
+  app::frame::FrameCtx frame;
   int barre_dials = 0, barre_closes = 0;
 
   explicit Board(bool in_room = false) {
@@ -307,7 +307,7 @@ TEST(PageTools, CommentsOpenForTheirAuthorAndAFailedRecordingPinsNothing) {
   b.state.comment_signs["own"] = sidecar::Bytes(sign_bytes.begin(), sign_bytes.end());
   b.click(ToolType::Comment, {300, 300}, true);
   EXPECT_FALSE(b.selection) << "the general click takes up a mark with the Mover alone";
-  EXPECT_EQ(b.frame.open_comment, (frame::OpenCommentRequest{.id = "own", .author = "ana", .text = "breathe"})) << "the click asks the frame";
+  EXPECT_EQ(b.frame.open_comment, (app::frame::OpenCommentRequest{.id = "own", .author = "ana", .text = "breathe"})) << "the click asks the frame";
   EXPECT_FALSE(b.tools.pins.comment_editing) << "the frame's epilogue opens it";
   b.open_asked_comment();
   EXPECT_EQ(b.tools.pins.comment_editing, "own");

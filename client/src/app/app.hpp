@@ -289,8 +289,10 @@ using ::client::ticks::TicksState;
 namespace client::canvas::overlays::viewport_share {
 struct ViewfinderBox;
 }
-namespace client::frame {
+namespace client::app::frame {
 struct FrameCtx;
+}  // namespace client::app::frame
+namespace client::frame {
 extern template struct StateFree<sync::RoomSession>;
 extern template struct StateFree<app::BoardState>;
 extern template struct StateFree<app::BarsState>;
@@ -343,7 +345,7 @@ class StatePtr {
 // A state made (make_state) and freed (StateFree) in its own module's file, which alone sees its
 // definition.
 template <class T>
-using ModuleState = StatePtr<T, frame::StateFree<T>>;
+using ModuleState = StatePtr<T, client::frame::StateFree<T>>;
 
 class PdfViewerApp : public platform::shell::App {
  public:
@@ -361,7 +363,7 @@ class PdfViewerApp : public platform::shell::App {
   StatePtr<sync::AnnotationDocument> annotations;
   // The room connection (client/src/sync/room_session.hpp), made and freed in
   // client/src/sync/room_session_state.cpp.
-  frame::OwnedState<sync::RoomSession> room;
+  client::frame::OwnedState<sync::RoomSession> room;
   // The last used style of every tool (client/src/tools/tool_styles.hpp).
   StatePtr<tools::ToolStyles> tool_styles;
   // Rails and toolbars (client/src/ui/rails.hpp).
@@ -378,9 +380,9 @@ class PdfViewerApp : public platform::shell::App {
   // Board chrome: registries, motion, toasts and the frame's chords (client/src/ui/chrome/chrome_state.hpp).
   StatePtr<ui::chrome::ChromeState> chrome;
   // The pages on the board, the canvas's memory and the autosave's (client/src/board/board_state.hpp).
-  frame::OwnedState<BoardState> board;
+  client::frame::OwnedState<BoardState> board;
   // The toolbox strip, the options bar and the bottom bar (client/src/ui/toolbar/bars_state.hpp).
-  frame::OwnedState<BarsState> bars;
+  client::frame::OwnedState<BarsState> bars;
   // The start page's own fields (client/src/start_page/start_step.hpp).
   ModuleState<StartPageState> start;
   // The live metronome (client/src/audio/audio_state.hpp).
@@ -388,7 +390,7 @@ class PdfViewerApp : public platform::shell::App {
   // What the document commands keep between commands (client/src/documents/documents.hpp).
   StatePtr<DocumentsState> documents;
   // The dialogs drawn over the board in their fixed order (client/src/modals/modals_state.hpp).
-  frame::OwnedState<ModalsState> modals;
+  client::frame::OwnedState<ModalsState> modals;
   // The menus' and chords' choices waiting to be carried out (client/src/ui/menu/menus.hpp).
   StatePtr<MenusState> menus;
   // The commands asked for since the last commands step, from the keys, the menus, the tool keys
@@ -406,17 +408,17 @@ class PdfViewerApp : public platform::shell::App {
   // The recorder, the clip player and their windows (client/src/practice/audio_step_state.hpp).
   StatePtr<practice::audio_takes::AudioTakesState> audio_takes;
   // What the board paints and shows over its pages (client/src/overlays/overlays_state.hpp).
-  frame::OwnedState<overlays::OverlaysState> overlays;
+  client::frame::OwnedState<overlays::OverlaysState> overlays;
   // The score library, its window and its import and export dialogs
   // (client/src/library_window/library_window_state.hpp).
-  frame::OwnedState<library_window::LibraryWindowState> library;
+  client::frame::OwnedState<library_window::LibraryWindowState> library;
   // The board's timed features and the rehearsal timeline (client/src/ticks/ticks_state.hpp).
   ModuleState<TicksState> ticks;
   // Score playback from the page in view (client/src/practice/score_playback.hpp).
   StatePtr<practice::score_playback::ScorePlay> score_play;
   // What the instrument tools and the audition's verdicts read of this object, bound once here
   // (client/src/app/instrument_calls.hpp); the views read the members above when called.
-  frame::OwnedState<instrument_calls::Views> instrument_views;
+  client::frame::OwnedState<instrument_calls::Views> instrument_views;
   // The tools on the magic pen's dial, filled at start from the stored ids.
   std::vector<model::ToolType> magic_pen_tools;
   std::optional<RoomIntent> pending_room_intent;
@@ -439,15 +441,15 @@ class PdfViewerApp : public platform::shell::App {
   platform::shell::RepaintHandle repaint;
   // The frame's step slots as the features filled them at construction, and their steps in the
   // order app/steps.cpp lists the slots.
-  frame::Registry frame_slots;
-  frame::Schedule frame_schedule;
+  client::frame::Registry frame_slots;
+  client::frame::Schedule frame_schedule;
   // Whether the steps of the frame being run ended under a screen that takes the whole window.
   bool frame_ended_early = false;
   // Who has the keyboard this frame, worked out once before the frame's keys are read
   // (app/input.cpp): every key reader of the frame reads this.
-  frame::KeyboardOwner keyboard;
+  client::frame::KeyboardOwner keyboard;
   // The keyboard's focus among the controls beside the board, taken with Tab (app/input.cpp).
-  frame::ControlFocus control_focus;
+  client::frame::ControlFocus control_focus;
 
   // The real program: the current user's settings, the documents queued by other starts, then
   // the command-line arguments (without the program's name), else the most recent history item.
@@ -1110,11 +1112,11 @@ class PdfViewerApp : public platform::shell::App {
   // Input (app/input.cpp): whether keystrokes belong to text entry rather than to shortcuts.
   bool text_entry_active(ImGuiContext* imgui) const;
   // Who has the keyboard now: a text field, a modal window that a feature registered, or the board.
-  frame::KeyboardOwner keyboard_owner(ImGuiContext* imgui) const;
+  client::frame::KeyboardOwner keyboard_owner(ImGuiContext* imgui) const;
   // One group of the menus' chords over this input's presses `keys`, before the frame: the rows
   // of the group queue their commands (carried out at their steps) and take their presses. Run
   // twice, the frame's group and then the board's.
-  void menu_shortcuts(ImGuiContext* imgui, frame::commands::KeyGroup group,
+  void menu_shortcuts(ImGuiContext* imgui, client::frame::commands::KeyGroup group,
                       std::vector<platform::shell::KeyEvent>& keys);
 
   // The menu bar (app/bars_calls.cpp): body `index` of its seven menus (File 0, Edit 1, View 2,

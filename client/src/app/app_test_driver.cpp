@@ -453,7 +453,7 @@ void step_present(St& s, app::PdfViewerApp& app) {
       s.note("presenting");
       break;
     case 1:
-      frame::commands::ask_page(*app.commands, {1, frame::commands::PageMove::Jump});
+      client::frame::commands::ask_page(*app.commands, {1, client::frame::commands::PageMove::Jump});
       s.note("page turn to page 1");
       break;
     case 2:
@@ -461,7 +461,7 @@ void step_present(St& s, app::PdfViewerApp& app) {
       s.note("zoom 1.5x");
       break;
     case 3:
-      frame::commands::ask_page(*app.commands, {1, frame::commands::PageMove::Jump});
+      client::frame::commands::ask_page(*app.commands, {1, client::frame::commands::PageMove::Jump});
       s.note("pan across page 1");
       break;
     default: return s.enter(P::WaitingForIosPresenterRequest);

@@ -590,7 +590,7 @@ class AppBoard final : public board::Host {
   void toggle_page_view() const override { (void)app_.toggle_page_view_mode(); }
   void step_page(bool forward) const override { app_.step_page(forward); }
   bool delete_selection() const override { return delete_picked_or_selected(app_); }
-  frame::commands::Commands& queue() const override { return *app_.commands; }
+  client::frame::commands::Commands& queue() const override { return *app_.commands; }
   void carry_out_asked(std::size_t from) const override { command_step::carry_out_asked(app_, from); }
   void set_comment_focus(const std::optional<std::string>& id) const override {
     overlays::state(app_).comment_focus = id;

@@ -68,7 +68,7 @@ class AppChrome final : public chrome_frame::Host {
   audio::MetronomeDriver& metronome() const override { return app::practice_calls::metronome(app_); }
   platform::crdt::Doc* annotations() const override { return app_.annotations->doc.get(); }
   bool dialog_open() const override { return app_.board && app_.board->frame && app_.board->frame->modal_open; }
-  frame::KeyboardOwner keyboard() const override { return app_.keyboard; }
+  client::frame::KeyboardOwner keyboard() const override { return app_.keyboard; }
   std::uint64_t reading_serial() const override { return app::hidden_bars::reading_serial(app_); }
   StandReading stand_reading() const override { return ui::chrome::stand_reading(app_); }
   ListenerReading listener_reading() const override {

@@ -85,8 +85,8 @@ namespace {
 class AppKeyboard final : public ::client::keyboard::Host {
  public:
   explicit AppKeyboard(PdfViewerApp& app) : app_(app) {}
-  frame::commands::Commands* queue() const override { return app_.commands.get(); }
-  std::span<const frame::commands::Row> rows() const override { return app_.frame_slots.key_rows(); }
+  client::frame::commands::Commands* queue() const override { return app_.commands.get(); }
+  std::span<const client::frame::commands::Row> rows() const override { return app_.frame_slots.key_rows(); }
   ::client::keyboard::Gates gates(ImGuiContext* imgui) const override {
     ::client::keyboard::Gates g;
     g.keys = key_gate(app_, imgui);
@@ -113,7 +113,7 @@ void carry_out_asked(PdfViewerApp& app, std::size_t from) {
 
 namespace {
 
-using frame::commands::Command;
+using client::frame::commands::Command;
 
 // The keys that the frame reads at its own places: the forScore import key before the library's
 // dialogs; in the prologue Ctrl+F first of all, then, after the updater's answers, the global
@@ -137,7 +137,7 @@ constexpr Command kGlobalShortcuts[] = {
 
 }  // namespace
 
-void install(PdfViewerApp& app, frame::Registry& slots) {
+void install(PdfViewerApp& app, client::frame::Registry& slots) {
   slots.fill("forScore shortcut", [&app](platform::shell::Frame& f) {
     if (app.commands) app.frame_slots.carry_out_keyed(*app.commands, f, kForscoreShortcut);
   });

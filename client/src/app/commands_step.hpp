@@ -49,6 +49,6 @@ decltype(auto) asking(PdfViewerApp& app, Commands& queue, Call&& call) {
 // command queued since the last step, in order.
 void carry_out(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 // Fills the "commands" slot with this step.
-void install(PdfViewerApp& app, frame::Registry& slots);
+void install(PdfViewerApp& app, client::frame::Registry& slots);
 
 }  // namespace client::app::command_step

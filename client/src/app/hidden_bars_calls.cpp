@@ -37,7 +37,7 @@ bool page_in_view_drawn(const PdfViewerApp& app) {
 
 }  // namespace
 
-frame::OwnedState<HiddenBars> make_state() { return reading::make_state(); }
+client::frame::OwnedState<HiddenBars> make_state() { return reading::make_state(); }
 
 namespace {
 

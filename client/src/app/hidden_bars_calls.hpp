@@ -16,7 +16,7 @@ namespace client::app {
 
 namespace hidden_bars {
 
-frame::OwnedState<::client::reading::HiddenBars> make_state();
+client::frame::OwnedState<::client::reading::HiddenBars> make_state();
 // What the reading reads of the application.
 reading::Deps deps(PdfViewerApp& app);
 

@@ -66,8 +66,8 @@ void PdfViewerApp::raw_input_hook(ImGuiContext* imgui, platform::shell::RawInput
   // the toolkit's focus is on none of them); Escape or a click gives it back.
   static const std::vector<std::string_view> kEntered{"tool_rail", "##toolbox_strip"};
   const bool control_keys =
-      frame::follow_control_focus(imgui, control_focus, input.events, keyboard, canvas::kBoardWindow, kEntered);
-  frame::set_frame_keyboard(imgui, keyboard);
+      client::frame::follow_control_focus(imgui, control_focus, input.events, keyboard, canvas::kBoardWindow, kEntered);
+  client::frame::set_frame_keyboard(imgui, keyboard);
   // A dropdown inside a modal window that another modal window covers closes on the Escape but
   // leaves it to the window on top; any other dropdown takes it (in another toolkit context
   // nothing is refused).
@@ -85,7 +85,7 @@ void PdfViewerApp::raw_input_hook(ImGuiContext* imgui, platform::shell::RawInput
                                                board->keys.end());
   board->keys.resize(kept);
   // A control beside the board that holds the focus takes its keys from the pedal and the board.
-  if (control_keys) frame::drop_control_keys(fresh);
+  if (control_keys) client::frame::drop_control_keys(fresh);
   // The pedal reads first: a key bound to it (or the key it is learning) reaches no chord, tool
   // letter, digit or widget after it.
   if (history && chrome && audio) {
@@ -131,7 +131,7 @@ bool PdfViewerApp::text_entry_active(ImGuiContext* imgui) const {
   return ime_composing;
 }
 
-frame::KeyboardOwner PdfViewerApp::keyboard_owner(ImGuiContext* imgui) const {
+client::frame::KeyboardOwner PdfViewerApp::keyboard_owner(ImGuiContext* imgui) const {
   std::string top = frame_slots.modal_window_on_top();
   const bool modal = !top.empty();
   return {.text_field = text_entry_active(imgui),

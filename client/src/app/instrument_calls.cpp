@@ -40,7 +40,7 @@ class AppInstruments final : public ifr::Host {
  public:
   explicit AppInstruments(PdfViewerApp& app) : app_(app), edits_(instrument_calls::make_edits(app)) {}
   board::BoardState* board() const override { return app_.board.get(); }
-  frame::commands::Commands* queue() const override { return app_.commands.get(); }
+  client::frame::commands::Commands* queue() const override { return app_.commands.get(); }
   platform::crdt::Doc* doc() const override { return app_.annotations->doc.get(); }
   platform::crdt::UndoManager* undo() const override { return app_.annotations->undo.get(); }
   history::HistoryManager* history() const override { return app_.history.get(); }
@@ -91,7 +91,7 @@ class AppInstruments final : public ifr::Host {
   bool chrome_covers(float x, float y) const override {
     return app_.chrome && ui::chrome::covers(ImGui::GetCurrentContext(), {x, y});
   }
-  frame::KeyboardOwner keyboard() const override { return app_.keyboard; }
+  client::frame::KeyboardOwner keyboard() const override { return app_.keyboard; }
   bool hand_pen_back(model::ToolType tool, std::optional<tools::SelectedItem> placed) const override {
     return ::client::overlays::hand_pen_back(app_, tool, std::move(placed));
   }
@@ -178,8 +178,8 @@ namespace audition_verdict {
 ifr::audition_verdict::Deps make_deps(PdfViewerApp& app);
 }
 
-frame::OwnedState<instrument_calls::Views> instrument_calls::make_views(PdfViewerApp& app) {
-  return frame::OwnedState<Views>(new Views{{std::make_shared<AppInstruments>(app)}, audition_verdict::make_deps(app)});
+client::frame::OwnedState<instrument_calls::Views> instrument_calls::make_views(PdfViewerApp& app) {
+  return client::frame::OwnedState<Views>(new Views{{std::make_shared<AppInstruments>(app)}, audition_verdict::make_deps(app)});
 }
 
 const ifr::Deps& instrument_calls::deps(const PdfViewerApp& app) { return app.instrument_views->tools; }

@@ -32,7 +32,7 @@ struct Views {
   instrument_steps::Deps tools;
   instrument_steps::audition_verdict::Deps verdicts;
 };
-frame::OwnedState<Views> make_views(PdfViewerApp& app);
+client::frame::OwnedState<Views> make_views(PdfViewerApp& app);
 
 // What the instrument tools, the passage audition and its room share read of the application.
 // Their calls take it as their first argument (client/src/instrument_steps/): the application's

@@ -63,7 +63,7 @@ extern template struct StateFree<modals::ModalsState>;
 namespace client::modals {
 
 using app::AppServices;
-using frame::OwnedState;
+using client::frame::OwnedState;
 using app::PdfViewerApp;
 
 // Whether a newer version was found and is not installed yet; when it is, the update window is

@@ -592,12 +592,12 @@ void PdfViewerApp::page_overlays(canvas::paint::MarkupInput& page) { ::client::o
 void PdfViewerApp::note_user_zoom_change() {
   const platform::shell::Instant now = board && board->frame_at ? *board->frame_at : services.clock();
   overlays::with_room(*this, [&](overlays::OverlaysState& o, const overlays::OverlaysRoomInputs& in,
-                                 frame::commands::Commands& out) { overlays::room::note_user_zoom_change(o, in, out, now); });
+                                 client::frame::commands::Commands& out) { overlays::room::note_user_zoom_change(o, in, out, now); });
 }
 
 void PdfViewerApp::write_viewer_zoom_span() {
   overlays::with_room(*this, [](overlays::OverlaysState& o, const overlays::OverlaysRoomInputs& in,
-                                frame::commands::Commands&) { overlays::room::write_viewer_zoom_span(o, in); });
+                                client::frame::commands::Commands&) { overlays::room::write_viewer_zoom_span(o, in); });
 }
 
 std::optional<float> PdfViewerApp::read_viewer_zoom_span() {
@@ -619,7 +619,7 @@ std::optional<canvas::overlays::viewport_share::ViewfinderBox> PdfViewerApp::com
 
 void PdfViewerApp::apply_viewport_update(const shared::room_messages::ViewportUpdate& u) {
   overlays::with_room(*this, [&](overlays::OverlaysState& o, const overlays::OverlaysRoomInputs& in,
-                                 frame::commands::Commands& out) { overlays::room::take_viewport(o, in, out, u); });
+                                 client::frame::commands::Commands& out) { overlays::room::take_viewport(o, in, out, u); });
 }
 
 float PdfViewerApp::viewfinder_scroll_pad(const std::optional<theme::Rect>& visible) {

@@ -49,7 +49,7 @@ extern template struct StateFree<overlays::OverlaysState>;
 namespace client::overlays {
 
 using app::AppServices;
-using frame::OwnedState;
+using client::frame::OwnedState;
 using app::PdfViewerApp;
 struct Deps;
 // What the overlays' steps read of the application, gathered into their read views when they are

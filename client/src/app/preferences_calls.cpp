@@ -38,7 +38,7 @@ class AppPreferences final : public preferences_window::Host {
   void retime_audition() const override { ia::retime_audition(instrument_calls::deps(app_)); }
   ::client::ui::chrome::StandReading stand_reading() const override { return ui::chrome::stand_reading(app_); }
   void blocked_people_section() const override { rooms::blocked_people_section(app_); }
-  std::span<const frame::commands::Row> key_rows() const override { return app_.frame_slots.key_rows(); }
+  std::span<const client::frame::commands::Row> key_rows() const override { return app_.frame_slots.key_rows(); }
   void sound_check_panel() const override { app_.sound_check_panel(); }
 
  private:

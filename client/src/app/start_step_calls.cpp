@@ -138,6 +138,6 @@ namespace client::app {
 
 namespace client::start_page::start {
 
-frame::OwnedState<StartPageState> make_state() { return frame::OwnedState<StartPageState>(new StartPageState()); }
+client::frame::OwnedState<StartPageState> make_state() { return client::frame::OwnedState<StartPageState>(new StartPageState()); }
 
 }  // namespace client::start_page::start

@@ -674,7 +674,7 @@ namespace {
 
 // Every feature fills its slots: those whose steps see only their own state and what they are
 // handed install themselves; the steps that still read the whole object are bound to it here.
-void install_features(PdfViewerApp& app, frame::Registry& slots) {
+void install_features(PdfViewerApp& app, client::frame::Registry& slots) {
   library_window::install(*app.library, library_calls::deps(app), slots);
   board::install(*app.board, board_calls::deps(app), slots);
   ::client::start_page::start::install(*app.start, start::deps(app), slots);
@@ -764,7 +764,7 @@ PdfViewerApp::PdfViewerApp(AppServices s)
 PdfViewerApp::~PdfViewerApp() {
   // Requests still waiting for a first frame that never came go without asking.
   if (services.first_frame_shown) services.first_frame_shown->give_up();
-  frame::set_frame_keyboard(nullptr, {});
+  client::frame::set_frame_keyboard(nullptr, {});
   if (history) (void)history->flush_saves();
 }
 

@@ -70,7 +70,7 @@ void note_size(WindowState& w, ImGuiContext* ctx) {
   if (size.x > 0 && size.y > 0) w.size = {size.x, size.y};
 }
 
-void install(WindowState& w, const Deps& deps, frame::Registry& slots) {
+void install(WindowState& w, const Deps& deps, client::frame::Registry& slots) {
   slots.bind("window", deps.host.get());
   slots.fill("title", [&w, deps](platform::shell::Frame& f) {
     w.fullscreen = f.fullscreen();

@@ -63,7 +63,7 @@ Deps deps(PdfViewerApp& app);
 // the next one, and the title sent when it changed) and the "bring to front" slot (asked by the
 // object or by a hand-over from outside: the desktop's call, and the window system asked to raise
 // the window and give it the keyboard).
-void install(WindowState& w, const Deps& deps, frame::Registry& slots);
+void install(WindowState& w, const Deps& deps, client::frame::Registry& slots);
 }  // namespace window
 
 }  // namespace client::app

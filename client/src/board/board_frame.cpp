@@ -176,7 +176,7 @@ void install(BoardState& b, const Deps& deps, frame::Registry& slots) {
   hand_in_handlers(b, deps, slots);
 }
 
-frame::FrameCtx* frame_prologue(BoardState& b, const Deps& deps, platform::shell::Frame& f) {
+app::frame::FrameCtx* frame_prologue(BoardState& b, const Deps& deps, platform::shell::Frame& f) {
   const BoardInputs in = deps->inputs();
   asking(deps, [&](Out& out) { frame_prologue(b, in, out, f); });
   return b.frame ? &*b.frame : nullptr;

@@ -53,9 +53,9 @@ struct HitPoint;
 struct PageToolsApp;
 class AuditionOps;
 }  // namespace client::tools
-namespace client::frame {
+namespace client::app::frame {
 struct FrameCtx;
-}  // namespace client::frame
+}  // namespace client::app::frame
 
 namespace client::board {
 
@@ -239,7 +239,7 @@ class PageToolsCalls {
   virtual void arm_blocks(tools::InstrumentBlocks& blocks) const = 0;
   // The basic tools' blocks on this page for this frame, the application's: the page's tools and
   // the records they write, as the board gathered them.
-  virtual void page_basic_tools(tools::PageToolsApp& page, const tools::PageGui& gui, frame::FrameCtx& frame,
+  virtual void page_basic_tools(tools::PageToolsApp& page, const tools::PageGui& gui, app::frame::FrameCtx& frame,
                                 const tools::PageToolInput& in) const = 0;
   // The instrument and notation tools on this page (true when they changed the document).
   virtual bool instrument_tools(const tools::PageToolInput& page, const tools::PageGui& gui,

@@ -16,7 +16,7 @@
 #include "client/src/canvas/pedal_step.hpp"
 #include "client/src/canvas/board_draw.hpp"
 #include "client/src/canvas/page_load.hpp"
-#include "client/src/frame/frame_ctx.hpp"
+#include "client/src/app/frame/frame_ctx.hpp"
 #include "platform/src/shell/input.hpp"
 #include "shared/src/metronome/metronome.hpp"
 
@@ -29,7 +29,7 @@ struct BoardTools;
 namespace client::board {
 
 // What the frame's steps hand on to each other between the prologue and the epilogue.
-using ::client::frame::FrameCtx;
+using ::client::app::frame::FrameCtx;
 
 struct BoardState {
   // Made and freed where the tools' type is complete (board_tools.cpp): most of the board's files

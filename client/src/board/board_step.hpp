@@ -18,7 +18,7 @@
 #include "shared/src/pedal/pedal_config.hpp"
 #include "shared/src/room_messages/room_messages.hpp"
 #include "client/src/frame/commands.hpp"
-#include "client/src/frame/frame_ctx.hpp"
+#include "client/src/app/frame/frame_ctx.hpp"
 // The action slots' records: the comment the editor opens on, a report's target.
 #include "client/src/canvas/overlays/action_slots.hpp"
 
@@ -159,7 +159,7 @@ class Host {
   // selected mark, drawn and its choice carried out.
   virtual void set_comment_focus(const std::optional<std::string>& id) const = 0;
   virtual void apply_moderation_click(std::uint8_t kind, const sync::moderation::ReportTarget& target) const = 0;
-  virtual void open_comment(const frame::OpenCommentRequest& request) const = 0;
+  virtual void open_comment(const app::frame::OpenCommentRequest& request) const = 0;
   virtual bool delete_comment(const std::string& id) const = 0;
   // What the comment window's action slots ask besides: the in-place comment editor opened on a
   // copy of the comment, and the comment whose deletion is armed (none: nothing armed).
@@ -190,7 +190,7 @@ struct Deps {
 void install(BoardState& b, const Deps& deps, frame::Registry& slots);
 // The steps above over the view gathered when each runs, what they queued carried out at once:
 // the frame's context made afresh (none while no frame runs), and the zoom's input.
-frame::FrameCtx* frame_prologue(BoardState& b, const Deps& deps, platform::shell::Frame& f);
+app::frame::FrameCtx* frame_prologue(BoardState& b, const Deps& deps, platform::shell::Frame& f);
 void capture_zoom_input(BoardState& b, const Deps& deps, platform::shell::Frame& f);
 void render_board(BoardState& b, const Deps& deps, platform::shell::Frame& f, const theme::Rect& panel);
 // Right after the pages are drawn, what the open comment's window left in the board's action

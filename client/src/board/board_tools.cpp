@@ -392,8 +392,8 @@ bool run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
     const tools::AccessContext& access = pin.access;
     // Every block that changes the document says so on the frame, whose epilogue sends the
     // update to the room; before the frame's prologue (or after its end) nothing is sent.
-    frame::FrameCtx no_frame;
-    frame::FrameCtx& frame = b.frame ? *b.frame : no_frame;
+    app::frame::FrameCtx no_frame;
+    app::frame::FrameCtx& frame = b.frame ? *b.frame : no_frame;
     const tools::ToolStyles& styles = *pin.styles;
 
     tools::InkTarget ink{doc, *t.written};

@@ -7,7 +7,7 @@
 #include <optional>
 #include <utility>
 
-#include "client/src/frame/frame_ctx.hpp"
+#include "client/src/app/frame/frame_ctx.hpp"
 #include "client/src/sidecar/sidecar_types.hpp"
 #include "client/src/tools/access.hpp"
 #include "client/src/tools/hit_hooks.hpp"
@@ -51,7 +51,7 @@ struct MoverTarget {
   // dragged mark, and the frame it asks to open a comment on (none: a double click opens nothing
   // and nothing is dragged).
   const HitSearch* hits = nullptr;
-  frame::FrameCtx* frame = nullptr;
+  app::frame::FrameCtx* frame = nullptr;
   // What the other double clicks open: the barre named for relabelling (its page and id; the page
   // overlays show its dial on it once the buttons are up) and the notation palette, opened on a
   // double-clicked stamp. Unset: those double clicks open nothing.

@@ -248,7 +248,7 @@ void take_pin_tools(AudioTakesState& s, board::BoardState& b, tools::PinState& p
 
 }  // namespace
 
-void render_audio_windows(AudioTakesState& s, const Deps& d, platform::shell::Frame& f, frame::FrameCtx& ctx) {
+void render_audio_windows(AudioTakesState& s, const Deps& d, platform::shell::Frame& f, app::frame::FrameCtx& ctx) {
   tools::PinState* pins_now = d->pins();
   if (!d.board || !pins_now) return;
   arm(s, d);

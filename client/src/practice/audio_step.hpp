@@ -11,7 +11,7 @@
 
 #include "base/src/result.hpp"
 #include "client/src/audio/device.hpp"
-#include "client/src/frame/frame_ctx.hpp"
+#include "client/src/app/frame/frame_ctx.hpp"
 #include "client/src/frame/registry.hpp"
 #include "client/src/model/tool_type.hpp"
 #include "client/src/theme/frames.hpp"
@@ -122,7 +122,7 @@ bool commit_active_audio(AudioTakesState& s, const Deps& d, bool in_room);
 // Frame step, before the board: the notices of the pin tools, the hold repaint, the recording
 // window with its time limit and endings, the pin's inspector and the playback window. A saved
 // recording that changed the annotation document raises the frame context's `document_changed`.
-void render_audio_windows(AudioTakesState& s, const Deps& d, platform::shell::Frame& f, frame::FrameCtx& ctx);
+void render_audio_windows(AudioTakesState& s, const Deps& d, platform::shell::Frame& f, app::frame::FrameCtx& ctx);
 
 // Frame step, after the board: what the pin tools left in this frame (a notice, the hold repaint,
 // a tapped pin's inspector), and the next frame at once when a window opened or closed since the

@@ -138,7 +138,7 @@ void comments_panel_body(RoomsState& r, const CommentsInputs& in, commands::Comm
       namespace md = ::client::rooms::moderation;
       in.frame->moderation_kind = static_cast<std::uint8_t>(action->kind == K::Report ? md::ModerationClick::Report
                                                                                       : md::ModerationClick::Block);
-      in.frame->moderation_target = frame::ModerationTarget{c->author, c->id, c->text, in.room_code.value_or(std::string())};
+      in.frame->moderation_target = app::frame::ModerationTarget{c->author, c->id, c->text, in.room_code.value_or(std::string())};
       break;
     }
     case K::Delete:

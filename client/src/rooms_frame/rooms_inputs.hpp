@@ -10,7 +10,7 @@
 #include <string>
 
 #include "base/src/shared_bytes.hpp"
-#include "client/src/frame/frame_ctx.hpp"
+#include "client/src/app/frame/frame_ctx.hpp"
 #include "client/src/model/app_mode.hpp"
 #include "client/src/rooms/comments.hpp"
 #include "client/src/rooms/moderation_actions.hpp"
@@ -78,7 +78,7 @@ struct CommentsInputs {
   // The board frame's context (none outside a frame of the board): its document-changed flag is
   // set when the panel changed the document, and the panel's requests to go to a comment, to
   // delete one and to moderate one are left in it for the frame's epilogue.
-  frame::FrameCtx* frame = nullptr;
+  app::frame::FrameCtx* frame = nullptr;
   // A dialog has the keyboard in this frame: the panel's editor leaves its Escape.
   bool dialog_has_keys = false;
 };

@@ -2,7 +2,7 @@
 
 namespace client::tools {
 
-void page_basic_tools(PageToolsApp& app, const PageGui& gui, frame::FrameCtx& frame, const PageToolInput& in) {
+void page_basic_tools(PageToolsApp& app, const PageGui& gui, app::frame::FrameCtx& frame, const PageToolInput& in) {
   const ToolType tool = app.tool;
   if (tool == ToolType::Eraser) return;
   PageTools& tools = app.tools;

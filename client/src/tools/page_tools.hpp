@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "client/src/frame/frame_ctx.hpp"
+#include "client/src/app/frame/frame_ctx.hpp"
 #include "client/src/tools/audition_input.hpp"
 #include "client/src/tools/hit_hooks.hpp"
 #include "client/src/tools/ink.hpp"
@@ -77,6 +77,6 @@ struct PageToolsApp {
 // One page's blocks for one frame. `gui` is the toolkit's key state and clock; a block that
 // changes the document sets the frame's document-changed flag, so that the frame's update goes
 // out to the room.
-void page_basic_tools(PageToolsApp& app, const PageGui& gui, frame::FrameCtx& frame, const PageToolInput& in);
+void page_basic_tools(PageToolsApp& app, const PageGui& gui, app::frame::FrameCtx& frame, const PageToolInput& in);
 
 }  // namespace client::tools

@@ -100,16 +100,16 @@ void begin_comment_edit(PinState& pins, PinTarget& t, const std::string& id, con
 
 }  // namespace
 
-void open_comment(PinState& pins, PinTarget& t, const frame::OpenCommentRequest& request) {
+void open_comment(PinState& pins, PinTarget& t, const app::frame::OpenCommentRequest& request) {
   model::CommentData c;
   c.id = request.id;
   c.text = request.text;
   begin_comment_edit(pins, t, request.id, &c);
 }
 
-void ask_to_open_comment(frame::FrameCtx& frame, const model::CommentData& c) {
+void ask_to_open_comment(app::frame::FrameCtx& frame, const model::CommentData& c) {
   frame.open_comment =
-      frame::OpenCommentRequest{.kind = frame::kOpenedComment, .id = c.id, .author = c.author, .text = c.text};
+      app::frame::OpenCommentRequest{.kind = app::frame::kOpenedComment, .id = c.id, .author = c.author, .text = c.text};
 }
 
 namespace {

@@ -18,7 +18,7 @@
 #include "client/src/tools/page_input.hpp"
 #include "client/src/tools/placement.hpp"
 #include "client/src/tools/tool_type.hpp"
-#include "client/src/frame/frame_ctx.hpp"
+#include "client/src/app/frame/frame_ctx.hpp"
 #include "shared/src/comment_sign/comment_sign.hpp"
 #include "shared/src/masking_tape/masking_tape.hpp"
 
@@ -65,7 +65,7 @@ struct PinTarget {
   const MarkEdits* edits = nullptr;  // the application's road to `begin_text_edit`
   // The board frame's context: a click that opens a comment in its editor leaves the request
   // there, for the frame's epilogue (none outside a board frame: the click then opens nothing).
-  frame::FrameCtx* frame = nullptr;
+  app::frame::FrameCtx* frame = nullptr;
   // The search of the marks under the pointer, with the finders of the marks their own tools lay
   // out (instrument marks, chord symbols, staff bars, rulers); none: a click finds nothing.
   const HitSearch* hits = nullptr;
@@ -74,7 +74,7 @@ struct PinTarget {
 // The comment of `request` opened in its editor: the request's text, the comment's private flag
 // and its sign (the default sign when it has none) as they are kept; the new comment's entry and
 // the popup close.
-void open_comment(PinState& pins, PinTarget& t, const frame::OpenCommentRequest& request);
+void open_comment(PinState& pins, PinTarget& t, const app::frame::OpenCommentRequest& request);
 
 // What still names a mark that was just erased: the text being edited (the editor closes), the
 // options row's target, the magic pen's current mark and the selection.
@@ -101,7 +101,7 @@ void page_pins(ToolType tool, const PageToolInput& in, bool free_click, PinState
 // The double click with the Mover or the Text tool: a text hit opens in the editor.
 void page_text_double_click(ToolType tool, const PageToolInput& in, PinState& pins, PinTarget& target);
 // Asks the frame to open a placed comment in its editor (its epilogue opens it).
-void ask_to_open_comment(frame::FrameCtx& frame, const model::CommentData& c);
+void ask_to_open_comment(app::frame::FrameCtx& frame, const model::CommentData& c);
 
 // What a click on a mark does to pins: a comment opens (for editing by its author with the
 // Comment tool, as a popup otherwise), an audio pin plays, anything else closes the popup.

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace client::frame {
+namespace client::app::frame {
 
 // A comment the user asked to open in its editor: what kind of mark it is (a word, so that the
 // request can name other kinds of opened marks), its id, its author and the text the editor starts
@@ -49,4 +49,4 @@ struct FrameCtx {
   bool document_changed = false;
 };
 
-}  // namespace client::frame
+}  // namespace client::app::frame
