@@ -22,10 +22,7 @@ struct RecordingSelfUpdate final : SelfUpdate {
   int restarts = 0;
   bool prepared = false;
   void perform_self_update(UpdateSender, std::string url) override { started.push_back(url); }
-  bool restart_into_update() override {
-    ++restarts;
-    return prepared;
-  }
+  void restart_into_update() override { ++restarts; }
 };
 
 struct Launches {
@@ -119,19 +116,18 @@ TEST(ModalRouterUpdate, UpdateNowWithoutASenderDoesNothing) {
   EXPECT_TRUE(apply_update_button(UpdateButton::HeaderClose, avail, sender, su, l.launch()));
 }
 
-TEST(ModalRouterUpdate, InstallWithoutAVerifiedUpdateReportsFailure) {
+TEST(ModalRouterUpdate, InstallAndRestartHandsOverToTheRestartAndReportsNothing) {
   RecordingSelfUpdate su;
   Launches l;
   std::vector<UpdateStatus> sent;
   UpdateSender sender = [&](UpdateStatus s) { sent.push_back(std::move(s)); };
-  EXPECT_FALSE(apply_update_button(UpdateButton::InstallRestart, update::ReadyToInstall{}, sender, su, l.launch()));
-  EXPECT_EQ(su.restarts, 1);
-  ASSERT_EQ(sent.size(), 1u);
-  ASSERT_TRUE(std::holds_alternative<update::Failed>(sent[0]));
-  EXPECT_NE(std::get<update::Failed>(sent[0]).message.find("not available on this platform"), std::string::npos);
-  su.prepared = true;
-  EXPECT_FALSE(apply_update_button(UpdateButton::InstallRestart, update::ReadyToInstall{}, sender, su, l.launch()));
-  EXPECT_EQ(sent.size(), 1u);
+  for (bool prepared : {false, true}) {
+    su.prepared = prepared;
+    EXPECT_FALSE(apply_update_button(UpdateButton::InstallRestart, update::ReadyToInstall{}, sender, su, l.launch()));
+  }
+  EXPECT_EQ(su.restarts, 2);
+  EXPECT_TRUE(sent.empty()) << "the restart ends the application; the window is told nothing";
+  EXPECT_TRUE(l.seen.empty());
 }
 
 TEST(ModalRouterUpdate, TheStandInSelfUpdateRunsNothingAndFails) {
@@ -140,7 +136,8 @@ TEST(ModalRouterUpdate, TheStandInSelfUpdateRunsNothingAndFails) {
   su->perform_self_update([&](UpdateStatus s) { sent.push_back(std::move(s)); }, "https://dl/evil");
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(std::get<update::Failed>(sent[0]).message, kSelfUpdateUnavailable);
-  EXPECT_FALSE(su->restart_into_update());
+  su->restart_into_update();
+  EXPECT_EQ(sent.size(), 1u);
 }
 
 TEST(ModalRouterUpdate, OnlyWebAddressesAreOpened) {
@@ -230,6 +227,47 @@ TEST(ModalRouterUpdate, AboutGridSpacesItsColumnsBy16AndItsRowsBy8) {
   // (less the part of a point the column's width is rounded by)
   EXPECT_NEAR(grid->Columns[1].WorkMinX - grid->Columns[0].ContentMaxXUnfrozen, 16.0f, 1.0f);
   EXPECT_FLOAT_EQ(2 * grid->CellPaddingY, 8.0f);
+}
+
+// 16 points from the line above the grid to its first row, 24 from its last row to the rule
+// below it: the cells' own padding does not widen either gap.
+TEST(ModalRouterUpdate, AboutGridStands16BelowTheTextAnd24AboveTheRule) {
+  theme::testing::Harness h;
+  ImGuiWindow* w = drawn_about_window(h);
+  ASSERT_NE(w, nullptr);
+  const ImGuiTable* grid = ImGui::TableFindByID(w->GetID("about_grid"));
+  ASSERT_NE(grid, nullptr);
+  // The two rules of the window's body: rectangles one point high across the content width,
+  // top to bottom.
+  std::vector<float> rules;
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int n = 0; n < data->CmdListsCount; ++n) {
+    const auto& vtx = data->CmdLists[n]->VtxBuffer;
+    for (int i = 0; i + 3 < vtx.Size; ++i) {
+      const ImVec2 a = vtx[i].pos, c = vtx[i + 2].pos;
+      if (std::abs(c.y - a.y - 1) < 0.01f && c.x - a.x > 390 && vtx[i + 1].pos.x == c.x && vtx[i + 1].pos.y == a.y &&
+          a.y > w->Pos.y && a.y < w->Pos.y + w->Size.y &&
+          std::none_of(rules.begin(), rules.end(), [&](float y) { return std::abs(y - a.y) < 2; }))
+        rules.push_back(a.y);
+    }
+  }
+  std::sort(rules.begin(), rules.end());
+  ASSERT_EQ(rules.size(), 2u);
+  // A gap of N stands N below the toolkit's spacing after the item above it. The rule is one
+  // point high; a gap of 16 below it stands the one line of text, then a gap of 16 to the grid.
+  const float spacing = ImGui::GetStyle().ItemSpacing.y;
+  float line = 0;
+  h.frame([&] {
+    ImGui::Begin("probe");
+    line = theme::label({"Real-time collaborative sheet music and score editor.", 13.5f, theme::rgba(0, 0, 0, 255)}, 400)
+               .rect.height();
+    ImGui::End();
+  });
+  const float first_row_top = grid->OuterRect.Min.y + grid->CellPaddingY;
+  // (less the half point the toolkit's layout drops after a line 13.5 points high)
+  EXPECT_NEAR(first_row_top - (rules[0] + 1 + spacing + 16 + line), spacing + 16, 0.5f);
+  const float last_row_bottom = grid->RowPosY2 - grid->CellPaddingY;
+  EXPECT_NEAR(rules[1] - last_row_bottom, spacing + 24, 0.5f);
 }
 
 // While the check runs its row starts with a turning spinner (in the quiet text colour), not a

@@ -5,7 +5,12 @@
 #include <atomic>
 #include <map>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "client/src/app/app.hpp"
 #include "client/src/modal_router/updater.hpp"
@@ -350,6 +355,69 @@ TEST(ModalRouterUpdater, ARestingStateIsCheckedAgainAfterFourHours) {
   const UpdateStatus busy[] = {update::Checking{}, update::Available{}, update::Downloading{"", 50},
                                update::ReadyToInstall{}, update::FinishInstall{""}};
   for (const auto& s : busy) EXPECT_FALSE(version_check_due(s, t0, t0 + 40h));
+}
+
+// "Install & Restart" with nothing staged opens the application again without installing: the
+// bundle through `open -n` when the executable lies in a folder named "*.app" (any case), else
+// the executable itself without arguments, else nothing; the user's work is saved first and
+// the process ends with status 0 in every case.
+TEST(ModalRouterUpdater, ARestartWithNothingStagedOpensTheApplicationAgainAndEnds) {
+  // A forked child runs the restart alone; the checks after it are the parent's.
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "fast");
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("tessaline-restart-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "bin");
+  fs::create_directories(dir / "My Tessaline.App" / "Contents" / "MacOS");
+  // Each started program writes its name and arguments into a file of its own.
+  const auto write_script = [&](const fs::path& at, const std::string& name) {
+    std::ofstream(at) << "#!/bin/sh\nprintf '%s|' " << name << " \"$@\" > '" << (dir / name).string() << ".tmp'\n"
+                      << "mv '" << (dir / name).string() << ".tmp' '" << (dir / name).string() << "'\n";
+    fs::permissions(at, fs::perms::owner_all);
+  };
+  write_script(dir / "bin" / "open", "open");
+  write_script(dir / "tessaline", "plain");
+  write_script(dir / "My Tessaline.App" / "Contents" / "MacOS" / "tessaline", "bundled");
+  struct Row {
+    const char* name;
+    fs::path executable;
+    const char* started;  // the file its program writes; empty: nothing is started
+    std::string seen;
+  };
+  const Row rows[] = {
+      {"a development build", dir / "tessaline", "plain", "plain|"},
+      {"inside a bundle", dir / "My Tessaline.App" / "Contents" / "MacOS" / "tessaline", "open",
+       "open|-n|" + (dir / "My Tessaline.App").string() + "|"},
+      {"no executable known", fs::path(), "", ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (const char* f : {"plain", "open", "bundled", "saved"}) fs::remove(dir / f);
+    EXPECT_EXIT(
+        {
+          ::setenv("PATH", ((dir / "bin").string() + ":/usr/bin:/bin").c_str(), 1);
+          Installer installer([](std::function<void()>) {}, {});
+          installer.executable = row.executable;
+          installer.before_exit = [&] { std::ofstream(dir / "saved") << "saved"; };
+          installer.restart_into_update();
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(fs::exists(dir / "saved")) << "the work is saved before the process ends";
+    if (*row.started) {
+      ASSERT_TRUE(test_support::eventually([&] { return fs::exists(dir / row.started); }, std::chrono::seconds(10)));
+      std::ifstream in(dir / row.started);
+      const std::string seen((std::istreambuf_iterator<char>(in)), {});
+      EXPECT_EQ(seen, row.seen);
+    }
+    for (const char* f : {"plain", "open", "bundled"}) {
+      if (f != std::string_view(row.started)) {
+        EXPECT_FALSE(fs::exists(dir / f)) << f;
+      }
+    }
+  }
+  fs::remove_all(dir);
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ class UnavailableSelfUpdate final : public SelfUpdate {
   void perform_self_update(UpdateSender sender, std::string /*download_url*/) override {
     if (sender) sender(update::Failed{kSelfUpdateUnavailable});
   }
-  bool restart_into_update() override { return false; }
+  void restart_into_update() override {}
 };
 
 }  // namespace
@@ -109,8 +109,7 @@ bool apply_update_button(UpdateButton b, const UpdateStatus& s, const std::optio
       if (sender) self_update.perform_self_update(*sender, "");
       return false;
     case UpdateButton::InstallRestart:
-      // Only an update that passed its signature check is prepared; without one, say so.
-      if (!self_update.restart_into_update() && sender) (*sender)(update::Failed{kSelfUpdateUnavailable});
+      self_update.restart_into_update();
       return false;
     case UpdateButton::OpenDownloads: open_web_address(kWebsite, launch); return false;
     case UpdateButton::Later:
@@ -263,7 +262,11 @@ void render_about_window(std::string_view installed, std::string_view latest, co
   body("Real-time collaborative sheet music and score editor.", text, kWidth);
   gap(16);
   // 16 points between the columns and 8 between the rows: half of each on either side of a cell.
-  ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(8, 4));
+  // The grid starts half a row gap higher and the next item half a row gap higher still, so
+  // that the padding above the first row and below the last is not added to the gaps around it.
+  constexpr float kHalfRowGap = 4;
+  ImGui::SetCursorPosY(ImGui::GetCursorPosY() - kHalfRowGap);
+  ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(8, kHalfRowGap));
   const bool grid = ImGui::BeginTable("about_grid", 2, ImGuiTableFlags_SizingFixedFit, ImVec2(kWidth, 0));
   ImGui::PopStyleVar();
   if (grid) {
@@ -278,6 +281,7 @@ void render_about_window(std::string_view installed, std::string_view latest, co
     }
     ImGui::EndTable();
   }
+  ImGui::SetCursorPosY(ImGui::GetCursorPosY() - kHalfRowGap);
   gap(24);
   theme::rule();
   gap(16);

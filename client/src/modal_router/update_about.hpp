@@ -57,12 +57,13 @@ class SelfUpdate {
   virtual ~SelfUpdate() = default;
   // `download_url` empty: retry from the update-check address alone.
   virtual void perform_self_update(UpdateSender sender, std::string download_url) = 0;
-  // Hands over to the prepared, verified update. Returns false when there is none to run.
-  virtual bool restart_into_update() = 0;
+  // Hands over to the prepared, verified update (or, with none, opens the application again)
+  // and ends the process.
+  virtual void restart_into_update() = 0;
 };
 inline constexpr const char* kPackageManagerUpdates = "Tessaline on Linux is updated through your system package manager.";
 inline constexpr const char* kSelfUpdateUnavailable = "Self-update is not available on this platform.";
-// Reports Failed with kSelfUpdateUnavailable and downloads and runs nothing.
+// Reports Failed with kSelfUpdateUnavailable, downloads and runs nothing, and never restarts.
 std::unique_ptr<SelfUpdate> unavailable_self_update();
 
 // Opens a web address with the system's default application, started without a shell.

@@ -383,7 +383,10 @@ Installer::Installer(std::function<void(std::function<void()>)> start, VersionCh
       check_(std::move(check)),
       platform_(std::move(platform)),
       http_(api::curl_transport()),
-      tools_(platform_mac_tools()) {}
+      tools_(platform_mac_tools()) {
+  std::error_code ec;
+  executable = std::filesystem::read_symlink("/proc/self/exe", ec);
+}
 Installer::~Installer() = default;
 
 void Installer::perform_self_update(UpdateSender sender, std::string download_url) {
@@ -401,29 +404,49 @@ void Installer::perform_self_update_with(std::string check_url, UpdateSender sen
   });
 }
 
-bool Installer::restart_into_update() {
-  const auto staged = take_prepared();
-  if (!staged) return false;
-  const auto args = mac_swap_args(static_cast<uint32_t>(::getpid()), *staged, true);
-  std::vector<char*> argv{const_cast<char*>("/bin/bash")};
+namespace {
+
+// Starts `program` with `args` and does not wait for it; false (with errno's code in `error`) when
+// it cannot be started. `detached`: standard streams on the null device and a process group of
+// its own, so the program outlives this process and is not stopped with its group.
+bool start_program(const std::string& program, const std::vector<std::string>& args, bool detached, int& error) {
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
-  for (int fd : {0, 1, 2}) posix_spawn_file_actions_addopen(&files, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-  posix_spawnattr_setpgroup(&attr, 0);
+  if (detached) {
+    for (int fd : {0, 1, 2}) posix_spawn_file_actions_addopen(&files, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);
+  }
   pid_t pid = 0;
-  const int rc = posix_spawn(&pid, "/bin/bash", &files, &attr, argv.data(), environ);
+  error = program.find('/') == std::string::npos
+              ? posix_spawnp(&pid, program.c_str(), &files, &attr, argv.data(), environ)
+              : posix_spawn(&pid, program.c_str(), &files, &attr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&files);
   posix_spawnattr_destroy(&attr);
-  if (rc != 0) {
-    // The application stays open: nothing was swapped.
-    std::fprintf(stderr, "[updater] could not start the update helper: %s\n", std::strerror(rc));
-    return false;
+  return error == 0;
+}
+
+}  // namespace
+
+void Installer::restart_into_update() {
+  int error = 0;
+  if (const auto staged = take_prepared()) {
+    if (!start_program("/bin/bash", mac_swap_args(static_cast<uint32_t>(::getpid()), *staged, true), true, error))
+      std::fprintf(stderr, "[updater] could not start the update helper: %s\n", std::strerror(error));
+  } else if (!executable.empty()) {
+    // Nothing staged: open this application again without installing. A failure to start is
+    // the user's to notice; the application ends all the same.
+    if (const auto bundle = running_bundle(executable); bundle)
+      (void)start_program("open", {"-n", bundle->string()}, false, error);
+    else
+      (void)start_program(executable.string(), {}, false, error);
   }
+  // The process ends here, skipping the window's own shutdown: the user's work is saved first.
   if (before_exit) before_exit();
   std::fflush(nullptr);
   std::_Exit(0);

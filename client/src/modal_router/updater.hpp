@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -130,8 +131,11 @@ class Installer final : public SelfUpdate {
   ~Installer() override;
   // Saves the user's work before the process ends for the swap.
   std::function<void()> before_exit;
+  // This process's executable, started again when "Install & Restart" finds nothing staged;
+  // empty when the system does not say (then nothing is started).
+  std::filesystem::path executable;
   void perform_self_update(UpdateSender sender, std::string download_url) override;
-  bool restart_into_update() override;
+  [[noreturn]] void restart_into_update() override;
   // The same with the check address given (perform_self_update takes update_check_url()).
   void perform_self_update_with(std::string check_url, UpdateSender sender, std::string link);
 
