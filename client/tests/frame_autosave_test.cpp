@@ -222,6 +222,35 @@ TEST_F(AutosaveTest, TheSidecarIsWrittenThroughItsPartFile) {
   EXPECT_EQ(leftovers(), 0u);
 }
 
+// The file holds the state's encoding byte for byte (what the streamed writer gives for the same
+// state, too), and a sidecar that is a link to a file elsewhere stays a link, its file rewritten
+// with its permissions kept.
+TEST_F(AutosaveTest, TheFileIsTheStatesEncodingAndALinkedSidecarStaysALink) {
+  add_stroke(doc, "s1");
+  add_stroke(doc, "s2");
+  const fs::path kept = dir / "kept";
+  fs::create_directory(kept);
+  { std::ofstream(kept / "real.zorv") << "an older sidecar"; }
+  fs::permissions(kept / "real.zorv", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink(kept / "real.zorv", zorv());
+
+  ASSERT_EQ(run(), AutosaveResult::Written);
+  sidecar::SidecarState expected = sidecar::from_doc(doc);
+  expected.embedded_pdf = *bytes;
+  expected.pdf_path = pdf_path().string();
+  const sidecar::Bytes encoded = sidecar::encode_sidecar(expected);
+  EXPECT_TRUE(fs::is_symlink(zorv()));
+  const std::string written = test_slurp(kept / "real.zorv");
+  EXPECT_EQ(written, std::string(encoded.begin(), encoded.end()));
+  EXPECT_EQ(fs::status(kept / "real.zorv").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+  sidecar::SidecarState streamed = sidecar::from_doc(doc);
+  streamed.embedded_pdf = *bytes;
+  ASSERT_TRUE(sidecar::save_to_disk(streamed, pdf_path()));
+  EXPECT_EQ(test_slurp(kept / "real.zorv"), written);
+}
+
 // The PDF's bytes are read from its file once something needs them: a file that by then gives
 // nothing leaves the sidecar written before as it was, rather than one without its PDF.
 TEST_F(AutosaveTest, APdfThatCanNoLongerBeReadLeavesTheSidecarAsItWas) {

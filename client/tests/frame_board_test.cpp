@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include <imgui.h>
@@ -89,6 +91,14 @@ TEST_F(BoardFrameTest, AStrokeSurvivesTheAutosaveAndReopening) {
     ASSERT_TRUE(fs::exists(docs / "score.zorv"));
     EXPECT_EQ(app->board->autosave.saved_marks_digest,
               app::autosave::marks_digest(*app->annotations->doc));
+    // The file is the encoding of the document's marks with the score's path and bytes.
+    sidecar::SidecarState expected = sidecar::from_doc(*app->annotations->doc);
+    expected.pdf_path = score().string();
+    std::ifstream pdf(score(), std::ios::binary);
+    expected.embedded_pdf = sidecar::Bytes(std::istreambuf_iterator<char>(pdf), {});
+    const sidecar::Bytes encoded = sidecar::encode_sidecar(expected);
+    std::ifstream saved(docs / "score.zorv", std::ios::binary);
+    EXPECT_TRUE(sidecar::Bytes(std::istreambuf_iterator<char>(saved), {}) == encoded);
     holder.reset();
   }
   sh::Harness& h = shared_harness();

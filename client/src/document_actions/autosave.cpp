@@ -3,6 +3,8 @@
 #include <optional>
 #include <system_error>
 
+#include "base/src/utf8.hpp"
+
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
@@ -48,9 +50,11 @@ WriteOutcome write_sidecar(sidecar::SidecarState sidecar_state, const fs::path& 
     o.error = "the PDF could not be read back from its file";
     return o;
   }
-  // The writer records the path, encodes into a temporary file of its own beside the target,
-  // and renames it over the target; an encoding that fails is a failed save like a failed write.
-  auto saved = sidecar::save_to_disk(sidecar_state, pdf, &o.system_error);
+  // The file's bytes are encoded in memory first, then written to a temporary file beside the
+  // target and renamed over it.
+  sidecar_state.pdf_path = base::utf8_lossy(pdf.native());
+  const sidecar::Bytes encoded = sidecar::encode_sidecar(sidecar_state);
+  auto saved = sidecar::write_sidecar_bytes(encoded, pdf, &o.system_error);
   if (!saved) {
     o.error = saved.error();
     return o;

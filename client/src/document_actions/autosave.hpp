@@ -77,8 +77,8 @@ class AutosaveOutlets {
 
 // One autosave, on the caller's thread: returns at once outside a local document with its bytes
 // in memory; otherwise compares the digest, skips an unmarked document that has no sidecar yet,
-// and writes the state with the PDF embedded through the sidecar writer (temporary file, then
-// rename).
+// and encodes the state with the PDF embedded in memory, then writes those bytes (temporary
+// file, then rename).
 AutosaveResult autosave_annotations(AutosaveState& state, const AutosaveInput& in, const AutosaveOutlets& out);
 
 }  // namespace client::document_actions::autosave

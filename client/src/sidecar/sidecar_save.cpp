@@ -1,5 +1,5 @@
-// Saving the state beside its PDF, streamed into the file. The tables' writers are those of
-// sidecar_write.cpp.
+// Saving the state beside its PDF: streamed into the file, or a state's bytes encoded beforehand.
+// The tables' writers are those of sidecar_write.cpp.
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "base/src/codec_templates.hpp"
 
@@ -47,6 +47,13 @@ class SinkBuf : public std::streambuf {
   std::string failure_;
 };
 
+// The rename is the whole guarantee: the file is not flushed to stable storage first (an autosave
+// comes again within half a minute, and a flush of a sidecar that carries its whole PDF would hold
+// the window up for as long as the disk takes).
+base::AtomicWriteOptions sidecar_write_options(std::string* system_error) {
+  return base::AtomicWriteOptions{".part", /*sync_each=*/false, system_error};
+}
+
 }  // namespace
 
 base::Result<void> save_to_disk(SidecarState& state, const std::filesystem::path& pdf, std::string* system_error) {
@@ -60,10 +67,12 @@ base::Result<void> save_to_disk(SidecarState& state, const std::filesystem::path
         if (!buf.failure().empty()) return base::err(buf.failure());
         return r;
       },
-      // The rename is the whole guarantee: the file is not flushed to stable storage first (an
-      // autosave comes again within half a minute, and a flush of a sidecar that carries its
-      // whole PDF would hold the window up for as long as the disk takes).
-      base::AtomicWriteOptions{".part", /*sync_each=*/false, system_error});
+      sidecar_write_options(system_error));
+}
+
+base::Result<void> write_sidecar_bytes(std::span<const std::uint8_t> bytes, const std::filesystem::path& pdf,
+                                       std::string* system_error) {
+  return base::write_file_atomic(sidecar_path(pdf), bytes, sidecar_write_options(system_error));
 }
 
 }  // namespace client::sidecar

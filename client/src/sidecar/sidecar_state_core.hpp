@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,10 @@ std::filesystem::path sidecar_path(const std::filesystem::path& pdf);
 // the temporary file ("score.zorv.part") is gone either way.
 base::Result<void> save_to_disk(SidecarState& state, const std::filesystem::path& pdf,
                                 std::string* system_error = nullptr);
+// Writes a state's encoding, already made in memory, as the sidecar beside `pdf` the same way:
+// a temporary "score.zorv.part" renamed over the target, failures told as above.
+base::Result<void> write_sidecar_bytes(std::span<const std::uint8_t> bytes, const std::filesystem::path& pdf,
+                                       std::string* system_error = nullptr);
 
 // The sidecar of a score being opened (sidecar_decode.cpp). No file: nothing. A file that does
 // not read is set aside
