@@ -20,6 +20,13 @@
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "base/src/channel.hpp"
+#include "client/src/hands_free/hands_free.hpp"
+#include "client/src/app/practice_calls.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/sync/room_link.hpp"
+#include "client/src/sync/room_session.hpp"
+#include "shared/src/room_messages/room_messages.hpp"
 #include "client/src/canvas/overlays/editors.hpp"
 #include "client/src/canvas/overlays/viewport_share.hpp"
 #include "client/src/document_actions/score_map.hpp"
@@ -27,6 +34,7 @@
 #include "client/src/sync/annotation_document.hpp"
 #include "client/tests/app_frame_support.hpp"
 #include "client/tests/frame_board_support.hpp"
+#include "client/tests/app_magic_pen_support.hpp"
 #include "platform/src/shell/harness.hpp"
 
 namespace client::app {
@@ -65,6 +73,7 @@ bool store_two_parts_twice_a_page(PdfViewerApp& app) {
 }
 
 namespace sh = platform::shell;
+namespace rm = shared::room_messages;
 using frame_testing::run_until_pages;
 using frame_testing::BoardFrameTest;
 using frame_testing::shared_harness;
@@ -235,6 +244,73 @@ TEST_F(BoardFrameTest, ThePartViewCentresEachBandWithItsHeaderAndStaysOnWithoutB
   h.run_frame(*app);
   EXPECT_FALSE(app->board->drawn.part_view);
   EXPECT_FLOAT_EQ(app->board->drawn.page_rects.at(0).height(), 400 * zoom);
+}
+
+// The presenter's box of a follower's view is framed in the visible area alone: it is painted
+// over a board that shows its pages and over one that shows no page (the part view of a part
+// with no band), the follower's 4:3 screen taking the board's whole height, centred.
+TEST_F(BoardFrameTest, ThePresenterSeesTheViewfinderWithPagesAndWithNoPageDrawn) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  ASSERT_TRUE(store_headed_score_map(*app));
+  app->history->config.pedal.enabled = false;
+  documents_test::set_username(*app, "teacher");
+  const AppMode before = app->mode;
+  app->mode = mode::Room{"VIEWF1", std::nullopt, false};
+  h.run_frame(*app);
+  app->presence->participant_last_seen["teacher"] = h.now();
+  auto meta = app->annotations->doc->get_or_insert_map("room_metadata");
+  {
+    auto txn = app->annotations->doc->transact_mut();
+    meta.insert(*txn, "active_presenter_id", platform::crdt::Value(std::string("teacher")));
+  }
+  auto [tx, rx] = base::channel<sync::Arrival>();
+  app->room->link->net_rx = std::move(rx);
+  h.run_frames_until_idle(*app, 4);
+  auto& o = overlays::state(*app);
+  ASSERT_TRUE(o.room_view.presence.empty()) << "nobody else is present yet";
+  // The pupil's presence and its screen arrive from the room; its framing shows no span.
+  rm::ViewportUpdate from_pupil;
+  from_pupil.room_code = "VIEWF1";
+  from_pupil.user = "pupil";
+  from_pupil.page_index = 0;
+  from_pupil.client_screen_width = 400;
+  from_pupil.client_screen_height = 300;
+  ASSERT_TRUE(tx.send(rm::MessagePayload{from_pupil}));
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_TRUE(o.room_view.presence.count("pupil"));
+  struct Row {
+    const char* what;
+    std::vector<std::uint16_t> parts;
+    bool pages_shown;
+  } rows[] = {{"pages on the board", {}, true}, {"the part view of a part with no band", {3}, false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    app->ticks->score_map.parts = r.parts;
+    h.run_frame(*app);
+    h.run_frame(*app);
+    ASSERT_EQ(app->board->drawn.bands.empty() && app->board->drawn.part_view, !r.pages_shown);
+    // The box shows while the board moves and fades once it rests: the fade is told the board
+    // stood 400 points away a moment before the next frame, which then sees it move.
+    auto& fade = hands_free::of(*app).viewfinder();
+    ASSERT_TRUE(fade.last_time && fade.last_position);
+    fade.update(*fade.last_time + 0.005, fade.last_position->first, fade.last_position->second - 400);
+    o.viewfinder.reset();
+    const sh::FrameResult frame = h.run_frame(*app);
+    ASSERT_TRUE(app->board->canvas.viewport.has_value());
+    const theme::Rect visible = *app->board->canvas.viewport;
+    ASSERT_TRUE(o.viewfinder.has_value()) << "the box is painted";
+    const float width = visible.height() * 4 / 3;
+    EXPECT_NEAR(o.viewfinder->width(), width, 0.01f);
+    EXPECT_NEAR(o.viewfinder->height(), visible.height(), 0.01f);
+    EXPECT_NEAR(o.viewfinder->center().x, visible.center().x, 0.01f);
+    EXPECT_NEAR(o.viewfinder->center().y, visible.center().y, 0.01f);
+    EXPECT_TRUE(frame.repaint_requested) << "the fade runs frame by frame";
+  }
+  app->ticks->score_map.parts.clear();
+  app->mode = before;
+  h.run_frame(*app);
 }
 
 // In the part view the presenter's framing brings the band that shows its point to the middle of

@@ -12,7 +12,9 @@
 //   4. the play badge of a tape over the read bars, clicked, plays the notes it hides;
 //   5. the guest's "Don't rush" sign on the first page: the host turning the page at once (Control
 //      and the right arrow) is told so in a toast, and the sign's comment gets its halo;
-//   6. the host goes straight to another room: the lesson room's connection closes by itself and
+//   6. the host presents and sees the guest's view boxed over its board, also while the board
+//      shows no page (a screenshot is kept as room_window_viewfinder.png);
+//   7. the host goes straight to another room: the lesson room's connection closes by itself and
 //      the new room's comes up (a screenshot is kept as room_window_switch.png).
 //
 // Run without a display it starts itself again under xvfb-run.
@@ -29,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "client/tests/returning_user.hpp"
@@ -39,6 +42,9 @@
 #include "client/tests/app_instrument_calls_support.hpp"
 #include "client/src/app/bar_fixer_calls.hpp"
 #include "client/src/board/board_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/ticks/ticks_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/app/board_calls.hpp"
 #include "client/src/app/hidden_bars_calls.hpp"
@@ -534,7 +540,58 @@ void lesson_steps(Lesson& l, Participant& guest, const RoomServer& server,
            return host.board->canvas.current_page == 1 && toasted(host, "Don't rush! Hold here ") &&
                   !host.overlays->rushes.empty() && host.overlays->rushes[0].comment_id == "c-bob";
          }});
-  // 6. The host goes straight to another room: the window goes on at once, the lesson room's
+  // 6. The host presents: the guest's view stands boxed over the host's board, also while the
+  // board shows no page (the part view of a part with no band); a screenshot is kept as
+  // room_window_viewfinder.png.
+  l.add({"the host presents and sees the guest's view boxed over its pages",
+         [&l, &host, &guest] {
+           // The guest looks closer than the host: its screen shows a part of the host's board.
+           guest.app->document->zoom_factor = 2 * host.document->zoom_factor;
+           host.presence->participant_last_seen["ann"] = sh::Clock::now();
+           auto meta = host.annotations->doc->get_or_insert_map("room_metadata");
+           {
+             auto txn = host.annotations->doc->transact_mut();
+             meta.insert(*txn, "active_presenter_id", platform::crdt::Value(std::string("ann")));
+           }
+           l.key("ctrl+Left");
+         },
+         [&host] {
+           return host.board->canvas.current_page == 0 && host.overlays->viewfinder.has_value() &&
+                  host.overlays->room_view.presence.count("bob");
+         }});
+  l.add({"a part with no band: the board shows no page and the box stays",
+         [&host] {
+           std::string pages;
+           for (int p = 0; p < 3; ++p)
+             pages += fmt::format(R"({}{{"index":{},"systems":[{{"bounds":{{"left":0,"top":0.2,"right":1,"bottom":0.6}},)"
+                                  R"("markings":[],"bands":[{{"instrument_id":1,"top":0.2,"bottom":0.4}},{{"instrument_id":2,"top":0.4,"bottom":0.6}}]}}]}})",
+                                  p ? "," : "", p);
+           const std::string map = R"({"version":1,"page_count":3,"instruments":[{"id":1,"name":"Flute","staves":1},)"
+                                   R"({"id":2,"name":"Oboe","staves":1},{"id":3,"name":"Horn","staves":1}],"pages":[)" +
+                                   pages + "]}";
+           auto root = client::sidecar::score_map::root(*host.annotations->doc);
+           {
+             auto txn = host.annotations->doc->transact_mut();
+             root.insert(*txn, "map", platform::crdt::Value(map));
+           }
+         },
+         [&host] {
+           // The part is chosen once the board has read the map (a part it has no band of is
+           // not kept from before the map).
+           if (host.ticks->score_map.map && host.ticks->score_map.parts.empty()) host.ticks->score_map.parts = {3};
+           return host.board->drawn.part_view && host.board->drawn.bands.empty() &&
+                  host.overlays->viewfinder.has_value();
+         }});
+  l.add({"the host's window with the guest's view boxed, kept as a screenshot",
+         [shots] {
+           (void)test_support::run_tool({"import", "-window", "root", (shots / "room_window_viewfinder.png").string()});
+         },
+         [&host, shots] {
+           if (!std::filesystem::exists(shots / "room_window_viewfinder.png")) return false;
+           host.ticks->score_map.parts.clear();
+           return true;
+         }});
+  // 7. The host goes straight to another room: the window goes on at once, the lesson room's
   // connection closes by itself and the new room's comes up (a screenshot is kept as
   // room_window_switch.png).
   l.add({"the host goes straight to another room",

@@ -286,16 +286,13 @@ void report_viewport(OverlaysState& o, const OverlaysRoomInputs& in, platform::s
   if (auto message = vs::frame_send(o.throttle, report, o.now_ms, *in.room_code, in.me,
                                     in.viewport_debug ? stdout : nullptr))
     if (in.session) sync::send_to_room(*in.session, rm::MessagePayload{std::move(*message)});
-  if (drawn.page_rects.empty() || (drawn.part_view && drawn.bands.empty())) {
-    // Nothing of a page is on the board to frame a box over; the presence goes on all the same.
-    f.request_repaint_after(std::chrono::milliseconds(500));
-    return;
-  }
 
   // The presenter sees the box of a follower's view over the board, fading once the board rests.
+  // The box is framed in the visible area alone, so it stands there also while no page is drawn.
   o.viewfinder.reset();
   // Where the board stands: the visible corner from the first page's corner, which does not move
-  // when the visible area moves with the pages (a bar shown or hidden above the board).
+  // when the visible area moves with the pages (a bar shown or hidden above the board); the
+  // visible corner itself while no page is laid out.
   const theme::Vec2 board_pos = canvas::board_position(visible.min, drawn.page_rects);
   o.board_pos = board_pos;
   // One participant other than this user, whose view the box is named after.
