@@ -47,6 +47,14 @@ struct Room {
     ran += n;
   }
   double next_frame_time() const { return ran * (1.0 / 60.0); }
+  // Opens the score, then joins room ROOMAAAA01 over it, two frames after each.
+  bool open_and_join(const std::filesystem::path& pdf) {
+    if (!w.open(pdf)) return false;
+    frames(2);
+    w.app->start_join("ROOMAAAA01");
+    frames(2);
+    return true;
+  }
 };
 
 instrument_frame::PassageAudition* audition(PdfViewerApp& app) {
@@ -143,10 +151,7 @@ TEST(AppRoomChange, EachPieceOfTheRoomGoesInTheFrameThatFindsTheCodeChanged) {
   for (const Piece& piece : kPieces) {
     SCOPED_TRACE(piece.name);
     Room r;
-    ASSERT_TRUE(r.w.open(score.pdf));
-    r.frames(2);
-    r.w.app->start_join("ROOMAAAA01");
-    r.frames(2);
+    ASSERT_TRUE(r.open_and_join(score.pdf));
     PdfViewerApp& app = *r.w.app;
 
     // Staying in the room keeps it.
@@ -198,10 +203,7 @@ TEST(AppRoomChange, TheHostsAuditionGoesWhenItEndsAndATapAloneWithItsNote) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Room r;
-    ASSERT_TRUE(r.w.open(score.pdf));
-    r.frames(2);
-    r.w.app->start_join("ROOMAAAA01");
-    r.frames(2);
+    ASSERT_TRUE(r.open_and_join(score.pdf));
     PdfViewerApp& app = *r.w.app;
     instrument_frame::PassageAudition* a = audition(app);
     ASSERT_NE(a, nullptr);
