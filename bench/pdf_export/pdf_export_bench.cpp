@@ -40,7 +40,7 @@
 #include "bench/support/repeated_pages.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/pdf/page_merge.hpp"
-#include "client/src/pdf_export/annotated_export.hpp"
+#include "client/src/export/annotated_export.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 
 using namespace client;
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     for (int r = 0; r <= runs; ++r) {
       const auto t = Clock::now();
       auto ok =
-          pdf_export::export_pdf_with_audio_qr(score, state, dir / "long.pdf", {}, pdf_export::default_qr_options(), 1);
+          export_::export_pdf_with_audio_qr(score, state, dir / "long.pdf", {}, export_::default_qr_options(), 1);
       const double took = ms_since(t);
       if (!ok) return fmt::print(stderr, "export failed: {}\n", ok.error()), 1;
       if (r > 0) fmt::print("{:.2f}\n", took);  // the first run only warms
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
   const auto state = bench::pdf_export::marks(20, 500);
   if (only_ours) {
     for (int r = 0; r < runs; ++r)
-      if (!pdf_export::export_pdf_with_audio_qr(score, state, dir / "ours.pdf", {}, pdf_export::default_qr_options(),
+      if (!export_::export_pdf_with_audio_qr(score, state, dir / "ours.pdf", {}, export_::default_qr_options(),
                                                 1))
         return 1;
     if (argc > 3)
@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
   // Warm both sides once (the faces deflated once per process, the allocator, the code), and make
   // the reference's input from our first file.
   if (auto ok =
-          pdf_export::export_pdf_with_audio_qr(score, state, dir / "ours.pdf", {}, pdf_export::default_qr_options(), 1);
+          export_::export_pdf_with_audio_qr(score, state, dir / "ours.pdf", {}, export_::default_qr_options(), 1);
       !ok)
     return fmt::print(stderr, "export failed: {}\n", ok.error()), 1;
   const std::vector<uint8_t> exported = bench::read_file((dir / "ours.pdf").string());
@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
     auto t = Clock::now();
     double c = bench::cpu_ms();
     auto ok =
-        pdf_export::export_pdf_with_audio_qr(score, state, dir / "ours.pdf", {}, pdf_export::default_qr_options(), 1);
+        export_::export_pdf_with_audio_qr(score, state, dir / "ours.pdf", {}, export_::default_qr_options(), 1);
     const double ours = ms_since(t), ours_cpu = bench::cpu_ms() - c;
     if (!ok) return fmt::print(stderr, "export failed: {}\n", ok.error()), 1;
     t = Clock::now();
@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
     const auto state_long = bench::pdf_export::spread_marks(kLongPages, kLongMarks);
     const auto out = dir / "long.pdf";
     if (auto ok =
-            pdf_export::export_pdf_with_audio_qr(score_long, state_long, out, {}, pdf_export::default_qr_options(), 1);
+            export_::export_pdf_with_audio_qr(score_long, state_long, out, {}, export_::default_qr_options(), 1);
         !ok)
       return fmt::print(stderr, "export failed: {}\n", ok.error()), 1;
     const std::vector<uint8_t> long_plain = plain_contents(bench::read_file(out.string()));
@@ -174,8 +174,8 @@ int main(int argc, char** argv) {
           r,
           [&] {
             const auto t = Clock::now();
-            ok = ok && pdf_export::export_pdf_with_audio_qr(score_long, state_long, out, {},
-                                                            pdf_export::default_qr_options(), 1);
+            ok = ok && export_::export_pdf_with_audio_qr(score_long, state_long, out, {},
+                                                            export_::default_qr_options(), 1);
             ours = ms_since(t);
           },
           [&] {

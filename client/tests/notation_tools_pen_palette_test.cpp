@@ -27,7 +27,6 @@
 #include "shared/src/notation_palette/recent.hpp"
 #include "tests/support/run_tool.hpp"
 
-namespace nt = client::notation_tools;
 namespace npal = client::notation_palette;
 namespace tn = client::tools::notation;
 namespace mp = client::tools::magic_pen;

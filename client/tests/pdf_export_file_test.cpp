@@ -13,13 +13,13 @@
 #include "client/src/pdf/blank_pdf.hpp"
 #include "shared/src/metric_ruler/metric_ruler.hpp"
 #include "shared/src/document_geometry/geometry.hpp"
-#include "client/src/pdf_export/annotated_export.hpp"
-#include "client/src/pdf_export/page_content.hpp"
+#include "client/src/export/annotated_export.hpp"
+#include "client/src/export/page_content.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "pdf_test_support.hpp"
 
 using namespace client;
-using namespace client::pdf_export;
+using namespace client::export_;
 using test_support::require_tool;
 using test_support::run_tool;
 

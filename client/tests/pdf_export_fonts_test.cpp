@@ -7,10 +7,10 @@
 
 #include "client/src/pdf/engine.hpp"
 #include "client/src/pdf/mupdf_steps.hpp"
-#include "client/src/pdf_export/embedded_fonts.hpp"
+#include "client/src/export/embedded_fonts.hpp"
 
 using namespace client;
-using namespace client::pdf_export;
+using namespace client::export_;
 
 namespace {
 

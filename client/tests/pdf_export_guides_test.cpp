@@ -8,13 +8,14 @@
 
 #include "client/src/pdf/blank_pdf.hpp"
 #include "shared/src/pdf_writer/pdf_writer.hpp"
-#include "client/src/pdf_export/annotated_export.hpp"
-#include "client/src/pdf_export/guide_writers.hpp"
+#include "client/src/export/annotated_export.hpp"
+#include "client/src/export/guides.hpp"
+#include "client/src/export/staff.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "pdf_test_support.hpp"
 
 using namespace client;
-using namespace client::pdf_export;
+using namespace client::export_;
 using shared::violin_guide::GuideLayout;
 using test_support::require_tool;
 using test_support::run_tool;

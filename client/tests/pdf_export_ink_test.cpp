@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "client/src/canvas/paint/record_painters.hpp"
-#include "client/src/pdf_export/ink_writers.hpp"
+#include "client/src/export/ink.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "shared/src/metric_ruler/ruler_layout.hpp"
 #include "shared/src/pdf_writer/pdf_writer.hpp"
 
 using namespace client;
-using namespace client::pdf_export;
+using namespace client::export_;
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "shared/src/pdf_writer/pdf_writer.hpp"
-#include "client/src/pdf_export/page_content.hpp"
+#include "client/src/export/page_content.hpp"
 
-using client::pdf_export::append_number;
+using client::export_::append_number;
 
 namespace {
 

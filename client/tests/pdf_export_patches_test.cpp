@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "client/src/pdf_export/annotated_export.hpp"
+#include "client/src/export/annotated_export.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "score_reader/src/musicxml/quality.hpp"
@@ -138,7 +138,7 @@ TEST(AnnotatedExportPatches, StoredCorrectionsAreBurntIntoTheExportAndReadBack) 
   EXPECT_EQ(loaded->score_patches, state.score_patches);
 
   const auto out = dir / "exported.pdf";
-  auto exported = pdf_export::export_pdf_with_audio_qr(pdf, *loaded, out, {}, pdf_export::default_qr_options(), 1.0f);
+  auto exported = export_::export_pdf_with_audio_qr(pdf, *loaded, out, {}, export_::default_qr_options(), 1.0f);
   ASSERT_TRUE(exported) << exported.error();
   auto check = run_tool({"qpdf", "--check", out.string()});
   EXPECT_EQ(check.status, 0) << check.out << check.err;

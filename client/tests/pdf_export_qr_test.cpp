@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "client/src/pdf_export/qr_drawing.hpp"
+#include "client/src/export/qr_drawing.hpp"
 #include "shared/src/qr_export/qr_layout.hpp"
 
-using namespace client::pdf_export;
+using namespace client::export_;
 using namespace shared::qr_export;
 
 namespace {

@@ -12,13 +12,13 @@
 
 #include "client/src/pdf/blank_pdf.hpp"
 #include "shared/src/pdf_writer/pdf_writer.hpp"
-#include "client/src/pdf_export/annotated_export.hpp"
-#include "client/src/pdf_export/stamp_writers.hpp"
+#include "client/src/export/annotated_export.hpp"
+#include "client/src/export/stamps.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "pdf_test_support.hpp"
 
 using namespace client;
-using namespace client::pdf_export;
+using namespace client::export_;
 using test_support::require_tool;
 using test_support::run_tool;
 namespace ns = shared::notation_stamp;

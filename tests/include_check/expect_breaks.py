@@ -68,6 +68,9 @@ expected = [
     "declares client::ui::toolbar",
     "client/src/ui/borrows.hpp:2: its main namespace is client::ui::toolbar; a file of client/src/ui declares "
     "client::ui",
+    # A folder named as a keyword takes its namespace with an underscore after the name.
+    "client/src/export/loose.hpp:2: its main namespace is client::exporting; a file of client/src/export "
+    "declares client::export_",
     "client/src/ui/stray/loose.hpp:1: the client module 'ui/stray' has no layer: add it to the layer table, "
     "client/layers.txt",
 ]

@@ -15,7 +15,7 @@
 #include "base/src/fields.hpp"
 #include "base/src/json.hpp"
 #include "base/src/utf8.hpp"
-#include "client/src/pdf_export/annotated_export.hpp"
+#include "client/src/export/annotated_export.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
@@ -163,7 +163,7 @@ base::Result<void> write_annotated_pdf(const DocumentWorld& world, std::span<con
   if (fd < 0) return base::err("Could not make a temporary file for the export.");
   ::close(fd);
   auto made =
-      pdf_export::export_pdf_with_audio_qr(pdf, annotations, scratch, pins, pdf_export::default_qr_options(), zoom);
+      export_::export_pdf_with_audio_qr(pdf, annotations, scratch, pins, export_::default_qr_options(), zoom);
   Bytes bytes;
   if (made) {
     std::ifstream in(scratch, std::ios::binary);
@@ -178,8 +178,8 @@ base::Result<void> write_annotated_pdf(const DocumentWorld& world, std::span<con
 
 base::Result<void> export_snapshot(const DocumentSession& s, const fs::path& file) {
   if (!s.pdf_bytes) return base::err("There is no score to export.");
-  return pdf_export::export_pdf_with_audio_qr(*s.pdf_bytes, export_annotations(s, true), file, {},
-                                              pdf_export::default_qr_options(), s.zoom);
+  return export_::export_pdf_with_audio_qr(*s.pdf_bytes, export_annotations(s, true), file, {},
+                                              export_::default_qr_options(), s.zoom);
 }
 
 bool export_pdf_action(DocumentSession& s, DocumentWorld& world, const ExportState& e) {

@@ -11,7 +11,7 @@
 #include "client/src/rooms_frame/rooms_inputs.hpp"
 #include "client/src/document_actions/timeline.hpp"
 #include "client/src/history/history_calls.hpp"
-#include "client/src/pdf_export/annotated_export.hpp"
+#include "client/src/export/annotated_export.hpp"
 #include "client/src/rooms/guest_lesson.hpp"
 #include "client/src/rooms/lesson_recap_flow.hpp"
 #include "client/src/rooms/student_controller.hpp"

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "client/src/pdf_export/page_content.hpp"
+#include "client/src/export/page_content.hpp"
 #include "shared/src/qr_export/qr_layout.hpp"
 
-namespace client::pdf_export {
+namespace client::export_ {
 
 struct QrLink {
   float left = 0;
@@ -24,4 +24,4 @@ struct QrLink {
 // the link keeps it as given.
 std::vector<QrLink> draw_qr_plan(PageContent& out, const shared::qr_export::QrPagePlan& plan, float box_left, float box_top);
 
-}  // namespace client::pdf_export
+}  // namespace client::export_

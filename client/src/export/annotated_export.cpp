@@ -1,4 +1,4 @@
-#include "client/src/pdf_export/annotated_export.hpp"
+#include "client/src/export/annotated_export.hpp"
 
 extern "C" {
 #include <mupdf/fitz.h>
@@ -26,14 +26,15 @@ extern "C" {
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "shared/src/score_patch/score_patch.hpp"
 #include "shared/src/score_patch_engine/score_patch_engine.hpp"
-#include "client/src/pdf_export/embedded_fonts.hpp"
-#include "client/src/pdf_export/guide_writers.hpp"
-#include "client/src/pdf_export/ink_writers.hpp"
-#include "client/src/pdf_export/qr_drawing.hpp"
-#include "client/src/pdf_export/stamp_writers.hpp"
-#include "client/src/pdf_export/tape_writer.hpp"
+#include "client/src/export/embedded_fonts.hpp"
+#include "client/src/export/guides.hpp"
+#include "client/src/export/ink.hpp"
+#include "client/src/export/qr_drawing.hpp"
+#include "client/src/export/staff.hpp"
+#include "client/src/export/stamps.hpp"
+#include "client/src/export/tape_writer.hpp"
 
-namespace client::pdf_export {
+namespace client::export_ {
 namespace {
 
 // The document being written, on the bound engine's context (which the engine owns).
@@ -519,4 +520,4 @@ base::Result<void> export_pdf_with_audio_qr(std::span<const uint8_t> pdf_bytes, 
   return {};
 }
 
-}  // namespace client::pdf_export
+}  // namespace client::export_

@@ -3,10 +3,10 @@
 // labels centred on their points, and guitar fretboard diagrams drawn line by line. Sizes are
 // divided by the export's ink scale; a label's face falls back to Helvetica's own text when the
 // face is missing.
-#include "client/src/pdf_export/ink_writers.hpp"
-#include "client/src/pdf_export/page_content.hpp"
+#include "client/src/export/ink.hpp"
+#include "client/src/export/page_content.hpp"
 
-namespace client::pdf_export {
+namespace client::export_ {
 
 void zorv_stamps(PageContent& out, const InkPage& page);
 void lh_stamps(PageContent& out, const InkPage& page);
@@ -23,4 +23,4 @@ std::string ascii_signs(std::string_view text);
 // the piano stamps.
 void write_stamps(PageContent& out, const InkPage& page);
 
-}  // namespace client::pdf_export
+}  // namespace client::export_

@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "client/src/pdf_export/page_content.hpp"
+#include "client/src/export/page_content.hpp"
 #include "client/src/sidecar/sidecar_types.hpp"
 
-namespace client::pdf_export {
+namespace client::export_ {
 
 // The handle of a face embedded in the output document: which of the three named faces the page
 // content sets a text in.
@@ -69,4 +69,4 @@ void ligados(PageContent& out, const InkPage& page);
 // Every writer of this module in its painting order.
 void write_ink(PageContent& out, const InkPage& page);
 
-}  // namespace client::pdf_export
+}  // namespace client::export_

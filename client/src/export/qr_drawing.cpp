@@ -1,10 +1,10 @@
-#include "client/src/pdf_export/qr_drawing.hpp"
+#include "client/src/export/qr_drawing.hpp"
 
 #include <algorithm>
 #include <array>
 #include <optional>
 
-namespace client::pdf_export {
+namespace client::export_ {
 namespace {
 
 constexpr Rgba kWhite{255, 255, 255, 255};
@@ -89,4 +89,4 @@ std::vector<QrLink> draw_qr_plan(PageContent& out, const shared::qr_export::QrPa
   return links;
 }
 
-}  // namespace client::pdf_export
+}  // namespace client::export_

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-namespace client::pdf_export {
+namespace client::export_ {
 
 using Rgba = std::array<uint8_t, 4>;
 using Xy = std::pair<float, float>;
@@ -117,6 +117,8 @@ class PageContent {
   void italic_label(std::string_view utf8, float size, Xy anchor, const Rgba& color, Centring centring);
   // A closed circle as four cubic Beziers, not yet painted.
   void disc_path(float cx, float cy, float r);
+  // One straight segment stroked in its own graphics state.
+  void segment(Xy a, Xy b, const Rgba& color, float width);
 
   // Where text that Helvetica cannot show goes (none: it is shown with "?" in Helvetica).
   void set_fallback(TextFallback* fallback) { fallback_ = fallback; }
@@ -141,4 +143,4 @@ class PageContent {
   std::set<std::string> fallback_fonts_;
 };
 
-}  // namespace client::pdf_export
+}  // namespace client::export_

@@ -1,9 +1,9 @@
-#include "client/src/pdf_export/stamp_writers.hpp"
+#include "client/src/export/stamps.hpp"
 
 #include <cmath>
 #include <numbers>
 
-#include "client/src/pdf_export/guide_writers.hpp"
+#include "client/src/export/guides.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/model/marks.hpp"
 #include "client/src/model/stamps.hpp"
@@ -11,7 +11,7 @@
 #include "shared/src/notation_stamp/notation_stamp.hpp"
 #include "shared/src/piano_stamp/piano_stamp.hpp"
 
-namespace client::pdf_export {
+namespace client::export_ {
 
 namespace {
 
@@ -242,4 +242,4 @@ void write_stamps(PageContent& out, const InkPage& page) {
   piano_stamps(out, page);
 }
 
-}  // namespace client::pdf_export
+}  // namespace client::export_

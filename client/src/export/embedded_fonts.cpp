@@ -1,4 +1,4 @@
-#include "client/src/pdf_export/embedded_fonts.hpp"
+#include "client/src/export/embedded_fonts.hpp"
 
 extern "C" {
 #include <mupdf/fitz.h>
@@ -26,7 +26,7 @@ extern "C" {
 #include "client/src/theme/fallback_fonts.hpp"
 #include "client/src/theme/fonts.hpp"
 
-namespace client::pdf_export {
+namespace client::export_ {
 namespace {
 
 // With each glyph's own bounding box: without it the engine answers every glyph's bounds with the
@@ -296,12 +296,12 @@ class EmbeddedFallback final : public EmbeddedFaces {
   }
 
   // A page of marks repeats the same few labels: each is shaped once per export.
-  std::optional<FaceText> shape_in(pdf_export::Face which, std::string_view utf8) override {
+  std::optional<FaceText> shape_in(export_::Face which, std::string_view utf8) override {
     return cached(shaped_, std::pair<int, std::string>(static_cast<int>(which), std::string(utf8)),
                   [&] { return shape_uncached(which, utf8); });
   }
 
-  std::optional<FaceText> shape_uncached(pdf_export::Face which, std::string_view utf8) {
+  std::optional<FaceText> shape_uncached(export_::Face which, std::string_view utf8) {
     const int k = named_[static_cast<std::size_t>(which)];
     if (k < 0) return std::nullopt;
     Face& f = faces_[static_cast<std::size_t>(k)];
@@ -377,7 +377,7 @@ class EmbeddedFallback final : public EmbeddedFaces {
   // missing, so that the labels asking for it fall back to the standard fonts and the export
   // goes on. (The save drops a face no page came to use.)
   void embed_named() {
-    for (const pdf_export::Face which : {pdf_export::Face::Music, pdf_export::Face::Bravura, pdf_export::Face::Text}) {
+    for (const export_::Face which : {export_::Face::Music, export_::Face::Bravura, export_::Face::Text}) {
       int& k = named_[static_cast<std::size_t>(which)];
       if (k < 0) continue;
       Face& f = faces_[static_cast<std::size_t>(k)];
@@ -393,7 +393,7 @@ class EmbeddedFallback final : public EmbeddedFaces {
     }
   }
 
-  bool loaded(pdf_export::Face which) const override { return named_[static_cast<std::size_t>(which)] >= 0; }
+  bool loaded(export_::Face which) const override { return named_[static_cast<std::size_t>(which)] >= 0; }
 
   pdf_obj* object_of(const std::string& resource) const override {
     const auto k = static_cast<std::size_t>(std::stoul(resource.substr(4)));
@@ -484,4 +484,4 @@ std::unique_ptr<EmbeddedFaces> embedded_faces(fz_context* ctx, pdf_document* doc
   return std::make_unique<EmbeddedFallback>(ctx, doc);
 }
 
-}  // namespace client::pdf_export
+}  // namespace client::export_

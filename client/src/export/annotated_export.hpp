@@ -17,7 +17,7 @@ namespace shared::score_patch {
 struct ScorePatch;
 }
 
-namespace client::pdf_export {
+namespace client::export_ {
 
 // The reading corrections burnt into the PDF pages, the corrected reading carried inside.
 base::Result<std::vector<uint8_t>> flatten_patches(std::span<const uint8_t> pdf_bytes,
@@ -30,4 +30,4 @@ base::Result<void> export_pdf_with_audio_qr(std::span<const uint8_t> pdf_bytes, 
 // The options every caller passes: codes of 36 points, the margin side chosen per page, captions.
 inline shared::qr_export::QrLayoutOptions default_qr_options() { return shared::qr_export::QrLayoutOptions{36, shared::qr_export::QrMarginSide::Auto, true}; }
 
-}  // namespace client::pdf_export
+}  // namespace client::export_

@@ -1,4 +1,4 @@
-#include "client/src/pdf_export/guide_writers.hpp"
+#include "client/src/export/guides.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -11,14 +11,13 @@
 #include "shared/src/piano_keyboard/keyboard_layout.hpp"
 #include "shared/src/piano_interactive/piano_interactive.hpp"
 #include "shared/src/piano_keyboard/mark_layout.hpp"
-#include "shared/src/staff_bar/staff_layout.hpp"
 #include "shared/src/violin_fingerboard/fingerboard_layout.hpp"
 #include "shared/src/violin_guide/guide_geometry.hpp"
 #include "shared/src/violin_harmonic/harmonic_layout.hpp"
 #include "shared/src/violin_stamp/stamp_layout.hpp"
 #include "shared/src/violin_stamp/violin_stamp.hpp"
 
-namespace client::pdf_export {
+namespace client::export_ {
 
 namespace {
 
@@ -41,14 +40,6 @@ void stroke_circle(PageContent& out, const At& at, float a, float b, float r, co
     else
       out.line(p);
   }
-  out.paint(Paint::Stroke);
-  out.end();
-}
-
-void stroke_line(PageContent& out, Xy a, Xy b, const Rgba& color, float width) {
-  out.begin(color, Paint::Stroke, width);
-  out.move(a);
-  out.line(b);
   out.paint(Paint::Stroke);
   out.end();
 }
@@ -94,7 +85,7 @@ void violin_stamps(PageContent& out, const InkPage& page) {
           out.paint(Paint::Fill);
           out.end();
           break;
-        case vs::GlyphPart::Line: stroke_line(out, at(p.a, p.b), at(p.c, p.d), r.color, 0.08f * s); break;
+        case vs::GlyphPart::Line: out.segment(at(p.a, p.b), at(p.c, p.d), r.color, 0.08f * s); break;
         case vs::GlyphPart::Circle: stroke_circle(out, at, p.a, p.b, p.c, r.color, 0.08f * s); break;
       }
     }
@@ -244,27 +235,4 @@ void guides(PageContent& out, const InkPage& page) {
       guide_layout(out, page, shared::piano_interactive::layout(r.mark, {r.pos[0] * w, r.pos[1] * h}, r.size), r.color);
 }
 
-void staff_bars(PageContent& out, const InkPage& page) {
-  std::vector<const shared::staff_bar::StaffBarData*> bars;
-  for (const auto& [id, b] : page.sidecar.staff_bars)
-    if (b.page_index == page.page_index) bars.push_back(&b);
-  std::sort(bars.begin(), bars.end(), [](const auto* a, const auto* b) { return a->id < b->id; });
-  for (const auto* bar : bars) {
-    const auto l = shared::staff_bar::layout::layout(*bar);
-    const Xy o{page.width * bar->pos[0], page.height * bar->pos[1]};
-    auto map = [&](std::array<float, 2> p) { return Xy{o.first + p[0], page.height - (o.second + p[1])}; };
-    for (const auto* lines : {&l.staff_lines, &l.marks})
-      for (const auto& seg : *lines) stroke_line(out, map(seg.from), map(seg.to), bar->color, seg.width);
-    for (const auto& g : l.glyphs) {
-      auto shaped = out.shape_in(Face::Bravura, g.text);
-      if (!shaped) continue;  // without Bravura the glyphs are left out
-      const Xy p = map({g.x, g.y});
-      const float left = shaped->ink[0] * g.size, right = shaped->ink[2] * g.size;
-      const float bottom = shaped->ink[1] * g.size, top = shaped->ink[3] * g.size;
-      out.face_text(*shaped, g.size, {p.first - (left + right) / 2, p.second - (g.top_anchored ? top : bottom)},
-                    bar->color);
-    }
-  }
-}
-
-}  // namespace client::pdf_export
+}  // namespace client::export_

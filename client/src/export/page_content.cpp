@@ -1,4 +1,4 @@
-#include "client/src/pdf_export/page_content.hpp"
+#include "client/src/export/page_content.hpp"
 
 #include <cmath>
 
@@ -6,7 +6,7 @@
 
 #include "shared/src/pdf_writer/pdf_writer.hpp"
 
-namespace client::pdf_export {
+namespace client::export_ {
 namespace {
 
 // Decodes one UTF-8 code point; a malformed byte reads as U+FFFD and moves on by one.
@@ -300,4 +300,12 @@ void PageContent::disc_path(float cx, float cy, float r) {
   close();
 }
 
-}  // namespace client::pdf_export
+void PageContent::segment(Xy a, Xy b, const Rgba& color, float width) {
+  begin(color, Paint::Stroke, width);
+  move(a);
+  line(b);
+  paint(Paint::Stroke);
+  end();
+}
+
+}  // namespace client::export_

@@ -1,4 +1,4 @@
-#include "client/src/pdf_export/ink_writers.hpp"
+#include "client/src/export/ink.hpp"
 #include "client/src/canvas/paint/record_painters.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/model/marks.hpp"
@@ -12,7 +12,7 @@
 #include <optional>
 #include <array>
 
-namespace client::pdf_export {
+namespace client::export_ {
 namespace {
 
 // The width and height of a text's ink at `size`, as its text object's bounds give them: the
@@ -307,4 +307,4 @@ void write_ink(PageContent& out, const InkPage& page) {
   ligados(out, page);
 }
 
-}  // namespace client::pdf_export
+}  // namespace client::export_

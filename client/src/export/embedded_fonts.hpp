@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "client/src/pdf_export/page_content.hpp"
+#include "client/src/export/page_content.hpp"
 
 struct fz_context;
 struct pdf_document;
 struct pdf_obj;
 
-namespace client::pdf_export {
+namespace client::export_ {
 
 class EmbeddedFaces : public TextFallback {
  public:
@@ -33,4 +33,4 @@ std::vector<uint8_t> plain_font_file(std::span<const uint8_t> bytes, uint32_t in
 // The faces of one export, on the document's context; they live no longer than the document.
 std::unique_ptr<EmbeddedFaces> embedded_faces(fz_context* ctx, pdf_document* doc);
 
-}  // namespace client::pdf_export
+}  // namespace client::export_

@@ -1,4 +1,4 @@
-#include "client/src/pdf_export/tape_writer.hpp"
+#include "client/src/export/tape_writer.hpp"
 
 #include <algorithm>
 #include <vector>
@@ -6,7 +6,7 @@
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "shared/src/masking_tape/masking_tape.hpp"
 
-namespace client::pdf_export {
+namespace client::export_ {
 
 void masking_tapes(PageContent& out, const InkPage& page) {
   namespace tape = shared::masking_tape;
@@ -28,4 +28,4 @@ void masking_tapes(PageContent& out, const InkPage& page) {
   }
 }
 
-}  // namespace client::pdf_export
+}  // namespace client::export_
