@@ -1131,6 +1131,36 @@ TEST_F(AppDocumentsTest, TheBoardsPagesComeAsRgba) {
   EXPECT_GE(pages, 1u) << "no page picture reached the board";
 }
 
+// A document's first frame, drawn before its page sizes have come, knows no page to turn to: the
+// loader stays free to draw the page in view while that frame is drawn (it is held only once it
+// has sent that page), so that the image reaches the next frame.
+TEST_F(AppDocumentsTest, TheFirstFrameBeforeThePageSizesLeavesTheLoaderToDrawThePageInView) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  canvas::PageLoad& load = app->board->pages;
+  ASSERT_EQ(load.kind, pdf::LoadKind::Document);
+  ASSERT_EQ(load.page_count(), 0u) << "no frame has taken the sizes yet";
+  // The test is the loader from here: the opening's job gives way to a channel and wants the test
+  // holds, set as the opening sets them (held after the page in view only).
+  auto [sender, receiver] = pdf::make_load_channel();
+  load.channel = std::make_unique<pdf::LoadReceiver>(std::move(receiver));
+  load.wants = std::make_shared<pdf::PageWants>();
+  load.wants->hold_back(0, pdf::kFirstScreenHeldAtMost);
+  h.run_frame(*app);
+  ASSERT_EQ(load.page_count(), 0u);
+  EXPECT_FALSE(load.wants->held_back()) << "the first frame holds back no drawing";
+  // The sizes and the page in view come; the loader, having sent that page, waits until a frame
+  // has shown it, then goes on.
+  ASSERT_TRUE(sender.send(pdf::PageSizes{std::vector<geometry::PageSize>(3, geometry::PageSize{612, 792}), false}));
+  ASSERT_TRUE(sender.send(pdf::PageImage(pdf::RgbaImage{306, 396, std::vector<std::uint8_t>(306u * 396u * 4u, 255)}, 0)));
+  load.wants->image_sent(0);
+  EXPECT_TRUE(load.wants->held_back());
+  h.run_frame(*app);
+  EXPECT_FALSE(canvas::page_lacks_image(load, 0)) << "the frame after the first shows the page";
+  h.run_frame(*app);
+  EXPECT_FALSE(load.wants->held_back()) << "let go once the page is on the screen";
+}
+
 // What the first screen does not show waits until a frame has shown the page in view drawn: the
 // loader draws none of its neighbours, and the whole score's reading and the library's card of the
 // score (each reads the whole file) do not start. From the frame after, each of them comes. The

@@ -231,6 +231,7 @@ struct FontApp : shell::App {
 struct LayerRun {
   Readback readback;
   std::uint64_t built = 0;  // pictures of windows drawn while the run went
+  std::uint64_t built_by_third = 0;  // those drawn by the time the third frame is made
 };
 
 // A translucent window with text, a rounded button and a glow in premultiplied colours, over a
@@ -242,15 +243,17 @@ struct LayerApp : shell::App {
   bool defeat;
   float fade;  // the window's opacity as one sheet (1: not faded)
   bool loose;  // a callback no picture may hold: the window is drawn shape by shape
+  int arrives;  // the frame in which another texture's pixels change
   int frames = 0;
   std::uint64_t built_before = 0;
-  LayerApp(LayerRun* r, bool d, float f, bool l) : run(r), defeat(d), fade(f), loose(l) {}
+  LayerApp(LayerRun* r, bool d, float f, bool l, int a) : run(r), defeat(d), fade(f), loose(l), arrives(a) {}
   void update(shell::Frame& frame) override {
     ++frames;
     if (frames == 1) built_before = shell::layer_pictures_built();
+    if (frames == 3) run->built_by_third = shell::layer_pictures_built() - built_before;
     // Another texture's pixels change (a page image arrives): the window's picture shows none of
     // them and stays.
-    if (frames == 4) shell::note_texture_pixels_changed();
+    if (frames == arrives) shell::note_texture_pixels_changed();
     // The background's last colour is the same in both runs: only its path there differs.
     const int shade = frames >= 6 ? 120 : 40 + frames * 13;
     ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(0, 0), ImVec2(800, 600),
@@ -380,10 +383,12 @@ shell::NativeOptions layer_window(const std::filesystem::path& state_dir) {
   return options;
 }
 
-LayerRun run_layer_app(const std::filesystem::path& state_dir, bool defeat, float fade = 1, bool loose = false) {
+LayerRun run_layer_app(const std::filesystem::path& state_dir, bool defeat, float fade = 1, bool loose = false,
+                       int arrives = 4) {
   LayerRun out;
-  auto result = shell::run("Tessaline", layer_window(state_dir),
-                           [&](shell::CreationContext&) { return std::make_unique<LayerApp>(&out, defeat, fade, loose); });
+  auto result = shell::run("Tessaline", layer_window(state_dir), [&](shell::CreationContext&) {
+    return std::make_unique<LayerApp>(&out, defeat, fade, loose, arrives);
+  });
   check(result.has_value(), "the layered window ran");
   return out;
 }
@@ -585,6 +590,13 @@ int run_inside(const std::filesystem::path& state_dir) {
               static_cast<unsigned long long>(kept.built), static_cast<unsigned long long>(fresh.built));
   check(kept.built == 1, "a window that stays the same is drawn into its picture once, whatever other textures do");
   check(fresh.built == 0, "a window that changes every frame is drawn afresh");
+  // The second frame, the first to find the window the same, draws it into its picture; when
+  // that frame brings another texture's new pixels (a page's image), the user waits for it, and
+  // the picture is drawn in a frame after it.
+  const LayerRun arrival = run_layer_app(state_dir, false, 1, false, 2);
+  check(kept.built_by_third == 1, "the second frame draws the window that stayed into its picture");
+  check(arrival.built_by_third == 0, "a frame that brings new pixels of another texture draws no picture");
+  check(arrival.built == 1, "the window's picture is drawn in a frame after the one that brought new pixels");
   if (kept.readback.done && fresh.readback.done && kept.readback.width == fresh.readback.width &&
       kept.readback.height == fresh.readback.height) {
     int worst = 0;

@@ -344,9 +344,11 @@ void drain_pages(BoardState& b, const BoardInputs& in, Out&, platform::shell::Fr
     if (b.pages.wants)
       b.pages.wants->hold_back(*asked, b.pages.kind == pdf::LoadKind::Document ? pdf::kFirstScreenHeldAtMost
                                                                                 : pdf::kHeldBackAtMost);
-  } else if (asked && b.pages.wants) {
+  } else if (asked && b.pages.wants && *asked < b.pages.textures.size()) {
     // A page turned to that has its image is shown in this frame: the neighbours it brings near
-    // the view are drawn once the frame is, not while the window's thread draws it.
+    // the view are drawn once the frame is, not while the window's thread draws it. (A frame
+    // before the page sizes have come knows no page: the loader goes on to draw the page in view,
+    // so that its image can reach the next frame.)
     b.pages.wants->hold_back_now();
   }
   // Only the pages in view and near it keep their images; those it comes back to are drawn again.

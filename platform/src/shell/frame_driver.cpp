@@ -287,8 +287,8 @@ FrameOutcome FrameDriver::run_frame(App& app, Instant now, Vec2 screen_size, flo
         if (cmd.texture == t && cmd.elem_count > 0) return true;
     return false;
   };
-  const bool whole = picture_lost_ || picture.painted || !shown_picture_ ||
-                     (textures != shown_textures_ && textures_changed_since(shown_textures_, shows));
+  out.new_pixels = textures != shown_textures_ && textures_changed_since(shown_textures_, shows);
+  const bool whole = picture_lost_ || picture.painted || !shown_picture_ || out.new_pixels;
   out.picture_changed = whole || *shown_picture_ != picture.print;
   if (ImDrawData* dd = ImGui::GetDrawData(); out.picture_changed && dd && dd->Valid) {
     if (!whole) out.damage = damaged_part(shown_lists_, *dd);

@@ -30,6 +30,9 @@ struct FrameOutcome {
   // When the frame differs from the last one drawn only inside a part of the window: that part
   // (in points, as the draw data's clip rectangles), to draw alone over the last picture kept.
   std::optional<PaintRect> damage;
+  // A texture the frame shows had its pixels specified since the last frame drawn (a page's
+  // image arriving): the frame the user waits for, which builds no kept pictures of windows.
+  bool new_pixels = false;
 };
 
 // What the last frame drawn held, to find the part of the window the next one changes.

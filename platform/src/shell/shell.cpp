@@ -641,8 +641,10 @@ base::Result<void> run(const std::string& app_name, NativeOptions options, AppCr
         // A window that changed is kept once it stays the same: a frame a little later, if
         // nothing else asks for one, finds it so and builds its picture while the window rests.
         // Not asked again by that frame itself: what changes even at rest is drawn as it is.
-        const bool unready =
-            layers.substitute(*out.draw_data, io.Fonts->TexID, !(kept.on() && out.damage), !layered);
+        // A frame that brings new pixels (a page's image arrived) builds none: the user waits
+        // for it, and drawing the windows into pictures as well would hold it back.
+        const bool unready = layers.substitute(*out.draw_data, io.Fonts->TexID,
+                                               !(kept.on() && out.damage) && !out.new_pixels, !layered);
         if (unready && !(last_drawn && now - *last_drawn >= kPictureAfter))
           driver.signal()->request_repaint_after(kPictureAfter);
         last_drawn = now;
