@@ -20,6 +20,7 @@
 #include "client/src/app/preferences_calls.hpp"
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/ui/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/islands.hpp"
 #include "client/src/ui/rails.hpp"
 #include "client/src/hands_free/hands_free.hpp"
 #include "client/src/history/history.hpp"
@@ -27,6 +28,7 @@
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
 #include "client/tests/app_blank_score_fixture.hpp"
+#include "client/tests/theme_harness.hpp"
 #include "platform/src/shell/harness.hpp"
 
 namespace client::app {
@@ -187,6 +189,59 @@ TEST_F(PreferencesWindowTest, APickedThemeIsStoredSavedAndInstalledInTheFrameOfT
     if (!released) h.release();
     frames(1);
     EXPECT_TRUE(drawn(theme::picker_title(c.pick))->on);
+  }
+}
+
+// The Auto Page Turn page's "Custom:" slider, as the theme the settings name draws a widget: the
+// widget fill and outline of its state (never the text fields' background), the dark theme's
+// fills without an outline.
+TEST_F(PreferencesWindowTest, TheCustomScrollSliderTakesTheWidgetFillAndOutlineOfItsState) {
+  using theme::AppTheme;
+  using theme::WidgetState;
+  struct Case {
+    AppTheme theme;
+    WidgetState state;
+    theme::Color32 fill, outline;  // outline alpha 0: none
+  };
+  const theme::Tokens iw = theme::tokens_for(AppTheme::IvoryWhite), sp = theme::tokens_for(AppTheme::Spruce);
+  const Case cases[] = {
+      {AppTheme::IvoryWhite, WidgetState::Idle, iw.surface, iw.border},
+      {AppTheme::IvoryWhite, WidgetState::Hovered, iw.surface_alt, iw.accent},
+      {AppTheme::IvoryWhite, WidgetState::Pressed, iw.accent, iw.accent_bright},
+      {AppTheme::Spruce, WidgetState::Idle, sp.surface, sp.track},
+      {AppTheme::DarkRosewood, WidgetState::Idle, theme::rgb(45, 40, 35), theme::kTransparent},
+      {AppTheme::DarkRosewood, WidgetState::Pressed, theme::rgb(180, 140, 85), theme::kTransparent},
+  };
+  open_window();
+  show("Auto Page Turn");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(theme::app_theme_name(c.theme)) + " state " + std::to_string(int(c.state)));
+    app->history->config.theme = c.theme;
+    h.move_pointer({5, 5});
+    frames(2);
+    const auto slider = ui::chrome::rect_of(h.imgui(), "preferences:scroll_percent");
+    ASSERT_TRUE(slider);
+    EXPECT_FLOAT_EQ(slider->width(), 140);
+    // Right of the grab, which stands near the left end at the stored 30 %.
+    if (c.state != WidgetState::Idle) h.move_pointer({slider->min.x + 120, slider->center().y});
+    if (c.state == WidgetState::Pressed) h.press();
+    frames(3);
+    ImGui::SetCurrentContext(h.imgui());
+    const ImVec2 lo{slider->min.x, slider->min.y}, hi{slider->max.x, slider->max.y};
+    EXPECT_GE(theme::testing::vertices_in(c.fill, lo, hi), 4) << "the state's fill";
+    EXPECT_EQ(theme::testing::vertices_in(theme::text_field_background(c.theme), lo, hi), 0);
+    const ImVec2 a{lo.x - 1, lo.y - 1}, b{hi.x + 1, hi.y + 1};
+    if (c.outline.a == 0) {
+      EXPECT_EQ(theme::testing::vertices_in(theme::tokens_for(c.theme).border, a, b), 0) << "no outline";
+    } else {
+      EXPECT_GE(theme::testing::vertices_in(c.outline, a, b), 8) << "the state's outline";
+      if (c.state != WidgetState::Idle) {
+        EXPECT_EQ(theme::testing::vertices_in(theme::widget_look(c.theme, WidgetState::Idle).outline, a, b), 0)
+            << "not the idle outline";
+      }
+    }
+    if (c.state == WidgetState::Pressed) h.release();
+    frames(2);
   }
 }
 

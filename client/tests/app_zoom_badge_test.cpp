@@ -4,6 +4,8 @@
 // zoom to it; the toolbox's zoom keys give the follower a share of their own.
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -533,6 +535,51 @@ std::optional<theme::Rect> shown_tooltip(sh::Harness& h) {
     if (w->Active && !w->Hidden && (w->Flags & ImGuiWindowFlags_Tooltip))
       return theme::Rect{{w->Pos.x, w->Pos.y}, {w->Pos.x + w->Size.x, w->Pos.y + w->Size.y}};
   return std::nullopt;
+}
+
+// The toolkit's plain tooltip window of the last frame, when it was laid out (shown or not).
+ImGuiWindow* plain_tooltip(sh::Harness& h) {
+  for (ImGuiWindow* w : h.imgui()->Windows)
+    if (w->Active && (w->Flags & ImGuiWindowFlags_Tooltip) && std::string_view(w->Name).starts_with("##Tooltip_"))
+      return w;
+  return nullptr;
+}
+
+// The zoom badge's plain tooltip (the toolkit's own, at the pointer) keeps the hover rule of all
+// hover help: nothing in the first frames under the pointer, nothing while the pointer creeps a
+// point a frame (30 frames, half a second), shown once it has rested for the delay; its text is
+// in the tooltip text colour, `text_strong`, not the body text's `text`.
+TEST(AppTooltips, APlainTooltipWaitsForThePointerToRestAndIsInTheTooltipTextColour) {
+  FollowerWindow w;
+  ASSERT_TRUE(w.open());
+  w.follow_teacher();
+  w.o().followed_zoom_span = 0.502f;
+  w.o().room_view.presenter_span = theme::Vec2{0.4f, 0.3f};
+  w.frames(2);
+  const auto badge = w.badge();
+  ASSERT_TRUE(badge);
+  w.h.move_pointer({badge->center().x, badge->center().y});
+  w.frames(3);
+  EXPECT_FALSE(plain_tooltip(w.h)) << "the pointer has just come";
+  for (int i = 0; i < 30; ++i) {
+    w.h.move_pointer({badge->center().x + float(i % 2), badge->center().y});
+    w.h.run_frame(*w.app);
+    ASSERT_FALSE(plain_tooltip(w.h)) << "the pointer moves, frame " << i;
+  }
+  w.frames(30);
+  ImGuiWindow* shown = plain_tooltip(w.h);
+  ASSERT_TRUE(shown && !shown->Hidden) << "rested for the delay";
+  ImGui::SetCurrentContext(w.h.imgui());
+  const theme::Tokens t = theme::tokens();
+  ASSERT_NE(t.text_strong, t.text);
+  // Counted in the tooltip's own list: the board beneath it has text of its own.
+  const auto in_tooltip = [&](theme::Color32 c) {
+    int n = 0;
+    for (const ImDrawVert& v : shown->DrawList->VtxBuffer) n += v.col == theme::to_toolkit(c);
+    return n;
+  };
+  EXPECT_GT(in_tooltip(t.text_strong), 40) << "the tooltip's text";
+  EXPECT_EQ(in_tooltip(t.text), 0);
 }
 
 // The hover help of the keys at the window's edges stays inside the 800 x 600 window: the page

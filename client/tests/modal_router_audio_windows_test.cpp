@@ -232,14 +232,15 @@ TEST(ModalRouterAudioWindows, TheAudioWindowsCentreTheirColumns) {
     const auto title = span_of(theme::tokens().text_strong, top, top + 18);
     ASSERT_TRUE(title);
     EXPECT_NEAR((title->first + title->second) / 2, w->ContentRegionRect.GetCenter().x, 3.0f) << "the title";
-    // The slider's frame, in the toolkit's frame colour, along the column's left edge (only the
-    // slider spans the whole column): its height.
-    const ImU32 frame_bg = ImGui::GetColorU32(ImGuiCol_FrameBg);
+    // The slider's frame, in the idle widget fill, along the column's left edge (only the slider
+    // spans the whole column): its height.
+    const ImU32 frame_bg = theme::to_toolkit(theme::widget_fill(theme::active_theme(), theme::WidgetState::Idle));
     float low = 1e9f, high = -1e9f;
     const ImDrawData* data = ImGui::GetDrawData();
     for (int n = 0; n < data->CmdListsCount; ++n)
       for (const ImDrawVert& v : data->CmdLists[n]->VtxBuffer)
-        if (v.col == frame_bg && w->Rect().Contains(v.pos) && v.pos.x < w->ContentRegionRect.Min.x + ImGui::GetStyle().FrameRounding + 2)
+        if (v.col == frame_bg && w->Rect().Contains(v.pos) && v.pos.x >= w->ContentRegionRect.Min.x - 1 &&
+            v.pos.x < w->ContentRegionRect.Min.x + ImGui::GetStyle().FrameRounding + 2)
           low = std::min(low, v.pos.y), high = std::max(high, v.pos.y);
     ASSERT_LT(low, high) << "the slider is drawn";
     EXPECT_NEAR(high - low, 20.0f, 1.0f) << "the slider's height";

@@ -200,6 +200,71 @@ TEST(BaseControls, CheckAndRadioBoxesTakeTheWidgetFillOfTheirState) {
   }
 }
 
+// Sliders and drag boxes take the widget fill and the outline of their state, as the boxes do (not
+// the text fields' background the toolkit's frame colour holds); an owner's own fills hold in
+// every state, the outline still following the state.
+TEST(BaseControls, SlidersAndDragBoxesTakeTheWidgetFillAndOutlineOfTheirState) {
+  const Tokens sg = tokens_for(AppTheme::SonataGold), iw = tokens_for(AppTheme::IvoryWhite);
+  enum class Kind { SliderInt, SliderFloat, DragInt, OwnFills };
+  struct Row {
+    Kind kind;
+    AppTheme theme;
+    WidgetState state;
+    Color32 fill, outline;  // outline alpha 0: none expected
+  };
+  const Color32 own = rgb(120, 30, 30);
+  const Row rows[] = {
+      {Kind::SliderInt, AppTheme::IvoryWhite, WidgetState::Idle, iw.surface, iw.border},
+      {Kind::SliderInt, AppTheme::IvoryWhite, WidgetState::Hovered, iw.surface_alt, iw.accent},
+      {Kind::SliderInt, AppTheme::IvoryWhite, WidgetState::Pressed, iw.accent, iw.accent_bright},
+      {Kind::SliderFloat, AppTheme::SonataGold, WidgetState::Idle, sg.surface, sg.border},
+      {Kind::SliderFloat, AppTheme::Spruce, WidgetState::Idle, sg.surface, sg.track},
+      {Kind::SliderFloat, AppTheme::DarkRosewood, WidgetState::Hovered, rgb(65, 58, 50), kTransparent},
+      {Kind::DragInt, AppTheme::SonataGold, WidgetState::Hovered, sg.surface_alt, sg.accent},
+      {Kind::DragInt, AppTheme::DarkRosewood, WidgetState::Idle, rgb(45, 40, 35), kTransparent},
+      {Kind::DragInt, AppTheme::DarkRosewood, WidgetState::Pressed, rgb(180, 140, 85), kTransparent},
+      {Kind::OwnFills, AppTheme::SonataGold, WidgetState::Hovered, own, sg.accent},
+      {Kind::OwnFills, AppTheme::SonataGold, WidgetState::Pressed, own, sg.accent_bright},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(app_theme_name(r.theme)) + " kind " + std::to_string(int(r.kind)) + " state " +
+                 std::to_string(int(r.state)));
+    Harness h(r.theme);
+    int whole = 50;
+    float part = 0.5f;
+    ImRect rect;
+    auto body = [&] {
+      ImGui::SetCursorScreenPos({100, 100});
+      ImGui::SetNextItemWidth(200);
+      switch (r.kind) {
+        case Kind::SliderInt: theme::slider_int("##percent", &whole, 5, 100, ""); break;
+        case Kind::SliderFloat: theme::slider_float("##beats", &part, 0, 4, ""); break;
+        case Kind::DragInt: theme::drag_int("##page", &whole, 0.25f, 1, 400); break;
+        case Kind::OwnFills: theme::slider_float("##dwell", &part, 1, 10, "", StateFills{own, own, own}); break;
+      }
+      rect = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    };
+    h.move({10, 10});
+    h.frame(body);
+    // Away from the grab (a slider's value at its left end lies under the pointer once pressed).
+    if (r.state != WidgetState::Idle) h.move({rect.Min.x + 150, rect.GetCenter().y});
+    if (r.state == WidgetState::Pressed) h.press(true);
+    for (int i = 0; i < 3; ++i) h.frame(body);
+    EXPECT_GE(vertices_of(r.fill, rect), 4) << "the frame's fill";
+    EXPECT_EQ(vertices_of(text_field_background(r.theme), rect), 0) << "not the text fields' background";
+    rect.Expand(1);
+    if (r.outline.a == 0) {
+      EXPECT_EQ(vertices_of(tokens_for(r.theme).border, rect), 0) << "no outline";
+    } else {
+      EXPECT_GE(vertices_of(r.outline, rect), 8) << "the state's outline";
+      if (r.state != WidgetState::Idle) {
+        EXPECT_EQ(vertices_of(widget_look(r.theme, WidgetState::Idle).outline, rect), 0);
+      }
+    }
+    h.press(false);
+  }
+}
+
 // Text placed by its ink: a lone middle dot, whose ink sits far below the top of its line box,
 // lands with its ink centred on the point; another anchor puts that corner of the ink box on the
 // point; a text without ink falls back to its line box; a size of 0 draws nothing and answers the

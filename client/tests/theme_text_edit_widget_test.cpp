@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -520,6 +521,71 @@ TEST(MarkdownComposer, SaveAndCancelAreButtonsOfTheUsualPadding) {
   EXPECT_NEAR(save_right - save_left + 1, ss.x + 2 * pad.x, 1);
   EXPECT_NEAR(cancel_right - cancel_left + 1, cs.x + 2 * pad.x, 1);
   EXPECT_NEAR(save_left - cancel_right - 1, ImGui::GetStyle().ItemSpacing.x, 1);
+}
+
+// Save is a button of the base visuals filled in `accent` in every state: outlined 1 point in the
+// state's outline (idle `border`, Spruce `track`; hovered `accent`; pressed `accent_bright`), the
+// dark theme without one, and its label in `on_accent`.
+TEST(MarkdownComposer, SaveIsAnAccentButtonOutlinedAsItsStateIs) {
+  struct Row {
+    AppTheme theme;
+    WidgetState state;
+    std::optional<Color32> outline;  // none: no outline
+  };
+  const Tokens gold = tokens_for(AppTheme::SonataGold), spruce = tokens_for(AppTheme::Spruce),
+               ivory = tokens_for(AppTheme::IvoryWhite);
+  const Row rows[] = {
+      {AppTheme::SonataGold, WidgetState::Idle, gold.border},
+      {AppTheme::SonataGold, WidgetState::Hovered, gold.accent},
+      {AppTheme::SonataGold, WidgetState::Pressed, gold.accent_bright},
+      {AppTheme::Spruce, WidgetState::Idle, spruce.track},
+      {AppTheme::IvoryWhite, WidgetState::Pressed, ivory.accent_bright},
+      {AppTheme::DarkRosewood, WidgetState::Idle, std::nullopt},
+      {AppTheme::DarkRosewood, WidgetState::Pressed, std::nullopt},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(app_theme_name(r.theme)) + " state " + std::to_string(int(r.state)));
+    const Tokens t = tokens_for(r.theme);
+    Harness h(r.theme);
+    std::string text = "hi";
+    auto body = [&] {
+      ImGui::SetCursorScreenPos(ImVec2(20, 20));
+      markdown::render_comment_composer_with_sign("comment", text, nullptr, nullptr, "Add a comment...", 320);
+    };
+    h.move({5, 5});
+    h.frame(body);
+    // The button: the accent fill at the bottom right, below the toolbar's accent labels.
+    const float right = 20 + 10 + 320;
+    ImVec2 lo(FLT_MAX, FLT_MAX), hi(-FLT_MAX, -FLT_MAX);
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int l = 0; l < data->CmdListsCount; ++l)
+      for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+        if (v.col == to_toolkit(t.accent) && v.pos.x > right - 80 && v.pos.y > 90) {
+          lo = ImVec2(std::min(lo.x, v.pos.x), std::min(lo.y, v.pos.y));
+          hi = ImVec2(std::max(hi.x, v.pos.x), std::max(hi.y, v.pos.y));
+        }
+    ASSERT_LT(lo.x, hi.x) << "the accent fill";
+    const ImVec2 centre((lo.x + hi.x) / 2, (lo.y + hi.y) / 2);
+    if (r.state != WidgetState::Idle) h.move(centre);
+    if (r.state == WidgetState::Pressed) h.press(true);
+    for (int i = 0; i < 3; ++i) h.frame(body);
+    const ImVec2 a(lo.x - 1, lo.y - 1), b(hi.x + 2, hi.y + 2);
+    EXPECT_GE(testing::vertices_in(t.accent, lo, b), 4) << "the fill";
+    EXPECT_GT(testing::vertices_in(t.on_accent, a, b), 10) << "the label";
+    if (r.outline) {
+      EXPECT_GE(testing::vertices_in(*r.outline, a, b), 8) << "the outline";
+      for (const WidgetState other : {WidgetState::Idle, WidgetState::Hovered, WidgetState::Pressed}) {
+        const Color32 c = widget_look(r.theme, other).outline;
+        if (other != r.state && c != *r.outline && c != t.accent) {
+          EXPECT_EQ(testing::vertices_in(c, a, b), 0) << "no other state's outline";
+        }
+      }
+    } else {
+      EXPECT_EQ(testing::vertices_in(t.border, a, b), 0);
+      EXPECT_EQ(testing::vertices_in(t.accent_bright, a, b), 0);
+    }
+    h.press(false);
+  }
 }
 
 // The composer's editor lies on `field` and is outlined as the theme's base visuals outline a

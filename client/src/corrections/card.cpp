@@ -403,7 +403,7 @@ void fix_block(const CardView& v, CardActions& out, CardLayout& drawn, const the
                                           place && place->second, "##fixer_length_dial"))
         out.set_length = std::pair{length->num, length->den};
       if (ImGui::IsItemHovered())
-        ImGui::SetTooltip("How long this note lasts. Pick a value round the ring; the middle dots it. The notes "
+        theme::hover_text("How long this note lasts. Pick a value round the ring; the middle dots it. The notes "
                           "after it in its voice move to match.");
     }
     theme::extra_gap(8);

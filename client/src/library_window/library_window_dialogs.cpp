@@ -67,7 +67,7 @@ void preview_row(const std::string (&cells)[4], bool strong, std::vector<std::st
     const std::string cut = start_page::elide_to_width(
         shown, width - 6, [size](std::string_view t) { return theme::measure_text(t, size).x; });
     theme::draw_text_anchored(ImGui::GetWindowDrawList(), {cell.min.x, cell.center().y}, {0, 0.5f}, cut, size, ink);
-    if (cut != shown && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", cells[k].c_str());
+    if (cut != shown && ImGui::IsItemHovered()) theme::hover_text(cells[k]);
     ImGui::PopID();
     x += width;
   }

@@ -4,6 +4,7 @@
 // The lists its dropdowns offer are built here too, for the inspectors to share.
 #include "base/src/platform_words.hpp"
 #include "client/src/library_window/library_window_hub_draw.hpp"
+#include "client/src/theme/controls.hpp"
 #include "client/src/library_window/library_window_widgets.hpp"
 
 #include <fmt/format.h>
@@ -175,7 +176,7 @@ void Hub::header(std::uint64_t indexing) {
       const bool clicked = chip(name, ui.view == v, &where);
       ImGui::PopID();
       if (v == HubView::Rooms && ImGui::IsItemHovered())
-        ImGui::SetTooltip(
+        theme::hover_text(
             "Your rooms, searched online. A score search never looks here, and a room search never looks at your "
             "scores.");
       if (!clicked || ui.view == v) return true;

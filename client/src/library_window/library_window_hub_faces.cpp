@@ -1,6 +1,7 @@
 // The score library window's Recent and Rooms faces: the recently opened scores as tiles beside
 // the recent rooms, and the rooms found online as cards.
 #include "client/src/library_window/library_window_hub_draw.hpp"
+#include "client/src/theme/controls.hpp"
 #include "client/src/library_window/library_window_widgets.hpp"
 
 #include <fmt/format.h>
@@ -115,8 +116,7 @@ void Hub::recent_tile(const lib::ScoreRecord& s) {
   if (r.hovered) {
     ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     const std::string composers = library::join_list(s.composers);
-    ImGui::SetTooltip("%s",
-                      composers.empty() ? s.title.c_str() : fmt::format("{} \u2014 {}", s.title, composers).c_str());
+    theme::hover_text(composers.empty() ? s.title : fmt::format("{} \u2014 {}", s.title, composers));
   }
   if (r.clicked) da::set_action(action, act::OpenScore{s.id});
   ImGui::PopID();
@@ -184,7 +184,7 @@ void Hub::rooms(const api::RoomLibrary* found, bool signed_in, const std::set<st
         info = pill("Info");
       });
     });
-    if (card.hovered) ImGui::SetTooltip("%s", c.hosted ? "Your room. Click to walk in." : "Click to walk in.");
+    if (card.hovered) theme::hover_text(c.hosted ? "Your room. Click to walk in." : "Click to walk in.");
     if (card.clicked) {
       const ImVec2 at = ImGui::GetIO().MousePos;
       if (info.width() > 0 && at.x >= info.min.x && at.x < info.max.x && at.y >= info.min.y && at.y < info.max.y)

@@ -2,6 +2,7 @@
 // score's menu, the table, and the score list that lays them out.
 #include "base/src/platform_words.hpp"
 #include "client/src/library_window/library_window_hub_draw.hpp"
+#include "client/src/theme/controls.hpp"
 #include "client/src/frame/keyboard_owner.hpp"
 #include "client/src/library_window/library_window_widgets.hpp"
 
@@ -121,7 +122,7 @@ void Hub::card(const lib::ScoreRecord& s, float width) {
       ImGui::Dummy({16, 20});
       const theme::Rect cell = last_item();
       theme::paint_here(library::paint_star(true, with_alpha(t.accent, 200), cell.center().x, cell.center().y, 5));
-      if (ImGui::IsItemHovered()) ImGui::SetTooltip("Auto-detected from the file and catalog");
+      if (ImGui::IsItemHovered()) theme::hover_text("Auto-detected from the file and catalog");
     }
     if (split) next(), split_pill = pill("Split by Instrument");
     if (can_copy) next(), copy = pill("Copy to Room");

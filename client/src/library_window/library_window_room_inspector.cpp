@@ -1,5 +1,6 @@
 // The score library's room inspector: a room's info, editable by its owner.
 #include "client/src/library_window/library_window_hub_draw.hpp"
+#include "client/src/theme/controls.hpp"
 #include "client/src/library_window/library_window_widgets.hpp"
 
 #include <fmt/format.h>
@@ -167,7 +168,7 @@ std::optional<da::LibraryAction> render_room_inspector(library::RoomInspectorSta
       if (hot) {
         ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
         // The name is drawn as text, never read as a format.
-        ImGui::SetTooltip("%s", fmt::format("See your activity with {}", name).c_str());
+        theme::hover_text(fmt::format("See your activity with {}", name));
       }
       if (clicked && !inert) person = name;
       l.room_members.emplace_back(name, cell);

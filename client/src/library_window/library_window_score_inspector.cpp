@@ -1,6 +1,7 @@
 // The score library's inspector of one score: every change is stored at once as the edited record.
 #include "base/src/platform_words.hpp"
 #include "client/src/library_window/library_window_hub_draw.hpp"
+#include "client/src/theme/controls.hpp"
 #include "client/src/library_window/library_window_widgets.hpp"
 
 #include <fmt/format.h>
@@ -43,7 +44,7 @@ bool star_input(std::uint8_t& rating, LibraryWindowLayout& l) {
     const bool lit = rating >= n, hot = ImGui::IsItemHovered();
     theme::paint_here(
         library::paint_star(lit, lit || hot ? t.accent : t.text_faint, cell.center().x, cell.center().y, 9));
-    if (hot) ImGui::SetTooltip("%s", fmt::format("{} star{}", n, n > 1 ? "s" : "").c_str());
+    if (hot) theme::hover_text(fmt::format("{} star{}", n, n > 1 ? "s" : ""));
     if (clicked) rating = rating == n ? 0 : n, clicked_any = true;
     l.inspector_stars.push_back(cell);
     ImGui::PopID();

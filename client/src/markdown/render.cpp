@@ -432,9 +432,8 @@ ComposerOutput render_comment_composer_with_sign(const char* id_str, std::string
   out.cancel = frameless("Cancel", 11, t.text_muted, nullptr, false, {pad, {0, 0}});
   ImGui::SameLine(0, gap);
   ImGui::SetCursorScreenPos(ImVec2(save_r.min.x, row.y));
-  if (ImGui::InvisibleButton("##save", ImVec2(save_w, h))) out.save = true;
-  paint(dl(), RectShape{save_r, 4, t.accent, {}});
-  draw_text_anchored(dl(), save_r.center(), {0.5f, 0.5f}, "Save", 11, t.on_accent);
+  // A button of the base visuals in the accent fill: its outline follows its state.
+  if (theme::filled_button("Save##save", ImVec2(save_w, h), t.accent, 4, 11, t.on_accent)) out.save = true;
   ImGui::PopItemWidth();
   ImGui::EndGroup();
   Rect content{{p.x + 10, p.y + 10}, {p.x + 10 + width, ImGui::GetItemRectMax().y}};

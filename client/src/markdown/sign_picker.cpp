@@ -1,4 +1,5 @@
 #include "client/src/markdown/sign_picker.hpp"
+#include "client/src/theme/base_controls.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -93,16 +94,13 @@ void alarm_card(CommentSignDraft& d, const Tokens& t) {
     // rest it still stands out from a rail of its own colour.
     ImGui::PushStyleColor(ImGuiCol_SliderGrab, 0);
     ImGui::PushStyleColor(ImGuiCol_SliderGrabActive, 0);
-    ImGui::PushStyleColor(ImGuiCol_FrameBg, to_toolkit(dc.rail));
-    ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, to_toolkit(dc.rail));
-    ImGui::PushStyleColor(ImGuiCol_FrameBgActive, to_toolkit(dc.rail));
     ImGui::SetNextItemWidth(avail - 16);
     // The slider shows no value of its own: the pill above holds the dwell.
-    if (ImGui::SliderFloat("##dwell", &s, 1.0f, 10.0f, "")) {
+    if (theme::slider_float("##dwell", &s, 1.0f, 10.0f, "", theme::StateFills{dc.rail, dc.rail, dc.rail})) {
       s = std::round(s * 2) / 2;  // steps of 0.5 s
       d.dwell_ms = clamp_dwell(static_cast<uint32_t>(std::lround(s * 1000)));
     }
-    ImGui::PopStyleColor(5);
+    ImGui::PopStyleColor(2);
     {
       const bool lit = ImGui::IsItemHovered() || ImGui::IsItemActive();
       const Rect frame{{ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y},

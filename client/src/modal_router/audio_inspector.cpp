@@ -1,4 +1,5 @@
 #include "client/src/modal_router/audio_inspector.hpp"
+#include "client/src/theme/base_controls.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -150,7 +151,7 @@ std::vector<InspectorAction> render_audio_inspector(const InspectorView& v, std:
                                   theme::label_text(theme::active_theme())};
     ImGui::SetNextItemWidth(std::max(1.0f, ImGui::GetContentRegionAvail().x - theme::measure_text(times.text, times.size).x -
                                                ImGui::GetStyle().ItemSpacing.x));
-    if (ImGui::SliderFloat("##inspector_seek", &progress, 0.0f, 1.0f, "")) out.push_back(SeekTo{progress});
+    if (theme::slider_float("##inspector_seek", &progress, 0.0f, 1.0f, "")) out.push_back(SeekTo{progress});
     ImGui::SameLine();
     theme::label(times);
   }

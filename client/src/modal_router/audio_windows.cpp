@@ -1,4 +1,5 @@
 #include "client/src/modal_router/audio_windows.hpp"
+#include "client/src/theme/base_controls.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -191,7 +192,7 @@ PlaybackInput render_playback_window(const PlaybackView& v) {
   // The slider, the one control without a height of its own, takes the window's interaction
   // height of 20 points.
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(6, std::max(0.0f, (kPlaybackInteractHeight - ImGui::GetFontSize()) / 2)));
-  if (ImGui::SliderFloat("##audio_seek", &progress, 0.0f, 1.0f, "")) in.seek = progress;
+  if (theme::slider_float("##audio_seek", &progress, 0.0f, 1.0f, "")) in.seek = progress;
   ImGui::PopStyleVar();
   // No colour of their own: the toolkit's default text colour, the style's label text.
   centred_label({clip_time(v.position, v.sample_rate) + " / " + clip_time(v.total, v.sample_rate), 12,

@@ -1,4 +1,5 @@
 #include "client/src/notation_palette/notation_palette.hpp"
+#include "client/src/theme/controls.hpp"
 
 #include <algorithm>
 #include <string>
@@ -198,7 +199,7 @@ PaletteResponse show(ImGuiContext* gui, const np::PaletteLayout& layout,
         theme::paint(body, theme::RectShape{r, 4, hovered ? colors.cell_hovered : colors.cell,
                                             is_selected ? theme::Stroke{1.5f, colors.selected} : theme::Stroke{}});
         paint_symbol_in_cell(body, r, cell.symbol, hovered ? colors.symbol_hovered : colors.symbol);
-        if (hovered) ImGui::SetTooltip("%s", std::string(shared::notation_stamp::label(cell.symbol)).c_str());
+        if (hovered) theme::hover_text(std::string(shared::notation_stamp::label(cell.symbol)));
         if (clicked) out.chosen = cell.symbol;
         out.cells.push_back({{r.min.x, r.min.y, r.width(), r.height()}, cell.symbol, cell.recent});
       }

@@ -2,6 +2,7 @@
 // page-turn pedal and the metronome. Each edits a working copy and stores and saves it in the
 // frame it changes.
 #include "client/src/preferences_window/preferences_window.hpp"
+#include "client/src/theme/base_controls.hpp"
 #include "client/src/preferences/preferences_controls.hpp"
 
 #include <fmt/format.h>
@@ -172,10 +173,12 @@ void hands_free_half(PreferencesWindowState& w, const Deps& d) {
     ImGui::SameLine(0, 10);
     int percent = scroll_slider_percent(share);
     ImGui::SetNextItemWidth(140);
-    if (ImGui::SliderInt("##scroll_percent", &percent, 5, 100, "")) {
+    if (theme::slider_int("##scroll_percent", &percent, 5, 100, "")) {
       percent = (percent + 2) / 5 * 5;
       share = scroll_share_from_slider(percent);
     }
+    ui::chrome::note_rect(ImGui::GetCurrentContext(), "preferences:scroll_percent",
+                          {theme::vv(ImGui::GetItemRectMin()), theme::vv(ImGui::GetItemRectMax())});
     ImGui::SameLine(0, 10);
     theme::label({fmt::format("{}%", scroll_slider_percent(share)), 13, p.text});
     ImGui::EndChild();
@@ -248,7 +251,7 @@ void acoustic_turn_section(PreferencesWindowState& w, const Deps& d) {
   ImGui::SameLine(0, 10);
   float beats = acoustic.config.anticipation_beats;
   ImGui::SetNextItemWidth(140);
-  if (ImGui::SliderFloat("##turn_ahead", &beats, 0.0f, 4.0f, "")) beats = std::round(beats * 2.0f) / 2.0f;
+  if (theme::slider_float("##turn_ahead", &beats, 0.0f, 4.0f, "")) beats = std::round(beats * 2.0f) / 2.0f;
   ImGui::SameLine(0, 10);
   theme::label({fmt::format("{:.1f} beats", std::isfinite(beats) ? beats : 1.0f), 13, p.text});
   ui::chrome::note_rect(ImGui::GetCurrentContext(), "preferences:turn_ahead",
@@ -432,7 +435,7 @@ void pedal_settings_page(PreferencesWindowState&, const Deps& d) {
   ImGui::SameLine(0, 10);
   int debounce = static_cast<int>(std::clamp<std::uint64_t>(work.debounce_ms, 100, 1500));
   ImGui::SetNextItemWidth(200);
-  if (ImGui::SliderInt("##debounce", &debounce, 100, 1500, "")) work.debounce_ms = static_cast<std::uint64_t>((debounce + 25) / 50 * 50);
+  if (theme::slider_int("##debounce", &debounce, 100, 1500, "")) work.debounce_ms = static_cast<std::uint64_t>((debounce + 25) / 50 * 50);
   ImGui::SameLine(0, 10);
   theme::label({"Aggressive Guard", 12, p.muted});
   ImGui::SameLine(0, 10);

@@ -252,7 +252,7 @@ std::optional<PanelAction> render_comments_panel(CommentsPanel& state, const Pan
       if (small_button(read ? "Mark Unread" : "Mark Read", "read", &r.read, over_button)) act(PanelAction::Kind::ToggleRead, c.id);
       next_in_row("Go to page", right_edge);
       if (small_button("Go to page", "go", &r.go, over_button)) act(PanelAction::Kind::GoTo, c.id);
-      if (ImGui::IsItemHovered()) ImGui::SetTooltip("Go to this comment");
+      if (ImGui::IsItemHovered()) theme::hover_text("Go to this comment");
       if (!mine && view.offers_moderation && view.offers_moderation(c.author)) {
         next_in_row("Report", right_edge);
         // Report in the moderation windows' muted colour, Block in their danger colour.
@@ -285,7 +285,7 @@ std::optional<PanelAction> render_comments_panel(CommentsPanel& state, const Pan
     if (!editing && !over_button && ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) &&
         ImGui::IsMouseHoveringRect(top, bottom)) {
       ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-      ImGui::SetTooltip("Go to this comment");
+      theme::hover_text("Go to this comment");
       if (ImGui::IsMouseClicked(0)) act(PanelAction::Kind::GoTo, c.id);
     }
     if (layout) {

@@ -74,7 +74,7 @@ std::pair<bool, std::int64_t> student_strip(const std::vector<RosterStudent>& st
     if (ImGui::IsItemHovered()) {
       th::paint(dl, th::RectShape{{{at.x, at.y}, {at.x + 66, at.y + 68}}, 12, th::from_unmultiplied(t.accent.r, t.accent.g, t.accent.b, 24), {}});
       ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-      ImGui::SetTooltip("%s", chip_tooltip(s).c_str());
+      theme::hover_text(chip_tooltip(s));
     }
     th::Shapes face;
     th::paint_monogram(face, {at.x + 33, at.y + 25}, 19, th::monogram_initials(s.student_name),

@@ -9,6 +9,7 @@
 
 #include "imgui.h"
 #include "client/src/bidi/bidi.hpp"
+#include "client/src/theme/controls.hpp"
 #include "client/src/start_page/dialogs.hpp"
 #include "client/src/start_page/invitation_cards.hpp"
 #include "client/src/start_page/page_frame.hpp"
@@ -84,7 +85,7 @@ bool create_room_button(theme::Rect& where) {
   theme::draw_text_anchored(dl, {disc.x + 11 + 8, disc.y}, {0, 0.5f}, "Create a Room", 14, t.accent);
   if (hovered) {
     ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-    ImGui::SetTooltip("Open a score and invite people to play it with you");
+    theme::hover_text("Open a score and invite people to play it with you");
   }
   return clicked;
 }

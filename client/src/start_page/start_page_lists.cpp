@@ -9,6 +9,7 @@
 
 #include "imgui.h"
 #include "client/src/bidi/bidi.hpp"
+#include "client/src/theme/controls.hpp"
 #include "client/src/library/thumbnails.hpp"
 #include "client/src/start_page/logic.hpp"
 #include "client/src/start_page/page_frame.hpp"
@@ -96,7 +97,7 @@ void recent_files(Frame& f) {
     theme::Rect r;
     ImGui::PushID(static_cast<int>(i));
     if (f.button(shown.c_str(), r)) set_action(f.action, act::OpenRecent{it.id});
-    if (shown != name && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", name.c_str());
+    if (shown != name && ImGui::IsItemHovered()) theme::hover_text(name);
     ImGui::PopID();
     f.layout.recent_files.push_back(r);
   }

@@ -33,16 +33,20 @@ class LabelSize {
   SizedFont font_;
 };
 
-// The fills of a check or radio box in each state: the widget fills, not the text-field
-// background that the toolkit's frame colour holds.
+StateFills widget_fills(theme::AppTheme theme) {
+  return {theme::widget_fill(theme, theme::WidgetState::Idle), theme::widget_fill(theme, theme::WidgetState::Hovered),
+          theme::widget_fill(theme, theme::WidgetState::Pressed)};
+}
+
+// The fills of a framed widget in each state (a check or radio box, a slider, a drag box): the
+// widget fills unless given, not the text-field background that the toolkit's frame colour holds.
 class BoxFills {
  public:
-  explicit BoxFills(theme::AppTheme theme) {
-    ImGui::PushStyleColor(ImGuiCol_FrameBg, theme::to_toolkit(theme::widget_fill(theme, theme::WidgetState::Idle)));
-    ImGui::PushStyleColor(ImGuiCol_FrameBgHovered,
-                          theme::to_toolkit(theme::widget_fill(theme, theme::WidgetState::Hovered)));
-    ImGui::PushStyleColor(ImGuiCol_FrameBgActive,
-                          theme::to_toolkit(theme::widget_fill(theme, theme::WidgetState::Pressed)));
+  explicit BoxFills(theme::AppTheme theme) : BoxFills(widget_fills(theme)) {}
+  explicit BoxFills(const StateFills& f) {
+    ImGui::PushStyleColor(ImGuiCol_FrameBg, theme::to_toolkit(f.idle));
+    ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, theme::to_toolkit(f.hovered));
+    ImGui::PushStyleColor(ImGuiCol_FrameBgActive, theme::to_toolkit(f.pressed));
   }
   ~BoxFills() { ImGui::PopStyleColor(3); }
   BoxFills(const BoxFills&) = delete;
@@ -134,6 +138,37 @@ bool radio_button(const char* label, bool active, float text_size) {
   const BoxFills fills(theme::active_theme());
   return framed(
       label, [&] { return ImGui::RadioButton(label, active); }, box_rect, true);
+}
+
+bool slider_float(const char* label, float* value, float min, float max, const char* format,
+                  std::optional<StateFills> fills) {
+  const BoxFills box(fills.value_or(widget_fills(theme::active_theme())));
+  return framed(
+      label, [&] { return ImGui::SliderFloat(label, value, min, max, format); }, item_rect);
+}
+
+bool slider_int(const char* label, int* value, int min, int max, const char* format) {
+  const BoxFills box(theme::active_theme());
+  return framed(
+      label, [&] { return ImGui::SliderInt(label, value, min, max, format); }, item_rect);
+}
+
+bool drag_int(const char* label, int* value, float speed, int min, int max, const char* format, ImGuiSliderFlags flags) {
+  const BoxFills box(theme::active_theme());
+  return framed(
+      label, [&] { return ImGui::DragInt(label, value, speed, min, max, format, flags); }, item_rect);
+}
+
+bool filled_button(const char* label, ImVec2 size, Color32 fill, float rounding, float text_size, Color32 text) {
+  const LabelSize font(text_size);
+  for (ImGuiCol k : {ImGuiCol_Button, ImGuiCol_ButtonHovered, ImGuiCol_ButtonActive})
+    ImGui::PushStyleColor(k, theme::to_toolkit(fill));
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, rounding);
+  const bool clicked = framed(
+      label, [&] { return ImGui::Button(label, size); }, item_rect, false, text);
+  ImGui::PopStyleVar();
+  ImGui::PopStyleColor(3);
+  return clicked;
 }
 
 bool selectable(const char* label, bool selected, ImGuiSelectableFlags flags, ImVec2 size) {

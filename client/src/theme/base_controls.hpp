@@ -36,4 +36,20 @@ bool checkbox(const char* label, bool* value, float text_size = 0, std::optional
 bool radio_button(const char* label, bool active, float text_size = 0);
 bool selectable(const char* label, bool selected, ImGuiSelectableFlags flags = 0, ImVec2 size = {0, 0});
 
+// The fill of a slider's or drag box's frame in each state. Unless its owner gives its own, a
+// slider or drag box takes the widget fills of its state, as a check box does (the toolkit's
+// frame colour is the text fields' background).
+struct StateFills {
+  Color32 idle, hovered, pressed;
+};
+// A slider or drag box with the text and outline of its state; the value text in the window's font.
+bool slider_float(const char* label, float* value, float min, float max, const char* format = "%.3f",
+                  std::optional<StateFills> fills = std::nullopt);
+bool slider_int(const char* label, int* value, int min, int max, const char* format = "%d");
+bool drag_int(const char* label, int* value, float speed, int min, int max, const char* format = "%d",
+              ImGuiSliderFlags flags = 0);
+// A button of a fill of its own in every state, with the outline of its state and corners of
+// `rounding`, its label in `text_size` points of the proportional family in `text`.
+bool filled_button(const char* label, ImVec2 size, Color32 fill, float rounding, float text_size, Color32 text);
+
 }  // namespace client::theme

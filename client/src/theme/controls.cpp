@@ -200,6 +200,14 @@ theme::Vec2 pointer_tooltip_position(theme::Vec2 pointer, theme::Vec2 size, them
   return {inside_window(pointer.x + 16, size.x, display.x), inside_window(pointer.y + 16, size.y, display.y)};
 }
 
+void hover_text(std::string_view text) {
+  if (!theme::hover_help_ready()) return;
+  const BaseStyleScope base;
+  ImGui::PushStyleColor(ImGuiCol_Text, theme::to_toolkit(theme::tokens().text_strong));
+  ImGui::SetTooltip("%.*s", static_cast<int>(text.size()), text.data());
+  ImGui::PopStyleColor();
+}
+
 Response& FancyTooltipExt::fancy_tooltip(std::string_view text) {
   Response& r = static_cast<Response&>(*this);
   if (r.enabled && hover_help(r)) {

@@ -87,6 +87,10 @@ theme::Vec2 tooltip_position(theme::Rect anchor, theme::Vec2 size, theme::Vec2 d
 // leave it.
 theme::Vec2 pointer_tooltip_position(theme::Vec2 pointer, theme::Vec2 size, theme::Vec2 display);
 void hover_card(std::string_view title, std::string_view shortcut, std::string_view body);
+// The toolkit's plain tooltip beside the pointer holding `text`, shown as all hover help is: once
+// the pointer has rested for the tooltip delay, framed in the base visuals, its text in the
+// tooltip text colour (`text_strong`). Call it while the widget it explains is hovered.
+void hover_text(std::string_view text);
 void fancy_tooltip_at_pointer(std::string_view id, std::string_view title, std::string_view body);
 // A label that sets no colour of its own is drawn in the theme's text colour; a plain one is 13-point
 // proportional text in that colour.

@@ -142,7 +142,7 @@ AuditionReport show_audition_row(ui::toolbar::Row& row, const AuditionValues& v,
       if (v.doubtful_sound && !v.unverified_lines.empty() && ImGui::IsItemHovered()) {
         std::string joined;
         for (const auto& l : v.unverified_lines) joined += (joined.empty() ? "" : "\n") + l;
-        ImGui::SetTooltip("%s", joined.c_str());
+        theme::hover_text(joined);
       }
     }
   } else {

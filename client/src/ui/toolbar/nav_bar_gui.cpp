@@ -7,6 +7,7 @@
 #include "imgui_internal.h"
 
 #include "client/src/ui/chrome/gui.hpp"
+#include "client/src/theme/base_controls.hpp"
 #include "client/src/ui/toolbar/options_bar.hpp"
 #include "client/src/ui/toolbar/options_bar_parts.hpp"
 #include "client/src/theme/draw.hpp"
@@ -105,7 +106,7 @@ void render_bottom_bar(BottomBarHost& app, ImGuiContext* gui) {
             ImGuiIO& io = ImGui::GetIO();
             const bool click_types = io.ConfigDragClickToInputText;
             io.ConfigDragClickToInputText = true;
-            const bool moved = ImGui::DragInt("##page_field", &page, 0.25f, 1, int(view.input.page_count), "%d",
+            const bool moved = theme::drag_int("##page_field", &page, 0.25f, 1, int(view.input.page_count), "%d",
                                               ImGuiSliderFlags_AlwaysClamp);
             // Escape puts back the number the field showed when typing began: nowhere to go.
             const bool escaped = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);

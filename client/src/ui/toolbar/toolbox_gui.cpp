@@ -76,7 +76,7 @@ bool glyph_button(const char* id, std::string_view text, Vec2 size, Color32 colo
     const float y = (mn.y + mx.y) / 2;
     ImGui::GetWindowDrawList()->AddLine({mn.x + 4, y}, {mx.x - 4, y}, theme::to_toolkit(color), 1.5f);
   }
-  if (!hover.empty() && ImGui::IsItemHovered()) ImGui::SetTooltip("%.*s", int(hover.size()), hover.data());
+  if (!hover.empty() && ImGui::IsItemHovered()) theme::hover_text(hover);
   return clicked;
 }
 
@@ -154,7 +154,7 @@ theme::Response jump_start_row(ImGuiContext* gui, Rect area) {
   chrome::note_rect(gui, "score_jump_start", r.rect);
   if (r.hovered) {
     ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-    ImGui::SetTooltip("Take the dial back to the first bar of the score.");
+    theme::hover_text("Take the dial back to the first bar of the score.");
   }
   ImDrawList* dl = ImGui::GetWindowDrawList();
   if (r.hovered) {
@@ -391,7 +391,7 @@ ToolboxFrame show_toolbox_content(ImGuiContext* gui, const StripInput& in, Rect 
     row.place(strip_badge_size(badge.text));
     // Only the emphasised badge offers the Match: the plain one takes no click.
     theme::Response b = strip_badge(badge.text, badge.emphasised, th);
-    if (b.hovered) ImGui::SetTooltip("%.*s", int(kBadgeHover.size()), kBadgeHover.data());
+    if (b.hovered) theme::hover_text(kBadgeHover);
     chrome::note_rect(gui, "zoom_badge", b.rect);
     r.badge = b.clicked;
   }

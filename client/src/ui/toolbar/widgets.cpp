@@ -1,4 +1,5 @@
 #include "client/src/ui/toolbar/widgets.hpp"
+#include "client/src/theme/base_controls.hpp"
 
 #include <algorithm>
 #include <cfloat>
@@ -968,7 +969,7 @@ RulerAudioResult draw_metric_ruler_audio_options(Row& row, bool playing, bool sh
   ImGui::PushFont(font);
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4, std::max(0.0f, (19 - fs) / 2)));
   ImGui::SetNextItemWidth(theme::measure_text("240", 11).x + 8);
-  bool edited = ImGui::DragInt("##tempo", &copy, 0.5f, kRulerMinBpm, kRulerMaxBpm, "%d", ImGuiSliderFlags_AlwaysClamp);
+  bool edited = theme::drag_int("##tempo", &copy, 0.5f, kRulerMinBpm, kRulerMaxBpm, "%d", ImGuiSliderFlags_AlwaysClamp);
   Response field;
   field.rect = {vv(ImGui::GetItemRectMin()), vv(ImGui::GetItemRectMax())};
   field.hovered = ImGui::IsItemHovered();
