@@ -19,6 +19,7 @@
 #include "client/tests/sent_json.hpp"
 #include "platform/src/shell/first_frame_gate.hpp"
 #include "platform/src/shell/harness.hpp"
+#include "tests/support/eventually.hpp"
 
 namespace client::app {
 namespace {
@@ -173,29 +174,33 @@ TEST(AppAccount, TheServiceRequestsTheOthersAskForLeaveFromTheAccountAtOnce) {
     cmd::Queued asked;
     const char* method;
     const char* path;
+    const char* target;  // the path with its query, as it reaches the service
   };
+  // The library's card on the start page asks for the whole room library too, at a time of its
+  // own: the search is told apart by its words, never by the number of requests to the path.
   const Row rows[] = {
-      {"invitations", {cmd::Command::RefreshInvitations}, "GET", "/api/invitations"},
-      {"recent rooms", {cmd::Command::RefreshRecentRooms}, "GET", "/api/rooms/recent"},
-      {"hosted workshops", {cmd::Command::RefreshHostingWorkshops}, "GET", "/api/workshops/hosting-active"},
-      {"room search", {cmd::Command::SearchRooms, cmd::Text{"jazz"}}, "GET", "/api/rooms/library"},
-      {"room info", {cmd::Command::SaveRoomInfo, cmd::RoomInfoEdit{"ROOM01", {}}}, "PUT", "/api/rooms/ROOM01/info"},
+      {"invitations", {cmd::Command::RefreshInvitations}, "GET", "/api/invitations", "/api/invitations"},
+      {"recent rooms", {cmd::Command::RefreshRecentRooms}, "GET", "/api/rooms/recent", "/api/rooms/recent"},
+      {"hosted workshops", {cmd::Command::RefreshHostingWorkshops}, "GET", "/api/workshops/hosting-active",
+       "/api/workshops/hosting-active"},
+      {"room search", {cmd::Command::SearchRooms, cmd::Text{"jazz"}}, "GET", "/api/rooms/library",
+       "/api/rooms/library?q=jazz"},
+      {"room info", {cmd::Command::SaveRoomInfo, cmd::RoomInfoEdit{"ROOM01", {}}}, "PUT", "/api/rooms/ROOM01/info",
+       "/api/rooms/ROOM01/info"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const std::size_t before = w.service.requests_to(row.method, row.path).size();
+    const auto arrived = [&] {
+      const auto r = w.service.requests_to(row.method, row.path);
+      return static_cast<std::size_t>(std::count_if(r.begin(), r.end(), [&](const auto& q) { return q.target == row.target; }));
+    };
+    const std::size_t before = arrived();
     command_step::asking(*w.app, *w.app->commands, [&](cmd::Commands& out) { out.queued.push_back(row.asked); });
     const auto& left = w.app->commands->queued;
     EXPECT_TRUE(std::none_of(left.begin(), left.end(), [&](const cmd::Queued& q) { return q == row.asked; }))
         << "carried out, not left for the commands step";
-    EXPECT_TRUE(w.service.wait_for(row.method, row.path, before + 1));
+    EXPECT_TRUE(test_support::eventually([&] { return arrived() >= before + 1; }));
   }
-  // The library's card on the start page asks for the whole room library too, and either request
-  // may come last: the search is the one with the words.
-  const auto searched = w.service.requests_to("GET", "/api/rooms/library");
-  ASSERT_FALSE(searched.empty());
-  EXPECT_TRUE(std::any_of(searched.begin(), searched.end(),
-                          [](const auto& r) { return r.target == "/api/rooms/library?q=jazz"; }));
 }
 
 }  // namespace
