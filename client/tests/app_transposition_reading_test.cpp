@@ -113,15 +113,32 @@ TEST_F(AppDocumentsTest, TheReadingAsksForNoFrameWhileItWorksAndWakesTheOneThatT
   // The frames already asked for (those that settle the last one), then the window at rest: no
   // frame runs and the clock stands still while the reading works. A reading whose key changed as
   // the score settled starts again once the page in view is drawn, in a frame its wait asks for.
+  // While the pages still arrive (slowly on a loaded machine) the key may change again inside a
+  // frame, and the frame that starts the new reading has asked for the one its wait for the page
+  // set; so the window is judged after a whole frame in which one reading was at work throughout.
+  // The score map's probe of the same file, looked at every tenth of a second while it runs, is
+  // let answer first: its look is not the reading's.
   const auto at_work = [&] { return bars.reading_channel && !bars.start_pending; };
-  for (int i = 0; i < 64 && (h.frame_due() || !at_work()); ++i) {
+  const auto& score_map = app->ticks->score_map;
+  const auto probing = [&] { return score_map.probe.has_value(); };
+  const auto probe_answered = [&] {
+    return !probing() || score_map.probe->queued_matching([](const auto&) { return true; }) == 1;
+  };
+  bool worked_through = false;
+  for (int i = 0; i < 256 && (h.frame_due() || !worked_through); ++i) {
+    if (probing()) {
+      ASSERT_TRUE(test_support::eventually(probe_answered)) << "the score map's probe answered";
+    }
     if (!h.frame_due()) {
       if (h.wait_time() > std::chrono::seconds(1)) break;
       h.advance(h.wait_time());
     }
+    const bool before = at_work();
+    const auto serial = bars.serial;
     h.run_frame(*app);
+    worked_through = before && at_work() && bars.serial == serial && !probing();
   }
-  ASSERT_TRUE(at_work()) << "the reading seen at work";
+  ASSERT_TRUE(worked_through) << "the reading seen at work through a frame (at work " << at_work() << ", probing " << probing() << ", reading taken " << bool(modals::score_reading(*app)) << ")";
   // No frame is asked for only to look at the reading at work: such a look, to answer within a
   // tenth of a second, would be due by then.
   EXPECT_GT(h.wait_time(), std::chrono::milliseconds(100)) << "a frame asked for to look at the reading";
