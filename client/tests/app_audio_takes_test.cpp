@@ -20,6 +20,8 @@
 #include "imgui_internal.h"
 
 #include "base/src/uuid.hpp"
+#include "client/src/account/account.hpp"
+#include "client/src/auth/controller.hpp"
 #include "client/src/app/app.hpp"
 #include "shared/src/audio_engine/wav.hpp"
 #include "client/src/app/audio_takes_calls.hpp"
@@ -38,6 +40,7 @@
 #include "client/tests/frame_ticks_support.hpp"
 #include "client/tests/app_instrument_fixture.hpp"
 #include "client/tests/app_instrument_marks_support.hpp"
+#include "client/tests/app_rooms_start_support.hpp"
 #include "client/tests/audio_test_support.hpp"
 #include "client/tests/toolkit_support.hpp"
 #include "client/tests/history_test_support.hpp"
@@ -166,6 +169,29 @@ class AppAudioTakesTest : public instrument_testing::InstrumentApp {
     for (const auto& item : h.last_items())
       if (item.id == id) return &item;
     return nullptr;
+  }
+  // The top of each rule the window drew in the active theme's rule colour: a shape one point
+  // high across most of the window.
+  std::vector<float> rule_tops(const char* window) {
+    const std::uint32_t c = theme::modal_rule_color(app->history->config.theme);
+    // As the toolkit packs a colour: alpha, blue, green, red.
+    const std::uint32_t col = 0xFF000000u | (c & 0xFFu) << 16 | (c & 0xFF00u) | (c >> 16 & 0xFFu);
+    std::vector<float> tops;
+    const auto drawn = toolkit_testing::window_vertices(h, window);
+    if (!drawn) return tops;
+    for (std::size_t i = 0; i < drawn->size();) {
+      if ((*drawn)[i].col != col) {
+        ++i;
+        continue;
+      }
+      float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+      for (; i < drawn->size() && (*drawn)[i].col == col; ++i) {
+        const auto& p = (*drawn)[i].pos;
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+      }
+      if (x1 - x0 > 250.0f && std::abs(y1 - y0 - 1.0f) < 0.01f) tops.push_back(y0);
+    }
+    return tops;
   }
   static constexpr std::string_view kSave = "\u23F9\uFE0F Stop & Save Pin";
 
@@ -333,9 +359,10 @@ TEST_F(AppAudioTakesTest, ARecordingIsStoredOnlyWithThePinItWasStartedFrom) {
 // The recording window's heading is set off by the modal rule: one point high, across the
 // window's content, opaque, in the rule colour of the theme in use.
 TEST_F(AppAudioTakesTest, TheRecordingWindowsRuleHasTheThemesRuleColour) {
+  // The rule colours as the toolkit packs them (alpha, blue, green, red), from the themes' tables.
   struct Case {
     theme::AppTheme theme;
-    std::uint32_t col;  // as the toolkit packs it: alpha, blue, green, red
+    std::uint32_t col;
   };
   const Case cases[] = {{theme::AppTheme::DarkRosewood, 0xFF384A5Au},
                         {theme::AppTheme::IvoryWhite, 0xFFD7D2D2u},
@@ -348,23 +375,9 @@ TEST_F(AppAudioTakesTest, TheRecordingWindowsRuleHasTheThemesRuleColour) {
     h.run_frame(*app);
     h.run_frame(*app);
     ASSERT_TRUE(recording_window_shown());
-    const auto drawn = toolkit_testing::window_vertices(h, "audio_recording");
-    ASSERT_TRUE(drawn);
-    // Each run of vertices in that colour is one shape: one of them is the rule.
-    bool rule = false;
-    for (std::size_t i = 0; i < drawn->size();) {
-      if ((*drawn)[i].col != c.col) {
-        ++i;
-        continue;
-      }
-      float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
-      for (; i < drawn->size() && (*drawn)[i].col == c.col; ++i) {
-        const auto& p = (*drawn)[i].pos;
-        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
-      }
-      rule = rule || (x1 - x0 > 250.0f && std::abs(y1 - y0 - 1.0f) < 0.01f);
-    }
-    EXPECT_TRUE(rule) << "no shape one point high across the window in the rule colour";
+    const std::uint32_t rgb = theme::modal_rule_color(c.theme);
+    EXPECT_EQ(0xFF000000u | (rgb & 0xFFu) << 16 | (rgb & 0xFF00u) | (rgb >> 16 & 0xFFu), c.col);
+    EXPECT_FALSE(rule_tops("audio_recording").empty()) << "no shape one point high across the window in the rule colour";
   }
 }
 
@@ -470,9 +483,9 @@ TEST_F(AppAudioTakesTest, TheInspectorsBylineReadsThePinsTimeInEitherLetterCase)
   }
 }
 
-// The record row of ann's pin holding bob's take, by the user name the settings keep: bob is
-// offered another take, a name that differs from his in case only is offered a first one, and the
-// pin's author is offered none; "Close" is there in every case.
+// The record row of ann's pin holding bob's take, signed out, by the user name the settings
+// keep: bob is offered another take, a name that differs from his in case only is offered a first
+// one, and the pin's author is offered none; "Close" is there in every case.
 TEST_F(AppAudioTakesTest, TheRecordRowWeighsTheTakesAgainstTheSettingsNameExactly) {
   const std::string take = base::uuid_v7();
   tap_pin_with_bobs_take(take);
@@ -492,6 +505,78 @@ TEST_F(AppAudioTakesTest, TheRecordRowWeighsTheTakesAgainstTheSettingsNameExactl
     EXPECT_EQ(button(window, "+ Record Another Take") != nullptr, c.another);
     EXPECT_NE(button(window, "Close"), nullptr);
   }
+}
+
+// Who the record row takes the user for: the signed-in account's name, the settings' name only
+// while signed out, the one the takes' rights are judged by. Its offer and its own-take match
+// follow that name; a blank name or the pin's author is offered nothing. In every case "Close"
+// stands at the right end of a row of its own below the last rule, beside the record button when
+// there is one.
+TEST_F(AppAudioTakesTest, TheRecordRowTakesTheUserTheTakesRightsDo) {
+  using modal_router::TakeOffer;
+  const std::string pin = tap_pin_with_bobs_take(base::uuid_v7());
+  ASSERT_TRUE(takes().inspector);
+  const char* window = "Audio pin###audio_inspector";
+  struct Case {
+    const char* account;  // the signed-in roster name; none: signed out
+    const char* settings;
+    TakeOffer offer;
+  };
+  // ann's pin, bob's take on it.
+  const Case one_take[] = {
+      {nullptr, "bob", TakeOffer::RecordAnotherTake},  {"bob", "ann", TakeOffer::RecordAnotherTake},
+      {"cy", "bob", TakeOffer::RecordMyTake},          {"cy", "", TakeOffer::RecordMyTake},
+      {"ann", "", TakeOffer::None},                    {"ann", "cy", TakeOffer::None},
+      {nullptr, "", TakeOffer::None},                  {nullptr, "  ", TakeOffer::None},
+  };
+  // Then dan's and eve's takes too: the pin is full.
+  const Case three_takes[] = {
+      {"cy", "ann", TakeOffer::ThreeTakesMessage},     {nullptr, "cy", TakeOffer::ThreeTakesMessage},
+      {"bob", "cy", TakeOffer::RecordAnotherTake},     {"ann", "cy", TakeOffer::None},
+      {nullptr, "", TakeOffer::None},
+  };
+  auto check = [&](const Case& c) {
+    SCOPED_TRACE(std::string(c.account ? c.account : "(signed out)") + " / \"" + c.settings + "\"");
+    if (c.account) rooms_start_support::sign_in_as(*app, {"", "x@example.com", c.account});
+    else app->account->auth->state = auth::state::SignedOut{};
+    h.run_frames_until_idle(*app, 4);
+    // A first sign-in writes the roster name into the settings: the settings' name is set after.
+    app->history->config.username = c.settings;
+    h.run_frame(*app);
+    h.run_frame(*app);
+    ASSERT_TRUE(takes().inspector);
+    const auto stored = practice::audio_echo::audio_pin(audio_takes::deps(*app), pin);
+    ASSERT_TRUE(stored);
+    const modal_router::InspectorView v = practice::audio_echo::inspector_view(takes(), audio_takes::deps(*app), *stored);
+    EXPECT_EQ(v.user, c.account ? c.account : c.settings);
+    std::vector<std::string> authors;
+    for (const auto& t : v.takes) authors.push_back(t.author);
+    // Compared by what the row shows for each (nothing for none).
+    EXPECT_EQ(modal_router::take_offer_label(modal_router::take_offer(v.can_take_here, v.can_record, authors, v.user)),
+              modal_router::take_offer_label(c.offer));
+    const sh::DrawnItem* first = button(window, "Record My Take");
+    const sh::DrawnItem* another = button(window, "+ Record Another Take");
+    EXPECT_EQ(first != nullptr, c.offer == TakeOffer::RecordMyTake);
+    EXPECT_EQ(another != nullptr, c.offer == TakeOffer::RecordAnotherTake);
+    const sh::DrawnItem* close = button(window, "Close");
+    ASSERT_NE(close, nullptr);
+    const std::vector<float> rules = rule_tops(window);
+    ASSERT_FALSE(rules.empty());
+    const float last_rule = *std::max_element(rules.begin(), rules.end());
+    // The rule is one point high and the window's items stand 6 points apart.
+    EXPECT_NEAR(close->rect.min_y, last_rule + 1 + 6, 0.5f) << "Close starts the row below the rule";
+    const ImGuiWindow* w = toolkit_testing::current_window(window);
+    ASSERT_NE(w, nullptr);
+    EXPECT_NEAR(close->rect.max_x, w->ContentRegionRect.Max.x, 0.5f) << "at the row's right end";
+    if (const sh::DrawnItem* record = first ? first : another) {
+      EXPECT_EQ(record->rect.min_y, close->rect.min_y) << "the record button shares Close's row";
+      EXPECT_LT(record->rect.max_x, close->rect.min_x);
+    }
+  };
+  for (const Case& c : one_take) check(c);
+  put_take(base::uuid_v7(), pin, "dan", 1.0f, {});
+  put_take(base::uuid_v7(), pin, "eve", 1.0f, {});
+  for (const Case& c : three_takes) check(c);
 }
 
 std::string hex_of(const std::vector<std::uint8_t>& bytes) {

@@ -160,6 +160,7 @@ std::vector<InspectorAction> render_audio_inspector(const InspectorView& v, std:
   // "Close" ends at the row's right end: placed by its own width.
   const theme::ButtonSpec close = theme::skinned("Close", secondary_skin());
   const float close_w = theme::measure_text(close.label.text, close.label.size).x + 2 * close.padding.x;
+  const float close_x = ImGui::GetContentRegionMax().x - close_w;
   if (offer == TakeOffer::RecordMyTake || offer == TakeOffer::RecordAnotherTake) {
     if (theme::primary_sized(take_offer_label(offer), {0, 0}, 16, 44, 24).clicked) out.push_back(StartTake{});
     ImGui::SameLine();
@@ -169,7 +170,8 @@ std::vector<InspectorAction> render_audio_inspector(const InspectorView& v, std:
                  std::max(1.0f, ImGui::GetContentRegionAvail().x - close_w - ImGui::GetStyle().ItemSpacing.x));
     ImGui::SameLine();
   }
-  ImGui::SameLine(std::max(ImGui::GetCursorPosX(), ImGui::GetContentRegionMax().x - close_w));
+  // With nothing before it, "Close" still starts a row of its own below the rule.
+  ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), close_x));
   if (theme::add(close).clicked) out.push_back(CloseInspector{});
   ImGui::PopStyleVar();
   ImGui::End();

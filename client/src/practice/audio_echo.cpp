@@ -8,7 +8,6 @@
 
 #include "base/src/uuid.hpp"
 #include "client/src/board/board_state.hpp"
-#include "client/src/history/history_calls.hpp"
 #include "client/src/modal_router/audio_windows.hpp"
 #include "client/src/practice/audio_step.hpp"
 #include "client/src/practice/audio_step_state.hpp"
@@ -246,8 +245,9 @@ modal_router::InspectorView inspector_view(const AudioTakesState& s, const Deps&
   v.modal_rule = d.modal_rule;
   v.pin_id = pin.id.empty() && s.inspector ? s.inspector->pin_id : pin.id;
   v.pin_author = pin.author;
-  // The name the inspector weighs the takes against: the one the settings keep.
-  if (const history::HistoryManager* h = d->history()) v.user = history::username(*h);
+  // The name the takes' rights are judged by: the record row's offer and its own-take match
+  // read the same one.
+  v.user = user(d);
   // A pin's id carries its time as any mark's does (either letter case of the UUID's hex), not
   // by the stricter rule of a take's id.
   v.recorded_label = echo::recorded_label(::shared::markup_access::created_at_ms_from_id(v.pin_id), utc_offset_minutes());
