@@ -315,6 +315,17 @@ TEST_F(BoardFrameTest, ThePresenterSeesTheViewfinderWithPagesAndWithNoPageDrawn)
   h.run_frame(*app);
 }
 
+// The part view of part 2 (two bands a page, at 0.3–0.5 and 0.7–0.9) at zoom 3, where the strip
+// is far taller than the board, in a room: a presenter's framing is known in a room only.
+bool follow_part_two_in_a_room(sh::Harness& h, PdfViewerApp& app, const char* code) {
+  if (!store_two_parts_twice_a_page(app)) return false;
+  app.ticks->score_map.parts = {2};
+  app.document->zoom_factor = 3.0f;
+  app.mode = mode::Room{code, std::nullopt, false};
+  for (int i = 0; i < 3; ++i) h.run_frame(app);
+  return app.board->drawn.bands.size() == 6u;
+}
+
 // In the part view the presenter's framing brings the band that shows its point to the middle of
 // the board: the point is turned from the displayed page to the page, and its page's band nearest
 // to it is followed; the zoom follows the presenter's span (the follower's own span over it), and
@@ -323,16 +334,8 @@ TEST_F(BoardFrameTest, InThePartViewThePresentersFramingCentresTheBandOfItsPoint
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});
   ASSERT_TRUE(run_until_pages(h, *app));
-  ASSERT_TRUE(store_two_parts_twice_a_page(*app));
-  // Part 2 has two bands a page, at 0.3–0.5 and 0.7–0.9; at the zooms below the strip is far
-  // taller than the board.
-  app->ticks->score_map.parts = {2};
-  app->document->zoom_factor = 3.0f;
-  // A presenter's framing is known in a room only.
   const AppMode before = app->mode;
-  app->mode = mode::Room{"PARTS01", std::nullopt, false};
-  for (int i = 0; i < 3; ++i) h.run_frame(*app);
-  ASSERT_EQ(app->board->drawn.bands.size(), 6u);
+  ASSERT_TRUE(follow_part_two_in_a_room(h, *app, "PARTS01"));
   namespace vs = canvas::overlays::viewport_share;
   auto& o = overlays::state(*app);
   auto& room = o.room_view;
@@ -372,6 +375,7 @@ TEST_F(BoardFrameTest, InThePartViewThePresentersFramingCentresTheBandOfItsPoint
       const theme::Rect visible = *app->board->canvas.viewport;
       EXPECT_NEAR(band.width(), 300 * c.zoom, 0.01f) << "laid out at the fitted zoom";
       EXPECT_NEAR(band.center().y, visible.center().y, 1.0f);
+      EXPECT_NEAR(band.center().x, visible.center().x, 1.0f) << "across too: the band is wider than the board";
     }
     EXPECT_EQ(app->board->canvas.current_page, c.page);
   }
@@ -388,14 +392,9 @@ TEST_F(BoardFrameTest, InThePartViewAPageAskedForInTheFramingsFrameComesFirst) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});
   ASSERT_TRUE(run_until_pages(h, *app));
-  ASSERT_TRUE(store_two_parts_twice_a_page(*app));
   app->history->config.pedal.enabled = false;
-  app->ticks->score_map.parts = {2};
-  app->document->zoom_factor = 3.0f;
   const AppMode before = app->mode;
-  app->mode = mode::Room{"PARTS02", std::nullopt, false};
-  for (int i = 0; i < 3; ++i) h.run_frame(*app);
-  ASSERT_EQ(app->board->drawn.bands.size(), 6u);
+  ASSERT_TRUE(follow_part_two_in_a_room(h, *app, "PARTS02"));
   ASSERT_EQ(app->board->canvas.current_page, 0u);
   namespace vs = canvas::overlays::viewport_share;
   auto& room = overlays::state(*app).room_view;
