@@ -35,6 +35,7 @@
 #include "client/tests/app_frame_support.hpp"
 #include "client/tests/frame_board_support.hpp"
 #include "client/tests/app_magic_pen_support.hpp"
+#include "client/tests/chord_support.hpp"
 #include "platform/src/shell/harness.hpp"
 
 namespace client::app {
@@ -77,6 +78,7 @@ namespace rm = shared::room_messages;
 using frame_testing::run_until_pages;
 using frame_testing::BoardFrameTest;
 using frame_testing::shared_harness;
+using chord_testing::ctrl;
 
 // With a part chosen from the score map the board shows that part's bands alone, one under the
 // other at the page width, each page's rectangle the union of its bands; a go-to-page request is
@@ -313,42 +315,158 @@ TEST_F(BoardFrameTest, ThePresenterSeesTheViewfinderWithPagesAndWithNoPageDrawn)
   h.run_frame(*app);
 }
 
+// The part view of part 2 (two bands a page, at 0.3–0.5 and 0.7–0.9) at zoom 3, where the strip
+// is far taller than the board, in a room: a presenter's framing is known in a room only.
+bool follow_part_two_in_a_room(sh::Harness& h, PdfViewerApp& app, const char* code) {
+  if (!store_two_parts_twice_a_page(app)) return false;
+  app.ticks->score_map.parts = {2};
+  app.document->zoom_factor = 3.0f;
+  app.mode = mode::Room{code, std::nullopt, false};
+  for (int i = 0; i < 3; ++i) h.run_frame(app);
+  return app.board->drawn.bands.size() == 6u;
+}
+
 // In the part view the presenter's framing brings the band that shows its point to the middle of
 // the board: the point is turned from the displayed page to the page, and its page's band nearest
-// to it is followed.
+// to it is followed; the zoom follows the presenter's span (the follower's own span over it), and
+// the band is centred as it is laid out at that zoom.
 TEST_F(BoardFrameTest, InThePartViewThePresentersFramingCentresTheBandOfItsPoint) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});
   ASSERT_TRUE(run_until_pages(h, *app));
-  ASSERT_TRUE(store_two_parts_twice_a_page(*app));
-  // Part 2 has two bands a page, at 0.3–0.5 and 0.7–0.9; at zoom 3 the strip is far taller than
-  // the board.
-  app->ticks->score_map.parts = {2};
-  app->document->zoom_factor = 3.0f;
-  // A presenter's framing is known in a room only.
   const AppMode before = app->mode;
-  app->mode = mode::Room{"PARTS01", std::nullopt, false};
-  for (int i = 0; i < 3; ++i) h.run_frame(*app);
-  ASSERT_EQ(app->board->drawn.bands.size(), 6u);
+  ASSERT_TRUE(follow_part_two_in_a_room(h, *app, "PARTS01"));
   namespace vs = canvas::overlays::viewport_share;
-  auto& room = overlays::state(*app).room_view;
+  auto& o = overlays::state(*app);
+  auto& room = o.room_view;
+  // Every span shows less than the page's width, so that the bands stay wider than the board at
+  // each zoom and the board's visible area keeps its scroll bar: a span s on a board W wide asks
+  // for the zoom W / (s × 300), the page being 300 points wide.
+  const float board_width = app->board->canvas.viewport->width();
+  const auto zoom_of = [&](float span) { return std::min(board_width / (span * 300), 5.0f); };
+  app->document->zoom_factor = zoom_of(0.9f);
+  for (int i = 0; i < 2; ++i) h.run_frame(*app);
   const struct {
+    const char* what;
     std::uint64_t page;
     float y;  // on the displayed page
+    std::optional<float> presenter_span, follower_span;
     std::size_t band;
-  } cases[] = {{1, 0.55f, 2} /* between the two: the nearer */, {1, 0.8f, 3}, {1, 0.35f, 2}};
+    float zoom;
+  } cases[] = {
+      {"no span: the zoom stays; between the two bands the nearer", 1, 0.55f, {}, {}, 2, zoom_of(0.9f)},
+      {"the presenter's span", 1, 0.8f, 0.6f, {}, 3, zoom_of(0.6f)},
+      {"another page at another span", 2, 0.35f, 0.75f, {}, 4, zoom_of(0.75f)},
+      {"the follower's own span over the presenter's", 0, 0.8f, 0.6f, 0.8f, 1, zoom_of(0.8f)},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.band);
-    room.presenter_viewport = vs::PendingFraming{c.page, {0.5f, c.y}, std::nullopt};
-    for (int i = 0; i < 3; ++i) h.run_frame(*app);
-    EXPECT_FALSE(room.presenter_viewport) << "the framing is taken";
-    const theme::Rect band = app->board->drawn.bands.at(c.band).band;
-    const theme::Rect visible = *app->board->canvas.viewport;
-    EXPECT_NEAR(band.center().y, visible.center().y, 1.0f);
+    SCOPED_TRACE(c.what);
+    o.followed_zoom_span = c.follower_span;
+    std::optional<theme::Vec2> span;
+    if (c.presenter_span) span = theme::Vec2{*c.presenter_span, 0.5f};
+    room.presenter_viewport = vs::PendingFraming{c.page, {0.5f, c.y}, span};
+    h.run_frame(*app);
+    EXPECT_FALSE(room.presenter_viewport) << "the framing is taken in its frame";
+    EXPECT_NEAR(app->document->zoom_factor, c.zoom, 1e-4f);
+    // The scroll the board asked shows in the next frame; no later frame moves it on.
+    for (int i = 0; i < 2; ++i) {
+      h.run_frame(*app);
+      const theme::Rect band = app->board->drawn.bands.at(c.band).band;
+      const theme::Rect visible = *app->board->canvas.viewport;
+      EXPECT_NEAR(band.width(), 300 * c.zoom, 0.01f) << "laid out at the fitted zoom";
+      EXPECT_NEAR(band.center().y, visible.center().y, 1.0f);
+      EXPECT_NEAR(band.center().x, visible.center().x, 1.0f) << "across too: the band is wider than the board";
+    }
     EXPECT_EQ(app->board->canvas.current_page, c.page);
   }
-  EXPECT_FLOAT_EQ(app->document->zoom_factor, 3.0f) << "no span given: the zoom stays";
+  o.followed_zoom_span.reset();
   app->mode = before;
+  app->ticks->score_map.parts.clear();
+  h.run_frame(*app);
+}
+
+// A page asked for in the frame the presenter's framing arrives in is the one the board goes to:
+// the framing waits for the next frame, which follows it from there; the two moves are never
+// added together.
+TEST_F(BoardFrameTest, InThePartViewAPageAskedForInTheFramingsFrameComesFirst) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  app->history->config.pedal.enabled = false;
+  const AppMode before = app->mode;
+  ASSERT_TRUE(follow_part_two_in_a_room(h, *app, "PARTS02"));
+  ASSERT_EQ(app->board->canvas.current_page, 0u);
+  namespace vs = canvas::overlays::viewport_share;
+  auto& room = overlays::state(*app).room_view;
+  // The framing names the first page's second band; the page key asks for the second page.
+  room.presenter_viewport = vs::PendingFraming{0, {0.5f, 0.8f}, std::nullopt};
+  h.tap_key(sh::Key::ArrowRight, ctrl());
+  h.run_frame(*app);
+  EXPECT_TRUE(room.presenter_viewport) << "a frame that moves to a page does not follow";
+  h.run_frame(*app);
+  {
+    const auto& bands = app->board->drawn.bands;
+    const float top = app->board->canvas.viewport->min.y + canvas::last_top_clearance(h.imgui()).value_or(0.0f);
+    EXPECT_NEAR(bands.at(2).slot.min.y, top, 1.0f) << "the second page's first band at the top";
+  }
+  EXPECT_FALSE(room.presenter_viewport) << "the next frame takes the framing";
+  h.run_frame(*app);
+  {
+    const theme::Rect band = app->board->drawn.bands.at(1).band;
+    EXPECT_NEAR(band.center().y, app->board->canvas.viewport->center().y, 1.0f) << "then the framing's band";
+  }
+  app->mode = before;
+  app->ticks->score_map.parts.clear();
+  h.run_frame(*app);
+}
+
+// A band is painted only where it meets the board: with the strip scrolled across to the right
+// end of a very wide page's band, a narrow page's band, centred in the width, lies wholly left of
+// the board and is not painted, while the wide band is.
+TEST_F(BoardFrameTest, InThePartViewABandBesideTheBoardIsNotPainted) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  ASSERT_TRUE(store_score_map(*app, 0.5, R"({"instrument_id":1,"top":0.1,"bottom":0.3},{"instrument_id":2,"top":0.3,"bottom":0.5})"));
+  app->document->zoom_factor = 1.0f;
+  app->ticks->score_map.parts = {2};
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  // The first page made ten times as wide; the board scrolled to the right end of its band.
+  app->board->pages.sizes.at(0) = geometry::PageSize{3000, 400};
+  h.run_frame(*app);
+  h.run_frame(*app);
+  {
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(h.imgui());
+    ImGuiWindow* board = ImGui::FindWindowByName(canvas::kBoardWindow);
+    ASSERT_NE(board, nullptr);
+    ImGui::SetScrollX(board, 1e6f);
+    ImGui::SetCurrentContext(previous);
+  }
+  h.run_frame(*app);
+  h.run_frame(*app);
+  const auto& bands = app->board->drawn.bands;
+  ASSERT_EQ(bands.size(), 3u);
+  const theme::Rect visible = *app->board->canvas.viewport;
+  ASSERT_GT(bands[0].band.max.x, visible.min.x) << "the wide band reaches into the board";
+  ASSERT_LT(bands[1].band.max.x, visible.min.x) << "the narrow band lies left of the board";
+  const canvas::PageLoad& load = app->board->pages;
+  ASSERT_FALSE(load.textures.at(0).placeholder);
+  ASSERT_FALSE(load.textures.at(1).placeholder);
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(h.imgui());
+  const ImDrawData* data = ImGui::GetDrawData();
+  ASSERT_NE(data, nullptr);
+  const auto draws_with = [&](std::uintptr_t handle) {
+    int n = 0;
+    for (int l = 0; l < data->CmdListsCount; ++l)
+      for (const ImDrawCmd& cmd : data->CmdLists[l]->CmdBuffer)
+        n += reinterpret_cast<std::uintptr_t>(cmd.TextureId) == handle && cmd.ElemCount > 0;
+    return n;
+  };
+  EXPECT_GT(draws_with(load.textures[0].handle), 0) << "the wide band is painted";
+  EXPECT_EQ(draws_with(load.textures[1].handle), 0) << "the band beside the board is not";
+  ImGui::SetCurrentContext(previous);
   app->ticks->score_map.parts.clear();
   h.run_frame(*app);
 }

@@ -499,6 +499,10 @@ class AppCanvas final : public ::client::board::CanvasCalls {
   std::optional<float> follow_fit(const theme::Rect& visible, platform::shell::Frame& f) const override {
     return overlays::follow_fit(app_, visible, f);
   }
+  std::optional<std::size_t> presenter_band(const shared::score_map::layout::PartLayout& layout,
+                                            platform::shell::Frame& f) const override {
+    return overlays::presenter_band(app_, layout, f);
+  }
 
  private:
   PdfViewerApp& app_;

@@ -178,7 +178,6 @@ OverlaysLayersInputs layers_inputs(PdfViewerApp& app, bool comments) {
   in.tool = parts::tool_in_hand(app);
   if (app.board) {
     if (app.board->tools) in.popup = app.board->tools->page.pins.popup;
-    if (app.board->part_view && app.ticks->score_map.layout) in.part_layout = &app.ticks->score_map.layout->layout;
     in.scroll_requested = app.board->canvas.scroll_request.has_value();
   }
   if (in.room.doc) {
@@ -568,6 +567,11 @@ std::optional<float> follow_fit(PdfViewerApp& app, const theme::Rect& visible, p
                             [&](commands::Commands& out) { room::follow_zoom(o, in, out, f); });
   if (app.document->zoom_factor == before) return std::nullopt;
   return app.document->zoom_factor;
+}
+
+std::optional<std::size_t> presenter_band(PdfViewerApp& app, const shared::score_map::layout::PartLayout& layout,
+                                          platform::shell::Frame& f) {
+  return room::presenter_band(state(app), room_inputs(app), layout, f);
 }
 
 ZoomBadgeFacts zoom_badge_facts(PdfViewerApp& app) {

@@ -85,6 +85,10 @@ bool board_writable(PdfViewerApp& app);
 // A follower's zoom fitted to the board's visible rectangle of this frame, carried out at once:
 // the new zoom when the fit changed it.
 std::optional<float> follow_fit(PdfViewerApp& app, const theme::Rect& visible, platform::shell::Frame& f);
+// In the part view, the presenter's framing waiting taken: the band of `layout` that shows its
+// point, if one does.
+std::optional<std::size_t> presenter_band(PdfViewerApp& app, const shared::score_map::layout::PartLayout& layout,
+                                          platform::shell::Frame& f);
 
 // What the toolbox's zoom badge reads (overlays_room.hpp).
 ZoomBadgeFacts zoom_badge_facts(PdfViewerApp& app);

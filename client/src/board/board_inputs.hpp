@@ -152,6 +152,9 @@ class CanvasCalls {
   // A follower's zoom fitted to the board's visible rectangle of this frame; the new zoom when the
   // fit changed it.
   virtual std::optional<float> follow_fit(const theme::Rect& visible, platform::shell::Frame& f) const = 0;
+  // In the part view, the presenter's framing taken: the band of `layout` it names, if any.
+  virtual std::optional<std::size_t> presenter_band(const shared::score_map::layout::PartLayout& layout,
+                                                    platform::shell::Frame& f) const = 0;
 };
 
 // What the central canvas reads besides: the access rules of the marks, the bars over its top,

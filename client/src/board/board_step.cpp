@@ -518,6 +518,10 @@ void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& cin, 
     }
     if (!score_map.strips) score_map.strips = canvas::part_view::plan_from_layout(score_map.layout->layout);
     draw.part_plan = &*score_map.strips;
+    draw.presenter_band = [&calls, &f, &score_map]() -> std::optional<std::size_t> {
+      if (!score_map.layout) return std::nullopt;
+      return calls.presenter_band(score_map.layout->layout, f);
+    };
     b.part_view = true;
   }
   // The search's matches are painted while the bar holds them.

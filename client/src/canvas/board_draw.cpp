@@ -318,8 +318,14 @@ void render_part_view(ImDrawList* dl, BoardDrawState& state, const BoardDrawInpu
   const float content_height = top + layout.height + margins.bottom;
   drawn.page_rects = layout.page_rects;
   paint::PagePaint page_paint;
+  // A band is painted only where it meets the painter's clip rectangle, across as well as down:
+  // a narrow page's band centred while the strip is scrolled sideways for a wider one may lie
+  // wholly beside the board.
+  const Rect painter_clip{{dl->GetClipRectMin().x, dl->GetClipRectMin().y},
+                          {dl->GetClipRectMax().x, dl->GetClipRectMax().y}};
   auto on_screen = [&](const Rect& band, std::size_t page) {
-    return !(band.max.y < visible.min.y || band.min.y > visible.max.y || page >= load.textures.size());
+    return !(band.max.y < painter_clip.min.y || band.min.y > painter_clip.max.y || band.max.x < painter_clip.min.x ||
+             band.min.x > painter_clip.max.x || page >= load.textures.size());
   };
   auto clip_of = [&](const pv::DrawnBand& b) {
     return Rect{{std::max(b.band.min.x, visible.min.x), std::max(b.band.min.y, visible.min.y)},
@@ -383,6 +389,15 @@ void render_part_view(ImDrawList* dl, BoardDrawState& state, const BoardDrawInpu
     if (auto d = pv::scroll_to_page(layout, *state.scroll_request, visible.min.y + clearance)) by += *d;
     state.scroll_request.reset();
     state.settle.reset();
+  } else if (in.presenter_band) {
+    // The presenter's framing, in a frame that moves to no page: the band it names is brought to
+    // the middle of the board as this frame lays the bands out, at the zoom fitted to its span.
+    if (const std::optional<std::size_t> target = in.presenter_band())
+      for (std::size_t i = 0; i < layout.bands.size(); ++i)
+        if (layout.sources[i].index == *target) {
+          centre_on = layout.bands[i].band;
+          break;
+        }
   }
   if (centre_on) {
     by += centre_on->center().y - visible.center().y;

@@ -166,6 +166,10 @@ struct BoardDrawInput {
   // The chosen parts' bands of the score map: while parts are chosen, the board shows their bands
   // one under the other in place of the pages (the part view), none when their layout has none.
   const part_view::Plan* part_plan = nullptr;
+  // In the part view, a frame that takes no go-to-page request hands the presenter's framing in
+  // over this frame's bands: the band of the plan it names (its index in `part_plan`), none when
+  // no framing waits or it names no band. Asking takes the framing.
+  std::function<std::optional<std::size_t>()> presenter_band;
   // This frame's keys: the arrows and Page Up and Page Down scroll the board, unless a text
   // field or another widget takes the keyboard.
   std::span<const platform::shell::KeyEvent> keys;

@@ -11,7 +11,6 @@
 #include "client/src/sync/room_session.hpp"
 #include "client/src/theme/draw.hpp"
 #include "shared/src/comment_sign/comment_sign.hpp"
-#include "shared/src/score_map/layout.hpp"
 
 namespace client::overlays::layers {
 
@@ -128,27 +127,10 @@ void gather(OverlaysState& o, const OverlaysLayersInputs& in, const OverlaysLaye
 
   // (the zoom itself is fitted by the board, to this frame's viewport)
   room::follow_state(o, room, out);
-  // In the part view the presenter's framing brings the band that shows its centre to the middle
-  // of the board (unless a go-to-page request moves the board this frame).
+  // The presenter's framing waits for its page: a page out of view is brought in first. In the
+  // part view the board takes the framing itself, over the bands it lays out.
   const canvas::BoardDrawn* drawn = room.drawn;
-  if (o.room_view.presenter_viewport && in.part_layout && drawn && drawn->part_view && !in.scroll_requested &&
-      room.viewport) {
-    const vs::PendingFraming framing = *o.room_view.presenter_viewport;
-    o.room_view.presenter_viewport.reset();
-    const geometry::NormPoint c = room.crop.display_to_canonical(framing.centre.x, framing.centre.y);
-    if (auto target = shared::score_map::layout::follow_target(*in.part_layout, framing.page, c.y)) {
-      const Rect visible = *room.viewport;
-      for (std::size_t i = 0; i < drawn->bands.size() && i < drawn->band_plan.size(); ++i)
-        if (drawn->band_plan[i] == *target && visible.height() > 0) {
-          out.push(commands::Command::ScrollBoardBy,
-                   commands::ScrollBy{(drawn->bands[i].band.center().y - visible.center().y) / visible.height()});
-          break;
-        }
-    }
-    f.request_repaint();
-  }
-  // The presenter's framing waits for its page: a page out of view is brought in first.
-  if (o.room_view.presenter_viewport && room.page_count > 0 && drawn) {
+  if (o.room_view.presenter_viewport && room.page_count > 0 && drawn && !drawn->part_view) {
     const std::size_t page = std::min<std::size_t>(o.room_view.presenter_viewport->page, room.page_count - 1);
     const auto& shown = drawn->visible_pages;
     if (std::find(shown.begin(), shown.end(), page) == shown.end())

@@ -22,9 +22,6 @@ struct ActionSlots;
 namespace client::document_actions {
 struct ScoreMapState;
 }
-namespace shared::score_map::layout {
-struct PartLayout;
-}
 namespace client::frame::commands {
 struct Commands;
 }
@@ -46,11 +43,10 @@ struct OverlaysLayersInputs {
   std::optional<std::string> popup;
   // Whose takes of the audio pins this viewer hears.
   canvas::overlays::TakeViewer viewer;
-  // The score map, and whether the full score is shown (no part chosen); the part view's layout,
-  // none outside it; and whether a go-to-page request moves the board this frame.
+  // The score map, and whether the full score is shown (no part chosen); and whether a go-to-page
+  // request moves the board this frame.
   const document_actions::ScoreMapState* score_map = nullptr;
   bool full_score_shown = false;
-  const shared::score_map::layout::PartLayout* part_layout = nullptr;
   bool scroll_requested = false;
 };
 

@@ -138,6 +138,17 @@ void follow_zoom(OverlaysState& o, const OverlaysRoomInputs& in, commands::Comma
   if (fit.drop_viewport) o.room_view.presenter_viewport.reset();
 }
 
+std::optional<std::size_t> presenter_band(OverlaysState& o, const OverlaysRoomInputs& in,
+                                          const shared::score_map::layout::PartLayout& layout,
+                                          platform::shell::Frame& f) {
+  if (!o.room_view.presenter_viewport) return std::nullopt;
+  const vs::PendingFraming framing = *o.room_view.presenter_viewport;
+  o.room_view.presenter_viewport.reset();
+  f.request_repaint();
+  const geometry::NormPoint c = in.crop.display_to_canonical(framing.centre.x, framing.centre.y);
+  return shared::score_map::layout::follow_target(layout, framing.page, c.y);
+}
+
 void note_user_zoom_change(OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands& out,
                            platform::shell::Instant now) {
   if (!in.in_room() || !in.viewport) return;

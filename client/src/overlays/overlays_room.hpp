@@ -13,6 +13,7 @@
 #include "client/src/theme/shapes.hpp"
 #include "client/src/geometry/geometry.hpp"
 #include "platform/src/shell/app.hpp"
+#include "shared/src/score_map/layout.hpp"
 
 struct ImGuiContext;
 
@@ -77,6 +78,12 @@ void follow_switched_on(OverlaysState& o, std::optional<float> span);
 // A follower's zoom fitted to the board's viewport in `in` (the board calls it with this frame's,
 // before it lays out the pages); the follow state first.
 void follow_zoom(OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands& out, platform::shell::Frame& f);
+// The part view's follow, asked by the board in a frame that moves to no page: the presenter's
+// framing waiting is taken, its centre turned from the displayed page to the page, and the band
+// of `layout` that shows it is named (none when nothing waits or no band shows it).
+std::optional<std::size_t> presenter_band(OverlaysState& o, const OverlaysRoomInputs& in,
+                                          const shared::score_map::layout::PartLayout& layout,
+                                          platform::shell::Frame& f);
 // Frame step after the board: what this board reports to the room and, while presenting, the box
 // of a follower's view.
 void report_viewport(OverlaysState& o, const OverlaysRoomInputs& in, platform::shell::Frame& f);
