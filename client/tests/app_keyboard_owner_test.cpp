@@ -50,6 +50,7 @@
 #include "client/src/ui/export_dialog.hpp"
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/theme/dropdown.hpp"
+#include "client/src/theme/menu_state.hpp"
 #include "client/src/app/overlays_calls.hpp"
 #include "client/src/ui/toolbar/bars_state.hpp"
 #include "client/src/ui/toolbar/bars_options_state.hpp"
@@ -1028,9 +1029,9 @@ TEST_F(AppDocumentsTest, EscapeInTheAuditionTempoFieldClosesTheFieldAndLeavesThe
 }
 
 // A window the toolkit has not drawn for a minute gives back its memory, its id stack among it.
-// Escape asks the tool settings pill whether a tempo is being typed in it: with the pill unseen
-// that long (a tool put away, then a minute of reading), the question is still answered, and the
-// Escape goes on to put things away as it does any time.
+// Every Escape, the one that closes a menu too, asks the tool settings pill whether a tempo is
+// being typed in it: with the pill unseen that long (a tool put away, then a minute of reading),
+// the question is still answered, and the Escape does what it does any time.
 TEST_F(AppDocumentsTest, EscapeAfterTheToolSettingsWentUnseenForAMinute) {
   sh::Harness& h = shared_harness();
   using tools::ToolType;
@@ -1054,9 +1055,15 @@ TEST_F(AppDocumentsTest, EscapeAfterTheToolSettingsWentUnseenForAMinute) {
   h.imgui()->GcCompactAll = true;
   h.run_frame(*app);
   ASSERT_TRUE(pill() && pill()->MemoryCompacted && pill()->IDStack.empty()) << "the pill's memory is given back";
+  ASSERT_TRUE(h.click_item("Tools"));
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_TRUE(theme::bar_menu_open(h.imgui())) << "the Tools menu opens";
   h.tap_key(sh::Key::Escape);
   h.run_frames_until_idle(*app, 3);
-  EXPECT_EQ(app->chrome->current_tool, ToolType::None);
+  EXPECT_FALSE(theme::bar_menu_open(h.imgui())) << "Escape closes the menu";
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_EQ(app->chrome->current_tool, ToolType::None) << "and with no menu open it puts nothing more away";
   instrument_testing::set_current_tool(*app, ToolType::PassageAudition);
   app->history->config.enable_experimental_audition = true;
   h.run_frames_until_idle(*app, 3);
