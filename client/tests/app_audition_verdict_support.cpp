@@ -5,6 +5,8 @@
 
 #include <pthread.h>
 
+#include <chrono>
+
 #include "client/src/app/app.hpp"
 #include "client/src/app/instrument_calls.hpp"
 #include "client/tests/app_audition_passage_access.hpp"
@@ -20,10 +22,24 @@ namespace av = ::client::tools::audition_verdict;
 base::Result<api::HttpResponse> FakeReaderService::send(const api::HttpRequest& r, const api::HttpOptions&) const {
   char name[16] = {};
   pthread_getname_np(pthread_self(), name, sizeof name);
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_);
   requests_.push_back(r);
   threads_.emplace_back(name);
+  released_.wait_for(lock, std::chrono::seconds(30), [this] { return !held_; });
   return api::HttpResponse{status, answer};
+}
+
+void FakeReaderService::hold() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  held_ = true;
+}
+
+void FakeReaderService::release() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    held_ = false;
+  }
+  released_.notify_all();
 }
 
 base::Result<void> FakeReaderService::stream(const api::HttpRequest&, const api::HttpOptions&,

@@ -3,6 +3,7 @@
 // service that keeps every request, and an application whose read score has a played passage
 // with doubtful bars. The passage lives deep in the instrument tools' state: it is reached only
 // in app_audition_passage_access.cpp.
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -25,11 +26,17 @@ class FakeReaderService final : public api::HttpTransport {
   std::vector<api::HttpRequest> requests() const;
   // The name of the thread each request was made on.
   std::vector<std::string> threads() const;
+  // Answers wait from hold() until release() (at most 30 seconds, so that a failed test never
+  // leaves a worker waiting): a verdict kept on its way while the program goes on.
+  void hold();
+  void release();
   std::uint16_t status = 200;
   std::string answer = "{}";
 
  private:
   mutable std::mutex mutex_;
+  mutable std::condition_variable released_;
+  bool held_ = false;
   mutable std::vector<api::HttpRequest> requests_;
   mutable std::vector<std::string> threads_;
 };

@@ -32,11 +32,12 @@ namespace {
 
 // The audition belongs to its score: another score opened, or the score closed, starts it over
 // (no passage, heard by this user alone), and a verdict already on its way still arrives and is
-// remembered.
+// remembered, on the start page too: the service answers only once the score is closed.
 TEST_F(AuditionVerdictTest, TheAuditionGoesWithItsScoreAndTheVerdictsOnTheirWayStay) {
   using shared::audition_room::AuditionAudience;
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = open(h);
+  server->hold();
   thumb(*app, 1, 2, true);
   ASSERT_EQ(audition_verdict::state(*app).pending.size(), 1u);
   audition_audience(*app) = AuditionAudience::Room;
@@ -60,6 +61,7 @@ TEST_F(AuditionVerdictTest, TheAuditionGoesWithItsScoreAndTheVerdictsOnTheirWayS
   EXPECT_EQ(audition_audience(*app), AuditionAudience::JustMe) << "the score closed";
   EXPECT_FALSE(played_passage(*app)) << "the score closed";
 
+  server->release();
   ASSERT_TRUE(settle(h, *app));
   EXPECT_EQ(server->requests().size(), 1u);
   EXPECT_EQ(app->history->config.audition_verdicts.at(bv::verdict_key_for(kSha, 0, 1, 2)), bv::Verdict::up);

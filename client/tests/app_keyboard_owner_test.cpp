@@ -50,6 +50,7 @@
 #include "client/src/ui/export_dialog.hpp"
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/theme/dropdown.hpp"
+#include "client/src/theme/menu_state.hpp"
 #include "client/src/app/overlays_calls.hpp"
 #include "client/src/ui/toolbar/bars_state.hpp"
 #include "client/src/ui/toolbar/bars_options_state.hpp"
@@ -1025,6 +1026,54 @@ TEST_F(AppDocumentsTest, EscapeInTheAuditionTempoFieldClosesTheFieldAndLeavesThe
   instrument_testing::set_current_tool(*app, ToolType::PassageAudition);
   h.run_frames_until_idle(*app, 3);
   EXPECT_FALSE(audition_tempo_text(h).has_value()) << "armed again, the field shows the tempo";
+}
+
+// A window the toolkit has not drawn for a minute gives back its memory, its id stack among it.
+// Every Escape, the one that closes a menu too, asks the tool settings pill whether a tempo is
+// being typed in it: with the pill unseen that long (a tool put away, then a minute of reading),
+// the question is still answered, and the Escape does what it does any time.
+TEST_F(AppDocumentsTest, EscapeAfterTheToolSettingsWentUnseenForAMinute) {
+  sh::Harness& h = shared_harness();
+  using tools::ToolType;
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  const auto pill = [&]() -> const ImGuiWindow* {
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(h.imgui());
+    const ImGuiWindow* w = ImGui::FindWindowByName("settings_pill");
+    ImGui::SetCurrentContext(previous);
+    return w;
+  };
+  instrument_testing::set_current_tool(*app, ToolType::Pen);
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_TRUE(pill() && pill()->Active) << "the Pen's settings show in their pill";
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_EQ(app->chrome->current_tool, ToolType::None) << "Escape puts the Pen away, and its pill with it";
+  // The toolkit's own request to compact every window unseen in the last frame stands for the
+  // minute it otherwise waits.
+  h.imgui()->GcCompactAll = true;
+  h.run_frame(*app);
+  ASSERT_TRUE(pill() && pill()->MemoryCompacted && pill()->IDStack.empty()) << "the pill's memory is given back";
+  ASSERT_TRUE(h.click_item("Tools"));
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_TRUE(theme::bar_menu_open(h.imgui())) << "the Tools menu opens";
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_FALSE(theme::bar_menu_open(h.imgui())) << "Escape closes the menu";
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_EQ(app->chrome->current_tool, ToolType::None) << "and with no menu open it puts nothing more away";
+  instrument_testing::set_current_tool(*app, ToolType::PassageAudition);
+  app->history->config.enable_experimental_audition = true;
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_TRUE(pill() && pill()->Active) << "the pill comes back with a tool";
+  audition_tempo_text(h) = std::string("150");
+  h.run_frames_until_idle(*app, 3);
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_FALSE(audition_tempo_text(h).has_value()) << "Escape closes the tempo field of the pill shown again";
+  EXPECT_EQ(app->chrome->current_tool, ToolType::PassageAudition) << "and leaves the tool in hand";
 }
 
 // Beside the board the keys are the pedal's until Tab takes them to the controls: the arrow turns

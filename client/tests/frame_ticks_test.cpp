@@ -124,8 +124,9 @@ TEST_F(FrameTicksTest, EachFrameRunsTheTimedFeaturesInOrderUnderTheirConditions)
     app->chrome->current_tool = cases[i].tool;
     EXPECT_EQ(ticks_frame(true), cases[i].want) << "case " << i;
   }
-  // A frame that ends before the board is drawn runs only the camera's and the listener's.
-  EXPECT_EQ(ticks_frame(false), (std::vector<std::string>{"hands-free hidden", "acoustic hidden"}));
+  // A frame that ends before the board is drawn (the start page's) runs only the camera's, the
+  // listener's and the collection of the verdicts on their way.
+  EXPECT_EQ(ticks_frame(false), (std::vector<std::string>{"hands-free hidden", "acoustic hidden", "verdicts"}));
 }
 
 TEST_F(FrameTicksTest, ThePauseAndPreferencesKeysAreTakenAndActOnlyWithoutADialog) {

@@ -141,9 +141,18 @@ bool full_score_shown(const TicksState& t) { return t.score_map.parts.empty(); }
 
 void hands_free_step(const Deps& d, platform::shell::Frame& f) { d->hands_free_frame(f, d.board->frame.has_value()); }
 
+namespace {
+// The verdicts sent to the reader service, collected as they arrive, on the start page too: the
+// score they were sent from may have been closed since.
+void collect_audition_verdicts(const Deps& d, platform::shell::Frame& f) {
+  if (d->tick_audition_verdicts()) f.request_repaint_after(std::chrono::milliseconds(100));
+}
+}  // namespace
+
 void step(TicksState& t, const Deps& d, platform::shell::Frame& f) {
   if (!d.board->frame) {
     d->acoustic_turn_frame(f, false);
+    collect_audition_verdicts(d, f);
     return;
   }
 
@@ -161,7 +170,7 @@ void step(TicksState& t, const Deps& d, platform::shell::Frame& f) {
 
   d->tick_hidden_bars();
   d->acoustic_turn_frame(f, true);
-  if (d->tick_audition_verdicts()) f.request_repaint_after(std::chrono::milliseconds(100));
+  collect_audition_verdicts(d, f);
 
   // The players the board owns: the room's auditions (their owner's), the chords row's chord (a
   // last repaint when it ends turns its Stop back into Play), then the staff tool's bar.

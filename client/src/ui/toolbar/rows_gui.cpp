@@ -685,8 +685,11 @@ std::optional<uint16_t> tempo_field(uint16_t bpm, std::any& typing, float width,
 
 bool tempo_field_typing(const char* window) {
   if (!ImGui::GetCurrentContext()) return false;
-  ImGuiWindow* w = ImGui::FindWindowByName(window);
-  return w && std::any_cast<std::string>(&theme::temp_slot(nullptr, w->GetID(kTempoFieldId)));
+  // The window may be one the toolkit has not drawn for a minute, which has given back its id
+  // stack: the field's id is made from the window's own id, the stack's base that the field is
+  // drawn on, which the window keeps.
+  const ImGuiWindow* w = ImGui::FindWindowByName(window);
+  return w && std::any_cast<std::string>(&theme::temp_slot(nullptr, ImGui::GetIDWithSeed(kTempoFieldId, nullptr, w->ID)));
 }
 
 std::optional<uint16_t> tempo_stepper(Row& row, uint16_t bpm) {
