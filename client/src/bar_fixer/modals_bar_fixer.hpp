@@ -163,9 +163,11 @@ bool fix_measure(BarFixerState& bf, const BarFixerDialogInputs& in, BarFixerCall
 // (a finished one let go of), and the repaints these ask for.
 void bar_fixer_frame(BarFixerState& bf, const BarFixerFrameInputs& in, platform::shell::Frame& f);
 
-// The stored fixes painted on a page and the dots of the bars carrying them; none without fixes.
+// The stored fixes painted on a page and the dots of the bars carrying them, from `stored`, the
+// document's fixes as the page painting read them in this frame; none without fixes on the page.
 std::optional<canvas::overlays::FixesPage> bar_fix_page(BarFixerState& bf, const BarFixerPageInputs& in,
-                                                        std::uint16_t page);
+                                                        std::uint16_t page,
+                                                        std::vector<shared::score_patch::ScorePatch> stored);
 // The fixer's working view of a page while its session has a bar (or its repair tool's marks).
 std::optional<canvas::overlays::BarFixerPage> bar_fixer_page(BarFixerState& bf, const BarFixerPageInputs& in,
                                                              std::uint16_t page);
