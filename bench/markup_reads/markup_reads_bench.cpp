@@ -135,6 +135,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 10; ++i) h.run_frame(a);
     const std::size_t one_page = stored(a);
     const bench::Spread first = frames(h, a);
+    const std::size_t first_shapes = a.board->drawn.marks_shapes;
     // The same fixes on every other page, under ids of their own.
     platform::crdt::Doc& doc = *a.annotations->doc;
     const auto fixes = client::corrections::stored_fixes(doc);
@@ -146,9 +147,12 @@ int main(int argc, char** argv) {
       }
     for (int i = 0; i < 10; ++i) h.run_frame(a);
     const bench::Spread every = frames(h, a);
+    const std::size_t every_shapes = a.board->drawn.marks_shapes;
     std::printf("processor %d; %d runs, process CPU ms of one board frame\n", cpu, kRuns);
-    std::printf("fixes: %zu stored, all on the page shown: %s\n", one_page, bench::show(first, 3).c_str());
-    std::printf("fixes: %zu stored, %zu on each page:       %s\n", stored(a), one_page, bench::show(every, 3).c_str());
+    std::printf("fixes: %zu stored, all on the first page: %s (%zu shapes painted over the pages shown)\n", one_page,
+                bench::show(first, 3).c_str(), first_shapes);
+    std::printf("fixes: %zu stored, %zu on each page:     %s (%zu shapes)\n", stored(a), one_page,
+                bench::show(every, 3).c_str(), every_shapes);
     if (one_page < kFixes) status = 1;
     holder.reset();
   }
@@ -164,8 +168,8 @@ int main(int argc, char** argv) {
     }
     for (int i = 0; i < 10; ++i) h.run_frame(a);
     const bench::Spread lines = frames(h, a);
-    std::printf("part lines: a map of %u pages, 3 systems of 4 parts a page: %s\n", pages,
-                bench::show(lines, 3).c_str());
+    std::printf("part lines: a map of %u pages, 3 systems of 4 parts a page: %s (%zu shapes, %zu pages shown)\n",
+                pages, bench::show(lines, 3).c_str(), a.board->drawn.marks_shapes, a.board->drawn.visible_pages.size());
     holder.reset();
   }
   fs::remove_all(dir);

@@ -35,7 +35,6 @@
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/overlays/page_layers.hpp"
-#include "client/src/corrections/stored_fixes.hpp"
 #include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/document_actions/crop.hpp"
 #include "client/src/document_actions/save.hpp"
@@ -507,8 +506,7 @@ std::optional<canvas::overlays::FixesPage> bar_fix_page(PdfViewerApp& app, std::
                                                         const platform::crdt::ReadTxn& txn) {
   const bar_fixer::Deps d = bar_fixer::deps(app);
   bar_fixer::DeskView view(*app.modals->bar_fixer, d);
-  return bar_fix_page(*app.modals->bar_fixer, bar_fixer_page_inputs(app, d, view), page,
-                      corrections::stored_fixes(doc, txn));
+  return bar_fix_page(*app.modals->bar_fixer, bar_fixer_page_inputs(app, d, view), page, doc, txn);
 }
 
 std::optional<canvas::overlays::BarFixerPage> bar_fixer_page(PdfViewerApp& app, std::uint16_t page) {

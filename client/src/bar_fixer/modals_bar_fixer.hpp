@@ -21,6 +21,11 @@
 #include "shared/src/glyph_overrides/repair_views.hpp"
 #include "shared/src/note_name/note_name_format.hpp"
 
+namespace platform::crdt {
+class Doc;
+class ReadTxn;
+}
+
 namespace client::ui::musicxml_export_dialog {
 struct LeftOutBar;
 }
@@ -163,11 +168,11 @@ bool fix_measure(BarFixerState& bf, const BarFixerDialogInputs& in, BarFixerCall
 // (a finished one let go of), and the repaints these ask for.
 void bar_fixer_frame(BarFixerState& bf, const BarFixerFrameInputs& in, platform::shell::Frame& f);
 
-// The stored fixes painted on a page and the dots of the bars carrying them, from `stored`, the
-// document's fixes as the page painting read them in this frame; none without fixes on the page.
+// The stored fixes painted on a page and the dots of the bars carrying them, read from `doc`
+// through `txn`, the page painting's read transaction of this frame; none without fixes on the page.
 std::optional<canvas::overlays::FixesPage> bar_fix_page(BarFixerState& bf, const BarFixerPageInputs& in,
-                                                        std::uint16_t page,
-                                                        std::vector<shared::score_patch::ScorePatch> stored);
+                                                        std::uint16_t page, const platform::crdt::Doc& doc,
+                                                        const platform::crdt::ReadTxn& txn);
 // The fixer's working view of a page while its session has a bar (or its repair tool's marks).
 std::optional<canvas::overlays::BarFixerPage> bar_fixer_page(BarFixerState& bf, const BarFixerPageInputs& in,
                                                              std::uint16_t page);

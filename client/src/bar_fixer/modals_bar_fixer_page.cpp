@@ -17,6 +17,7 @@
 #include "client/src/bar_fixer/bar_fixer_state.hpp"
 #include "client/src/bar_fixer/modals_bar_fixer.hpp"
 #include "client/src/canvas/overlays/page_layers.hpp"
+#include "client/src/corrections/stored_fixes.hpp"
 #include "client/src/modal_router/results.hpp"
 #include "client/src/theme/fonts.hpp"
 #include "client/src/theme/tokens.hpp"
@@ -76,7 +77,8 @@ theme::Color32 context_tint(theme::Color32 muted) {
 theme::Color32 fix_mark_color(theme::Color32 accent) { return theme::at_opacity(accent, 0.55f); }
 
 std::optional<ov::FixesPage> bar_fix_page(BarFixerState& bf, const BarFixerPageInputs& in, std::uint16_t page,
-                                          std::vector<shared::score_patch::ScorePatch> stored) {
+                                          const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn) {
+  std::vector<shared::score_patch::ScorePatch> stored = corrections::stored_fixes(doc, txn);
   std::erase_if(stored, [page](const shared::score_patch::ScorePatch& p) { return p.page_index != page; });
   if (stored.empty()) return std::nullopt;
   PaintedFixes host(*in.view, std::move(stored));
