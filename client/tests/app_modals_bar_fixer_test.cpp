@@ -763,7 +763,7 @@ TEST_F(AppDocumentsTest, TheBarShownAsPrintedLeavesOutItsFixesAndItsDot) {
     return p;
   };
   // What layers 2 and 3 of the first page paint with the application's fixer layers, run as the
-  // board runs them, reading the document through one transaction: the white-outs (by their left
+  // board runs them (before the painting's read transaction opens): the white-outs (by their left
   // edge) and the dots.
   const auto fixer_layers = modals::bar_fix_layers(*app);
   const auto painted = [&] {
@@ -777,8 +777,7 @@ TEST_F(AppDocumentsTest, TheBarShownAsPrintedLeavesOutItsFixesAndItsDot) {
     const canvas::paint::PageFrame frame(m.placement);
     theme::Shapes shapes;
     canvas::paint::HighlighterLists lists;
-    auto txn = doc.transact();
-    canvas::paint::LayerContext ctx{frame, {shapes, lists}, &doc, txn ? &*txn : nullptr, m.turn, m.seams};
+    canvas::paint::LayerContext ctx{frame, {shapes, lists}, &doc, nullptr, m.turn, m.seams};
     for (int layer : {canvas::overlays::kBarFixPatchesLayer, canvas::overlays::kBarFixMarksLayer})
       if (m.hooks[std::size_t(layer)]) m.hooks[std::size_t(layer)](ctx);
     std::pair<std::vector<float>, std::size_t> out{};

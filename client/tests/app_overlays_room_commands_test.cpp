@@ -204,8 +204,7 @@ class NoLayersCalls final : public overlays::OverlaysLayersCalls {
   class NoBarFixes final : public canvas::overlays::BarFixerLayers {
    public:
     std::optional<canvas::overlays::BarFixerPage> bar_fixer(std::uint16_t) const override { return std::nullopt; }
-    std::optional<canvas::overlays::FixesPage> fixes(std::uint16_t, const platform::crdt::Doc*,
-                                                     const platform::crdt::ReadTxn*) const override {
+    std::optional<canvas::overlays::FixesPage> fixes(std::uint16_t, const platform::crdt::Doc*) const override {
       return std::nullopt;
     }
     void bar_band_drawn(const theme::Rect&) const override {}

@@ -46,8 +46,7 @@ TEST(CanvasOverlaysPageLayers, TheBarFixersBarAndTheBarsInDoubt) {
       if (page != 0) return std::nullopt;
       return fixer;
     }
-    std::optional<FixesPage> fixes(std::uint16_t, const platform::crdt::Doc*,
-                                   const platform::crdt::ReadTxn*) const override {
+    std::optional<FixesPage> fixes(std::uint16_t, const platform::crdt::Doc*) const override {
       return std::nullopt;
     }
     void bar_band_drawn(const Rect& band) const override { drawn.push_back(band); }

@@ -40,13 +40,10 @@ bool holds(const Participant& p, const std::string& id) {
 }
 
 // The ids of the fixes the page painter of this participant draws on a page, reading its
-// document as a frame of the page painting does.
+// document as the page painting does.
 std::vector<std::string> painted(Participant& p, std::uint16_t page) {
   std::vector<std::string> out;
-  const platform::crdt::Doc& doc = *p.app->annotations->doc;
-  const auto txn = doc.transact();
-  if (!txn) return out;
-  if (const auto f = client::modals::bar_fix_page(*p.app, page, doc, *txn))
+  if (const auto f = client::modals::bar_fix_page(*p.app, page, *p.app->annotations->doc))
     for (const auto& patch : f->patches) out.push_back(patch.patch_id);
   return out;
 }

@@ -37,7 +37,7 @@ bool music_font() {
 }
 
 // The read-only host with the stored fixes as the page painting read them from the document in
-// its own frame: the fixes in force are gathered from those, never from a list kept across frames.
+// its frame: the fixes in force are gathered from those, never from a list kept across frames.
 class PaintedFixes final : public sb::FixerHost {
  public:
   PaintedFixes(sb::FixerHost& view, std::vector<shared::score_patch::ScorePatch> stored)
@@ -77,8 +77,8 @@ theme::Color32 context_tint(theme::Color32 muted) {
 theme::Color32 fix_mark_color(theme::Color32 accent) { return theme::at_opacity(accent, 0.55f); }
 
 std::optional<ov::FixesPage> bar_fix_page(BarFixerState& bf, const BarFixerPageInputs& in, std::uint16_t page,
-                                          const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn) {
-  std::vector<shared::score_patch::ScorePatch> stored = corrections::stored_fixes(doc, txn);
+                                          const platform::crdt::Doc& doc) {
+  std::vector<shared::score_patch::ScorePatch> stored = corrections::stored_fixes(doc);
   std::erase_if(stored, [page](const shared::score_patch::ScorePatch& p) { return p.page_index != page; });
   if (stored.empty()) return std::nullopt;
   PaintedFixes host(*in.view, std::move(stored));

@@ -25,17 +25,12 @@ void drop_fix(platform::crdt::Doc& doc, std::string_view id) {
 }
 
 std::vector<ScorePatch> stored_fixes(const platform::crdt::Doc& doc) {
-  if (!doc.get_map(kPatchesMap)) return {};
-  auto txn = doc.transact();
-  if (!txn) return {};
-  return stored_fixes(doc, *txn);
-}
-
-std::vector<ScorePatch> stored_fixes(const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn) {
   std::vector<ScorePatch> out;
   const auto map = doc.get_map(kPatchesMap);
   if (!map) return out;
-  map->for_each(txn, [&](std::string_view, const platform::crdt::Value& v) {
+  auto txn = doc.transact();
+  if (!txn) return out;
+  map->for_each(*txn, [&](std::string_view, const platform::crdt::Value& v) {
     if (!v.is_bytes()) return;
     base::DecodeFailure why{};
     if (auto p = base::decode_lenient<ScorePatch>(v.as_bytes(), &why)) out.push_back(std::move(*p));

@@ -11,7 +11,6 @@
 
 namespace platform::crdt {
 class Doc;
-class ReadTxn;
 }
 
 namespace client::corrections {
@@ -25,15 +24,13 @@ void store_fix(platform::crdt::Doc& doc, const shared::score_patch::ScorePatch& 
 void drop_fix(platform::crdt::Doc& doc, std::string_view id);
 // Every fix that decodes (bytes after a record are ignored), by id in byte order.
 std::vector<shared::score_patch::ScorePatch> stored_fixes(const platform::crdt::Doc& doc);
-// The same, read through a transaction the caller holds open on `doc`.
-std::vector<shared::score_patch::ScorePatch> stored_fixes(const platform::crdt::Doc& doc,
-                                                          const platform::crdt::ReadTxn& txn);
 
 // The stored fixes of the open document, decoded once per change of "score_patches_map": every
 // committed write that touches the map (an edit here, an undo step, a peer's update) makes them
-// stale, and the next reader decodes them again. Every painter, the card and the transposition
-// window read the same decoded list within a frame and across frames until the map changes (the
-// page painting does not: it decodes the fixes of the page it paints, in that page's frame).
+// stale, and the next reader decodes them again. The fixer's session, the card and the
+// transposition window read the same decoded list within a frame and across frames until the map
+// changes; the page painting does not: it decodes the fixes with `stored_fixes` in the frame that
+// paints them.
 class StoredFixes {
  public:
   StoredFixes();

@@ -115,7 +115,7 @@ void install_page_layers(paint::MarkupInput& in, const PageLayers& l) {
     // reading by layer 3; nothing of them outlives the call.
     auto read = std::make_shared<std::optional<FixesPage>>();
     in.hooks[kBarFixPatchesLayer] = [bar_fixes, read](paint::LayerContext& ctx) {
-      *read = bar_fixes->fixes(ctx.frame.placement.page_index, ctx.doc, ctx.txn);
+      *read = bar_fixes->fixes(ctx.frame.placement.page_index, ctx.doc);
       if (const auto& f = *read)
         for (const auto& p : f->patches)
           paint_patch(ctx.out.shapes, ctx.frame, ctx.turn, p, Color32{0, 0, 0, 255}, f->music_font);

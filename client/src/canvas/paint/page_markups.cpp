@@ -141,15 +141,13 @@ void paint_page_markups(const MarkupInput& in, PagePaint& result) {
     in.hooks[std::size_t(layer)](ctx);
   };
 
-  // One read of the document for the page's fixes and its stored marks (layers 2 to 39); no write
-  // is open while the board paints.
-  if (in.doc) {
-    if (auto t = in.doc->transact()) txn.emplace(std::move(*t));
-  }
   for (int layer = 1; layer <= 4; ++layer) run_hook(layer);
   result.document_changed = in.take_fix_written && in.take_fix_written();
   result.highlighter_at = result.shapes.size();
 
+  if (in.doc) {
+    if (auto t = in.doc->transact()) txn.emplace(std::move(*t));
+  }
   // Every stored mark is read, tested and painted in this frame, straight from the document.
   auto records = [&](int layer) {
     if (!txn) return;
