@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <set>
 #include <thread>
@@ -728,6 +729,89 @@ TEST_F(AppDocumentsTest, TheBarAsPrintedEndsWhenTheCardHasNothingToCompareItWith
   h.run_frames_until_idle(*app, 3);
   EXPECT_FALSE(bar_fixer(*app).session.original);
   EXPECT_EQ(bar_fixer(*app).session.picked_length, std::optional<std::uint32_t>(4)) << "O did nothing";
+}
+
+// The page paints the document's fixes as its frame reads them: every fix of the page in black
+// and a dot for each bar carrying fixes. While the fixer shows its bar as printed (O), that bar's
+// fixes and its dot are left off the page so the printed bar shows through; the other bars keep
+// theirs.
+TEST_F(AppDocumentsTest, TheBarShownAsPrintedLeavesOutItsFixesAndItsDot) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  put_reading_with_notes(*app);
+  std::optional<corrections::CardActions> next;
+  corrections::CardView shown;
+  answer_card(*app, shown, next);
+  set_current_tool(*app, tools::ToolType::BarFixer);
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  ASSERT_TRUE(bar_fixer(*app).session.target.has_value());
+  ASSERT_EQ(bar_fixer(*app).session.target->number, 2u);
+  platform::crdt::Doc& doc = *app->annotations->doc;
+  // A white-out over a bar's staff: bar 2 (the fixer's) or bar 3, on the first page.
+  const auto fix = [](const std::string& id, std::uint64_t bar, float x) {
+    shared::score_patch::ScorePatch p;
+    p.patch_id = id;
+    p.page_index = 0;
+    p.bar_number = bar;
+    p.operation = shared::score_patch::WhiteoutErase{};
+    p.staff_space = 0.025f;
+    p.staff_top = 0.25f;
+    p.bounding_box = {x, 0.25f, 0.05f, 0.1f};
+    p.mask = shared::score_patch::RectF32{x, 0.25f, 0.05f, 0.1f};
+    return p;
+  };
+  // What layers 2 and 3 of the first page paint with the application's fixer layers, run as the
+  // board runs them (before the painting's read transaction opens): the white-outs (by their left
+  // edge) and the dots.
+  const auto fixer_layers = modals::bar_fix_layers(*app);
+  const auto painted = [&] {
+    canvas::paint::MarkupInput m;
+    m.placement.page_rect = {{0, 0}, {300, 400}};
+    m.placement.visible = m.placement.page_rect;
+    m.placement.scale = 1;
+    canvas::overlays::PageLayers layers;
+    layers.bar_fixes = fixer_layers.get();
+    canvas::overlays::install_page_layers(m, layers);
+    const canvas::paint::PageFrame frame(m.placement);
+    theme::Shapes shapes;
+    canvas::paint::HighlighterLists lists;
+    canvas::paint::LayerContext ctx{frame, {shapes, lists}, &doc, nullptr, m.turn, m.seams};
+    for (int layer : {canvas::overlays::kBarFixPatchesLayer, canvas::overlays::kBarFixMarksLayer})
+      if (m.hooks[std::size_t(layer)]) m.hooks[std::size_t(layer)](ctx);
+    std::pair<std::vector<float>, std::size_t> out{};
+    for (const auto& s : shapes) {
+      if (const auto* r = std::get_if<theme::RectShape>(&s)) out.first.push_back(std::round(r->rect.min.x));
+      if (std::holds_alternative<theme::CircleShape>(s)) ++out.second;
+    }
+    return out;
+  };
+  struct Case {
+    const char* name;
+    bool as_printed;
+    std::vector<std::uint64_t> bars;  // the bars carrying a fix
+    std::vector<float> whiteouts;     // their left edges on screen
+    std::size_t dots;
+  };
+  for (const Case& c : {Case{"both bars' fixes", false, {2, 3}, {30, 150}, 2},
+                        Case{"the fixer's bar alone", false, {2}, {30}, 1},
+                        Case{"the fixer's bar alone, as printed", true, {2}, {}, 0},
+                        Case{"both bars' fixes, the fixer's as printed", true, {2, 3}, {150}, 1}}) {
+    SCOPED_TRACE(c.name);
+    for (const char* id : {"patch-a", "patch-b"}) corrections::drop_fix(doc, id);
+    for (const std::uint64_t bar : c.bars)
+      corrections::store_fix(doc, fix(bar == 2 ? "patch-a" : "patch-b", bar, bar == 2 ? 0.1f : 0.5f));
+    if (bar_fixer(*app).session.original != c.as_printed) h.tap_key(sh::Key::O);
+    h.run_frames_until_idle(*app, 3);
+    ASSERT_EQ(bar_fixer(*app).session.original, c.as_printed);
+    const auto [whiteouts, dots] = painted();
+    EXPECT_EQ(whiteouts, c.whiteouts);
+    EXPECT_EQ(dots, c.dots);
+  }
+  for (const char* id : {"patch-a", "patch-b"}) corrections::drop_fix(doc, id);
+  set_current_tool(*app, tools::ToolType::None);
+  h.run_frames_until_idle(*app, 2);
 }
 
 // The card's actions reach the session: an edit in hand is applied into the document (and listed

@@ -204,7 +204,9 @@ class NoLayersCalls final : public overlays::OverlaysLayersCalls {
   class NoBarFixes final : public canvas::overlays::BarFixerLayers {
    public:
     std::optional<canvas::overlays::BarFixerPage> bar_fixer(std::uint16_t) const override { return std::nullopt; }
-    std::optional<canvas::overlays::FixesPage> fixes(std::uint16_t) const override { return std::nullopt; }
+    std::optional<canvas::overlays::FixesPage> fixes(std::uint16_t, const platform::crdt::Doc*) const override {
+      return std::nullopt;
+    }
     void bar_band_drawn(const theme::Rect&) const override {}
     bool take_fix_written() const override { return false; }
   } no_bar_fixes;

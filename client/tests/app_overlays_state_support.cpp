@@ -37,11 +37,9 @@ std::optional<std::uint32_t> tape_flash_length(PdfViewerApp& app, const std::str
 }
 
 void set_part_lines_shown(PdfViewerApp& app, bool shown) { overlays::state(app).show_part_lines = shown; }
-void forget_part_lines(PdfViewerApp& app) { overlays::state(app).part_lines.clear(); }
 std::size_t part_lines_read(PdfViewerApp& app, std::uint16_t page) {
-  const auto& lines = overlays::state(app).part_lines;
-  const auto it = lines.find(page);
-  return it == lines.end() ? 0u : it->second.size();
+  const auto& lines = overlays::state(app).layers.part_lines;
+  return lines ? lines(page).size() : 0u;
 }
 
 }  // namespace client::app::overlays_testing

@@ -48,10 +48,9 @@ std::vector<LiveFlash> live_flashes(PdfViewerApp& app);
 // The length of a masking tape's flash drawn at the overlays' clock, when one is running.
 std::optional<std::uint32_t> tape_flash_length(PdfViewerApp& app, const std::string& id);
 
-// The View menu's "Show Part Lines" set as the user would leave it, the part lines read so far
-// forgotten, and the number read for a page (0 when none was).
+// The View menu's "Show Part Lines" set as the user would leave it, and the number of part lines
+// the last frame handed the page painting for a page (0 when it handed none).
 void set_part_lines_shown(PdfViewerApp& app, bool shown);
-void forget_part_lines(PdfViewerApp& app);
 std::size_t part_lines_read(PdfViewerApp& app, std::uint16_t page);
 
 }  // namespace client::app::overlays_testing

@@ -1127,7 +1127,8 @@ TEST_F(AppOverlaysTest, ARunningTapeFlashAsksForTheNextFrameFromThePagesLayer) {
 }
 
 // A score map stored with the document: with "Show Part Lines" on, its page's part lines are read
-// for the full score shown; not while the switch is off or a part is chosen.
+// for the full score shown; not while the switch is off or a part is chosen. A map stored anew
+// is the one read in the next frame.
 TEST_F(AppOverlaysTest, TheScoreMapsPartLinesAreDrawnOverTheFullScore) {
   sh::Harness h;
   PdfViewerApp* app = start(h, {score().string()});
@@ -1145,11 +1146,16 @@ TEST_F(AppOverlaysTest, TheScoreMapsPartLinesAreDrawnOverTheFullScore) {
     SCOPED_TRACE(testing::Message() << c.shown << " parts " << c.parts.size());
     ot::set_part_lines_shown(*app, c.shown);
     ui::chrome::app_testing::set_shown_parts(*app, c.parts);
-    ot::forget_part_lines(*app);
     h.run_frame(*app);
     h.run_frame(*app);
     EXPECT_EQ(ot::part_lines_read(*app, 0), c.lines);
   }
+  // One instrument's band alone: its top and its bottom.
+  const std::string one = R"({"version":1,"page_count":1,"instruments":[],"pages":[{"index":0,"systems":[
+    {"bounds":{"left":0.1,"top":0.2,"right":0.9,"bottom":0.4},"bands":[{"instrument_id":1,"top":0.2,"bottom":0.4}]}]}]})";
+  ASSERT_TRUE(ui::chrome::app_testing::store_score_map(*app, one));
+  h.run_frame(*app);
+  EXPECT_EQ(ot::part_lines_read(*app, 0), 2u);
 }
 
 // The part view keeps the page column's margins: the first band's slot starts where the first

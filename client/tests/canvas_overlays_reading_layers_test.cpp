@@ -46,7 +46,9 @@ TEST(CanvasOverlaysPageLayers, TheBarFixersBarAndTheBarsInDoubt) {
       if (page != 0) return std::nullopt;
       return fixer;
     }
-    std::optional<FixesPage> fixes(std::uint16_t) const override { return std::nullopt; }
+    std::optional<FixesPage> fixes(std::uint16_t, const platform::crdt::Doc*) const override {
+      return std::nullopt;
+    }
     void bar_band_drawn(const Rect& band) const override { drawn.push_back(band); }
     bool take_fix_written() const override { return false; }
   } bar_fixes(fixer, drawn);

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <imgui.h>
+
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,6 +94,56 @@ TEST(HighlighterInApp, APagesInkIsOneMeshInOneCallbackStrokesThenVoiceMarksInThe
     last = b;
   }
   EXPECT_EQ(last, blocks.size() - 1);
+}
+
+// The page's ink is feathered by one pixel of the screen: with two pixels to the point its fringe
+// is half a point, with one and a half two thirds of one. The mesh of a level stroke is its width
+// plus that fringe high.
+TEST(HighlighterInApp, TheInksFringeIsOnePixelOfTheScreensPixelsPerPoint) {
+  OpenScore o("highlighter_fringe_");
+  ASSERT_TRUE(o.wait_for_pages());
+  o.app->board->canvas.plain_highlighter = false;
+  {
+    auto txn = o.app->annotations->doc->transact_mut();
+    sidecar::SidecarState scratch;
+    model::StrokeData s;
+    s.id = "s1";
+    s.points = {{0.2f, 0.4f}, {0.6f, 0.4f}};
+    s.color = {255, 230, 0, 128};
+    s.thickness = 12;
+    tools::write_record(*txn, scratch, tools::kinds::stroke, s.id, s);
+    txn->commit();
+  }
+  // The mesh's height in the frame drawn with `pixels` to the point.
+  const auto height = [&](float pixels) -> std::optional<float> {
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(o.h.imgui());
+    ImGui::GetIO().DisplayFramebufferScale = ImVec2(pixels, pixels);
+    ImGui::SetCurrentContext(previous);
+    o.frames(2);
+    const sh::FrameResult r = o.h.run_frame(*o.app);
+    for (const auto& cb : r.paint_callbacks)
+      if (const auto* m = dynamic_cast<const highlighter_layer::MultiplyCallback*>(cb.get())) {
+        if (m->mesh.vertices.empty()) return std::nullopt;
+        float lo = m->mesh.vertices[0].pos.y, hi = lo;
+        for (const auto& v : m->mesh.vertices) {
+          lo = std::min(lo, v.pos.y);
+          hi = std::max(hi, v.pos.y);
+        }
+        return hi - lo;
+      }
+    return std::nullopt;
+  };
+  const std::optional<float> one = height(1);
+  ASSERT_TRUE(one);
+  const float width = *one - 1;
+  ASSERT_GT(width, 1);
+  for (const float pixels : {2.0f, 1.5f, 1.0f}) {
+    SCOPED_TRACE(pixels);
+    const std::optional<float> h = height(pixels);
+    ASSERT_TRUE(h);
+    EXPECT_NEAR(*h - width, 1 / pixels, 1e-3f);
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "client/src/app/bar_fixer_calls.hpp"
 #include "client/src/app/modals_calls.hpp"
 #include "client/src/canvas/overlays/page_layers.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "tests/collab_sync/app_room_support.hpp"
 #include "tests/support/room_server.hpp"
 
@@ -38,10 +39,11 @@ bool holds(const Participant& p, const std::string& id) {
   return std::any_of(fixes->begin(), fixes->end(), [&](const sp::ScorePatch& f) { return f.patch_id == id; });
 }
 
-// The ids of the fixes the page painter of this participant draws on a page.
+// The ids of the fixes the page painter of this participant draws on a page, reading its
+// document as the page painting does.
 std::vector<std::string> painted(Participant& p, std::uint16_t page) {
   std::vector<std::string> out;
-  if (const auto f = client::modals::bar_fix_page(*p.app, page))
+  if (const auto f = client::modals::bar_fix_page(*p.app, page, *p.app->annotations->doc))
     for (const auto& patch : f->patches) out.push_back(patch.patch_id);
   return out;
 }

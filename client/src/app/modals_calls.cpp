@@ -501,10 +501,11 @@ void open_lesson_recap(PdfViewerApp& app, ::client::rooms::recap::RecapRoom room
 
 void open_room_recap(PdfViewerApp& app) { open_lesson_recap(app, app::rooms::recap_room(app), false); }
 
-std::optional<canvas::overlays::FixesPage> bar_fix_page(PdfViewerApp& app, std::uint16_t page) {
+std::optional<canvas::overlays::FixesPage> bar_fix_page(PdfViewerApp& app, std::uint16_t page,
+                                                        const platform::crdt::Doc& doc) {
   const bar_fixer::Deps d = bar_fixer::deps(app);
   bar_fixer::DeskView view(*app.modals->bar_fixer, d);
-  return bar_fix_page(*app.modals->bar_fixer, bar_fixer_page_inputs(app, d, view), page);
+  return bar_fix_page(*app.modals->bar_fixer, bar_fixer_page_inputs(app, d, view), page, doc);
 }
 
 std::optional<canvas::overlays::BarFixerPage> bar_fixer_page(PdfViewerApp& app, std::uint16_t page) {
@@ -529,8 +530,9 @@ class AppBarFixLayers final : public canvas::overlays::BarFixerLayers {
   std::optional<canvas::overlays::BarFixerPage> bar_fixer(std::uint16_t page) const override {
     return bar_fixer_page(app_, page);
   }
-  std::optional<canvas::overlays::FixesPage> fixes(std::uint16_t page) const override {
-    return bar_fix_page(app_, page);
+  std::optional<canvas::overlays::FixesPage> fixes(std::uint16_t page, const platform::crdt::Doc* doc) const override {
+    if (doc == nullptr) return std::nullopt;
+    return bar_fix_page(app_, page, *doc);
   }
   void bar_band_drawn(const theme::Rect& band) const override {
     app_.modals->bar_fixer->bar_rect = modal_router::ScreenRect{band.min.x, band.min.y, band.max.x, band.max.y};

@@ -26,6 +26,9 @@ namespace client::rooms::recap {
 struct RecapRoom;
 struct RecapLayout;
 }
+namespace platform::crdt {
+class Doc;
+}
 namespace client::canvas::overlays {
 struct BarFixerPage;
 struct FixesPage;
@@ -99,8 +102,10 @@ bool fix_left_out_bar(PdfViewerApp& app, const ui::musicxml_export_dialog::LeftO
 // The bar fixer's overlay of a page while its session is open over the reading of the score in
 // view: the session's bar (each of its staves on the page) and the page's bars in doubt.
 std::optional<canvas::overlays::BarFixerPage> bar_fixer_page(PdfViewerApp& app, std::uint16_t page);
-// The stored fixes painted on a page and the dots of the bars carrying them; none without fixes.
-std::optional<canvas::overlays::FixesPage> bar_fix_page(PdfViewerApp& app, std::uint16_t page);
+// The stored fixes painted on a page and the dots of the bars carrying them, read afresh from
+// `doc`; none without fixes on the page.
+std::optional<canvas::overlays::FixesPage> bar_fix_page(PdfViewerApp& app, std::uint16_t page,
+                                                        const platform::crdt::Doc& doc);
 // The bar fixer's page layers: the stored fixes and the fixer's working view, and where the
 // session's bar was drawn.
 std::unique_ptr<const canvas::overlays::BarFixerLayers> bar_fix_layers(PdfViewerApp& app);

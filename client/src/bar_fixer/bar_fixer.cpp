@@ -64,9 +64,7 @@ void DeskHost::write(const std::vector<std::string>& ids, const std::vector<Scor
 bool DeskHost::document_step(bool back) {
   if (!writes_) return false;
   // The step goes to the room as it is taken.
-  const bool stepped = deps_->undo_step(back);
-  bf_.painted.reset();
-  return stepped;
+  return deps_->undo_step(back);
 }
 
 std::string DeskHost::new_id() { return "patch-" + base::uuid_v7(); }
@@ -111,14 +109,12 @@ void write_bar_fix(BarFixerState& bf, const Deps& d, const ScorePatch& patch) {
   if (platform::crdt::Doc* doc = d->annotations()) corrections::store_fix(*doc, patch);
   // The page painting reads the word and marks the document changed.
   bf.patches_changed = true;
-  bf.painted.reset();
 }
 
 void delete_bar_fix(BarFixerState& bf, const Deps& d, std::string_view id) {
   if (platform::crdt::Doc* doc = d->annotations()) corrections::drop_fix(*doc, id);
   // The page painting reads the word and marks the document changed.
   bf.patches_changed = true;
-  bf.painted.reset();
 }
 
 std::shared_ptr<const std::vector<ScorePatch>> bar_fix_patches(BarFixerState& bf, const Deps& d) {

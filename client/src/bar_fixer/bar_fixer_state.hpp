@@ -65,9 +65,6 @@ struct BarFixerState {
   bool patches_changed = false;
   // The document's fixes, decoded once per change of them.
   corrections::StoredFixes stored;
-  // The fixes in force as the page painters read them, gathered once a frame from the decoded
-  // fixes and the session's drafts (and again after every write of the fixer).
-  std::optional<std::vector<shared::score_patch::ScorePatch>> painted;
 
   // The repair tools: the Advanced row open, a naming for the open score only, the sign being
   // named (with its page), the font picked on the page or hovered in the card, and the card asked

@@ -322,9 +322,6 @@ void bar_fixer_frame(BarFixerState& bf, const BarFixerFrameInputs& in, platform:
     bar_fixer::stop_player(bf);
   }
   bar_fixer::note_tool(bf, in.tool);
-  // Remote edits and undo steps change the fixes too: the painters gather them again each frame
-  // (decoded again only when they changed).
-  bf.painted.reset();
   // The bar's playback: a finished one lets go of its player, keeping where it ended.
   if (bf.player) {
     bf.player->advance_synthetic();

@@ -21,6 +21,10 @@
 #include "shared/src/glyph_overrides/repair_views.hpp"
 #include "shared/src/note_name/note_name_format.hpp"
 
+namespace platform::crdt {
+class Doc;
+}
+
 namespace client::ui::musicxml_export_dialog {
 struct LeftOutBar;
 }
@@ -163,9 +167,11 @@ bool fix_measure(BarFixerState& bf, const BarFixerDialogInputs& in, BarFixerCall
 // (a finished one let go of), and the repaints these ask for.
 void bar_fixer_frame(BarFixerState& bf, const BarFixerFrameInputs& in, platform::shell::Frame& f);
 
-// The stored fixes painted on a page and the dots of the bars carrying them; none without fixes.
+// The stored fixes painted on a page and the dots of the bars carrying them, read afresh from
+// `doc` in the frame that paints them (never from a list kept across frames); none without fixes
+// on the page.
 std::optional<canvas::overlays::FixesPage> bar_fix_page(BarFixerState& bf, const BarFixerPageInputs& in,
-                                                        std::uint16_t page);
+                                                        std::uint16_t page, const platform::crdt::Doc& doc);
 // The fixer's working view of a page while its session has a bar (or its repair tool's marks).
 std::optional<canvas::overlays::BarFixerPage> bar_fixer_page(BarFixerState& bf, const BarFixerPageInputs& in,
                                                              std::uint16_t page);

@@ -17,6 +17,7 @@
 #include "client/src/bar_fixer/bar_fixer_state.hpp"
 #include "client/src/bar_fixer/modals_bar_fixer.hpp"
 #include "client/src/canvas/overlays/page_layers.hpp"
+#include "client/src/corrections/stored_fixes.hpp"
 #include "client/src/modal_router/results.hpp"
 #include "client/src/theme/fonts.hpp"
 #include "client/src/theme/tokens.hpp"
@@ -35,20 +36,26 @@ bool music_font() {
   return fonts != nullptr && fonts->smufl != nullptr;
 }
 
-// The fixes in force on a page: the stored ones, less those the notes being added replace and,
-// while the bar is shown as printed, the bar's own.
-std::vector<shared::score_patch::ScorePatch> in_force_on(BarFixerState& bf, const BarFixerPageInputs& in,
-                                                        std::uint16_t page) {
-  if (!bf.painted) bf.painted = bf.session.fixes_in_force(*in.view);
-  std::vector<shared::score_patch::ScorePatch> out;
-  const sb::Session& s = bf.session;
-  for (const auto& p : *bf.painted) {
-    if (p.page_index != page) continue;
-    if (s.target && s.original && p.bar_number == s.target->number) continue;
-    out.push_back(p);
-  }
-  return out;
-}
+// The read-only host with the stored fixes as the page painting read them from the document in
+// its frame: the fixes in force are gathered from those, never from a list kept across frames.
+class PaintedFixes final : public sb::FixerHost {
+ public:
+  PaintedFixes(sb::FixerHost& view, std::vector<shared::score_patch::ScorePatch> stored)
+      : view_(view), stored_(std::move(stored)) {}
+  std::optional<sb::ScorePages> score() override { return view_.score(); }
+  std::shared_ptr<const std::vector<std::uint8_t>> pdf() override { return view_.pdf(); }
+  std::vector<shared::score_patch::ScorePatch> patches() override { return stored_; }
+  void write(const std::vector<std::string>&, const std::vector<shared::score_patch::ScorePatch>&) override {}
+  bool document_step(bool) override { return false; }
+  std::string new_id() override { return view_.new_id(); }
+  sb::Word word() override { return view_.word(); }
+  void set_word(bool, const std::vector<std::string>&, bool) override {}
+  void picked(bool) override {}
+
+ private:
+  sb::FixerHost& view_;
+  std::vector<shared::score_patch::ScorePatch> stored_;
+};
 
 // sRGB to linear light and back, one channel of 0..255.
 float to_linear(float c) {
@@ -69,9 +76,18 @@ theme::Color32 context_tint(theme::Color32 muted) {
 
 theme::Color32 fix_mark_color(theme::Color32 accent) { return theme::at_opacity(accent, 0.55f); }
 
-std::optional<ov::FixesPage> bar_fix_page(BarFixerState& bf, const BarFixerPageInputs& in, std::uint16_t page) {
+std::optional<ov::FixesPage> bar_fix_page(BarFixerState& bf, const BarFixerPageInputs& in, std::uint16_t page,
+                                          const platform::crdt::Doc& doc) {
+  std::vector<shared::score_patch::ScorePatch> stored = corrections::stored_fixes(doc);
+  std::erase_if(stored, [page](const shared::score_patch::ScorePatch& p) { return p.page_index != page; });
+  if (stored.empty()) return std::nullopt;
+  PaintedFixes host(*in.view, std::move(stored));
+  const sb::Session& s = bf.session;
   ov::FixesPage out;
-  out.patches = in_force_on(bf, in, page);
+  // While the bar is shown as printed its fixes and its dot are left off, so that the printed bar
+  // shows through.
+  for (auto& p : s.fixes_in_force(host))
+    if (!(s.target && s.original && p.bar_number == s.target->number)) out.patches.push_back(std::move(p));
   if (out.patches.empty()) return std::nullopt;
   out.music_font = music_font();
   out.mark_color = fix_mark_color(theme::tokens_for(in.theme).accent);

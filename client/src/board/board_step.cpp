@@ -480,6 +480,9 @@ void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& cin, 
   draw.doc = in.doc;
   draw.seams = &seams;
   draw.canvas_color = cin.canvas_color;
+  // The screen's pixels per point, which the page images are drawn for and the highlighter's ink
+  // is feathered by (one pixel of fringe).
+  if (const float ppp = ImGui::GetIO().DisplayFramebufferScale.y; ppp > 0) draw.pixels_per_point = ppp;
   draw.copy_pages = *in.first_screen_up;
   draw.panel = panel;
   draw.viewfinder_pad = cin.viewfinder_pad;

@@ -27,8 +27,10 @@ std::vector<shared::score_patch::ScorePatch> stored_fixes(const platform::crdt::
 
 // The stored fixes of the open document, decoded once per change of "score_patches_map": every
 // committed write that touches the map (an edit here, an undo step, a peer's update) makes them
-// stale, and the next reader decodes them again. Every painter, the card and the transposition
-// window read the same decoded list within a frame and across frames until the map changes.
+// stale, and the next reader decodes them again. The fixer's session, the card and the
+// transposition window read the same decoded list within a frame and across frames until the map
+// changes; the page painting does not: it decodes the fixes with `stored_fixes` in the frame that
+// paints them.
 class StoredFixes {
  public:
   StoredFixes();

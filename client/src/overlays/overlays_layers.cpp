@@ -111,18 +111,9 @@ void gather(OverlaysState& o, const OverlaysLayersInputs& in, const OverlaysLaye
   l.crop_turn = geometry::Rotation::from_degrees(room.crop.rotation_degrees);
   l.bar_fixes = &calls.bar_fix_layers();
   // The score map's part lines, on the full score (no part chosen) while they are switched on.
-  if (o.show_part_lines && in.full_score_shown && in.score_map && in.score_map->map) {
-    const document_actions::ScoreMapState& score_map = *in.score_map;
-    if (score_map.json != o.part_map_json) {
-      o.part_map_json = score_map.json;
-      o.part_lines.clear();
-    }
-    l.part_lines = [&o, &map = *score_map.map](std::uint16_t page) {
-      auto it = o.part_lines.find(page);
-      if (it == o.part_lines.end()) it = o.part_lines.emplace(page, ov::score_map_part_lines(map, page)).first;
-      return it->second;
-    };
-  }
+  // Each page's lines are taken from the map in the frame that paints them.
+  if (o.show_part_lines && in.full_score_shown && in.score_map && in.score_map->map)
+    l.part_lines = [map = &*in.score_map->map](std::uint16_t page) { return ov::score_map_part_lines(*map, page); };
   l.dark_rosewood = room.dark_rosewood;
 
   // (the zoom itself is fitted by the board, to this frame's viewport)

@@ -74,9 +74,6 @@ struct OverlaysState : OverlaysFrameState {
   std::optional<std::string> comment_focus;
   // The View menu's "Show Part Lines": the score map's part lines over the full score.
   bool show_part_lines = true;
-  // The score map's stored text the part lines were taken from, and each page's lines so far.
-  std::shared_ptr<const std::string> part_map_json;
-  std::map<std::uint16_t, std::vector<canvas::overlays::PartLine>> part_lines;
 };
 
 }  // namespace client::overlays

@@ -1,6 +1,7 @@
 #include "client/src/canvas/overlays/page_layers.hpp"
 
 #include <algorithm>
+#include <memory>
 
 #include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "client/src/theme/style.hpp"
@@ -110,13 +111,17 @@ void install_page_layers(paint::MarkupInput& in, const PageLayers& l) {
       }
     };
   if (const BarFixerLayers* bar_fixes = l.bar_fixes) {
-    in.hooks[kBarFixPatchesLayer] = [bar_fixes](paint::LayerContext& ctx) {
-      if (auto f = bar_fixes->fixes(ctx.frame.placement.page_index))
+    // The page's fixes are read once in its call, by layer 2, and their dots painted from the same
+    // reading by layer 3; nothing of them outlives the call.
+    auto read = std::make_shared<std::optional<FixesPage>>();
+    in.hooks[kBarFixPatchesLayer] = [bar_fixes, read](paint::LayerContext& ctx) {
+      *read = bar_fixes->fixes(ctx.frame.placement.page_index, ctx.doc);
+      if (const auto& f = *read)
         for (const auto& p : f->patches)
           paint_patch(ctx.out.shapes, ctx.frame, ctx.turn, p, Color32{0, 0, 0, 255}, f->music_font);
     };
-    in.hooks[kBarFixMarksLayer] = [bar_fixes](paint::LayerContext& ctx) {
-      if (auto f = bar_fixes->fixes(ctx.frame.placement.page_index))
+    in.hooks[kBarFixMarksLayer] = [read](paint::LayerContext& ctx) {
+      if (const auto& f = *read)
         for (const auto& m : f->marks) {
           const geometry::NormPoint v = ctx.turn.to_view_point(m[0], m[1]);
           ctx.out.shapes.push_back(theme::CircleShape{ctx.frame.norm({v.x, v.y}), 2, f->mark_color, {}});

@@ -217,7 +217,9 @@ class BarFixerLayers {
  public:
   virtual ~BarFixerLayers() = default;
   virtual std::optional<BarFixerPage> bar_fixer(std::uint16_t page) const = 0;
-  virtual std::optional<FixesPage> fixes(std::uint16_t page) const = 0;
+  // The page's stored fixes and their dots, read afresh from `doc`, the document the page painting
+  // paints (none without one).
+  virtual std::optional<FixesPage> fixes(std::uint16_t page, const platform::crdt::Doc* doc) const = 0;
   virtual void bar_band_drawn(const Rect& band) const = 0;
   // Whether a fix was written or deleted since the last call (a one-shot word, cleared here).
   virtual bool take_fix_written() const = 0;
