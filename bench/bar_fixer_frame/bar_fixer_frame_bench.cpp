@@ -18,6 +18,7 @@
 
 #include "bench/support/blank_score_app.hpp"
 #include "bench/support/measure.hpp"
+#include "bench/support/bar_fixes.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/bar_fixer_calls.hpp"
 #include "client/src/bar_fixer/bar_fixer_state.hpp"
@@ -45,36 +46,10 @@ namespace eng = shared::score_patch_engine;
 
 constexpr std::size_t kFixes = 200;
 
-// Frames until `done`, at most `limit` of them, letting the workers run between.
-template <class Done>
-bool frames_until(sh::Harness& h, app::PdfViewerApp& a, int limit, Done&& done) {
-  for (int i = 0; i < limit && !done(); ++i) {
-    h.run_frame(a);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return done();
-}
+using bench_support::frames_until;
+using bench_support::fix_count;
 
-std::size_t stored(app::PdfViewerApp& a) { return client::bar_fixer::bar_fix_patches(a)->size(); }
-
-// Sharps, then fingerings, on the page's read heads through the session, until 200 fixes.
-void make_fixes(app::PdfViewerApp& a, const nt::PageNotation& page) {
-  // The choices as the card's chips send them: the kind in the lowest byte (accidental 0,
-  // fingering 4), its payload in the next.
-  const auto sharp = static_cast<std::uint32_t>(shared::score_patch::GlyphType{shared::score_patch::Sharp{}}.index());
-  const std::uint32_t choices[] = {0u | (sharp << 8), 4u | (1u << 8), 4u | (2u << 8), 4u | (3u << 8)};
-  for (const std::uint32_t choice : choices)
-    for (const nt::Measure& m : page.measures) {
-      const auto* music = nt::reading_of(m.music);
-      if (music == nullptr) continue;
-      for (const auto& [x, y] : music->heads) {
-        if (stored(a) >= kFixes) return;
-        if (!client::bar_fixer::bar_fixer_click(a, 0, x, y)) continue;
-        client::bar_fixer::bar_fixer_choose(client::bar_fixer::state(a), client::bar_fixer::deps(a), choice);
-        (void)client::bar_fixer::bar_fixer_apply(client::bar_fixer::state(a), client::bar_fixer::deps(a));
-      }
-    }
-}
+void make_fixes(app::PdfViewerApp& a, const nt::PageNotation& page) { bench_support::make_fixes(a, page, kFixes); }
 
 }  // namespace
 
@@ -171,7 +146,7 @@ int main() {
     }
     std::printf("processor %d; %zu stored fixes on the page, a target with %zu context bars and %zu bars in doubt; "
                 "%d runs, process CPU ms\n",
-                cpu, stored(a), context, doubts, kRuns);
+                cpu, fix_count(a), context, doubts, kRuns);
     std::printf("board frame, fixer on its bar with its card:   %s (goal: under 2 ms)\n",
                 bench::show(bench::spread(full), 3).c_str());
     std::printf("same frame, the card's body empty:            %s\n", bench::show(bench::spread(empty), 3).c_str());
@@ -181,7 +156,7 @@ int main() {
     std::printf("the fixer's working layer (second less third): %s\n", bench::show(bench::spread(layer), 3).c_str());
     std::printf("one decoding of the %zu fixes, now once per change: %s\n", decoded,
                 bench::show(bench::spread(decode), 3).c_str());
-    if (stored(a) < kFixes || doubts == 0) status = 1;
+    if (fix_count(a) < kFixes || doubts == 0) status = 1;
     holder.reset();
   }
   fs::remove_all(dir);

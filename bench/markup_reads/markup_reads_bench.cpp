@@ -21,6 +21,7 @@
 
 #include "bench/support/blank_score_app.hpp"
 #include "bench/support/measure.hpp"
+#include "bench/support/bar_fixes.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/bar_fixer_calls.hpp"
 #include "client/src/app/modals_calls.hpp"
@@ -42,33 +43,10 @@ namespace nt = score_reader::notation;
 constexpr std::size_t kFixes = 200;
 constexpr int kRuns = 201;
 
-template <class Done>
-bool frames_until(sh::Harness& h, app::PdfViewerApp& a, int limit, Done&& done) {
-  for (int i = 0; i < limit && !done(); ++i) {
-    h.run_frame(a);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return done();
-}
+using bench_support::frames_until;
+using bench_support::fix_count;
 
-std::size_t stored(app::PdfViewerApp& a) { return client::bar_fixer::bar_fix_patches(a)->size(); }
-
-// Sharps, then fingerings, on the page's read heads through the session, until 200 fixes.
-void make_fixes(app::PdfViewerApp& a, const nt::PageNotation& page) {
-  const auto sharp = static_cast<std::uint32_t>(shared::score_patch::GlyphType{shared::score_patch::Sharp{}}.index());
-  const std::uint32_t choices[] = {0u | (sharp << 8), 4u | (1u << 8), 4u | (2u << 8), 4u | (3u << 8)};
-  for (const std::uint32_t choice : choices)
-    for (const nt::Measure& m : page.measures) {
-      const auto* music = nt::reading_of(m.music);
-      if (music == nullptr) continue;
-      for (const auto& [x, y] : music->heads) {
-        if (stored(a) >= kFixes) return;
-        if (!client::bar_fixer::bar_fixer_click(a, 0, x, y)) continue;
-        client::bar_fixer::bar_fixer_choose(client::bar_fixer::state(a), client::bar_fixer::deps(a), choice);
-        (void)client::bar_fixer::bar_fixer_apply(client::bar_fixer::state(a), client::bar_fixer::deps(a));
-      }
-    }
-}
+void make_fixes(app::PdfViewerApp& a, const nt::PageNotation& page) { bench_support::make_fixes(a, page, kFixes); }
 
 bench::Spread frames(sh::Harness& h, app::PdfViewerApp& a) {
   std::vector<double> t;
@@ -133,7 +111,7 @@ int main(int argc, char** argv) {
     make_fixes(a, client::modals::score_reading(a)->at(0));
     client::modals::put_tool_in_hand(a, client::tools::ToolType::None);
     for (int i = 0; i < 10; ++i) h.run_frame(a);
-    const std::size_t one_page = stored(a);
+    const std::size_t one_page = fix_count(a);
     const bench::Spread first = frames(h, a);
     const std::size_t first_shapes = a.board->drawn.marks_shapes;
     // The same fixes on every other page, under ids of their own.
@@ -151,7 +129,7 @@ int main(int argc, char** argv) {
     std::printf("processor %d; %d runs, process CPU ms of one board frame\n", cpu, kRuns);
     std::printf("fixes: %zu stored, all on the first page: %s (%zu shapes painted over the pages shown)\n", one_page,
                 bench::show(first, 3).c_str(), first_shapes);
-    std::printf("fixes: %zu stored, %zu on each page:     %s (%zu shapes)\n", stored(a), one_page,
+    std::printf("fixes: %zu stored, %zu on each page:     %s (%zu shapes)\n", fix_count(a), one_page,
                 bench::show(every, 3).c_str(), every_shapes);
     if (one_page < kFixes) status = 1;
     holder.reset();

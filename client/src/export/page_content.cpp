@@ -60,6 +60,11 @@ std::string helvetica_bytes(std::string_view utf8) {
   return out;
 }
 
+// Windows Latin 1 bytes as a PDF string literal.
+static std::string literal(const std::string& bytes) {
+  return shared::pdf_writer::pdf_literal_string({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+}
+
 bool helvetica_shows(std::string_view utf8) {
   for (std::size_t i = 0; i < utf8.size();)
     if (!win_ansi(next_code_point(utf8, i))) return false;
@@ -189,27 +194,23 @@ void PageContent::text(std::string_view utf8, float size, Xy p, const Rgba& colo
   if (fallback_ && !helvetica_shows(utf8)) {
     if (auto shaped = fallback_->shape(utf8)) {
       fallback_fonts_.insert(shaped->font_resource);
-      begin(color, Paint::Fill);
-      ops_ += fmt::format("BT\n/{} ", shaped->font_resource);
-      number(size);
-      ops_ += "Tf\n";
-      number(p.first);
-      number(p.second);
-      ops_ += fmt::format("Td\n<{}> Tj\nET\n", shaped->glyph_hex);
-      end();
+      text_run(shaped->font_resource, size, p, color, fmt::format("<{}>", shaped->glyph_hex));
       return;
     }
   }
   uses_font_ = true;
+  text_run(kFontName, size, p, color, literal(helvetica_bytes(utf8)));
+}
+
+void PageContent::text_run(std::string_view font, float size, Xy p, const Rgba& color, std::string_view shown) {
   begin(color, Paint::Fill);
-  const std::string bytes = helvetica_bytes(utf8);
-  ops_ += fmt::format("BT\n/{} ", kFontName);
+  ops_ += fmt::format("BT\n/{} ", font);
   number(size);
   ops_ += "Tf\n";
   number(p.first);
   number(p.second);
   ops_ += "Td\n";
-  ops_ += shared::pdf_writer::pdf_literal_string({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+  ops_ += shown;
   ops_ += " Tj\nET\n";
   end();
 }
@@ -277,17 +278,7 @@ bool PageContent::face_label(Face face, std::string_view utf8, float size, Xy an
 void PageContent::italic_label(std::string_view utf8, float size, Xy anchor, const Rgba& color, Centring c) {
   const Xy p = ink_origin(anchor, times_italic_ink(utf8), size, c);
   uses_italic_ = true;
-  begin(color, Paint::Fill);
-  const std::string bytes = helvetica_bytes(utf8);
-  ops_ += fmt::format("BT\n/{} ", kItalicFontName);
-  number(size);
-  ops_ += "Tf\n";
-  number(p.first);
-  number(p.second);
-  ops_ += "Td\n";
-  ops_ += shared::pdf_writer::pdf_literal_string({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
-  ops_ += " Tj\nET\n";
-  end();
+  text_run(kItalicFontName, size, p, color, literal(helvetica_bytes(utf8)));
 }
 
 void PageContent::disc_path(float cx, float cy, float r) {

@@ -135,6 +135,9 @@ class PageContent {
 
  private:
   void number(float v);
+  // One text object: `shown` (a string literal or a hex string) set in `font` at `size`, its
+  // origin at `p`.
+  void text_run(std::string_view font, float size, Xy p, const Rgba& color, std::string_view shown);
   std::string ops_;
   std::set<uint8_t> alphas_;
   bool uses_font_ = false;
