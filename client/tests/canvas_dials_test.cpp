@@ -78,13 +78,20 @@ TEST(CanvasDials, BarreDialLightsTheFretUnderTheDrag) {
 
 TEST(CanvasDials, PieMenus) {
   const double q = std::numbers::pi / 4;
-  EXPECT_EQ(zorv_pie_pick(float(10 * std::cos(-q)), float(10 * std::sin(-q))), 'i');  // exactly −π/4
+  EXPECT_EQ(zorv_pie_pick(float(20 * std::cos(-q)), float(20 * std::sin(-q))), 'i');  // exactly −π/4
   EXPECT_EQ(zorv_pie_pick(0, -20), 'p');
   EXPECT_EQ(zorv_pie_pick(0, 20), 'm');
   EXPECT_EQ(zorv_pie_pick(-20, 0), 'a');
   EXPECT_EQ(zorv_pie_pick(5, 5), std::nullopt);
   EXPECT_EQ(lh_pie_pick(3, 3), '0');
   EXPECT_EQ(lh_pie_pick(20, 0), '2');
+  // Drags a hair short of the dead zones, whose length a single-precision root rounds up to the
+  // limit: the menus light what a release there places (nothing, the centre, string 1).
+  EXPECT_LT(std::hypot(double(6.93089867f), double(7.20851183f)), 10.0);
+  EXPECT_EQ(zorv_pie_pick(6.93089867f, 7.20851183f), std::nullopt);
+  EXPECT_LT(std::hypot(double(3.46544933f), double(3.60425591f)), 5.0);
+  EXPECT_EQ(lh_pie_pick(3.46544933f, 3.60425591f), '0');
+  EXPECT_EQ(string_pie_pick(3.46544933f, 3.60425591f), 1);
   struct Case {
     Vec2 d;
     int string;

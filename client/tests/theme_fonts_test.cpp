@@ -249,10 +249,12 @@ TEST(ThemeFonts, InstalledFamiliesCoverScriptsMusicAndEmoji) {
     }
     // The audition verdict's thumbs "👍 👎" are drawn in the colour their text asks for (white on
     // a chosen thumb, dark red on the others), and so are the hands-free status mark "⚫" and eye
-    // "👁" (green while the camera turns pages, muted while paused): the same face's
-    // single-colour signs, not emoji.
-    for (ImWchar c : {ImWchar(0x1F44D), ImWchar(0x1F44E), ImWchar(0x26AB), ImWchar(0x1F441)})
-      for (const ImFont* f : {fs->proportional, fs->proportional_small}) {
+    // "👁" (green while the camera turns pages, muted while paused), and the magic pen dial's
+    // tool glyphs "✂ ✋ 🔊" (in its lit label colour while lit): the same face's single-colour
+    // signs, not emoji.
+    for (ImWchar c : {ImWchar(0x1F44D), ImWchar(0x1F44E), ImWchar(0x26AB), ImWchar(0x1F441), ImWchar(0x2702),
+                      ImWchar(0x270B), ImWchar(0x1F50A)})
+      for (const ImFont* f : {fs->proportional, fs->proportional_small, fs->proportional_large}) {
         const ImFontGlyph* g = f->FindGlyphNoFallback(c);
         ASSERT_NE(g, nullptr) << std::hex << int(c);
         EXPECT_FALSE(g->Colored) << std::hex << int(c) << " in the font of size " << f->FontSize;

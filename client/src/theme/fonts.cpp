@@ -176,11 +176,13 @@ const ImWchar kBroad[] = {0x0300, 0x036F, 0x0370, 0x03FF, 0x0400, 0x04FF, 0x1AB0
                           0x2B00, 0x2BFF, 0xFE20, 0xFE2F, 0};
 // Miscellaneous technical signs, the media keys' "⏵ ⏸ ⏹ ⏺" among them, and the signs whose
 // colour says something, drawn in their text's colour (a colour emoji keeps its own): the thumbs
-// "👍 👎" of the audition verdicts, and the hands-free status mark "⚫" and eye "👁", green while
-// the camera turns pages and muted while it is paused.
-const ImWchar kTechnical[] = {0x2300, 0x23FF, 0x26AB, 0x26AB, 0x1F441, 0x1F441, 0x1F44D, 0x1F44E, 0};
+// "👍 👎" of the audition verdicts, the hands-free status mark "⚫" and eye "👁", green while the
+// camera turns pages and muted while it is paused, and the tool glyphs "✂ ✋ 🔊" of the magic
+// pen's dial, lit in its accent.
+const ImWchar kTechnical[] = {0x2300, 0x23FF, 0x26AB, 0x26AB, 0x2702,  0x2702,  0x270B,  0x270B,
+                              0x1F441, 0x1F441, 0x1F44D, 0x1F44E, 0x1F50A, 0x1F50A, 0};
 // Signs the technical face draws in place of the colour emoji.
-constexpr char32_t kTextSigns[] = {0x26AB, 0x1F441, 0x1F44D, 0x1F44E};
+constexpr char32_t kTextSigns[] = {0x26AB, 0x2702, 0x270B, 0x1F441, 0x1F44D, 0x1F44E, 0x1F50A};
 // Emoji rasterised from the colour face; its bitmaps are scaled to the text size.
 const std::pair<char32_t, char32_t> kEmoji[] = {{0x1F300, 0x1F5FF}, {0x1F600, 0x1F64F}, {0x1F680, 0x1F6FF},
                                                 {0x1F900, 0x1F9FF}, {0x2600, 0x26FF},   {0x2700, 0x27BF},

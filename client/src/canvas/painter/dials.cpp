@@ -26,7 +26,9 @@ theme::TextShape label(Vec2 at, std::string text, float size, Color32 color) {
 theme::TextShape ink_label(Vec2 at, std::string text, float size, Color32 color) {
   return theme::TextShape{at, {0.5f, 0.5f}, std::move(text), size, theme::Family::Proportional, color, true};
 }
-float length(float dx, float dy) { return std::hypot(dx, dy); }
+// In double precision, as the tools' picks take it: a single-precision root rounds a drag a hair
+// short of a dead zone up to its limit, and the menu would light what the release does not place.
+double length(float dx, float dy) { return std::hypot(static_cast<double>(dx), static_cast<double>(dy)); }
 
 // Fixed colours of the magic pen's dials.
 constexpr Color32 kPenFace = theme::rgb(20, 17, 16), kPenRim = theme::rgb(90, 74, 56),
