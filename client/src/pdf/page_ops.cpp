@@ -108,9 +108,6 @@ MergeDialogAnswer render_merge_modal(MergeDialogState& state, const theme::Modal
     const ImGuiID body_height = ImGui::GetID("merge_body_height");
     const float room = std::max(ImGui::GetContentRegionAvail().y - kFooter, 1.0f);
     ImGui::BeginChild("merge_body", {0, std::min(storage->GetFloat(body_height, room), room)}, false);
-    // 2 points between the body's items beside the spaces it names: with the style's 4 the body
-    // outgrows even the largest window (660 points high) and scrolls.
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 2});
 
     // Source row.
     if (state.source_path) {
@@ -189,7 +186,6 @@ MergeDialogAnswer render_merge_modal(MergeDialogState& state, const theme::Modal
     // The body's whole height, its last gap included: a height short of it by even a point would
     // give the body a scroll bar of its own where everything fits.
     storage->SetFloat(body_height, ImGui::GetCursorPosY());
-    ImGui::PopStyleVar();
     ImGui::EndChild();
     theme::draw_modal_rule(modal_rule);
     theme::extra_gap(12);
