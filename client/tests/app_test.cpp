@@ -220,17 +220,19 @@ TEST_F(AppTest, ALibraryArchiveOnTheCommandLineIsPassedOver) {
   EXPECT_TRUE(os_open::drain().empty()) << "nothing was queued";
 }
 
-// A settings file that says listening was on starts the run with both page turners off, and the
-// record then says so too.
+// A settings file that says listening was on starts the run with both page turners off: their on
+// switches are the run's own, and the stored value is left as the file held it, through a save.
 TEST_F(AppTest, BothPageTurnersStartOffWhateverTheFileHeld) {
   history::HistoryConfig c;
   c.acoustic_turn.config.enabled = true;
   write_settings(c);
-  ASSERT_NE(slurp(history_file()).find("\"enabled\": true,\n      \"anticipation_beats\""), std::string::npos);
+  const std::string stored = "\"enabled\": true,\n      \"anticipation_beats\"";
+  ASSERT_NE(slurp(history_file()).find(stored), std::string::npos);
   PdfViewerApp* app = start_bare({});
-  EXPECT_FALSE(app->history->config.acoustic_turn.config.enabled);
   EXPECT_FALSE(app->history->config.hands_free.enabled);
   EXPECT_FALSE(app->chrome->turning_enabled);
+  ASSERT_TRUE(app->history->try_save());
+  EXPECT_NE(slurp(history_file()).find(stored), std::string::npos) << "the stored switch written back as it was";
 }
 
 TEST_F(AppTest, ReopensTheFirstHistoryItem) {
@@ -238,11 +240,13 @@ TEST_F(AppTest, ReopensTheFirstHistoryItem) {
   history::HistoryConfig c;
   c.items = {history::HistoryItem{.id = a, .last_accessed = 9, .zoom_factor = 1.25f},
              history::HistoryItem{.id = "ROOM01", .item_type = history::ItemType::RemoteRoom, .last_accessed = 8}};
+  c.items[0].blank_color = std::array<std::uint8_t, 3>{250, 240, 220};
   write_settings(c);
   {
     PdfViewerApp* app = start_bare({});
     ASSERT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
     EXPECT_EQ(app->document->zoom_factor, 1.25f);
+    EXPECT_FALSE(app->documents->session.blank_color) << "the reopening loads the PDF alone: no blank colour";
     EXPECT_TRUE(app->document->pdf_bytes.has_value());
     EXPECT_EQ(slurp(history_file()), history::write_history_json(c));  // reopening records nothing
   }

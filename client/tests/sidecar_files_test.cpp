@@ -55,6 +55,9 @@ TEST(SidecarJson, FormsAndFailures) {
       {"{" + six + "}  \n", true},
       {"{" + six + "} {}", false},
       {"\"text\"", false},
+      // A key the form does not know is skipped whatever it holds, however deeply nested.
+      {"{" + six + R"(,"other":)" + std::string(200, '[') + std::string(200, ']') + "}", true},
+      {"{" + six + R"(,"other":)" + std::string(5000, '[') + std::string(5000, ']') + "}", true},
   };
   for (const auto& c : cases) EXPECT_EQ(json(c.text).has_value(), c.reads) << c.text;
   std::string thirty_eight = "[null, null";

@@ -1037,6 +1037,9 @@ TEST(ThemeControls, ATruncatedTextEndsInAnEllipsisAndReactsAsItsSenseSays) {
       {"Fits", theme::Sense::Click, false, true},
       {longer, theme::Sense::Hover, true, false},
       {longer, theme::Sense::Click, true, true},
+      // A line break ends the row: what follows it is cut off as a text too wide is.
+      {"Title\nSubtitle", theme::Sense::Hover, true, false},
+      {longer + "\nSecond line", theme::Sense::Click, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text + (c.sense == theme::Sense::Click ? " click" : " hover"));
@@ -1052,6 +1055,7 @@ TEST(ThemeControls, ATruncatedTextEndsInAnEllipsisAndReactsAsItsSenseSays) {
     EXPECT_EQ(got.full, c.text);
     EXPECT_EQ(got.truncated, c.truncated);
     EXPECT_LE(got.response.rect.width(), 120.5f);
+    EXPECT_LE(got.response.rect.height(), theme::text_size({"Title", 13, kBlack}).y + 0.5f) << "one row";
     if (c.truncated) {
       EXPECT_TRUE(theme::elided({c.text, 13, kBlack}, 120).ends_with("\u2026"));
     }

@@ -37,9 +37,9 @@ std::unique_ptr<PdfViewerApp> PdfViewerApp::from_parts(history::HistoryManager h
   app->test_session = std::move(session);
   app->history = std::make_unique<history::HistoryManager>(std::move(history_manager));
   // Both page turners start off at every launch, whatever the file held: their on switches are
-  // the run's own (the stored listening switch is cleared with the camera's).
+  // the run's own, never written (the camera's here; listening's is the chrome's, which starts
+  // off). The stored listening value is left as the file held it.
   app->history->config.hands_free.enabled = false;
-  app->history->config.acoustic_turn.config.enabled = false;
   // The one credential store; the stored session is read from it on the first frame.
   app->account->store = std::move(store);
   // The profile's library beside the settings file (no account is known yet); a test run's seeds

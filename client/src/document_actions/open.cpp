@@ -317,7 +317,10 @@ OpenOutcome open_file_path(DocumentSession& s, DocumentWorld& world, const fs::p
   }
   if (world.marks.digest) s.saved_digest = world.marks.digest(*s.doc);
   leave_any_room(s);
-  if (const auto* item = remembered(world, display); item && item->blank_color) s.blank_color = item->blank_color;
+  // A blank score's colour is taken up again when the user opens it; the start-up reopening loads
+  // the PDF alone, so Insert Blank Page presets no colour then.
+  if (const auto* item = remembered(world, display); item && item->blank_color && !world.reopening)
+    s.blank_color = item->blank_color;
   return OpenOutcome::Opened;
 }
 

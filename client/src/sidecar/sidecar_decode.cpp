@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <limits>
 #include <array>
 #include <chrono>
 #include <cerrno>
@@ -48,7 +49,12 @@ base::Result<SidecarState> decode_shapes(std::span<const std::uint8_t> bytes, bo
     if (r) return r;
   }
   if (!strict) {
-    auto json = base::json::read<SidecarState>(bytes);
+    // A key the form does not know is skipped whatever it holds: the reader keeps the arrays and
+    // objects it has open in a list of its own, so only the file's size bounds their nesting.
+    base::json::ReadOptions options;
+    options.max_depth = std::numeric_limits<int>::max();
+    auto json = base::json::read<SidecarState>(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), options);
     if (json) return json;
   }
   return current;

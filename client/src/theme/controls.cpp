@@ -228,7 +228,9 @@ Response& FancyTooltipExt::compact_tooltip(std::string_view text) {
 
 Response& FancyTooltipExt::fancy_disabled_tooltip(std::string_view text) {
   Response& r = static_cast<Response&>(*this);
-  if (!r.enabled && theme::hover_help_ready() && ImGui::IsMouseHoveringRect(theme::iv(r.rect.min), theme::iv(r.rect.max))) {
+  // Under the pointer means in the window the pointer is over: never through a popup over it.
+  if (!r.enabled && theme::hover_help_ready() && ImGui::IsMouseHoveringRect(theme::iv(r.rect.min), theme::iv(r.rect.max)) &&
+      ImGui::IsWindowHovered()) {
     std::string t(text);
     show_tooltip_for(r, 280, [&] { label(tooltip_text(t), 280); });
   }
@@ -333,9 +335,16 @@ Response section_eyebrow(std::string_view text) {
 }
 
 std::string elided(const StyledText& t, float width) {
-  if (text_size(t).x <= width) return t.text;
+  // One row: a line break ends what is shown as a cut does, with the ellipsis after it.
+  const std::size_t line_break = t.text.find('\n');
+  if (line_break == std::string::npos && text_size(t).x <= width) return t.text;
+  StyledText row = t;
+  if (line_break != std::string::npos) {
+    row.text = t.text.substr(0, line_break) + "\u2026";
+    if (text_size(row).x <= width) return row.text;
+  }
   // Cut at the widest prefix (by character) that leaves room for the ellipsis.
-  std::u32string c = bidi::to_u32(t.text);
+  std::u32string c = bidi::to_u32(row.text);
   float ell = text_size({"\u2026", t.size, t.color, t.family}).x;
   std::size_t n = c.size();
   while (n > 0 &&
@@ -353,7 +362,7 @@ theme::Color32 style_text_color() {
 Truncated paint_truncated(const StyledText& t, Sense sense) {
   const float avail = ImGui::GetContentRegionAvail().x;
   theme::Vec2 full = text_size(t);
-  Truncated out{t.text, {}, full.x > avail};
+  Truncated out{t.text, {}, full.x > avail || t.text.find('\n') != std::string::npos};
   StyledText shown = t;
   // A text that sets no colour of its own is painted in the style's.
   if (shown.color == theme::Color32{}) shown.color = style_text_color();

@@ -47,7 +47,8 @@ struct Truncated {
 Truncated paint_truncated(const StyledText& t, Sense sense);
 // The text colour in force: one pushed over the window's style, else the style's own.
 Color32 style_text_color();
-// The text as it fits in `width`: whole, or its widest prefix (by character) with "…" after it.
+// The text as it fits in `width` on one row: whole, or its widest prefix (by character) with "…"
+// after it; a line break ends the row as a cut does.
 std::string elided(const StyledText& t, float width);
 // The text shortened with an ellipsis to fit `max_width` by `measure` (points of a UTF-8 text);
 // it is cut between code points, never inside one.

@@ -24,7 +24,8 @@ uint8_t toolbar_code(const ToolbarsShown& s) {
 
 RandomBelow default_random() {
   return [](uint32_t n) {
-    static std::mt19937 gen{std::random_device{}()};
+    // The drawing thread's own generator, seeded from the system once a thread.
+    thread_local std::mt19937 gen{std::random_device{}()};
     return std::uniform_int_distribution<uint32_t>(0, n - 1)(gen);
   };
 }
