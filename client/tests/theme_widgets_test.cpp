@@ -358,6 +358,33 @@ TEST(ThemeControls, ASectionEyebrowIsCentredInARowOfTheInteractionHeight) {
   EXPECT_FLOAT_EQ(next, 40 + 18 + ImGui::GetStyle().ItemSpacing.y);
 }
 
+// A disabled item's help answers the pointer resting on it in its own window, never through a
+// window lying over it there.
+TEST(ThemeControls, ADisabledItemsHelpShowsOnlyInTheWindowUnderThePointer) {
+  for (const bool covered : {false, true}) {
+    SCOPED_TRACE(covered ? "a window over the item" : "the item in the open");
+    Harness h;
+    theme::Response r;
+    auto body = [&] {
+      ImGui::SetNextWindowPos({100, 100});
+      ImGui::Begin("island", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings |
+                                          ImGuiWindowFlags_AlwaysAutoResize);
+      r = theme::secondary_compact("Pencil");
+      r.enabled = false;
+      r.fancy_disabled_tooltip("Open a score first.");
+      ImGui::End();
+      if (covered) {
+        ImGui::SetNextWindowPos({80, 80});
+        ImGui::SetNextWindowSize({300, 200});
+        ImGui::Begin("over", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+        ImGui::End();
+      }
+    };
+    const ImGuiWindow* tip = rest_for_tooltip(h, r, body);
+    EXPECT_EQ(tip != nullptr, !covered);
+  }
+}
+
 // Hover help is framed in the base visuals (popup margin 6, the base item spacing) even where
 // the window its widget sits in has pushed a padding and spacing of its own, as the board's
 // islands do; the window's own style is back after it.
