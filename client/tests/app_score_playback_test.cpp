@@ -362,6 +362,7 @@ TEST_F(ScorePlaybackTest, APressOnThePlayheadsHandleDragsItWhereItIsLetGo) {
     ImGui::SetCurrentContext(h.imgui());
     EXPECT_EQ(ImGui::GetMouseCursor(), platform::shell::kCursorGrabbing) << "the closed hand holds it, step " << i;
     EXPECT_EQ(app->score_play->handle.state, i == 1 ? HandleState::Armed : HandleState::Dragging) << i;
+    EXPECT_FALSE(app->board->drawn.pointer) << "no pointer is recorded on the page while the handle holds it, " << i;
     // The board asks for the next frame in the frame the drag reaches a new place.
     if (i > 1) {
       EXPECT_TRUE(frame.repaint_requested) << "step " << i;
