@@ -1224,7 +1224,7 @@ TEST_F(AppBarStylesTest, ABandDraggedPastItsPageEndsAtThePagesEdge) {
 }
 
 // A voice trace belongs to the page it began on: let go over the next page, it is still laid on
-// its own page, with its last points below that page's foot.
+// its own page, its last points along that page's foot (the pointer past the page is held to it).
 TEST_F(AppBarStylesTest, AVoiceTraceLetGoOverAnotherPageIsLaidOnItsOwnPage) {
   const sh::Vec2 from = scroll_to_the_foot_of_page_0();
   ASSERT_LT(on_page(*app, 1, 0.6f, 0.05f).y, ImGui::GetIO().DisplaySize.y - 20) << "the head of page 1 is on screen";
@@ -1240,7 +1240,7 @@ TEST_F(AppBarStylesTest, AVoiceTraceLetGoOverAnotherPageIsLaidOnItsOwnPage) {
     EXPECT_EQ(v.page_index, 0) << id;
     for (const auto& p : v.points) lowest = std::max(lowest, p[1]);
   }
-  EXPECT_GT(lowest, 1.0f) << "the trace ran on below page 0";
+  EXPECT_FLOAT_EQ(lowest, 1.0f) << "the trace ran on to page 0's foot and no further";
 }
 
 // While the ruler's click track plays, the window keeps drawing: each frame asks for the next

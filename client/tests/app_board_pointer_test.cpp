@@ -550,5 +550,91 @@ TEST_F(AppDocumentsTest, ALetterTypedJustBeforeTheInputCommitsIsStored) {
   }
 }
 
+// A press where the tool in hand may take nothing up lets go of both the selection and the mark
+// the tools hold: a covering tape keeps the Mover from the mark under it (the tape itself too),
+// and with no tool in hand nothing is ever taken up. The tape tool takes up the tape itself.
+TEST_F(AppDocumentsTest, APressWhereNothingMayBeTakenUpLetsGoOfBothSelections) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  h.run_frames_until_idle(*app, 3);
+  const tools::SelectedItem tape_item{tools::selected::MaskingTape{"tape"}};
+  const tools::SelectedItem stroke_item{tools::selected::Stroke{"s"}};
+  struct Case {
+    const char* what;
+    tools::ToolType tool;
+    bool drag;
+    float u, v;  // where the press falls on page 0
+    std::optional<tools::SelectedItem> selected, held;  // afterwards
+  };
+  const Case cases[] = {
+      {"the Mover, a click on the stroke under the tape", tools::ToolType::Mover, false, 0.4f, 0.4f, {}, {}},
+      {"the Mover, a drag on the stroke under the tape", tools::ToolType::Mover, true, 0.42f, 0.42f, {}, {}},
+      {"no tool, a click on empty paper", tools::ToolType::None, false, 0.8f, 0.2f, {}, {}},
+      {"no tool, a drag on empty paper", tools::ToolType::None, true, 0.8f, 0.25f, {}, {}},
+      {"no tool, a click on the stroke", tools::ToolType::None, false, 0.25f, 0.25f, {}, {}},
+      {"the Mover, a click on the stroke beside the tape", tools::ToolType::Mover, false, 0.56f, 0.56f, stroke_item,
+       stroke_item},
+      // A drag takes up without holding: the held slot keeps what it held.
+      {"the tape tool, a drag on the tape", tools::ToolType::MaskingTape, true, 0.4f, 0.4f, tape_item, tape_item},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    put_one_stroke(*app, 0);
+    shared::masking_tape::MaskingTapeData tape;
+    tape.id = "tape";
+    tape.shape = shared::masking_tape::MaskShape::Box;
+    tape.start = {0.3f, 0.3f};
+    tape.end = {0.5f, 0.5f};
+    store_mask(*app, tape);
+    app->chrome->current_tool = c.tool;
+    h.run_frames_until_idle(*app, 3);
+    app->board->tools->selection = tape_item;
+    app->board->tools->page.held = tape_item;
+    const auto before = sidecar::from_doc(*app->annotations->doc).strokes.at("s").points;
+    const sh::Vec2 at = on_page(*app, 0, c.u, c.v);
+    if (c.drag)
+      drag_in_frames(h, *app, at, on_page(*app, 0, c.u + 0.05f, c.v + 0.05f), 8);
+    else
+      frame_testing::click_in_frames(h, *app, at);
+    h.run_frames_until_idle(*app, 3);
+    EXPECT_EQ(app->board->tools->selection, c.selected);
+    EXPECT_EQ(app->board->tools->page.held, c.held);
+    EXPECT_EQ(sidecar::from_doc(*app->annotations->doc).strokes.at("s").points, before) << "the stroke stays put";
+  }
+  app->chrome->current_tool = tools::ToolType::None;
+  app->board->tools->selection.reset();
+  app->board->tools->page.held.reset();
+  h.run_frames_until_idle(*app, 3);
+}
+
+// A drag that runs past the page's edge hands the pen places along the edge: the stroke stays on
+// the page.
+TEST_F(AppDocumentsTest, APenStrokeDraggedPastThePageEdgeStaysOnThePage) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  app->chrome->current_tool = tools::ToolType::Pen;
+  h.run_frames_until_idle(*app, 3);
+  const std::size_t before = sidecar::from_doc(*app->annotations->doc).strokes.size();
+  const theme::Rect page = frame_testing::drawn_page_rect(*app, 0);
+  drag_in_frames(h, *app, on_page(*app, 0, 0.8f, 0.3f), {page.max.x + 40, on_page(*app, 0, 0.8f, 0.35f).y}, 10);
+  h.run_frames_until_idle(*app, 3);
+  const auto strokes = sidecar::from_doc(*app->annotations->doc).strokes;
+  ASSERT_EQ(strokes.size(), before + 1);
+  float right = 0;
+  for (const auto& [id, s] : strokes)
+    for (const auto& p : s.points) {
+      right = std::max(right, p[0]);
+      EXPECT_GE(p[0], 0.0f);
+      EXPECT_LE(p[0], 1.0f);
+    }
+  EXPECT_FLOAT_EQ(right, 1.0f) << "the stroke runs along the page's right edge";
+  app->chrome->current_tool = tools::ToolType::None;
+  h.run_frames_until_idle(*app, 3);
+}
+
 }  // namespace
 }  // namespace client::app::documents_test

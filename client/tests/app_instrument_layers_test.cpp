@@ -384,9 +384,9 @@ TEST_F(AppInstrumentLayersTest, ADeletedTapeIsForgottenByTheToolThatLaidIt) {
   const auto tapes = stored_ids(*app, Stored::Masks);
   ASSERT_EQ(tapes.size(), 1u);
   ASSERT_EQ(frame_testing::instruments_of(*app).last_tape, std::optional<std::string>(tapes.front()));
-  // Taken off with the Mover and the Delete key.
-  pick(ToolType::Mover);
-  h.click(on_page(*app, 0, 0.5f, 0.325f));
+  // Taken up by the tape tool's drag (the Mover takes up nothing under a tape) and taken off
+  // with the Delete key.
+  drag_in_frames(h, *app, on_page(*app, 0, 0.5f, 0.325f), on_page(*app, 0, 0.52f, 0.33f), 6);
   h.run_frames_until_idle(*app, 6);
   ASSERT_TRUE(frame_testing::selected_id(*app).has_value());
   h.tap_key(sh::Key::Delete);

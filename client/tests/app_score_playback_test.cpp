@@ -6,6 +6,8 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -151,6 +153,39 @@ TEST_F(ScorePlaybackTest, ThePageTheMusicTurnsToIsShownInTheFrameThatTurnedIt) {
   EXPECT_FALSE(b.canvas.scroll_request) << "the page stands where it was asked to in this frame";
   const auto& seen = b.drawn.visible_pages;
   EXPECT_NE(std::find(seen.begin(), seen.end(), 1u), seen.end());
+}
+
+// What the board follows while the score plays is the bar being played, the bar's width across
+// and its system's height, keyed by the moment the music entered the bar: every moment of one
+// bar gives one key.
+TEST_F(ScorePlaybackTest, TheBoardFollowsTheBarBeingPlayedKeyedByItsEntry) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = open(h);
+  ASSERT_TRUE(ps::toggle_score_playback(*app->score_play, sp::deps(*app)));
+  std::map<std::uint32_t, std::set<float>> moments_of_key;
+  std::map<std::pair<float, float>, std::set<std::uint32_t>> keys_of_bar;
+  const float total = app->score_play->run->playback.total_secs;
+  ASSERT_GT(total, 1.0f);
+  for (int i = 0; i < 120; ++i) {
+    // The music moves on through the whole run, a step each frame.
+    app->score_play->run->player->seek_secs(total * static_cast<float>(i) / 120.0f);
+    h.run_frame(*app);
+    const auto follow = sp::board_follow(*app);
+    const auto point = sp::score_playback_point(*app);
+    if (!follow || !point) continue;
+    EXPECT_GT(follow->bar.right - follow->bar.left, 0.05f) << "a bar, not the column of one moment";
+    EXPECT_GE(point->x, follow->bar.left);
+    EXPECT_LE(point->x, follow->bar.right);
+    EXPECT_FLOAT_EQ(follow->bar.top, point->band_top);
+    EXPECT_FLOAT_EQ(follow->bar.bottom, point->band_bottom);
+    EXPECT_LE(follow->key, static_cast<std::uint32_t>(point->t_secs * 1000.0f)) << "entered before or at the moment";
+    moments_of_key[follow->key].insert(point->t_secs);
+    keys_of_bar[{follow->bar.left, follow->bar.top}].insert(follow->key);
+  }
+  ASSERT_GE(keys_of_bar.size(), 2u) << "the music crossed a bar line";
+  EXPECT_TRUE(std::any_of(moments_of_key.begin(), moments_of_key.end(), [](const auto& k) { return k.second.size() > 1; }))
+      << "several moments of a bar share its key";
+  for (const auto& [bar, keys] : keys_of_bar) EXPECT_EQ(keys.size(), 1u) << "one key a bar";
 }
 
 // Zoomed in, the board brings the playing bar to the middle of the view, once for each bar: a
@@ -362,6 +397,7 @@ TEST_F(ScorePlaybackTest, APressOnThePlayheadsHandleDragsItWhereItIsLetGo) {
     ImGui::SetCurrentContext(h.imgui());
     EXPECT_EQ(ImGui::GetMouseCursor(), platform::shell::kCursorGrabbing) << "the closed hand holds it, step " << i;
     EXPECT_EQ(app->score_play->handle.state, i == 1 ? HandleState::Armed : HandleState::Dragging) << i;
+    EXPECT_FALSE(app->board->drawn.pointer) << "no pointer is recorded on the page while the handle holds it, " << i;
     // The board asks for the next frame in the frame the drag reaches a new place.
     if (i > 1) {
       EXPECT_TRUE(frame.repaint_requested) << "step " << i;

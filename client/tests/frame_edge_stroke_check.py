@@ -1,10 +1,9 @@
 #!/usr/bin/env python3
-"""A stroke drawn past the page's edge shows whole once it is kept: Tessaline is started on a
-score under a virtual X screen, the pen is taken with its key and a line is drawn with the pointer
-from an empty band of the page out over the board beside it, 160 pixels past the page's right
-edge. The line is painted over the board as far as it was drawn, while it is drawn and after the
-button is let go (the stored mark is painted like the mark in progress, not cut short near the
-page).
+"""A stroke dragged past the page's edge stays on the page: Tessaline is started on a score
+under a virtual X screen, the pen is taken with its key and a line is drawn with the pointer from
+an empty band of the page out over the board beside it, 160 pixels past the page's right edge.
+The line runs up to the page's edge and no further, while it is drawn and after the button is let
+go: the pen is handed places along the edge once the pointer has left the page.
 
 Usage: frame_edge_stroke_check.py TESSALINE_BINARY SCORE_PDF
 Run without a display it starts itself again under xvfb-run."""
@@ -85,19 +84,18 @@ def main():
         xdotool("mousemove", x0, ym + 120)
         time.sleep(1.0)
         kept = wait_for_page(tmp, 10)
-        # The far part of the line: from 64 pixels past the page's edge to near its end.
-        far = (right + 70, right + PAST - 20, y, y + 40)
+        # The board past the page's edge, from a few pixels out (the line's round end) to near
+        # where the drag ended; the last stretch of the page before its edge.
+        far = (right + 12, right + PAST - 20, y, y + 40)
         near = (right - 190, right - 20, y, y + 40)
-        counts = {name: (changed(before, shot_, *near), changed(before, shot_, *far))
+        edge = (right - 16, right - 2, y, y + 40)
+        counts = {name: (changed(before, shot_, *near), changed(before, shot_, *edge), changed(before, shot_, *far))
                   for name, shot_ in (("while drawn", drawing), ("kept", kept))}
-        for name, (n, f) in counts.items():
-            print(f"{name}: {n} pixels of the line over the page, {f} over the board past the edge")
-        span = far[1] - far[0]
-        ok = all(n >= 150 and f >= span for n, f in counts.values())
-        ok = ok and counts["kept"][1] >= 0.8 * counts["while drawn"][1]
-        print("[ ok ]" if ok else "[FAIL]", "the line shows past the page's edge as it was drawn, kept or not")
+        for name, (n, e, f) in counts.items():
+            print(f"{name}: {n} pixels of the line over the page, {e} at its edge, {f} over the board past it")
+        ok = all(n >= 150 and e >= 14 and f == 0 for n, e, f in counts.values())
+        print("[ ok ]" if ok else "[FAIL]", "the line runs to the page's edge and stops there, kept or not")
         return 0 if ok else 1
-
 
 if __name__ == "__main__":
     sys.exit(main())

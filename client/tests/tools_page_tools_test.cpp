@@ -241,13 +241,17 @@ TEST(PageTools, GeneralClickSelectsWithTheMoverAndClears) {
   Board b;
   put(b.doc, "strokes_map", tools_test::stroke("mine", "ana", {{0.5f, 0.5f}}));
   put(b.doc, "strokes_map", tools_test::stroke("secret", "bo", {{0.2f, 0.2f}}));
-  b.click(ToolType::Mover, {500, 500});
+  // The page body found a mark the Mover may take up under the click.
+  b.click(ToolType::Mover, {500, 500}, true);
   EXPECT_EQ(b.selection, (SelectedItem{selected::Stroke{"mine"}}));
   b.click(ToolType::Mover, {900, 900});
   EXPECT_FALSE(b.selection);
+  // Where the page body found nothing to take up (a covering tape), the mark is not selected.
+  b.click(ToolType::Mover, {500, 500}, false);
+  EXPECT_FALSE(b.selection);
   // A private mark of someone else is not selected.
   b.pins.access.private_ids = {"secret"};
-  b.click(ToolType::Mover, {200, 200});
+  b.click(ToolType::Mover, {200, 200}, true);
   EXPECT_FALSE(b.selection);
   // With a mark selected, a Pen click clears the selection; a Text click opens no entry.
   b.selection = SelectedItem{selected::Stroke{"mine"}};
@@ -281,7 +285,7 @@ TEST(PageTools, TheMoverSelectsOnlyAMarkThisUserIsShownAndMayMove) {
     Board b;
     put(b.doc, "strokes_map", tools_test::stroke("bo-mark", "bo", {{0.5f, 0.5f}}));
     c.setup(b.pins.access);
-    b.click(ToolType::Mover, {500, 500});
+    b.click(ToolType::Mover, {500, 500}, true);
     const std::optional<SelectedItem> want =
         c.selects ? std::optional(SelectedItem{selected::Stroke{"bo-mark"}}) : std::nullopt;
     EXPECT_EQ(b.selection, want);

@@ -49,9 +49,9 @@ if(TESSALINE_PYTHON3)
            COMMAND ${TESSALINE_PYTHON3} ${TESSALINE_ROOT}/client/tests/frame_stroke_check.py $<TARGET_FILE:tessaline>
                    ${TESSALINE_ROOT}/score_reader/tests/fixtures/lilypond-tune.pdf)
   set_tests_properties(BoardFrame.StrokeDrawnInTheWindowIsKept PROPERTIES TIMEOUT 150 RESOURCE_LOCK xvfb SKIP_RETURN_CODE 77)
-  # A stroke drawn from the page out over the board beside it shows as far as it was drawn, kept too.
-  add_test(NAME BoardFrame.StrokePastThePagesEdgeShowsWhole
+  # A stroke dragged from the page out over the board beside it stops at the page's edge, kept too.
+  add_test(NAME BoardFrame.StrokeDraggedPastThePagesEdgeStopsAtIt
            COMMAND ${TESSALINE_PYTHON3} ${TESSALINE_ROOT}/client/tests/frame_edge_stroke_check.py $<TARGET_FILE:tessaline>
                    ${TESSALINE_ROOT}/score_reader/tests/fixtures/lilypond-tune.pdf)
-  set_tests_properties(BoardFrame.StrokePastThePagesEdgeShowsWhole PROPERTIES TIMEOUT 120 RESOURCE_LOCK xvfb SKIP_RETURN_CODE 77)
+  set_tests_properties(BoardFrame.StrokeDraggedPastThePagesEdgeStopsAtIt PROPERTIES TIMEOUT 120 RESOURCE_LOCK xvfb SKIP_RETURN_CODE 77)
 endif()

@@ -111,7 +111,10 @@ void pause_run(PdfViewerApp& app) {
 void replay_from_here(PdfViewerApp& app) {
   if (app.score_play) ps::replay_score_from_here(*app.score_play, deps(app));
 }
-std::optional<canvas::ScoreFollow> board_follow(PdfViewerApp& app) { return ps::board_follow(*app.score_play); }
+std::optional<canvas::ScoreFollow> board_follow(PdfViewerApp& app) {
+  if (!app.score_play) return std::nullopt;
+  return ps::board_follow(*app.score_play, modals::score_reading(app));
+}
 bool page_score_dial(PdfViewerApp& app, const ps::HandleArea& area) {
   if (!app.score_play) return false;
   const bool skip = ps::page_score_dial(*app.score_play, deps(app), area);

@@ -378,8 +378,9 @@ bool run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
   if ((in.response.dragged || in.response.primary_down) && !b.pointer_trail.empty())
     for (std::size_t i = 0; i + 1 < b.pointer_trail.size(); ++i)
       in.response.trail.push_back({b.pointer_trail[i].x, b.pointer_trail[i].y});
-  // While the score's playhead handle holds the pointer on this page, nothing below sees it.
-  if (calls.page_score_dial(in, ImGui::GetID(area_id.c_str()), page_rects)) return in.response.hovered;
+  // While the score's playhead handle holds the pointer on this page, nothing below sees it, nor
+  // is the pointer recorded on the page.
+  if (calls.page_score_dial(in, ImGui::GetID(area_id.c_str()), page_rects)) return false;
   const tools::ToolType in_hand = calls.before_page_tools(in, hits);
   // What the tools, the Mover and the marks in progress see: no tool while a dial has the pointer.
   const tools::ToolType tool = t.page.pointer_taken ? tools::ToolType::None : in_hand;
@@ -430,9 +431,8 @@ bool run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
     if (!pickable && in_hand == tools::ToolType::Staff)
       pickable = focused_staff_clicked(doc, in, t.instruments->staff.focused);
     in.over_own_kind = pickable.has_value();
-    const canvas::PickUp pick = in_hand == tools::ToolType::None
-                                    ? canvas::PickUp{}
-                                    : canvas::pick_up(in_hand, in.response, pickable, pin.writable);
+    // With no tool in hand nothing is taken up, so a press lets go of both selections too.
+    const canvas::PickUp pick = canvas::pick_up(in_hand, in.response, pickable, pin.writable);
     if (pick.select) t.selection = pick.select;
     if (pick.carry) t.page.carrying = true;
     if (pick.hold) t.page.held = pick.select;

@@ -437,17 +437,47 @@ std::optional<PlayPoint> score_playback_point(ScorePlay& s) {
   return std::nullopt;
 }
 
-std::optional<canvas::ScoreFollow> board_follow(const ScorePlay& s) {
+std::optional<canvas::ScoreFollow> board_follow(const ScorePlay& s, const Reading& pages) {
   if (!s.run || !s.run->player || s.run->player->is_paused() ||
       s.handle.state != canvas::score_dial::HandleState::None)
     return std::nullopt;
-  const std::optional<PlayPoint> point = s.run->playback.point_at(now_secs(*s.run->player));
-  if (!point) return std::nullopt;
-  // The point's system, at the playhead: the follow widens it across and up and down.
+  const std::vector<PlayPoint>& points = s.run->playback.points;
+  const float now = now_secs(*s.run->player);
+  const auto after = std::upper_bound(points.begin(), points.end(), now,
+                                      [](float v, const PlayPoint& p) { return v < p.t_secs; });
+  if (after == points.begin()) return std::nullopt;
+  const auto at = std::prev(after);
+  const PlayPoint& point = *at;
+  // The bar being played: across, the bar of the point's system that holds it; up and down, the
+  // system. A page the reading has no bar for at the point is followed by the point's own column.
+  float left = point.x, right = point.x;
+  if (pages && point.page < pages->size()) {
+    const auto& page = (*pages)[point.page];
+    for (const auto& m : page.measures) {
+      if (m.staff >= page.staves.size()) continue;
+      const auto& staff = page.staves[m.staff];
+      if (staff.bottom < point.band_top || staff.top > point.band_bottom) continue;
+      if (point.x >= std::min(m.x0, m.x1) && point.x <= std::max(m.x0, m.x1)) {
+        left = std::min(m.x0, m.x1);
+        right = std::max(m.x0, m.x1);
+        break;
+      }
+    }
+  }
+  // The bar's playback time is where the run entered it: its first point, so that the board looks
+  // once a bar.
+  auto first = at;
+  while (first != points.begin()) {
+    const PlayPoint& before = *std::prev(first);
+    if (before.page != point.page || before.band_top != point.band_top || before.x < left || before.x > right ||
+        before.x > first->x)
+      break;
+    --first;
+  }
   canvas::ScoreFollow out;
-  out.page = static_cast<std::size_t>(point->page);
-  out.bar = geometry::NormRect{point->x, point->band_top, point->x, point->band_bottom};
-  out.key = static_cast<std::uint32_t>(std::max(point->t_secs, 0.0f) * 1000.0f);
+  out.page = static_cast<std::size_t>(point.page);
+  out.bar = geometry::NormRect{left, point.band_top, right, point.band_bottom};
+  out.key = static_cast<std::uint32_t>(std::max(first->t_secs, 0.0f) * 1000.0f);
   return out;
 }
 

@@ -185,9 +185,9 @@ void stop_run(ScorePlay& s);
 // Pauses the run where it is (the play key resumes it), as another player that starts asks.
 void pause_run(ScorePlay& s);
 std::optional<PlayPoint> score_playback_point(ScorePlay& s);
-// The bar the board follows while the score plays: nothing when paused, stopped or while the
-// playhead handle is dragged.
-std::optional<canvas::ScoreFollow> board_follow(const ScorePlay& s);
+// The bar the board follows while the score plays, found in the reading, keyed by the time the run
+// entered it: nothing when paused, stopped or while the playhead handle is dragged.
+std::optional<canvas::ScoreFollow> board_follow(const ScorePlay& s, const Reading& pages);
 // One page area as the playhead handle reads it: the area's id, the page, where the whole page
 // stands, the area's drag this frame, and this frame's page rectangles.
 struct HandleArea {

@@ -1,8 +1,11 @@
 #pragma once
+
 // One page's pointer input for one frame, as plain values: what the page's widget answered
 // (built by one adapter over the GUI toolkit) and the page's place on screen; beside it, the
 // toolkit's key state and clock the tools read. Every page handler is a function of these records
 // and the document, so it runs without a window.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -54,10 +57,13 @@ struct PageToolInput {
   uint16_t page = 0;
   bool over_own_kind = false;  // the pointer is over a mark of the kind the current tool makes
 
-  // A screen point as page fractions of the view frame.
+  // A screen point as page fractions of the view frame, held to the page: a drag that runs past
+  // the page's edge goes on along the edge, so no tool is handed a place off the page.
   Vec2 normalise(Vec2 screen) const {
     const float w = page_rect.w != 0 ? page_rect.w : 1, h = page_rect.h != 0 ? page_rect.h : 1;
-    return {(screen[0] - page_rect.x) / w, (screen[1] - page_rect.y) / h};
+    const float u = (screen[0] - page_rect.x) / w, v = (screen[1] - page_rect.y) / h;
+    // A point that is not a number (a page of no size) stays at the page's corner.
+    return {std::isfinite(u) ? std::clamp(u, 0.0f, 1.0f) : 0.0f, std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f};
   }
   // Where the current press began, else the interaction point.
   std::optional<Vec2> press_point() const {

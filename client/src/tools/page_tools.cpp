@@ -87,9 +87,11 @@ void page_basic_tools(PageToolsApp& app, const PageGui& gui, app::frame::FrameCt
           tools.pins.popup.reset();
         }
       } else {
-        // Only the Mover takes up what the click hit; the page canvas takes up a mark of a tool's
-        // own kind before the tools run.
-        if (author && tool == ToolType::Mover && move_filter(t.pins.access)(hit->id(), *author) && selection)
+        // Only the Mover takes up what the click hit, and only where the page canvas found it may
+        // be taken up (not through a covering tape); the canvas takes up a mark of a tool's own
+        // kind before the tools run.
+        if (author && tool == ToolType::Mover && in.over_own_kind && move_filter(t.pins.access)(hit->id(), *author) &&
+            selection)
           *selection = *hit;
         open_hit_pin(tool, *hit, tools.pins, t.pins);
       }
