@@ -645,6 +645,19 @@ void answer_card(PdfViewerApp& app, corrections::CardView& shown, std::optional<
   };
 }
 
+// The score opened with a reading put in (with its notes or only its bars), the card answered
+// through `answer_card` and the Bar Fixer in hand, three frames on: the fixer has taken up its bar.
+bool take_up_a_bar(sh::Harness& h, PdfViewerApp& app, const fs::path& score, bool with_notes, corrections::CardView& shown,
+                   std::optional<corrections::CardActions>& next) {
+  if (!app.open_file_path(score) || !run_until_pages(h, app)) return false;
+  if (with_notes) put_reading_with_notes(app);
+  else put_reading(app);
+  answer_card(app, shown, next);
+  set_current_tool(app, tools::ToolType::BarFixer);
+  for (int i = 0; i < 3; ++i) h.run_frame(app);
+  return bar_fixer(app).session.target.has_value();
+}
+
 // The card says a bar was padded only when it was refused for not filling its time and its notes,
 // read in part, end short of the bar; every other partly read bar says nothing of padding.
 TEST_F(AppDocumentsTest, TheCardSaysABarWasPaddedOnlyWhenItsPartialReadingEndsShort) {
@@ -698,16 +711,10 @@ TEST_F(AppDocumentsTest, TheCardSaysABarWasPaddedOnlyWhenItsPartialReadingEndsSh
 // doubts keeps it, the same bar once confirmed (no doubts, no changes) goes back to the reading.
 TEST_F(AppDocumentsTest, TheBarAsPrintedEndsWhenTheCardHasNothingToCompareItWith) {
   sh::Harness& h = shared_harness();
-  PdfViewerApp* app = start(h);
-  ASSERT_TRUE(app->open_file_path(score()));
-  ASSERT_TRUE(run_until_pages(h, *app));
-  put_reading_with_notes(*app);
   std::optional<corrections::CardActions> next;
   corrections::CardView shown;
-  answer_card(*app, shown, next);
-  set_current_tool(*app, tools::ToolType::BarFixer);
-  for (int i = 0; i < 3; ++i) h.run_frame(*app);
-  ASSERT_TRUE(bar_fixer(*app).session.target.has_value());
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(take_up_a_bar(h, *app, score(), true, shown, next));
   ASSERT_EQ(shown.compare_label, std::optional<std::string>("With doubts"));
   // O flips the bar to the printed one while there is something to compare it with.
   ASSERT_FALSE(bar_fixer(*app).session.original);
@@ -737,16 +744,10 @@ TEST_F(AppDocumentsTest, TheBarAsPrintedEndsWhenTheCardHasNothingToCompareItWith
 // theirs.
 TEST_F(AppDocumentsTest, TheBarShownAsPrintedLeavesOutItsFixesAndItsDot) {
   sh::Harness& h = shared_harness();
-  PdfViewerApp* app = start(h);
-  ASSERT_TRUE(app->open_file_path(score()));
-  ASSERT_TRUE(run_until_pages(h, *app));
-  put_reading_with_notes(*app);
   std::optional<corrections::CardActions> next;
   corrections::CardView shown;
-  answer_card(*app, shown, next);
-  set_current_tool(*app, tools::ToolType::BarFixer);
-  for (int i = 0; i < 3; ++i) h.run_frame(*app);
-  ASSERT_TRUE(bar_fixer(*app).session.target.has_value());
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(take_up_a_bar(h, *app, score(), true, shown, next));
   ASSERT_EQ(bar_fixer(*app).session.target->number, 2u);
   platform::crdt::Doc& doc = *app->annotations->doc;
   // A white-out over a bar's staff: bar 2 (the fixer's) or bar 3, on the first page.
@@ -819,16 +820,10 @@ TEST_F(AppDocumentsTest, TheBarShownAsPrintedLeavesOutItsFixesAndItsDot) {
 // the document in the past nothing is written and closing drops the edit.
 TEST_F(AppDocumentsTest, TheCardAppliesAndRemovesFixesAndChangesNothingWhileReadOnly) {
   sh::Harness& h = shared_harness();
-  PdfViewerApp* app = start(h);
-  ASSERT_TRUE(app->open_file_path(score()));
-  ASSERT_TRUE(run_until_pages(h, *app));
-  put_reading(*app);
   std::optional<corrections::CardActions> next;
   corrections::CardView shown;
-  answer_card(*app, shown, next);
-  set_current_tool(*app, tools::ToolType::BarFixer);
-  for (int i = 0; i < 3; ++i) h.run_frame(*app);
-  ASSERT_TRUE(bar_fixer(*app).session.target.has_value());
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(take_up_a_bar(h, *app, score(), false, shown, next));
   EXPECT_EQ(shown.bar_number, std::optional<std::uint64_t>(2));
   // The failure is named by its code: 8 is a bar whose notes do not fill its time.
   EXPECT_EQ(shown.doubt_reason, std::optional<std::string>("does_not_fill"));
@@ -886,16 +881,10 @@ TEST_F(AppDocumentsTest, TheCardAppliesAndRemovesFixesAndChangesNothingWhileRead
 // this one.
 TEST_F(AppDocumentsTest, TheBarsKeptTriesArePaintedWithTheFixInHand) {
   sh::Harness& h = shared_harness();
-  PdfViewerApp* app = start(h);
-  ASSERT_TRUE(app->open_file_path(score()));
-  ASSERT_TRUE(run_until_pages(h, *app));
-  put_reading(*app);
   std::optional<corrections::CardActions> next;
   corrections::CardView shown;
-  answer_card(*app, shown, next);
-  set_current_tool(*app, tools::ToolType::BarFixer);
-  for (int i = 0; i < 3; ++i) h.run_frame(*app);
-  ASSERT_TRUE(bar_fixer(*app).session.target.has_value());
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(take_up_a_bar(h, *app, score(), false, shown, next));
   const auto patch = [](const std::string& id, std::uint16_t page) {
     shared::score_patch::ScorePatch p;
     p.patch_id = id;

@@ -326,6 +326,13 @@ bool follow_part_two_in_a_room(sh::Harness& h, PdfViewerApp& app, const char* co
   return app.board->drawn.bands.size() == 6u;
 }
 
+// The room and the part view left again, the mode the test began in put back.
+void leave_the_part_view_room(sh::Harness& h, PdfViewerApp& app, const AppMode& before) {
+  app.mode = before;
+  app.ticks->score_map.parts.clear();
+  h.run_frame(app);
+}
+
 // In the part view the presenter's framing brings the band that shows its point to the middle of
 // the board: the point is turned from the displayed page to the page, and its page's band nearest
 // to it is followed; the zoom follows the presenter's span (the follower's own span over it), and
@@ -380,9 +387,7 @@ TEST_F(BoardFrameTest, InThePartViewThePresentersFramingCentresTheBandOfItsPoint
     EXPECT_EQ(app->board->canvas.current_page, c.page);
   }
   o.followed_zoom_span.reset();
-  app->mode = before;
-  app->ticks->score_map.parts.clear();
-  h.run_frame(*app);
+  leave_the_part_view_room(h, *app, before);
 }
 
 // A page asked for in the frame the presenter's framing arrives in is the one the board goes to:
@@ -415,9 +420,7 @@ TEST_F(BoardFrameTest, InThePartViewAPageAskedForInTheFramingsFrameComesFirst) {
     const theme::Rect band = app->board->drawn.bands.at(1).band;
     EXPECT_NEAR(band.center().y, app->board->canvas.viewport->center().y, 1.0f) << "then the framing's band";
   }
-  app->mode = before;
-  app->ticks->score_map.parts.clear();
-  h.run_frame(*app);
+  leave_the_part_view_room(h, *app, before);
 }
 
 // A band is painted only where it meets the board: with the strip scrolled across to the right
