@@ -259,6 +259,18 @@ TEST_F(AppTest, ReopensTheFirstHistoryItem) {
     ASSERT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
     EXPECT_EQ(app->document->zoom_factor, taken) << stored;
   }
+  // The document keeps the path as the item gives it, however it is spelt.
+  {
+    const std::string spelt = (docs / "." / "sub" / ".." / "last.pdf").string();
+    fs::create_directories(docs / "sub");
+    history::HistoryConfig odd = c;
+    odd.items[0].id = spelt;
+    write_settings(odd);
+    PdfViewerApp* app = start_bare({});
+    ASSERT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
+    EXPECT_EQ(std::get<mode::LocalDocument>(app->mode).path.string(), spelt);
+    EXPECT_EQ(app->document_path(), std::optional<fs::path>(fs::path(spelt)));
+  }
   c.items[0].zoom_factor = 1.25f;
   std::swap(c.items[0], c.items[1]);
   write_settings(c);

@@ -234,7 +234,8 @@ namespace {
 // The one road of every opener: the file dialog, a drop, a file handed over by the desktop or a
 // second start, the library, the recent scores, the start-up reopening.
 base::Result<void> open_on_the_road(DocumentsState& st, const Deps& d, const fs::path& given, bool remember) {
-  const fs::path path = normalised(given);
+  // The score reopened at start keeps the path its recent item gives.
+  const fs::path path = remember ? normalised(given) : given;
   // The score reopened at start is read as the PDF it was: it converts nothing and searches for
   // no PDF of a sidecar.
   const da::FileKind kind = remember ? da::file_kind(path) : da::FileKind::Pdf;
