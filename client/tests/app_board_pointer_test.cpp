@@ -256,10 +256,9 @@ TEST_F(AppDocumentsTest, ADragMovesOnlyTheMarkTheToolInHandTookUp) {
   app->chrome->current_tool = tools::ToolType::None;
 }
 
-// A click on empty paper with a mark selected lets go of the mark before anything is placed: the
-// placing tools see the selection the click met, so a text tool's click opens no entry then, and
-// the next click, with nothing selected, does.
-TEST_F(AppDocumentsTest, AClickBesideASelectedMarkOnlyLetsGoOfIt) {
+// A click on empty paper with a mark selected lets go of the mark before the tools run: the text
+// tool's click then finds nothing selected and opens its entry where the click was.
+TEST_F(AppDocumentsTest, AClickBesideASelectedMarkLetsGoOfItBeforeTheToolsRun) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h);
   ASSERT_TRUE(app->open_file_path(score()));
@@ -272,12 +271,8 @@ TEST_F(AppDocumentsTest, AClickBesideASelectedMarkOnlyLetsGoOfIt) {
   frame_testing::click_in_frames(h, *app, on_page(*app, 0, 0.8f, 0.3f));
   h.run_frames_until_idle(*app, 3);
   EXPECT_FALSE(app->board->tools->selection);
-  EXPECT_FALSE(app->overlays->text.open) << "the click only let go of the stroke";
-  // Away from the first click, so that it is no double click.
-  frame_testing::click_in_frames(h, *app, on_page(*app, 0, 0.3f, 0.5f));
-  h.run_frames_until_idle(*app, 3);
-  EXPECT_TRUE(app->overlays->text.open) << "with nothing selected the click opens a text entry";
-  EXPECT_NEAR(app->overlays->text.anchor.x, 0.3f, 0.01f);
+  EXPECT_TRUE(app->overlays->text.open) << "the same click opened a text entry";
+  EXPECT_NEAR(app->overlays->text.anchor.x, 0.8f, 0.01f);
   app->overlays->text = {};
   app->chrome->current_tool = tools::ToolType::None;
   h.run_frames_until_idle(*app, 3);

@@ -1073,16 +1073,11 @@ TEST_F(AppInstrumentDialsTest, AFingerboardDiagramIsWrittenOnlyWhenItsInspectorC
     EXPECT_FLOAT_EQ(app->tool_styles->violin_fingerboard_scale, d.scale);
     EXPECT_EQ(app->tool_styles->violin_fingerboard_instrument, d.instrument);
   }
-  // A click on the paper away from it only lets it go (with a diagram selected the click is not
-  // the tool's free click, and the general click that runs after it clears the selection); the
-  // next click drops the next diagram there.
+  // A click on the paper away from it lets it go before the tool runs, so the click is the tool's
+  // free click and drops the next diagram there.
   h.click(on_page(*app, 0, 0.6f, 0.7f));
   h.run_frames_until_idle(*app, 6);
-  EXPECT_FALSE(fingerboard_panel_open(*app)) << "the click beside the selected diagram starts none";
-  EXPECT_FALSE(selection(*app));
-  h.click(on_page(*app, 0, 0.6f, 0.7f));
-  h.run_frames_until_idle(*app, 6);
-  EXPECT_TRUE(fingerboard_panel_open(*app)) << "the next click drops the next diagram";
+  EXPECT_TRUE(fingerboard_panel_open(*app)) << "the click beside the selected diagram drops the next one";
   h.tap_key(sh::Key::Escape);
   h.run_frames_until_idle(*app, 6);
   EXPECT_EQ(stored_count(*app, Stored::ViolinFingerboards), 2u);

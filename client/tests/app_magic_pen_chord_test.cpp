@@ -117,8 +117,9 @@ TEST_F(AppOverlaysTest, TheChordDiagramToolsClickOpensTheEditorAndAClickOutsideS
       << "a double click on the selected diagram re-opens it";
 }
 
-// A click with the chord-diagram tool while a mark is selected only lets go of it: no editor opens.
-TEST_F(AppOverlaysTest, TheChordDiagramToolsClickWithAMarkSelectedOpensNoEditor) {
+// A click with the chord-diagram tool beside a selected mark lets go of the mark before the tool
+// runs: the click is a free one and opens the editor there.
+TEST_F(AppOverlaysTest, TheChordDiagramToolsClickBesideASelectedMarkOpensItsEditor) {
   sh::Harness h;
   PdfViewerApp* app = start(h, {score().string()});
   ASSERT_TRUE(run_until_pages(h, *app));
@@ -129,7 +130,8 @@ TEST_F(AppOverlaysTest, TheChordDiagramToolsClickWithAMarkSelectedOpensNoEditor)
   frame_testing::click_in_frames(h, *app, on_page(*app, 0, 0.3f, 0.45f));
   h.run_frame(*app);
   h.run_frame(*app);
-  EXPECT_FALSE(overlays::frame_state(*app).chord_editor);
+  EXPECT_FALSE(app->board->tools->selection) << "the stroke let go";
+  EXPECT_TRUE(overlays::frame_state(*app).chord_editor) << "and the editor opened by the same click";
 }
 
 // The chord-diagram editor closes on a click of any button outside it: a press held there, or a

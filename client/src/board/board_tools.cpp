@@ -436,11 +436,15 @@ bool run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
     if (pick.select) t.selection = pick.select;
     if (pick.carry) t.page.carrying = true;
     if (pick.hold) t.page.held = pick.select;
-    if (pick.clear) t.page.held.reset();
+    // The selection the press met, before a press where nothing may be taken up lets it go.
+    const std::optional<tools::SelectedItem> chosen = t.selection;
+    if (pick.clear) {
+      t.selection.reset();
+      t.page.held.reset();
+    }
     if (pick.reset_pie) calls.reset_pie();
     if (pick.grab_cursor) ImGui::SetMouseCursor(platform::shell::kCursorGrab);
     if (in.response.middle_clicked) calls.middle_click();
-    const std::optional<tools::SelectedItem> chosen = t.selection;
     calls.notation_ghost(placement, shown);
     // A notation stamp placed by this click, or a press the magic pen's hooks took, reaches no tool.
     const bool stamped = calls.notation_stamp(in, in_hand);
@@ -454,9 +458,6 @@ bool run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
         ImGui::SetMouseCursor(resize_cursor(*edges));
       if (calls.instrument_tools(in, gui, hits, tool)) frame.document_changed = true;
     }
-    // The tools saw the selection the press met (a click beside a selected mark only lets go of
-    // it); what a tool selected this frame stays.
-    if (pick.clear && t.selection == chosen) t.selection.reset();
     // With no tool in hand a click within 2 points of the open markup menu keeps the menu open,
     // and so the mark it was opened for stays selected.
     if (tool == tools::ToolType::None && chosen && !t.selection && pin.markup_menu_area) {
