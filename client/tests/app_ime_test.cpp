@@ -8,8 +8,13 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/app/ime.hpp"
+#include "client/src/modals/modals_state.hpp"
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/rooms_frame/rooms.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sync/annotation_document.hpp"
+#include "client/tests/chord_support.hpp"
 #include "client/tests/chrome_app_support.hpp"
 
 namespace client::app::ime {
@@ -178,6 +183,61 @@ TEST(TextEntryInApp, CompositionEndsInTheFirstBatchAfterTheFieldLostTheKeys) {
   }
   ImGui::DestroyContext(ctx);
   ImGui::SetCurrentContext(previous);
+}
+
+}  // namespace
+}  // namespace client::app
+
+namespace client::app {
+namespace {
+
+namespace sh = platform::shell;
+
+std::size_t strokes(const PdfViewerApp& app) { return sidecar::from_doc(*app.annotations->doc).strokes.size(); }
+
+// A word composed into the search bar's field, as an input method delivers it, through the
+// application's frames: the Backspace the input method edits its preedit with deletes nothing of
+// the field, the Control+Z pressed during the composition still undoes, the committed word goes in
+// once though the platform also sends it as text, and the Escape of the next batch (the key that
+// confirmed the word) does not close the bar; an Escape after that does.
+TEST(TextEntryInApp, AComposedWordGoesIntoTheFieldOnceAndItsKeysDoNotAct) {
+  ui::chrome::app_testing::OpenScore o("ime_compose_");
+  ASSERT_TRUE(o.wait_for_pages());
+  o.h.tap_key(sh::Key::P);
+  o.frames(4);
+  o.stroke(0.4f);
+  ASSERT_EQ(strokes(*o.app), 1u);
+  modal_router::SearchBar& bar = o.app->modals->windows.search;
+  bar.search_open = true;
+  o.frames(4);
+  ASSERT_TRUE(bar.field_had_focus) << "the query field has the keyboard";
+  o.h.text("ab");
+  o.frames(2);
+  ASSERT_EQ(bar.search_query, "ab");
+
+  o.h.push(sh::ImeStarted{});
+  o.h.key(sh::Key::Backspace, true);
+  o.h.push(sh::ImePreedit{"へん"});
+  o.h.key(sh::Key::Backspace, false);
+  o.h.key(sh::Key::Z, true, chord_testing::ctrl());
+  o.h.key(sh::Key::Z, false, chord_testing::ctrl());
+  o.h.push(sh::ImePreedit{"変奏"});
+  o.h.push(sh::ImeCommitted{"変奏"});
+  o.h.text("変奏");
+  o.frames(1);
+  EXPECT_FALSE(o.app->ime_composing);
+  EXPECT_TRUE(o.app->ime_committed);
+  o.h.tap_key(sh::Key::Escape);
+  o.frames(1);
+  EXPECT_FALSE(o.app->ime_committed) << "for one batch only";
+  o.h.run_frames_until_idle(*o.app, 8);
+  EXPECT_TRUE(bar.search_open) << "the confirming Escape closed the bar";
+  EXPECT_EQ(bar.search_query, "ab変奏");
+  EXPECT_EQ(strokes(*o.app), 0u) << "Control+Z undoes during a composition";
+
+  o.h.tap_key(sh::Key::Escape);
+  o.h.run_frames_until_idle(*o.app, 8);
+  EXPECT_FALSE(bar.search_open) << "a later Escape acts";
 }
 
 }  // namespace
