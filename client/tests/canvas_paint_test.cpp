@@ -4,6 +4,7 @@
 #include <numbers>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -263,6 +264,17 @@ TEST(CanvasInkLayers, BarreDashesAreFiveOnThreeOff) {
         EXPECT_NEAR(length(dashes[i].a, dashes[i].b), c.dash_lengths[i] * scale, 1e-4) << c.length;
       }
     }
+  }
+  // A barre a whole number of steps long ends with its last full step's dash, at scales whose step
+  // a running sum would fall short of.
+  const std::pair<float, int> whole_steps[] = {{0.53f, 10}, {0.53f, 13}, {1.3f, 7}, {3.7f, 25}};
+  for (const auto& [scale, steps] : whole_steps) {
+    const float step = 8 * scale;
+    theme::Shapes out;
+    barre_dashes(out, {0, 0}, {float(steps) * step, 0}, scale, {2, theme::kBlack});
+    const auto dashes = all_of<theme::LineShape>(out);
+    ASSERT_EQ(dashes.size(), std::size_t(steps)) << steps << " steps at " << scale;
+    EXPECT_NEAR(length(dashes.back().a, dashes.back().b), 5 * scale, 1e-3) << steps << " steps at " << scale;
   }
   // A barre of zero length still shows its label and handles.
   model::BarreData b;

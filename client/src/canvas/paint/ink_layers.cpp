@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "client/src/bidi/bidi.hpp"
 #include "client/src/canvas/paint/small_painters.hpp"
@@ -75,7 +76,11 @@ void barre_dashes(Shapes& out, Vec2 s, Vec2 e, float scale, theme::Stroke stroke
   if (!(len > 0)) return;
   const float step = 8 * scale;
   if (!(step > 0)) return;
-  for (float t = 0; t < len; t += step) {
+  // Each dash starts at a whole multiple of the step, never at a running sum: a sum falls short of
+  // a length that is a whole number of steps and adds an empty dash at the end.
+  for (std::size_t k = 0;; ++k) {
+    const float t = static_cast<float>(k) * step;
+    if (!(t < len)) break;
     out.push_back(theme::LineShape{s + d * (t / len), s + d * (std::min(t + 5 * scale, len) / len), stroke});
   }
 }
