@@ -24,6 +24,8 @@
 #include "tests/support/eventually.hpp"
 #include "tests/support/run_tool.hpp"
 #include "client/tests/library_manager_support.hpp"
+#include "client/tests/sidecar_test_support.hpp"
+#include "client/src/model/stamps.hpp"
 
 using namespace client::library;
 namespace lib = shared::library;
@@ -172,4 +174,99 @@ TEST_F(LibraryManagerTest, LibraryArchiveCarriesScoresAndAnnotationsToAnotherUse
   m.export_tspak_async((root / "no" / "such" / "folder" / "x.tspak").string(), false);
   auto failed = events(m);
   EXPECT_TRUE(failed.error.starts_with((root / "no" / "such" / "folder" / "x.tspak").string() + ": ")) << failed.error;
+}
+
+// An archive made by the Android client: its header says "android" and each annotation file
+// carries an authorship-log block after its first eleven fields. Imported through the worker,
+// the score's sidecar is stored without the block; an annotation file whose block does not walk
+// within it is refused and no sidecar is written for it.
+TEST_F(LibraryManagerTest, AnAndroidLibraryArchiveIsStoredWithoutItsAuthorshipLog) {
+  namespace sc = client::sidecar;
+  auto m = open();
+  auto [sample_pdf, sample_sidecar] = sample_files("gymnopedie_no1");
+  fs::path score = root / "music" / "Gymnopedie.pdf";
+  write(score, std::string(sample_pdf.begin(), sample_pdf.end()));
+  write(fs::path(score).replace_extension("zorv"), std::string(sample_sidecar.begin(), sample_sidecar.end()));
+  m.add_file_async(score.string(), std::nullopt);
+  ASSERT_EQ(drain(m).added.size(), 1u);
+  const fs::path exported = root / "Desktop.tspak";
+  m.export_tspak_async(exported.string(), true);
+  auto events = [&](LibraryManager& lm) {
+    std::vector<TspakEvent> out;
+    EXPECT_TRUE(test_support::eventually([&] {
+      for (auto& e : lm.poll().tspak) out.push_back(std::move(e));
+      return !out.empty();
+    })) << "the library worker did not answer";
+    return out.empty() ? TspakEvent{} : out[0];
+  };
+  ASSERT_TRUE(events(m).exported);
+
+  const auto portable = sc::portable_sidecar_bytes(sample_sidecar);
+  ASSERT_TRUE(portable.has_value());
+  const auto prefix = sc::prefix_len(*portable);
+  ASSERT_TRUE(prefix.has_value());
+  const sc::Bytes logged = sidecar_test::with_block(*portable, *prefix, {sc::Bytes{1, 2, 3}, sc::Bytes(40, 0xAB)});
+  ASSERT_NE(logged, *portable);
+  // A file that reads as a sidecar but carries no block: what follows its prefix (four accidental
+  // stamps) does not walk as one, so an Android archive's copy of it is refused.
+  sc::SidecarState four;
+  for (const char* id : {"s1", "s2", "s3", "s4"}) {
+    client::model::AccidentalStampData a;
+    a.id = id;
+    a.author = "me";
+    a.pos = {0.5f, 0.25f};
+    four.accidental_stamps[id] = a;
+  }
+  const sc::Bytes broken = sc::encode_sidecar(four);
+  ASSERT_TRUE(sc::decode_sidecar(broken).has_value());
+
+  // The exported archive rewritten as the Android client writes it: its header's layout and its
+  // annotation files.
+  const auto android_copy = [&](const fs::path& out, const sc::Bytes& annotations) {
+    static constexpr const char* kScript = R"(
+import json, sys, zipfile
+src, dst, data = sys.argv[1], sys.argv[2], bytes.fromhex(sys.stdin.read().strip())
+with zipfile.ZipFile(src) as zin, zipfile.ZipFile(dst, 'w') as zout:
+    for info in zin.infolist():
+        body = zin.read(info.filename)
+        if info.filename == 'tspak.json':
+            header = json.loads(body)
+            header['annotation_layout'] = 'android'
+            body = json.dumps(header).encode()
+        elif info.filename.endswith('.zorv') and info.filename.startswith('annotations/'):
+            body = data
+        zout.writestr(info, body)
+)";
+    test_support::ToolOptions options;
+    for (std::uint8_t b : annotations) {
+      static constexpr char kDigits[] = "0123456789abcdef";
+      options.input += kDigits[b >> 4];
+      options.input += kDigits[b & 15];
+    }
+    const auto r = test_support::run_tool({"python3", "-c", kScript, exported.string(), out.string()}, options);
+    ASSERT_EQ(r.status, 0) << r.err;
+  };
+  const fs::path good = root / "Android.tspak", bad = root / "AndroidBroken.tspak";
+  android_copy(good, logged);
+  android_copy(bad, broken);
+
+  auto other = LibraryManager::open(root, std::string("other@example.com"), std::nullopt, services);
+  other.import_tspak_async(bad.string(), client::archives::ConflictPolicy::KeepMine);
+  auto refused = events(other);
+  ASSERT_TRUE(refused.imported) << refused.error;
+  EXPECT_EQ(refused.imported->annotations_written, 0u);
+  EXPECT_EQ(refused.imported->annotations_failed, 1u);
+  ASSERT_EQ(refused.imported->added_ids.size(), 1u);
+  const fs::path refused_pdf = other.manifest().score(refused.imported->added_ids[0])->file_path;
+  EXPECT_FALSE(fs::exists(fs::path(refused_pdf).replace_extension("zorv")));
+
+  other.import_tspak_async(good.string(), client::archives::ConflictPolicy::TakeArchive);
+  auto imported = events(other);
+  ASSERT_TRUE(imported.imported) << imported.error;
+  EXPECT_EQ(imported.imported->annotations_written, 1u);
+  EXPECT_EQ(imported.imported->annotations_failed, 0u);
+  std::ifstream in(fs::path(refused_pdf).replace_extension("zorv"), std::ios::binary);
+  const sc::Bytes stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(stored, *portable);
+  EXPECT_TRUE(read_sidecar(stored));
 }

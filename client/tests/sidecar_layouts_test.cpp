@@ -178,8 +178,13 @@ TEST(SidecarLayouts, ABlockThatRunsPastTheEndRemovesNothing) {
 
 TEST(SidecarLayouts, ArchiveImportGivesPortableBytesThatNameNoLocalFile) {
   const Bytes file = read_file(golden_dir() / "current.zorv");
-  for (auto layout : {sc::ZorvLayout::DesktopIos, sc::ZorvLayout::Android}) {
-    auto out = sc::transcode(file, layout);
+  const auto p = *sc::prefix_len(file);
+  // A desktop archive's file as it is, an android one's with its block: the same state, without
+  // the path of the machine the archive came from.
+  const std::pair<sc::ZorvLayout, Bytes> given[] = {{sc::ZorvLayout::DesktopIos, file},
+                                                    {sc::ZorvLayout::Android, with_block(file, p, {Bytes{4, 5}})}};
+  for (const auto& [layout, in] : given) {
+    auto out = sc::transcode(in, layout);
     ASSERT_TRUE(out.has_value());
     auto s = base::decode_strict<SidecarState>(*out);
     ASSERT_TRUE(s.has_value());
@@ -187,24 +192,18 @@ TEST(SidecarLayouts, ArchiveImportGivesPortableBytesThatNameNoLocalFile) {
     SidecarState want = full_state();
     want.pdf_path.reset();
     EXPECT_TRUE(*s == want);
+    EXPECT_EQ(out->size(), file.size() - 8 - full_state().pdf_path->size());  // no block, no path
   }
-  // The empty state keeps its accidental stamps' count: nothing is taken for a block.
-  EXPECT_EQ(sc::transcode(zeros(275), sc::ZorvLayout::Android), zeros(275));
-  // A block is removed where it is found.
-  auto p = *sc::prefix_len(file);
-  auto stripped = sc::transcode(with_block(file, p, {Bytes{4, 5}}), sc::ZorvLayout::Android);
-  ASSERT_TRUE(stripped.has_value());
-  EXPECT_EQ(stripped->size(), file.size() - 8 - full_state().pdf_path->size());  // no block, no path
   EXPECT_FALSE(sc::transcode(Bytes{0x7b}, sc::ZorvLayout::DesktopIos).has_value());
   EXPECT_EQ(sc::parse_zorv_layout("android"), sc::ZorvLayout::Android);
   EXPECT_EQ(sc::parse_zorv_layout("desktop-ios"), sc::ZorvLayout::DesktopIos);
   EXPECT_FALSE(sc::parse_zorv_layout("ios").has_value());
 }
 
-// An archive's file that names no PDF is stored as it came, in its own layout (here a past one),
-// once an "android" archive's authorship-log block is taken from it; a file that reads as it is
-// loses nothing, though the bytes after its prefix may walk as a block.
-TEST(SidecarLayouts, AnArchivesFileNamingNoPdfIsStoredInItsOwnLayoutWithoutItsBlock) {
+// An archive's file that names no PDF is stored in its own layout (here a past one), not encoded
+// again. An "android" archive's file always loses the 8-byte count and the entries after its
+// prefix, taken as its authorship-log block; where they do not walk within the file it is refused.
+TEST(SidecarLayouts, AnAndroidArchivesFileLosesWhatFollowsItsPrefixAsItsBlock) {
   const Bytes v20 = layout_fixture(20);
   ASSERT_EQ(v20[0], 1);  // the fixture names its PDF: a 1, an 8-byte length, the path
   std::uint64_t named = 0;
@@ -213,6 +212,29 @@ TEST(SidecarLayouts, AnArchivesFileNamingNoPdfIsStoredInItsOwnLayoutWithoutItsBl
   pathless.insert(pathless.end(), v20.begin() + static_cast<std::ptrdiff_t>(9 + named), v20.end());
   ASSERT_TRUE(sc::zorv_layout::read(sc::sidecar_layouts()[28 - 20], pathless, true).has_value());
   const auto p = *sc::prefix_len(pathless);
+  // A block whose one entry claims more bytes than the file holds.
+  Bytes runs_past(pathless.begin(), pathless.begin() + static_cast<std::ptrdiff_t>(p));
+  for (std::uint8_t b : {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}) runs_past.push_back(b);
+  runs_past.insert(runs_past.end(), pathless.begin() + static_cast<std::ptrdiff_t>(p), pathless.end());
+  // A file with no block and four accidental stamps: their count taken for the block's, the walk
+  // passes the first stamp's key, id and author and then reads its page and place as a length
+  // beyond the file, though the file itself reads as a sidecar.
+  SidecarState four;
+  for (const char* id : {"s1", "s2", "s3", "s4"}) {
+    client::model::AccidentalStampData a;
+    a.id = id;
+    a.author = "me";
+    a.page_index = 3;
+    a.pos = {0.5f, 0.25f};
+    four.accidental_stamps[id] = a;
+  }
+  const Bytes no_block = sc::encode_sidecar(four);
+  ASSERT_TRUE(sc::decode_sidecar(no_block).has_value());
+  ASSERT_FALSE(sc::without_authorship_log(no_block, *sc::prefix_len(no_block)).has_value());
+  // The empty state's accidental stamps' count (0) is an empty block: 267 bytes are left, which
+  // read as the layout before the current one and not as the current one.
+  ASSERT_FALSE(sc::zorv_layout::read(sc::sidecar_layouts()[0], zeros(267), true).has_value());
+  ASSERT_TRUE(sc::zorv_layout::read(sc::sidecar_layouts()[1], zeros(267), true).has_value());
   struct Case {
     const char* what;
     Bytes in;
@@ -222,10 +244,13 @@ TEST(SidecarLayouts, AnArchivesFileNamingNoPdfIsStoredInItsOwnLayoutWithoutItsBl
   const Case cases[] = {
       {"a block of two entries", with_block(pathless, p, {Bytes{4, 5}, Bytes{6}}), sc::ZorvLayout::Android, pathless},
       {"an empty block", with_block(pathless, p, {}), sc::ZorvLayout::Android, pathless},
-      {"no block", pathless, sc::ZorvLayout::Android, pathless},
-      {"the empty state, whose next 8 bytes would walk as an empty block", zeros(275), sc::ZorvLayout::Android,
-       zeros(275)},
+      {"the empty state", zeros(275), sc::ZorvLayout::Android, zeros(267)},
+      {"a block running past the end", runs_past, sc::ZorvLayout::Android, std::nullopt},
+      {"no block, the next fields not walking as one", no_block, sc::ZorvLayout::Android, std::nullopt},
+      {"the same from a desktop archive", no_block, sc::ZorvLayout::DesktopIos, no_block},
       {"a desktop archive's file", pathless, sc::ZorvLayout::DesktopIos, pathless},
+      {"a desktop archive's file with a block, kept whole", with_block(pathless, p, {Bytes{7}}),
+       sc::ZorvLayout::DesktopIos, with_block(pathless, p, {Bytes{7}})},
       {"no sidecar", Bytes{0x7b}, sc::ZorvLayout::Android, std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(sc::transcode(c.in, c.layout), c.want) << c.what;

@@ -99,19 +99,21 @@ std::optional<Bytes> without_authorship_log(std::span<const std::uint8_t> bytes,
 }
 
 std::optional<Bytes> transcode(std::span<const std::uint8_t> bytes, ZorvLayout layout) {
-  Bytes candidate(bytes.begin(), bytes.end());
-  // An "android" archive's files may carry an authorship-log block after their 11th field. It is
-  // taken away only where the file reads as a sidecar without it and not as it is: in a file
-  // that has none, the bytes after the prefix are the 12th field's count, which taken for a
-  // block would shift every later field (or refuse a file that reads).
-  if (layout == ZorvLayout::Android)
-    if (const auto prefix = prefix_len(bytes))
-      if (auto stripped = without_authorship_log(bytes, *prefix);
-          stripped && !decode_shapes(bytes, true) && decode_shapes(*stripped, true))
-        candidate = std::move(*stripped);
+  // An "android" archive's files carry an authorship-log block after their 11th field, which
+  // goes before the file is stored; a block that does not walk to within the file refuses it.
+  // A desktop archive's files are taken as they are.
+  Bytes candidate;
+  const std::optional<std::uint64_t> prefix = prefix_len(bytes);
+  if (layout == ZorvLayout::Android && prefix) {
+    auto stripped = without_authorship_log(bytes, *prefix);
+    if (!stripped) return std::nullopt;
+    candidate = std::move(*stripped);
+  } else {
+    candidate.assign(bytes.begin(), bytes.end());
+  }
   auto state = decode_sidecar(candidate);
   if (!state) return std::nullopt;
-  // The file is kept as it came, in its own layout, unless it names the PDF where it lay on
+  // The file is kept in its own layout, not encoded again, unless it names the PDF where it lay on
   // the machine that made the archive: no place to open here (the archive brings the PDF as an
   // entry of its own), so it is written again, in the current layout, without that path.
   if (!state->pdf_path) return candidate;

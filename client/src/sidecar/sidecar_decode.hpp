@@ -65,9 +65,9 @@ inline std::optional<ZorvLayout> parse_zorv_layout(std::string_view text) {
 }
 
 // An annotation file taken from an archive being imported: the bytes to store, none when it does
-// not decode. For "android" an authorship-log block goes where the file reads without it and not
-// with it. The file keeps its own bytes and layout, unless it names a PDF path (a file of the
-// machine it came from): it is then written in the current layout without it.
+// not decode. For "android" the authorship-log block after the prefix is taken away (none when it
+// does not walk within the file). The file keeps its own bytes and layout, unless it names a PDF
+// path (a file of the machine it came from): it is then written in the current layout without it.
 std::optional<Bytes> transcode(std::span<const std::uint8_t> bytes, ZorvLayout layout);
 
 // The copy of a sidecar that an archive export stores: current layout, no path, no PDF.

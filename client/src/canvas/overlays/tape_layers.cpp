@@ -82,7 +82,7 @@ void paint_flashes(Shapes& out, const PageFrame& frame, const PresenterFlashes& 
   for (const FlashIndicator& f : flashes.live) {
     if (f.page != frame.placement.page_index) continue;
     theme::MeshShape m = flash_mesh(frame.norm({f.pos.x, f.pos.y}), f.radius * frame.scale(), flash_strength(f, now));
-    if (!m.vertices.empty() && !m.indices.empty()) out.push_back(std::move(m));
+    if (!m.vertices.empty() || !m.indices.empty()) out.push_back(std::move(m));
   }
 }
 
