@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <iterator>
 #include <system_error>
 #include <vector>
@@ -10,6 +11,7 @@ namespace base {
 
 void Workers::spawn(std::function<void()> job, std::shared_ptr<std::atomic<bool>> stop) {
   std::list<Slot> ended;  // joined outside the lock
+  std::exception_ptr refused;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto it = slots_.begin(); it != slots_.end();) {
@@ -19,13 +21,20 @@ void Workers::spawn(std::function<void()> job, std::shared_ptr<std::atomic<bool>
     }
     Slot& slot = slots_.emplace_back();
     slot.stop = std::move(stop);
-    slot.thread = std::thread([flag = slot.ended, job = std::move(job)]() mutable {
-      job();
-      job = nullptr;  // what the job holds goes before the owner learns it ended
-      flag->store(true);
-    });
+    try {
+      slot.thread = std::thread([flag = slot.ended, job = std::move(job)]() mutable {
+        job();
+        job = nullptr;  // what the job holds goes before the owner learns it ended
+        flag->store(true);
+      });
+    } catch (...) {
+      // No thread: the slot goes, and the caller hears why once the ended threads are joined.
+      slots_.pop_back();
+      refused = std::current_exception();
+    }
   }
   for (Slot& s : ended) s.thread.join();
+  if (refused) std::rethrow_exception(refused);
 }
 
 void spawn_or_end(Workers& workers, std::function<void()> job) {

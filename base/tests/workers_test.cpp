@@ -2,15 +2,18 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <future>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -96,6 +99,40 @@ TEST(Workers, AnOwnerDroppedByItsOwnJobDoesNotWaitForThatJob) {
   release.set_value();
   done.wait();
   EXPECT_TRUE(watch.expired());
+}
+
+// A job whose thread the system refuses is the caller's to hear about: the start throws, the
+// threads that had ended are joined all the same, and the owner is left as it was. The child gives
+// up root and, once its first job has ended, is allowed no new threads at all.
+TEST(Workers, AThreadRefusedLeavesTheOwnerAsItWas) {
+  pid_t child = fork();
+  if (child == 0) {
+    if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+    const auto threads = [] {
+      std::size_t n = 0;
+      for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+      return n;
+    };
+    base::Workers workers;
+    workers.spawn([] {});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (threads() > 1 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    if (threads() > 1) _exit(4);
+    rlimit none{0, 0};
+    if (setrlimit(RLIMIT_NPROC, &none) != 0) _exit(5);
+    bool refused = false;
+    try {
+      workers.spawn([] { std::_Exit(6); });
+    } catch (const std::system_error&) {
+      refused = true;
+    }
+    workers.join();
+    _exit(refused ? 0 : 7);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child was ended instead of hearing the refusal";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // Starts jobs with the address space the process has now and 1 MiB more: a new thread's stack

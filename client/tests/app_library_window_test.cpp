@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <chrono>
+#include <fstream>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -174,6 +175,47 @@ TEST_F(AppLibraryWindowTest, ACardShowsItsScoresFirstPageOnceItIsDrawn) {
   EXPECT_EQ(upload->width, 240u);
   const auto* m = library_calls::manager(*app);
   EXPECT_TRUE(fs::exists(m->storage().thumbs_dir(manifest().user_key) / (s.sha256_hash + ".png")));
+}
+
+// While a card's first page is being drawn the library looks again every 150 ms; once every page
+// asked for is there (or could not be drawn) the start page comes to rest: the one frame a second
+// that the start page's own polls ask for, and no other.
+TEST_F(AppLibraryWindowTest, TheStartPageRestsOnceTheCardsPagesAreDrawn) {
+  add_score("Nocturne");
+  const fs::path broken = docs.path() / "Broken.pdf";
+  {
+    std::ofstream out(broken, std::ios::binary);
+    out << "%PDF-1.7\nnot a page in sight\n";
+  }
+  library_calls::manager(*app)->add_file_async(broken.string(), std::nullopt);
+  ASSERT_TRUE(frames_until([&] { return manifest().scores.size() == 2; }));
+  std::string drawn_id;
+  for (const lib::ScoreRecord& s : manifest().scores)
+    if (fs::path(s.file_path).filename() == "Nocturne.pdf") drawn_id = s.id;
+  ASSERT_FALSE(drawn_id.empty());
+  auto drawn = [&] {
+    for (const auto& [id, texture] : w().layout.card_pages)
+      if (id == drawn_id) return texture != 0;
+    return false;
+  };
+  ASSERT_TRUE(frames_until(drawn)) << "the page stays a plain sheet";
+  // The frames the real window would run on its own, each after the wait the last one asked for,
+  // until three in a row ask for nothing sooner than a second.
+  std::optional<sh::Duration> asked;
+  const auto rested = [&] {
+    int at_rest = 0;
+    for (int i = 0; i < 400 && at_rest < 3; ++i) {
+      const sh::FrameResult r = h.run_frame(*app);
+      asked = r.repaint_requested ? sh::Duration::zero() : r.repaint_after.value_or(std::chrono::hours(1));
+      at_rest = *asked >= std::chrono::seconds(1) ? at_rest + 1 : 0;
+      h.advance(std::min<sh::Duration>(*asked, std::chrono::seconds(1)));
+      std::this_thread::sleep_for(5ms);
+    }
+    return at_rest == 3;
+  };
+  EXPECT_TRUE(rested()) << "the start page keeps asking for frames with nothing left to draw, the last "
+                        << std::chrono::duration_cast<std::chrono::milliseconds>(asked.value_or(sh::Duration{})).count()
+                        << " ms on";
 }
 
 // The library's runtime holds what belongs to the user whose library is open: a change of user

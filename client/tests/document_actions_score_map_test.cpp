@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <limits>
 #include <thread>
 
@@ -416,6 +420,40 @@ TEST(ScoreMap, TheLibraryProbeTickRunsOneWorkerAtATimeAndFillsTheOffers) {
   }
   EXPECT_TRUE(answered);
   EXPECT_EQ(offers, (std::map<std::string, bool>{{"a", true}, {"gone", false}, {"later", true}}));
+}
+
+// When the system refuses the probe's thread the frame goes on: the channel reads as closed and
+// is dropped by the next tick, the scores taken are offered nothing, and a later queue starts a
+// probe of its own. The child gives up root and is allowed no new threads at all.
+TEST(ScoreMap, ALibraryProbeWhoseThreadIsRefusedIsDroppedByTheNextTick) {
+  Scratch t;
+  write_bytes(t / "a.pdf", etude());
+  auto engine = std::make_shared<FakeMapEngine>();
+  pid_t child = fork();
+  if (child == 0) {
+    if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+    rlimit none{0, 0};
+    if (setrlimit(RLIMIT_NPROC, &none) != 0) _exit(4);
+    ScoreMapState probe;
+    std::vector<std::pair<std::string, fs::path>> queue{{"a", t / "a.pdf"}};
+    std::map<std::string, bool> offers;
+    try {
+      if (tick_library_split_probe(probe, engine, queue, offers)) _exit(5);
+      if (!queue.empty() || !probe.library_probe) _exit(6);
+      if (tick_library_split_probe(probe, engine, queue, offers)) _exit(7);
+      if (probe.library_probe || !offers.empty()) _exit(8);
+      queue.emplace_back("b", t / "a.pdf");
+      (void)tick_library_split_probe(probe, engine, queue, offers);
+      if (!queue.empty() || !probe.library_probe) _exit(9);
+    } catch (...) {
+      _exit(10);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child stopped instead of going on";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

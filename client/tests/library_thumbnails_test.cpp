@@ -110,6 +110,34 @@ TEST(LibraryThumbnails, RendersOnceCachesPngAndMatchesPdftoppm) {
   EXPECT_EQ(sink2.last.width, 240u);
 }
 
+// A picture is pending from its request until the frame takes its answer, drawn or not; one that
+// could not be drawn is not asked for again.
+TEST(LibraryThumbnails, APictureIsPendingOnlyUntilItsAnswerIsTaken) {
+  fs::path dir = fresh("answered");
+  fs::create_directories(dir);
+  const fs::path broken = dir / "broken.pdf";
+  {
+    std::ofstream out(broken, std::ios::binary);
+    out << "%PDF-1.7\nno pages\n";
+  }
+  RecordingSink sink;
+  ThumbnailCache cache(dir);
+  const auto good = record_for(kFixtures + "etude.pdf");
+  const auto bad = record_for(broken.string());
+  EXPECT_FALSE(cache.thumbnail_at(good, 240));
+  EXPECT_FALSE(cache.thumbnail_at(bad, 240));
+  EXPECT_EQ(cache.pending(), 2u);
+  ASSERT_TRUE(test_support::eventually([&] {
+    (void)cache.poll(sink);
+    return cache.pending() == 0;
+  }));
+  EXPECT_EQ(sink.names, std::vector<std::string>{"library_thumb_" + good.sha256_hash});
+  EXPECT_FALSE(cache.thumbnail_at(bad, 240));
+  EXPECT_EQ(cache.pending(), 0u) << "the page that could not be drawn is not asked for again";
+  EXPECT_TRUE(cache.thumbnail_at(good, 240).has_value());
+  fs::remove_all(dir);
+}
+
 TEST(LibraryThumbnails, NoDigestNoMissingNoEngine) {
   ThumbnailCache cache(fresh("none"));
   auto rec = record_for(kFixtures + "etude.pdf");

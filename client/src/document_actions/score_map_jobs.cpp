@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <iterator>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -91,16 +92,21 @@ base::Receiver<std::pair<std::string, bool>> start_library_probe(base::Workers& 
                                                                  std::shared_ptr<const ScoreMapEngine> engine,
                                                                  std::vector<std::pair<std::string, fs::path>> scores) {
   auto [tx, rx] = base::channel<std::pair<std::string, bool>>();
-  owner.spawn([tx = std::move(tx), engine, scores = std::move(scores)]() mutable {
-    name_thread("score-map-library-probe");
-    for (const auto& [id, path] : scores) {
-      // Read from the file where the sampled pages lie, not whole.
-      bool splittable = false;
-      if (auto file = base::LateFileBytes::open(path))
-        splittable = engine->eligibility(base::SharedBytes::of_file(std::move(file))).code == 0;
-      if (!tx.send({id, splittable})) return;
-    }
-  });
+  try {
+    owner.spawn([tx = std::move(tx), engine, scores = std::move(scores)]() mutable {
+      name_thread("score-map-library-probe");
+      for (const auto& [id, path] : scores) {
+        // Read from the file where the sampled pages lie, not whole.
+        bool splittable = false;
+        if (auto file = base::LateFileBytes::open(path))
+          splittable = engine->eligibility(base::SharedBytes::of_file(std::move(file))).code == 0;
+        if (!tx.send({id, splittable})) return;
+      }
+    });
+  } catch (const std::system_error&) {
+    // The system refused the thread: its end of the channel went with the job, so the channel
+    // reads as closed and is dropped by the next tick; those scores are offered no split.
+  }
   return std::move(rx);
 }
 

@@ -120,7 +120,7 @@ std::optional<Thumbnail> ThumbnailCache::thumbnail_at(const shared::library::Sco
   if (record.missing || !shared::library::is_digest_text(record.sha256_hash)) return std::nullopt;
   std::string key = thumbnail_key(record, width);
   if (auto it = textures_.find(key); it != textures_.end()) return it->second;
-  if (!pending_.insert(key).second) return std::nullopt;
+  if (!asked_.insert(key).second) return std::nullopt;
   if (!requests_) {
     auto [req_tx, req_rx] = base::channel<Request>();
     auto [ans_tx, ans_rx] = base::channel<Answer>();
@@ -142,13 +142,14 @@ std::optional<Thumbnail> ThumbnailCache::thumbnail_at(const shared::library::Sco
         finished.set_value();
       });
     } catch (const std::system_error&) {
-      return std::nullopt;  // the key stays pending; cards keep their placeholder
+      return std::nullopt;  // the key stays asked; cards keep their placeholder
     }
     worker_ = std::move(worker);
     requests_.emplace(std::move(req_tx));
     results_.emplace(std::move(ans_rx));
   }
-  requests_->send(Request{key, record.file_path, dir_ / (key + ".png"), width});
+  // A thread that has ended takes no more requests.
+  if (requests_->send(Request{key, record.file_path, dir_ / (key + ".png"), width})) ++in_flight_;
   return std::nullopt;
 }
 
@@ -158,7 +159,12 @@ bool ThumbnailCache::poll(TextureSink& sink) {
   bool made = false;
   for (;;) {
     auto a = results_->try_recv();
+    if (a.is_disconnected()) {
+      in_flight_ = 0;  // the thread has ended: nothing more comes
+      break;
+    }
     if (!a) break;
+    if (in_flight_ > 0) --in_flight_;
     if (!a->image) continue;
     const Thumbnail t{sink.upload("library_thumb_" + a->key, *a->image), a->image->width, a->image->height};
     if (auto it = textures_.find(a->key); it != textures_.end()) sink.release(it->second.texture);

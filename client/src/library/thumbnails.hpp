@@ -60,7 +60,9 @@ class ThumbnailCache {
   std::optional<Thumbnail> thumbnail_at(const shared::library::ScoreRecord& record, uint16_t width);
   // Turns the pictures that arrived into textures; true when one was made.
   bool poll(TextureSink& sink);
-  size_t pending() const { return pending_.size(); }
+  // The pictures asked of the render thread and not yet taken by `poll`, while the thread runs;
+  // none once it has ended (or never started).
+  size_t pending() const { return in_flight_; }
 
  private:
   struct Request {
@@ -77,7 +79,9 @@ class ThumbnailCache {
   std::function<void()> wake_;
   struct Worker;
   std::map<std::string, Thumbnail> textures_;
-  std::set<std::string> pending_;
+  // Every key asked for: a picture that could not be drawn is not asked again.
+  std::set<std::string> asked_;
+  size_t in_flight_ = 0;
   std::optional<base::Sender<Request>> requests_;
   std::optional<base::Receiver<Answer>> results_;
   std::shared_ptr<Worker> worker_;
