@@ -2223,6 +2223,24 @@ TEST(ThemeFrames, AContentColumnsBodyHasTheColumnsWidth) {
   }
 }
 
+// The body of a content column begins 24 points below where the column begins, with no item
+// spacing added to that gap; what follows the column stands 48 points or more below the body.
+TEST(ThemeFrames, AContentColumnLeaves24AboveItsBodyAnd48Below) {
+  Harness h(AppTheme::SonataGold, {1280, 800});
+  float start = 0, body_top = 0, body_bottom = 0, next = 0;
+  h.frame([&] {
+    start = ImGui::GetCursorScreenPos().y;
+    theme::content_column([&](int) {
+      body_top = ImGui::GetCursorScreenPos().y;
+      ImGui::Dummy(ImVec2(100, 30));
+      body_bottom = ImGui::GetItemRectMax().y;
+    });
+    next = ImGui::GetCursorScreenPos().y;
+  });
+  EXPECT_FLOAT_EQ(body_top - start, 24);
+  EXPECT_GE(next - body_bottom, 48);
+}
+
 // The modal frame of each theme, and what every theme shares: margins 24 across and 20 down, no
 // outer margin, corners of 12, a 1-point outline and a shadow 8 points down with no spread.
 TEST(ThemeFrames, TheModalFrameOfEachTheme) {

@@ -208,9 +208,13 @@ void content_column(const std::function<void(int)>& body) {
   ImGui::SetCursorScreenPos(ImVec2(start.x + c.left_gap, start.y + 24));
   ImGui::BeginGroup();
   ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + c.column_width);
-  ImGui::Dummy(ImVec2(c.column_width, 0));
   // The body's available width ends at the column's right edge.
-  with_right_edge(start.x + c.left_gap + c.column_width, [&] { body(c.size_class); });
+  const float right = start.x + c.left_gap + c.column_width;
+  with_right_edge(right, [&] { body(c.size_class); });
+  // The column is as wide as its width whatever the body laid out; widened without an item, which
+  // would add the layout's spacing to the 24 points above the body.
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  w->DC.CursorMaxPos.x = std::max(w->DC.CursorMaxPos.x, right);
   ImGui::PopTextWrapPos();
   ImGui::EndGroup();
   ImGui::Dummy(ImVec2(0, 48));
