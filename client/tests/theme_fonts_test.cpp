@@ -221,6 +221,16 @@ TEST(ThemeFonts, InstalledFamiliesCoverScriptsMusicAndEmoji) {
     EXPECT_NE(fs->proportional->FindGlyphNoFallback(c), nullptr) << std::hex << int(c);
   EXPECT_TRUE(fs->proportional->FindGlyphNoFallback(0x1F600)->Colored);
   EXPECT_NE(fs->smufl->FindGlyphNoFallback(0xE050), nullptr);  // SMuFL G clef
+  // Everyday Traditional Chinese has its glyphs too, not only the simplified forms: "臺灣",
+  // "體", "麼", "檯", "鬱" (a score named in them showed "?" for all but the last).
+  if (::access("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", R_OK) == 0) {
+    for (ImWchar c : {ImWchar(0x81FA), ImWchar(0x7063), ImWchar(0x9AD4), ImWchar(0x9EBC), ImWchar(0x6AAF),
+                      ImWchar(0x9B31)}) {
+      for (const ImFont* f : {fs->proportional, fs->proportional_small}) {
+        EXPECT_NE(f->FindGlyphNoFallback(c), nullptr) << std::hex << int(c) << " in the font of size " << f->FontSize;
+      }
+    }
+  }
   // The broad system face fills the symbols of tool faces and hover texts that no compiled-in
   // text face has: the trigram "☰", the string number's "◎", the harmonic's "◊", the
   // touch stamp's "⬇", the menu path's "▸", the hint's "ℹ".
