@@ -165,7 +165,6 @@ const ImWchar kMusic[] = {0x2669, 0x266F, 0x1D100, 0x1D1FF, 0};
 // and a chord's or a guide's text show "♭ ♮ ♯", which the text faces lack (drawn "?" until the
 // whole set came, a second or more after the start).
 const ImWchar kMusicSigns[] = {0x2669, 0x266F, 0};
-const ImWchar kSmufl[] = {0x0020, 0x007E, 0xE000, 0xF8FF, 0x1D100, 0x1D1FF, 0};
 const ImWchar kKorean[] = {0x3131, 0x3163, 0xAC00, 0xD7A3, 0};
 // Greek, Cyrillic, and the punctuation and symbols that tool faces and hover texts use and the
 // compiled-in text faces lack (the thin space of letter-spaced headings, superscripts, number
@@ -760,8 +759,10 @@ FontSet rasterise(ImFontAtlas* atlas, Breadth breadth, const FontDefinitions& de
                      false, light);
   }
   if (!first) {  // (the music font's private-use range is large)
-    set.smufl = add(atlas, face_data("Bravura"), 0, kMusicEm, kSmufl, false, light);
-    if (set.smufl) add(atlas, face_data("NotoMusic"), 0, kMusicEm, kMusic, true, light);
+    // Every glyph of both faces: the family is two faces of a few thousand glyphs at one size.
+    set.smufl = add(atlas, face_data("Bravura"), 0, kMusicEm, whole_coverage(face_data("Bravura")), false, light);
+    if (set.smufl)
+      add(atlas, face_data("NotoMusic"), 0, kMusicEm, whole_coverage(face_data("NotoMusic")), true, light);
   }
   atlas->Build();
   if (set.smufl) size_by_em(set.smufl, kMusicEm);
