@@ -221,6 +221,16 @@ TEST(ThemeFonts, InstalledFamiliesCoverScriptsMusicAndEmoji) {
     EXPECT_NE(fs->proportional->FindGlyphNoFallback(c), nullptr) << std::hex << int(c);
   EXPECT_TRUE(fs->proportional->FindGlyphNoFallback(0x1F600)->Colored);
   EXPECT_NE(fs->smufl->FindGlyphNoFallback(0xE050), nullptr);  // SMuFL G clef
+  // Everyday Traditional Chinese has its glyphs too, not only the simplified forms: "臺灣",
+  // "體", "麼", "檯", "鬱" (a score named in them showed "?" for all but the last).
+  if (::access("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", R_OK) == 0) {
+    for (ImWchar c : {ImWchar(0x81FA), ImWchar(0x7063), ImWchar(0x9AD4), ImWchar(0x9EBC), ImWchar(0x6AAF),
+                      ImWchar(0x9B31)}) {
+      for (const ImFont* f : {fs->proportional, fs->proportional_small}) {
+        EXPECT_NE(f->FindGlyphNoFallback(c), nullptr) << std::hex << int(c) << " in the font of size " << f->FontSize;
+      }
+    }
+  }
   // The broad system face fills the symbols of tool faces and hover texts that no compiled-in
   // text face has: the trigram "☰", the string number's "◎", the harmonic's "◊", the
   // touch stamp's "⬇", the menu path's "▸", the hint's "ℹ".
@@ -700,6 +710,7 @@ TEST(ThemeFonts, EachFamilyDrawsASignFromTheFirstFaceOfItsListThatHasIt) {
     const char* lead;
     float px;
     std::string face;  // empty: lent by the body family
+    float em = 0;      // the family's em where it is not its lead's at `px` (the music family's)
   };
   const Case cases[] = {
       {U'a', fs->proportional, "Ubuntu-Light", 18, "Ubuntu-Light"},
@@ -730,6 +741,14 @@ TEST(ThemeFonts, EachFamilyDrawsASignFromTheFirstFaceOfItsListThatHasIt) {
       {0x0180, fs->monospace, "Hack", 16, "UbuntuLightExt"},  // ƀ
       {0x05E9, fs->monospace, "Hack", 16, "NotoSansHebrew"},
       {0x4E2D, fs->monospace, "Hack", 16, lent},
+      // The music family holds the whole of both its faces: Bravura's own flat and fractions
+      // before Noto Music's, and Noto Music's Byzantine and ancient Greek signs after it.
+      {0xE050, fs->smufl, "Bravura", 0, "Bravura", 24},   // G clef
+      {0x266D, fs->smufl, "Bravura", 0, "Bravura", 24},   // ♭
+      {0x00BD, fs->smufl, "Bravura", 0, "Bravura", 24},   // ½
+      {0x1D11E, fs->smufl, "Bravura", 0, "Bravura", 24},  // 𝄞
+      {0x1D000, fs->smufl, "Bravura", 0, "NotoMusic", 24},
+      {0x1D200, fs->smufl, "Bravura", 0, "NotoMusic", 24},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(::testing::Message() << "U+" << std::hex << uint32_t(k.c) << " in the family of " << k.lead);
@@ -748,7 +767,7 @@ TEST(ThemeFonts, EachFamilyDrawsASignFromTheFirstFaceOfItsListThatHasIt) {
     // The face alone, rasterised as the family rasterises it.
     const FontData face = data_of(k.face);
     ASSERT_FALSE(face.bytes.empty()) << k.face;
-    const float em = k.px / line_of(data_of(k.lead));
+    const float em = k.em > 0 ? k.em : k.px / line_of(data_of(k.lead));
     ImFontAtlas own;
     own.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
     ImFontConfig cfg;

@@ -1,5 +1,6 @@
 #include "client/src/theme/fonts.hpp"
 
+#include <iconv.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -164,7 +165,6 @@ const ImWchar kMusic[] = {0x2669, 0x266F, 0x1D100, 0x1D1FF, 0};
 // and a chord's or a guide's text show "♭ ♮ ♯", which the text faces lack (drawn "?" until the
 // whole set came, a second or more after the start).
 const ImWchar kMusicSigns[] = {0x2669, 0x266F, 0};
-const ImWchar kSmufl[] = {0x0020, 0x007E, 0xE000, 0xF8FF, 0x1D100, 0x1D1FF, 0};
 const ImWchar kKorean[] = {0x3131, 0x3163, 0xAC00, 0xD7A3, 0};
 // Greek, Cyrillic, and the punctuation and symbols that tool faces and hover texts use and the
 // compiled-in text faces lack (the thin space of letter-spaced headings, superscripts, number
@@ -320,6 +320,45 @@ const ImWchar* joined_all(const std::vector<const ImWchar*>& lists) {
 // letters and digits ("ⓘ", "①") and the technical signs ("⌒").
 const ImWchar kEnclosedAndTechnical[] = {0x2300, 0x23FF, 0x2460, 0x24FF, 0};
 
+// The characters of everyday Traditional Chinese text: the frequent characters of the Big5 set
+// (lead bytes A4 to C6, up to C67E), decoded once for the process by the C library's converter.
+// The toolkit's Chinese list is of simplified forms only: without these, "臺灣" or "體" draw as
+// "?" where the Traditional Chinese face is the one that has them.
+const ImWchar* traditional_common() {
+  static const auto& ranges = *new std::vector<ImWchar>([] {
+    std::vector<char32_t> chars;
+    iconv_t cd = iconv_open("UTF-32LE", "BIG5");
+    if (cd != reinterpret_cast<iconv_t>(-1)) {
+      for (unsigned lead = 0xA4; lead <= 0xC6; ++lead)
+        for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+          if ((trail > 0x7E && trail < 0xA1) || (lead == 0xC6 && trail > 0x7E)) continue;
+          char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+          unsigned char out[8] = {};
+          char* ip = in;
+          char* op = reinterpret_cast<char*>(out);
+          std::size_t il = 2, ol = sizeof out;
+          iconv(cd, nullptr, nullptr, nullptr, nullptr);
+          if (iconv(cd, &ip, &il, &op, &ol) == static_cast<std::size_t>(-1) || ol != 4) continue;
+          const char32_t c = char32_t(out[0]) | char32_t(out[1]) << 8 | char32_t(out[2]) << 16 | char32_t(out[3]) << 24;
+          if (c >= 0x2E80 && c <= 0xFFFF) chars.push_back(c);
+        }
+      iconv_close(cd);
+    }
+    std::sort(chars.begin(), chars.end());
+    std::vector<ImWchar> r;
+    for (char32_t c : chars) {
+      const ImWchar w = static_cast<ImWchar>(c);
+      if (!r.empty() && (r.back() == w || r.back() + 1 == w))
+        r.back() = w;
+      else
+        r.insert(r.end(), {w, w});
+    }
+    r.push_back(0);
+    return r;
+  }());
+  return ranges.data();
+}
+
 const ImWchar* ranges_for_system(const FontData& face, ImFontAtlas* atlas) {
   // The name ends in "#index"; the candidate's slot is not kept, so choose by the face's script
   // coverage: collections carry Japanese first and the others after.
@@ -327,6 +366,9 @@ const ImWchar* ranges_for_system(const FontData& face, ImFontAtlas* atlas) {
     switch (face.index) {
       case 0: return joined_all({atlas->GetGlyphRangesJapanese(), kEnclosedAndTechnical});
       case 1: return joined_all({kKorean, kEnclosedAndTechnical});
+      case 3:
+        return joined_all(
+            {traditional_common(), atlas->GetGlyphRangesChineseSimplifiedCommon(), kEnclosedAndTechnical});
       default: return joined_all({atlas->GetGlyphRangesChineseSimplifiedCommon(), kEnclosedAndTechnical});
     }
   }
@@ -717,8 +759,10 @@ FontSet rasterise(ImFontAtlas* atlas, Breadth breadth, const FontDefinitions& de
                      false, light);
   }
   if (!first) {  // (the music font's private-use range is large)
-    set.smufl = add(atlas, face_data("Bravura"), 0, kMusicEm, kSmufl, false, light);
-    if (set.smufl) add(atlas, face_data("NotoMusic"), 0, kMusicEm, kMusic, true, light);
+    // Every glyph of both faces: the family is two faces of a few thousand glyphs at one size.
+    set.smufl = add(atlas, face_data("Bravura"), 0, kMusicEm, whole_coverage(face_data("Bravura")), false, light);
+    if (set.smufl)
+      add(atlas, face_data("NotoMusic"), 0, kMusicEm, whole_coverage(face_data("NotoMusic")), true, light);
   }
   atlas->Build();
   if (set.smufl) size_by_em(set.smufl, kMusicEm);
