@@ -127,6 +127,29 @@ TEST_F(LockRecovery, GuardTakenDuringUnwindingDoesNotPoison) {
   EXPECT_EQ(*m.lock_or_recover(), 1);
 }
 
+// A guard taken while its thread unwinds never poisons, even when a second failure, thrown and
+// left inside that unwinding, leaves the guard's scope.
+struct FailsWhileHoldingDuringUnwinding {
+  Mutex<int>* m;
+  ~FailsWhileHoldingDuringUnwinding() {
+    try {
+      auto g = m->lock_or_recover();
+      ++*g;
+      throw std::runtime_error("nested failure");
+    } catch (const std::runtime_error&) {}
+  }
+};
+
+TEST_F(LockRecovery, GuardTakenDuringUnwindingDoesNotPoisonWhenANestedFailureLeavesIt) {
+  Mutex<int> m(0);
+  try {
+    FailsWhileHoldingDuringUnwinding l{&m};
+    throw std::runtime_error("unrelated failure");
+  } catch (const std::runtime_error&) {}
+  EXPECT_FALSE(m.is_poisoned());
+  EXPECT_EQ(*m.lock_or_recover(), 1);
+}
+
 TEST_F(LockRecovery, FailureHandledInsideTheGuardsScopeDoesNotPoison) {
   Mutex<int> m(0);
   {

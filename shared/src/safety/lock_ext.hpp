@@ -39,19 +39,19 @@ struct LockExt {
 };
 
 // Access to the guarded value while the lock is held; releases the lock when it goes out of
-// scope. A guard released while its thread unwinds from an exception that began after the guard
-// was taken poisons the mutex.
+// scope. A guard released while its thread unwinds from an exception poisons the mutex, unless
+// the thread was already unwinding when the guard was taken: such a guard never poisons.
 template <class T>
 class [[nodiscard]] MutexGuard {
  public:
   MutexGuard(const MutexGuard&) = delete;
   MutexGuard& operator=(const MutexGuard&) = delete;
   MutexGuard(MutexGuard&& other) noexcept
-      : mutex_(std::exchange(other.mutex_, nullptr)), unwinding_at_entry_(other.unwinding_at_entry_) {}
+      : mutex_(std::exchange(other.mutex_, nullptr)), taken_while_unwinding_(other.taken_while_unwinding_) {}
   MutexGuard& operator=(MutexGuard&&) = delete;
   ~MutexGuard() {
     if (!mutex_) return;
-    if (std::uncaught_exceptions() > unwinding_at_entry_) {
+    if (!taken_while_unwinding_ && std::uncaught_exceptions() > 0) {
       mutex_->poisoned_.store(true, std::memory_order_release);
     }
     mutex_->mutex_.unlock();
@@ -66,9 +66,9 @@ class [[nodiscard]] MutexGuard {
 
  private:
   friend struct LockExt<T>;
-  explicit MutexGuard(Mutex<T>& m) : mutex_(&m), unwinding_at_entry_(std::uncaught_exceptions()) {}
+  explicit MutexGuard(Mutex<T>& m) : mutex_(&m), taken_while_unwinding_(std::uncaught_exceptions() > 0) {}
   Mutex<T>* mutex_;
-  int unwinding_at_entry_;
+  bool taken_while_unwinding_;
 };
 
 // A mutex around one value, with a poisoned mark that, once set, stays set. It is locked only
