@@ -6,10 +6,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
 #include <utility>
+
+#include <unistd.h>
 
 #include "base/src/uuid.hpp"
 #include "client/src/api/account.hpp"
@@ -717,6 +720,60 @@ TEST(AppRoomsStart, TurningPastAnotherUsersDwellSignTooSoonIsToldOnce) {
   turn_to(2);  // leaving ann's own sign at once
   EXPECT_EQ(rush_toasts(), 1);
   EXPECT_EQ(trap.alarms, 1u);
+}
+
+// The watch belongs to the score by its path and page count: the same score opened again keeps
+// the time its page was entered, so a turn made once the sign's time has passed since then is not
+// told; a page entered afresh is.
+TEST(AppRoomsStart, OpeningTheSameScoreAgainKeepsTheDwellWatch) {
+  namespace cs = ::shared::comment_sign;
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("tessaline-dwell-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path pdf = dir / "score.pdf";
+  std::filesystem::copy_file(TESSALINE_SOURCE_DIR "/client/tests/fixtures/pdf/drawn-kinds.pdf", pdf,
+                             std::filesystem::copy_options::overwrite_existing);
+  {
+    Window w;
+    w.set_username("ann");
+    auto open = [&] {
+      ASSERT_TRUE(w.open(pdf));
+      test_support::eventually([&] {
+        w.frames(1);
+        return w.page_count() == 8u && w.pages_drawn();
+      });
+      ASSERT_EQ(w.page_count(), 8u);
+      w.frames(3);
+    };
+    open();
+    model::CommentData c;
+    c.id = "c-bo";
+    c.author = "bo";
+    c.page_index = 0;
+    c.text = "Hold it";
+    rooms::write_comment(*w.app, c, false, cs::CommentSignSpec::make(cs::kDontRush, true, 3000));
+    const practice::speed_trap::SpeedTrap& trap = *w.app->speed_trap;
+    auto step_to = [&](std::size_t page) {
+      for (int i = 0; i < 60 && w.current_page() != page; ++i) {
+        w.app->step_page(page > w.current_page());
+        w.frames(1);
+      }
+      ASSERT_EQ(w.current_page(), page);
+      w.frames(2);
+    };
+    w.h.advance(std::chrono::milliseconds(2500));
+    open();
+    ASSERT_EQ(w.current_page(), 0u);
+    ASSERT_EQ(rooms::shown_comments(*w.app).size(), 1u) << "the sign is still on the page";
+    w.h.advance(std::chrono::milliseconds(700));
+    step_to(1);
+    EXPECT_EQ(trap.alarms, 0u) << "3.2 s on the page since it was first entered";
+    step_to(0);
+    w.h.advance(std::chrono::milliseconds(1000));
+    step_to(1);
+    EXPECT_EQ(trap.alarms, 1u) << "1 s on the page entered again";
+  }
+  std::filesystem::remove_all(dir);
 }
 
 // What moved the board past the sign decides whether the turn was the player's: a page step (the
