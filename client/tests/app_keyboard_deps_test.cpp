@@ -70,15 +70,11 @@ TEST(AppKeyboardDeps, TheEscapesViewsReadTheApplication) {
   EXPECT_FALSE(app->overlays->comments.open_id);
 }
 
-// A comment's jump goes through the application's own board, and the speed trap hears that the
-// jump is no turn of the player's.
-TEST(AppKeyboardDeps, ACommentsJumpReadsTheApplicationsBoardAndTellsItsSpeedTrap) {
+// A comment's jump goes through the application's own board.
+TEST(AppKeyboardDeps, ACommentsJumpReadsTheApplicationsBoard) {
   const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
   const ::client::overlays::Deps d = ::client::overlays::deps(*app);
   EXPECT_EQ(&d->board(), app->board.get());
-  app->speed_trap->jump_pending = false;
-  d->note_jump();
-  EXPECT_TRUE(app->speed_trap->jump_pending);
 }
 
 // The menus' chords in their two groups through the application's member: each group takes only

@@ -6,9 +6,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <utility>
+
+#include <unistd.h>
 
 #include "base/src/uuid.hpp"
 #include "client/src/api/account.hpp"
@@ -19,6 +23,7 @@
 #include "client/src/app/overlays_calls.hpp"
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/app/rooms_calls.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/practice/speed_trap.hpp"
 #include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/ui/chrome/islands.hpp"
@@ -657,7 +662,7 @@ namespace client::app {
 namespace {
 
 // Another user's "Don't rush" sign on a page: turning forward before its time is told with the
-// time still to wait; turning back, waiting it out, one's own sign and a jump to a comment are not.
+// time still to wait; turning back, waiting it out and one's own sign are not.
 TEST(AppRoomsStart, TurningPastAnotherUsersDwellSignTooSoonIsToldOnce) {
   namespace cs = ::shared::comment_sign;
   Window w;
@@ -683,9 +688,12 @@ TEST(AppRoomsStart, TurningPastAnotherUsersDwellSignTooSoonIsToldOnce) {
     return std::count_if(w.toasts().begin(), w.toasts().end(),
                          [](const std::string& t) { return t.rfind("Don't rush! Hold here ", 0) == 0; });
   };
+  // The page keys' step, one page at a time.
   auto turn_to = [&](std::size_t page) {
-    w.scroll_to(page);
-    for (int i = 0; i < 60 && w.current_page() != page; ++i) w.frames(1);
+    for (int i = 0; i < 60 && w.current_page() != page; ++i) {
+      w.app->step_page(page > w.current_page());
+      w.frames(1);
+    }
     ASSERT_EQ(w.current_page(), page);
     w.frames(2);
   };
@@ -711,14 +719,118 @@ TEST(AppRoomsStart, TurningPastAnotherUsersDwellSignTooSoonIsToldOnce) {
   turn_to(1);  // the sign's time has passed
   turn_to(2);  // leaving ann's own sign at once
   EXPECT_EQ(rush_toasts(), 1);
-  // A jump the application makes to a comment leaves bo's page without a word.
-  turn_to(0);
-  overlays::jump_to_comment(*w.app, 1, 0.5f, 0.5f);
-  for (int i = 0; i < 60 && w.current_page() != 1; ++i) w.frames(1);
-  ASSERT_EQ(w.current_page(), 1u);
-  w.frames(2);
-  EXPECT_EQ(rush_toasts(), 1);
   EXPECT_EQ(trap.alarms, 1u);
+}
+
+// The watch belongs to the score by its path and page count: the same score opened again keeps
+// the time its page was entered, so a turn made once the sign's time has passed since then is not
+// told; a page entered afresh is.
+TEST(AppRoomsStart, OpeningTheSameScoreAgainKeepsTheDwellWatch) {
+  namespace cs = ::shared::comment_sign;
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("tessaline-dwell-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path pdf = dir / "score.pdf";
+  std::filesystem::copy_file(TESSALINE_SOURCE_DIR "/client/tests/fixtures/pdf/drawn-kinds.pdf", pdf,
+                             std::filesystem::copy_options::overwrite_existing);
+  {
+    Window w;
+    w.set_username("ann");
+    auto open = [&] {
+      ASSERT_TRUE(w.open(pdf));
+      test_support::eventually([&] {
+        w.frames(1);
+        return w.page_count() == 8u && w.pages_drawn();
+      });
+      ASSERT_EQ(w.page_count(), 8u);
+      w.frames(3);
+    };
+    open();
+    model::CommentData c;
+    c.id = "c-bo";
+    c.author = "bo";
+    c.page_index = 0;
+    c.text = "Hold it";
+    rooms::write_comment(*w.app, c, false, cs::CommentSignSpec::make(cs::kDontRush, true, 3000));
+    const practice::speed_trap::SpeedTrap& trap = *w.app->speed_trap;
+    auto step_to = [&](std::size_t page) {
+      for (int i = 0; i < 60 && w.current_page() != page; ++i) {
+        w.app->step_page(page > w.current_page());
+        w.frames(1);
+      }
+      ASSERT_EQ(w.current_page(), page);
+      w.frames(2);
+    };
+    w.h.advance(std::chrono::milliseconds(2500));
+    open();
+    ASSERT_EQ(w.current_page(), 0u);
+    ASSERT_EQ(rooms::shown_comments(*w.app).size(), 1u) << "the sign is still on the page";
+    w.h.advance(std::chrono::milliseconds(700));
+    step_to(1);
+    EXPECT_EQ(trap.alarms, 0u) << "3.2 s on the page since it was first entered";
+    step_to(0);
+    w.h.advance(std::chrono::milliseconds(1000));
+    step_to(1);
+    EXPECT_EQ(trap.alarms, 1u) << "1 s on the page entered again";
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// What moved the board past the sign decides whether the turn was the player's: a page step (the
+// page keys and the pedal, the listening turn, the bar fixer) or a scroll is, and is told; a page
+// the application asked for (the page field, a comment, a search hit, a playing score, the
+// library's start page) is a jump, and is not.
+TEST(AppRoomsStart, OnlyThePlayersOwnTurnsPastADwellSignAreTold) {
+  namespace cs = ::shared::comment_sign;
+  namespace cmd = ::client::frame::commands;
+  Window w;
+  w.set_username("ann");
+  ASSERT_TRUE(w.open(TESSALINE_SOURCE_DIR "/client/tests/fixtures/pdf/drawn-kinds.pdf"));
+  test_support::eventually([&] {
+    if (w.pages_drawn()) return true;
+    w.frames(1);
+    return w.pages_drawn();
+  });
+  ASSERT_EQ(w.page_count(), 8u);
+  model::CommentData c;
+  c.id = "c-bo";
+  c.author = "bo";
+  c.page_index = 0;
+  c.text = "Hold it";
+  rooms::write_comment(*w.app, c, false, cs::CommentSignSpec::make(cs::kDontRush, true, 3000));
+  const practice::speed_trap::SpeedTrap& trap = *w.app->speed_trap;
+  struct Row {
+    const char* name;
+    std::function<void()> move;
+    bool told;
+  };
+  const Row rows[] = {
+      {"the page key's step", [&] { w.app->step_page(true); }, true},
+      {"the listening turn", [&] { cmd::ask_page(*w.app->commands, {1, cmd::PageMove::Turn, false, true}); }, true},
+      {"the bar fixer's jump", [&] { cmd::ask_page(*w.app->commands, {1, cmd::PageMove::Jump, false, true}); }, true},
+      {"a scroll by three screens", [&] { w.app->commands->push(cmd::Command::ScrollBoardBy, cmd::ScrollBy{3.0f, 0}); },
+       true},
+      {"the page field's jump", [&] { cmd::ask_page(*w.app->commands, {1, cmd::PageMove::Jump}); }, false},
+      {"a playing score's turn", [&] { cmd::ask_page(*w.app->commands, {1, cmd::PageMove::Turn}); }, false},
+      {"a jump to a comment", [&] { overlays::jump_to_comment(*w.app, 1, 0.5f, 0.5f); }, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    // Back on the sign's page, from where the next turn counts.
+    for (int i = 0; i < 60 && w.current_page() != 0; ++i) {
+      w.app->step_page(false);
+      w.frames(1);
+    }
+    ASSERT_EQ(w.current_page(), 0u);
+    w.frames(3);
+    w.h.advance(std::chrono::milliseconds(1000));
+    const std::uint32_t before = trap.alarms;
+    row.move();
+    for (int i = 0; i < 60 && w.current_page() == 0; ++i) w.frames(1);
+    ASSERT_NE(w.current_page(), 0u);
+    w.frames(2);
+    EXPECT_EQ(trap.alarms, before + (row.told ? 1u : 0u));
+  }
 }
 
 }  // namespace

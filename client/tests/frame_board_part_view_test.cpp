@@ -21,6 +21,7 @@
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "base/src/channel.hpp"
+#include "client/src/hands_free/camera.hpp"
 #include "client/src/hands_free/hands_free.hpp"
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/history/history.hpp"
@@ -115,6 +116,52 @@ TEST_F(BoardFrameTest, ThePartViewShowsTheChosenPartsBandsOneUnderTheOther) {
   h.run_frame(*app);
   EXPECT_TRUE(app->board->drawn.bands.empty());
   EXPECT_FLOAT_EQ(app->board->drawn.page_rects.at(0).height(), 400 * app->document->zoom_factor);
+}
+
+// Hands-free scrolling runs over the part view as over the pages: a gesture's scroll eases the
+// strip by its share of the board, through the scroll driver, and a page turn brings the next
+// page's first band to the top.
+TEST_F(BoardFrameTest, InThePartViewHandsFreeGesturesEaseTheStrip) {
+  namespace hf = ::client::hands_free;
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  ASSERT_TRUE(store_two_parts_twice_a_page(*app));
+  app->ticks->score_map.parts = {2};
+  // Tall enough bands for the strip to scroll.
+  app->document->zoom_factor = 4.0f;
+  std::vector<hf::CameraHandle> cameras;
+  hands_free::of(*app).set_camera_factory([&](hf::GestureHub) {
+    cameras.emplace_back();
+    return cameras.back();
+  });
+  app->history->config.hands_free.enabled = true;
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  ASSERT_EQ(cameras.size(), 1u);
+  ASSERT_EQ(app->board->drawn.bands.size(), 6u);
+  ASSERT_TRUE(app->board->drawn.part_view);
+  auto gesture = [&](shared::gesture::NavAction action) {
+    hands_free::of(*app).hub().with_state([&](hf::hub::HubState& st) { st.commands.push_back({action, 0.3f}); });
+  };
+  auto band_top = [&](std::size_t i) { return app->board->drawn.bands.at(i).band.min.y; };
+  const float before = band_top(0);
+  gesture(shared::gesture::NavAction::ScrollDown);
+  h.run_frame(*app);
+  EXPECT_TRUE(hands_free::of(*app).scroll().active) << "the driver eases the strip";
+  h.advance(std::chrono::milliseconds(300));
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  EXPECT_FALSE(hands_free::of(*app).scroll().active);
+  EXPECT_NEAR(before - band_top(0), 0.3f * app->board->canvas.viewport->height(), 1.0f);
+  // A page turn: page 1's first band (the strip's third) to the top of the visible area.
+  gesture(shared::gesture::NavAction::PageDown);
+  h.run_frame(*app);
+  h.advance(std::chrono::milliseconds(300));
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  EXPECT_NEAR(band_top(2), app->board->canvas.viewport->min.y, 0.5f);
+  app->history->config.hands_free.enabled = false;
+  h.run_frame(*app);
+  app->ticks->score_map.parts.clear();
+  h.run_frame(*app);
 }
 
 // Each band is painted as one quad over its own rectangle, as the layout placed it (not moved to

@@ -37,7 +37,6 @@
 #include "client/src/app/rooms_calls.hpp"
 #include "client/src/app/room_network_calls.hpp"
 #include "client/src/room_network/room_network.hpp"
-#include "client/src/practice/speed_trap.hpp"
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/tools/tool_styles.hpp"
@@ -432,7 +431,6 @@ class AppOverlays final : public Host, public OverlaysLayersCalls {
   void carry_out_asked(std::size_t from) const override { app::command_step::carry_out_asked(app_, from); }
   sync::RoomSession& room() const override { return *app_.room; }
   const board::BoardState& board() const override { return *app_.board; }
-  void note_jump() const override { practice::speed_trap::note_jump(*app_.speed_trap); }
   void apply_viewport_update(const rm::ViewportUpdate& u) const override { app_.apply_viewport_update(u); }
 
   void open_window(const model::CommentData& c, theme::Vec2 at, canvas::overlays::ActionSlots* slots) const override {

@@ -105,7 +105,9 @@ class AppMetronome final : public practice::metronome::Host {
 class AppSpeedTrap final : public practice::speed_trap::Host {
  public:
   explicit AppSpeedTrap(PdfViewerApp& app) : app_(app) {}
-  std::uint64_t document() const override { return documents::generation(app_); }
+  std::string document() const override {
+    return app_.document && app_.document->path ? app_.document->path->string() : std::string();
+  }
   bool following_presenter() const override { return app_.rooms->presenter.follow.following; }
   std::vector<::client::rooms::comments::ShownComment> shown_comments() const override {
     return rooms::shown_comments(app_);
@@ -210,7 +212,6 @@ class AppListener final : public practice::acoustic::Host {
   void read_score_in_view() const override { modals::read_score_in_view(app_); }
   bool preferences_open() const override { return app_.ticks && app_.ticks->preferences_open; }
   audio::AudioBackend backend() const override { return audio_takes::backend_of(app_); }
-  void note_follower_turn() const override { practice::speed_trap::note_follower_turn(*app_.speed_trap); }
 
  private:
   PdfViewerApp& app_;

@@ -30,8 +30,9 @@ namespace sp = shared::score_patch;
 namespace {
 
 // A page move asked of the board through the queue, carried out by the board.
+// The fixer's turns are the player's own for the dwell check, as a page key's are.
 void ask_board_page(const Deps& d, std::size_t page, frame::commands::PageMove move) {
-  if (d.queue) frame::commands::ask_page(*d.queue, {page, move});
+  if (d.queue) frame::commands::ask_page(*d.queue, {page, move, false, true});
 }
 
 }  // namespace

@@ -97,12 +97,14 @@ void move_to_page(BoardState& b, const commands::PageScroll& p) {
   using commands::PageMove;
   ++b.page_moves_commanded;
   if (p.unless_pending && b.canvas.scroll_request) return;
+  const std::uint64_t asked = b.page_scrolls_asked;
   switch (p.move) {
     case PageMove::Jump: scroll_to_page(b, p.page); break;
     case PageMove::Turn: turn_to_page(b, p.page); break;
     case PageMove::SpreadForward:
     case PageMove::SpreadBack: (void)step_page(b, p.move == PageMove::SpreadForward); break;
   }
+  if (p.page_step && b.page_scrolls_asked != asked) mark_page_step(b);
 }
 
 }  // namespace

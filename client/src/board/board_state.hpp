@@ -100,8 +100,11 @@ struct BoardState {
   std::optional<platform::shell::Instant> frame_at;
   std::optional<double> last_toast_at;
   std::vector<std::string> crash_reports;
-  // How many scrolls to a page were asked since the start, all through scroll_to_page below.
+  // How many scrolls to a page were asked since the start, all through scroll_to_page below, and
+  // whether the newest was a page step (a page key, the listening turn, the bar fixer) rather
+  // than a jump: the dwell check tells the player's own turns from the application's jumps.
   std::uint64_t page_scrolls_asked = 0;
+  bool page_step_asked = false;
   // How many page moves the other features asked through the ScrollToPage command.
   std::uint64_t page_moves_commanded = 0;
 };
@@ -123,6 +126,8 @@ bool step_page(BoardState& board, bool forward);
 bool step_page(BoardState& board, bool forward, const canvas::BoardView& view);
 // Makes `page` the current one and scrolls to it.
 void turn_to_page(BoardState& board, std::size_t page);
+// Marks the page asked for last as a page step (see `page_step_asked`).
+void mark_page_step(BoardState& board);
 
 // Until the chrome shows toasts and a crash reporter sends reports, the board keeps them, and
 // each is written to standard error.

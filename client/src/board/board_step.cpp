@@ -331,14 +331,14 @@ void drain_pages(BoardState& b, const BoardInputs& in, Out&, platform::shell::Fr
   if (b.pages.wants && (b.pages.kind != pdf::LoadKind::Document || shows_a_page_drawn(b)))
     b.pages.wants->hold_back(std::nullopt);
   take(canvas::drain_page_load(b.pages, *b.textures, f.now()));
-  // A page this frame turns to that has no image yet (a far jump) is what the loader draws
-  // first; the frame does not wait for it: the page shows as its white sheet until its image
-  // comes, uploaded in the frame it arrives in.
+  // A page this frame turns to that has no image yet (a far jump) is the page in view the loader
+  // is to draw, nearest the current page the board hands it once the frame is laid out; the
+  // frame does not wait for it: the page shows as its white sheet until its image comes,
+  // uploaded in the frame it arrives in.
   const std::optional<std::size_t> asked = b.canvas.scroll_request;
   const bool first = asked && canvas::page_lacks_image(b.pages, *asked);
   const std::vector<std::size_t> asked_view = first ? std::vector<std::size_t>{*asked} : std::vector<std::size_t>{};
   if (first) {
-    b.pages.current_page->store(static_cast<std::uint32_t>(*asked));
     // (on a document's first load for as long as the first load's own hold: the first frame
     // also builds the renderer's programs)
     if (b.pages.wants)

@@ -62,7 +62,10 @@ void scroll_to_page(BoardState& board, std::size_t page, bool unless_pending) {
   if (unless_pending && board.canvas.scroll_request) return;
   board.canvas.scroll_request = page;
   ++board.page_scrolls_asked;
+  board.page_step_asked = false;
 }
+
+void mark_page_step(BoardState& board) { board.page_step_asked = true; }
 
 bool step_page(BoardState& board, bool forward) { return step_page(board, forward, board.view); }
 
@@ -75,6 +78,7 @@ bool step_page(BoardState& board, bool forward, const canvas::BoardView& view) {
   // The page is the current one at once, so a second step in the same frame, or before the
   // scroll has settled, goes on from it.
   turn_to_page(board, to);
+  mark_page_step(board);
   return true;
 }
 

@@ -270,6 +270,22 @@ float key_scroll(const BoardDrawInput& in, float offset, float content_height, f
   return *next - offset;
 }
 
+// Hands-free scrolling, once the keys have scrolled: the driver is handed the tops of the page
+// rectangles as they will stand (in content space they stay where they are), and the scroll it
+// eases to replaces the frame's. `by` is the scroll of the frame so far.
+void steer_board(const BoardDrawInput& in, std::span<const Rect> page_rects, const Rect& visible,
+                 float content_height, float& by, BoardDrawn& drawn) {
+  if (!in.steer) return;
+  std::vector<float> tops;
+  tops.reserve(page_rects.size());
+  for (const Rect& r : page_rects) tops.push_back(r.min.y - by);
+  if (const std::optional<float> to =
+          in.steer(tops, visible.min.y, ImGui::GetScrollY() + by, visible.height(), content_height)) {
+    by = *to - ImGui::GetScrollY();
+    drawn.steered = true;
+  }
+}
+
 // A drag that starts on the board's background, beside or between the pages (not on a page, a
 // scroll bar or a window over the board), scrolls the board with the pointer: how far, this frame.
 Vec2 background_drag(BoardDrawState& state, std::span<const Rect> pages, const Rect& visible) {
@@ -403,6 +419,8 @@ void render_part_view(ImDrawList* dl, BoardDrawState& state, const BoardDrawInpu
     by += centre_on->center().y - visible.center().y;
     across += centre_on->center().x - visible.center().x;
   }
+  // Hands-free scrolling over the pages' rectangles, each the union of its bands.
+  steer_board(in, layout.page_rects, visible, content_height, by, drawn);
   if (across != 0) ImGui::SetScrollX(ImGui::GetScrollX() + across);
   if (by != 0) ImGui::SetScrollY(ImGui::GetScrollY() + by);
   if (const pv::DrawnBand* centre = pv::band_nearest(layout.bands, visible.center().y)) state.current_page = centre->page;
@@ -674,17 +692,7 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
                              visible.height(), drawn);
       state.pending_scroll = 0;
       by += key_scroll(in, ImGui::GetScrollY() + by, layout.content_size.y, visible.height(), drawn);
-      if (in.steer) {
-        std::vector<float> tops;
-        tops.reserve(layout.page_rects.size());
-        // As they stand once the keys have scrolled: the tops in content space stay where they are.
-        for (const Rect& r : layout.page_rects) tops.push_back(r.min.y - by);
-        if (const std::optional<float> to =
-                in.steer(tops, visible.min.y, ImGui::GetScrollY() + by, visible.height(), layout.content_size.y)) {
-          by = *to - ImGui::GetScrollY();
-          drawn.steered = true;
-        }
-      }
+      steer_board(in, layout.page_rects, visible, layout.content_size.y, by, drawn);
       if (by != 0) ImGui::SetScrollY(ImGui::GetScrollY() + by);
       state.scroll_request = outcome.scroll_request;
       state.settle = outcome.memory;

@@ -179,6 +179,9 @@ struct PageScroll {
   PageMove move = PageMove::Jump;
   // A scroll already asked and not yet landed stays, and this one is dropped.
   bool unless_pending = false;
+  // A turn the player made, as a page key makes one (the listening turn, the bar fixer's): the
+  // dwell check takes it for the player's own turn, not for a jump the application made.
+  bool page_step = false;
   friend bool operator==(const PageScroll&, const PageScroll&) = default;
 };
 struct RoomInfoEdit {

@@ -67,9 +67,6 @@ class HandsFree {
   // The sentence of the last camera failure ("Hands-free page turning is off. …"), until a camera
   // starts again: the preferences pages show it where the camera's settings are.
   std::optional<std::string> failure;
-  // The gestures taken from the hub since the board's last frame, for the scroll driver to ease
-  // the board to the newest one's target.
-  std::vector<shared::gesture::ExecutedScroll> scrolls;
 
  private:
   viewport::ScrollDriver scroll_;

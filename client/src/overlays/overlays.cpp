@@ -42,7 +42,6 @@ bool take_message(OverlaysState& o, const Deps& deps, const rm::MessagePayload& 
 
 void jump_to_comment(OverlaysState& o, const Deps& deps, std::uint16_t page, float x, float y) {
   if (page >= deps->board().pages.page_count()) return;
-  deps->note_jump();
   asking(deps, [&](commands::Commands& out) { commands::ask_page(out, {page, commands::PageMove::Jump}); });
   o.comment_flash = PendingCommentFlash{page, x, y};
 }

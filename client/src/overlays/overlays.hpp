@@ -50,9 +50,8 @@ class Host {
   virtual void carry_out_asked(std::size_t from) const = 0;
   // The room connection whose intake hands the overlays their messages.
   virtual sync::RoomSession& room() const = 0;
-  // The board a comment's jump scrolls, and the speed trap told that the jump was no turn.
+  // The board a comment's jump scrolls.
   virtual const board::BoardState& board() const = 0;
-  virtual void note_jump() const = 0;
   // Another board's viewport as the room sent it, taken in (by way of the application).
   virtual void apply_viewport_update(const shared::room_messages::ViewportUpdate& u) const = 0;
 };

@@ -311,13 +311,12 @@ void frame(AcousticTurn& t, platform::shell::Frame& f, bool board_shown) {
   for (const std::uint64_t next : t.hub.take_turns()) {
     const StandView v = stand_now();
     const std::size_t at_page = acoustic_page(v);
-    // A turn the music made counts as the player's own for the speed trap.
-    if (next != at_page && next < v.page_count) d->note_follower_turn();
     std::optional<std::size_t> to;
     if (next == at_page + 1) to = canvas::spread_step(v.current, true, v.page_count, b.view.mode, b.view.cover);
     else if (next != at_page && next < v.page_count) to = static_cast<std::size_t>(next);
     if (to && d.queue) {
-      frame::commands::ask_page(*d.queue, {*to, frame::commands::PageMove::Turn});
+      // A turn the music made counts as the player's own for the dwell check.
+      frame::commands::ask_page(*d.queue, {*to, frame::commands::PageMove::Turn, false, true});
       turned = to;
     }
     f.request_repaint();

@@ -55,8 +55,6 @@ class Host {
   virtual bool preferences_open() const = 0;
   // The device the count-in clicks on.
   virtual audio::AudioBackend backend() const = 0;
-  // Tells the speed trap that the music turned the page.
-  virtual void note_follower_turn() const = 0;
 };
 
 // What the listener reads of the others. The board: the page in view, its layout, its pages, the

@@ -20,19 +20,6 @@ void seed(hf::HandsFree& h, const shared::gesture::GestureConfig& config) {
   h.set_camera_factory(hf::camera::webcam);
 }
 
-namespace {
-
-// The gestures the hub executed since the last frame, for the board's frame (`steer`): the scroll
-// driver eases the board to the newest one's target, a page's top for a page turn or a share of
-// the window for a scroll.
-void take_gestures(hf::HandsFree& h) {
-  std::vector<shared::gesture::ExecutedScroll> commands = h.hub().take_commands();
-  if (commands.empty()) return;
-  h.scrolls = std::move(commands);
-}
-
-}  // namespace
-
 void frame(hf::HandsFree& h, const Deps& d, platform::shell::Frame& f, bool board_shown) {
   history::HistoryManager* settings = d->history();
   if (!settings || !d.board) return;
@@ -55,7 +42,6 @@ void frame(hf::HandsFree& h, const Deps& d, platform::shell::Frame& f, bool boar
                                    [](const canvas::PageTexture& t) { return !t.placeholder; });
     h.sync_camera(drawn && (prefs.enabled || (head_wanted && !h.held_back)),
                   d->repaint());
-    take_gestures(h);
   } else {
     h.stop_camera();
     d->close_preferences();
@@ -85,7 +71,10 @@ std::optional<float> steer(hf::HandsFree& h, double now_s, std::span<const float
                            float offset, float viewport_height, float content_height) {
   const hf::viewport::BoardGeometry g =
       hf::viewport::BoardGeometry::from_page_tops(page_tops, visible_top, offset, viewport_height, content_height);
-  const std::vector<shared::gesture::ExecutedScroll> commands = std::exchange(h.scrolls, {});
+  // The gestures the hub executed since the board last took them: the scroll driver eases the
+  // board to the newest one's target, a page's top for a page turn or a share of the window for a
+  // scroll.
+  const std::vector<shared::gesture::ExecutedScroll> commands = h.hub().take_commands();
   return h.scroll().step(g, commands, now_s);
 }
 

@@ -29,13 +29,6 @@ std::uint32_t view_position(std::size_t page, bool two_page, bool cover) {
   return static_cast<std::uint32_t>(page / 2);
 }
 
-void note_jump(SpeedTrap& trap) { trap.jump_pending = true; }
-
-void note_follower_turn(SpeedTrap& trap) {
-  trap.follower_turn = true;
-  trap.jump_pending = true;
-}
-
 std::vector<cs::TrapComment> trap_comments(const Deps& deps, std::uint32_t position) {
   std::vector<cs::TrapComment> out;
   // The comments shown to this viewer, with their signs.
@@ -51,26 +44,34 @@ void speed_trap(SpeedTrap& t, const Deps& deps, platform::shell::Frame& f) {
   if (pages == 0) return;
   const auto now_ms = static_cast<std::uint64_t>(f.time() * 1000.0);
   const std::uint32_t position = position_of(board, board.canvas.current_page);
-  // Another document (or the same one with another page count) starts the watch again.
-  const std::uint64_t document = deps->document();
+  // A page asked for was on its way at some time since the last check: still pending, pending
+  // as the last check ended, or asked (and perhaps already reached) since.
+  const bool scroll_pending = board.canvas.scroll_request.has_value() || t.scroll_was_pending ||
+                              board.page_scrolls_asked != t.scrolls_seen;
+  t.scrolls_seen = board.page_scrolls_asked;
+  t.scroll_was_pending = board.canvas.scroll_request.has_value();
+  // Another document (another path, or the same one with another page count) starts the watch
+  // again.
+  std::string document = deps->document();
   if (t.document != document || t.page_count != pages) {
-    t.document = document;
+    t.document = std::move(document);
     t.page_count = pages;
     t.watch.at = {position, now_ms};
-    t.follower_turn = t.jump_turn = t.jump_pending = false;
   }
-  if (t.jump_pending && !t.follower_turn) t.jump_turn = true;
   if (!t.watch.at || t.watch.at->first != position) {
+    // Following the presenter; a jump the application made (a page asked for that was no page
+    // step: a comment, the page field, a search hit, the library's start page); else the
+    // player's own turn (the page keys and the pedal, the listening turn, the bar fixer, or a
+    // scroll).
     std::uint8_t cause = cs::kOwnTurn;
     if (deps->following_presenter())
       cause = cs::kFollowingPresenter;
-    else if (!t.follower_turn && t.jump_turn) cause = cs::kJump;
+    else if (scroll_pending && !board.page_step_asked)
+      cause = cs::kJump;
     std::vector<cs::TrapComment> leaving;
     if (t.watch.at) leaving = trap_comments(deps, t.watch.at->first);
     const std::string viewer = deps->viewer();
     auto broken = t.watch.turn(position, now_ms, cause, viewer, leaving);
-    t.follower_turn = false;
-    t.jump_turn = t.jump_turn && cause == cs::kJump && t.jump_pending && board.canvas.scroll_request;
     if (!broken.empty()) {
       for (const auto& v : broken) deps->note_rush(v.comment_id, f.time());
       const cs::SpeedTrapViolation* worst = &broken.front();
@@ -86,9 +87,6 @@ void speed_trap(SpeedTrap& t, const Deps& deps, platform::shell::Frame& f) {
       f.request_repaint();
     }
   }
-  // A jump has landed once nothing is pending on the canvas.
-  if (!board.canvas.scroll_request) t.jump_pending = false;
-  if (!t.jump_pending) t.follower_turn = t.jump_turn = false;
 }
 
 void install(SpeedTrap& trap, const Deps& deps, frame::Registry& slots) {

@@ -30,12 +30,15 @@ struct SpeedTrap {
   // The last alarm's stream, kept so that it plays to its end.
   std::unique_ptr<::client::audio::AlertPlayer> alarm_stream;
   std::vector<::shared::comment_sign::SpeedTrapViolation> violations;  // of the last trapped turn
-  std::optional<std::uint64_t> document;                               // the document generation watched
+  // The document watched: its path (empty without one) and its page count.
+  std::optional<std::string> document;
   std::size_t page_count = 0;
   std::uint32_t alarms = 0;
-  bool follower_turn = false;  // the pending jump is a musical turn (counts as the player's own)
-  bool jump_turn = false;      // a change made while a jump of the application was pending
-  bool jump_pending = false;   // the application asked for a jump that has not landed yet
+  // The board's count of pages asked for, and whether one was still on its way, as the last check
+  // left them: a turn made while a page asked for was pending is the application's jump, unless
+  // that page was asked as a page step.
+  std::uint64_t scrolls_seen = 0;
+  bool scroll_was_pending = false;
 
   SpeedTrap();
   ~SpeedTrap();
@@ -45,8 +48,9 @@ struct SpeedTrap {
 class Host {
  public:
   virtual ~Host() = default;
-  // The count of the document shown: another document starts the watch again.
-  virtual std::uint64_t document() const = 0;
+  // The path of the document shown (empty when it has none): another path, or another page
+  // count, starts the watch again.
+  virtual std::string document() const = 0;
   // Whether this viewer follows the presenter (such turns do not count).
   virtual bool following_presenter() const = 0;
   // The comments shown to this viewer, with their signs, and who this viewer is to them.
@@ -69,11 +73,6 @@ struct Deps {
 // The view position of a page: the page itself on single pages, its spread in a two-page view
 // (the first page alone in spread 0 when `cover`).
 std::uint32_t view_position(std::size_t page, bool two_page, bool cover);
-
-// The application is about to move the view itself (to a comment, a bar, a search hit).
-void note_jump(SpeedTrap& trap);
-// The next change of page is a musical turn (the listening page turner, the bar fixer's playback).
-void note_follower_turn(SpeedTrap& trap);
 
 // The comments of a view position that can trap this viewer: visible, with a sign.
 std::vector<::shared::comment_sign::TrapComment> trap_comments(const Deps& deps, std::uint32_t position);
