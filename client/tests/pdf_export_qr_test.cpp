@@ -125,6 +125,8 @@ TEST(QrLayout, Captions) {
       {0, -4.0f, "P. 1"},
       {0, inf, "P. 1"},
       {65535, 59.5f, "P. 65536 \u00B7 1:00"},
+      {0, 1e20f, "P. 1 \u00B7 1666666700068128904:32"},
+      {0, std::numeric_limits<float>::max(), "P. 1 \u00B7 5671372443975480996861736391408615424:00"},
   };
   for (const auto& c : cases) EXPECT_EQ(timestamp_label(c.page, c.secs), c.text);
 }

@@ -78,8 +78,11 @@ QrAudioPlacement placement(const QrPin& pin, float x, float y, float grown_width
 std::string timestamp_label(uint16_t page, std::optional<float> duration_secs) {
   const unsigned number = unsigned{page} + 1;
   if (!duration_secs || !(*duration_secs > 0) || !std::isfinite(*duration_secs)) return fmt::format("P. {}", number);
-  const auto secs = std::max<long long>(1, std::llround(static_cast<double>(*duration_secs)));
-  return fmt::format("P. {} \u00B7 {}:{:02}", number, secs / 60, secs % 60);
+  // Every finite float is below 2^128, so its rounded value is held exactly, however long the
+  // recording a file or a peer claims (a 64-bit count would wrap above 2^63 seconds).
+  const auto secs = std::max<unsigned __int128>(
+      1, static_cast<unsigned __int128>(std::round(static_cast<double>(*duration_secs))));
+  return fmt::format("P. {} \u00B7 {}:{:02}", number, secs / 60, static_cast<unsigned>(secs % 60));
 }
 
 QrPagePlan layout_bottom(uint16_t page, float w, float h, const std::vector<QrPin>& pins, bool labels, float size) {
