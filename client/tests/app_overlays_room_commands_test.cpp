@@ -497,28 +497,29 @@ TEST(AppOverlaysRoomCommands, ThePresenterSendsThePageItsBoardShows) {
   EXPECT_NE(sent.find("[vp] send page=0 centre=(0.5000,0.5000)"), std::string::npos) << sent;
 }
 
-// While the board shows no page (none laid out yet, or the part view with no band of the chosen
-// parts), the room still hears from it: the current page, taken as its spread's lead page, no
-// span, and the page's middle while presenting.
-TEST(AppOverlaysRoomCommands, ABoardThatShowsNoPageStillReportsTheCurrentPage) {
+// A board that laid out no page (the score's pages not there yet) says nothing to the room and
+// frames no box; the part view with no band of the chosen parts still reports: the current page,
+// taken as its spread's lead page, no span, and the page's middle while presenting.
+TEST(AppOverlaysRoomCommands, OnlyABoardWithItsPagesLaidOutReportsToTheRoom) {
   struct Case {
     const char* what;
     bool part_view;
     canvas::PageViewMode mode;
     std::size_t current;
-    const char* line;
+    const char* line;  // nothing: no message
   };
   const Case cases[] = {
-      {"no page laid out", false, canvas::PageViewMode::Single, 2,
-       "[vp] send page=2 centre=(0.5000,0.5000) span=none my_screen=1600.0x900.0 framing=real"},
-      {"two-page view, no page laid out", false, canvas::PageViewMode::TwoPage, 3,
-       "[vp] send page=2 centre=(0.5000,0.5000) span=none my_screen=1600.0x900.0 framing=real"},
+      {"no page laid out", false, canvas::PageViewMode::Single, 2, nullptr},
+      {"two-page view, no page laid out", false, canvas::PageViewMode::TwoPage, 3, nullptr},
       {"the part view with no band", true, canvas::PageViewMode::Single, 3,
        "[vp] send page=3 centre=(0.5000,0.5000) span=none my_screen=1600.0x900.0 framing=real"},
   };
   for (const Case& c : cases) {
     sh::Harness h;
     client::frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
+    // A follower's 4:3 screen, which would frame a box on a board that stands.
+    o->room_view.presence["pupil"] = 1;
+    o->followers.screen = theme::Vec2{800, 600};
     overlays::OverlaysRoomInputs in = teacher_presenting();
     in.viewport_debug = true;
     in.view = canvas::BoardView{c.mode, false};
@@ -530,8 +531,12 @@ TEST(AppOverlaysRoomCommands, ABoardThatShowsNoPageStillReportsTheCurrentPage) {
     testing::internal::CaptureStdout();
     h.run_ui([&](sh::Frame& f) { room::report_viewport(*o, in, f); });
     const std::string sent = testing::internal::GetCapturedStdout();
-    EXPECT_NE(sent.find(c.line), std::string::npos) << c.what << ": " << sent;
-    EXPECT_FALSE(o->viewfinder.has_value()) << c.what;
+    if (c.line) {
+      EXPECT_NE(sent.find(c.line), std::string::npos) << c.what << ": " << sent;
+    } else {
+      EXPECT_EQ(sent.find("[vp] send"), std::string::npos) << c.what << ": " << sent;
+      EXPECT_FALSE(o->viewfinder.has_value()) << c.what;
+    }
   }
 }
 

@@ -723,6 +723,36 @@ TEST_F(BoardFrameTest, InTwoPageViewThePresentersFramingIsTakenOnTheSpreadsLeadP
   h.run_frames_until_idle(*app, 6);
 }
 
+// While the score's pages have not arrived the board, under its placeholder, says nothing to the
+// room; its first frame with the pages laid out tells the room where it stands.
+TEST_F(BoardFrameTest, ABoardUnderItsPlaceholderSendsNoViewportUntilThePagesStand) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  // Nothing the loader sends is taken while its channel is held here.
+  std::unique_ptr<pdf::LoadReceiver> held = std::move(app->board->pages.channel);
+  ASSERT_NE(held, nullptr);
+  app->history->config.username = "teacher";
+  room_testing::HostedRoom room(*app, "WAITPG");
+  auto viewports = [&room] {
+    std::vector<shared::room_messages::ViewportUpdate> out;
+    while (auto m = room.rx.try_recv())
+      if (const auto* u = std::get_if<shared::room_messages::ViewportUpdate>(&*m)) out.push_back(*u);
+    return out;
+  };
+  for (int i = 0; i < 4; ++i) h.run_frame(*app);
+  ASSERT_TRUE(app->board->drawn.placeholder);
+  EXPECT_TRUE(viewports().empty()) << "no page to report";
+  app->board->pages.channel = std::move(held);
+  ASSERT_TRUE(run_until_pages(h, *app));
+  h.run_frame(*app);
+  const auto sent = viewports();
+  ASSERT_FALSE(sent.empty()) << "the pages stand: the room hears where";
+  EXPECT_EQ(sent.front().room_code, "WAITPG");
+  EXPECT_EQ(sent.front().page_index, 0u);
+  EXPECT_TRUE(sent.front().viewport_span.has_value());
+  EXPECT_TRUE(sent.front().client_screen_width.has_value());
+}
+
 // A presenter's framing with its span fits a follower's zoom and centres its point at that zoom
 // in the frames it takes, without first turning the board to the top of its current page.
 TEST_F(BoardFrameTest, AFollowersFitGoesStraightToThePresentersPoint) {

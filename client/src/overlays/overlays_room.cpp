@@ -247,9 +247,9 @@ void on_board(platform::shell::Frame& f, const Rect& board, Draw draw) {
 
 namespace {
 
-// The values of a frame whose board shows no page (none laid out yet, or no band of the chosen
-// parts): the current page, taken as its spread's lead page in two-page view, with no span, and
-// the page's middle for the centre.
+// The values of a frame in the part view with no band of the chosen parts: the current page,
+// taken as its spread's lead page in two-page view, with no span, and the page's middle for the
+// centre.
 vs::Report no_page_drawn_report(const OverlaysRoomInputs& in, const Rect& visible, bool presenting) {
   return vs::frame_report(canvas::spread_lead_page(in.current_page, in.view), std::nullopt, visible, presenting,
                           std::nullopt, std::nullopt);
@@ -260,6 +260,13 @@ vs::Report no_page_drawn_report(const OverlaysRoomInputs& in, const Rect& visibl
 void report_viewport(OverlaysState& o, const OverlaysRoomInputs& in, platform::shell::Frame& f) {
   if (!in.in_room() || !in.board_frame || !in.viewport || !in.drawn) return;
   const canvas::BoardDrawn& drawn = *in.drawn;
+  // A board that laid out no page this frame (the score's pages not there yet, under the
+  // placeholder, or no board drawn at all) has no place to report and no box to frame: the room
+  // hears from it once its pages stand.
+  if (!drawn.part_view && drawn.page_rects.empty()) {
+    o.viewfinder.reset();
+    return;
+  }
   const Rect visible = *in.viewport;
   // The pointer is the room's only while a page's own area holds it: under a bar of the chrome or
   // a window above the board it points at neither.
@@ -281,8 +288,6 @@ void report_viewport(OverlaysState& o, const OverlaysRoomInputs& in, platform::s
                                pointer_page, pointer);
     else
       report = no_page_drawn_report(in, visible, p.presenting);
-  } else if (drawn.page_rects.empty()) {
-    report = no_page_drawn_report(in, visible, p.presenting);
   } else {
     // The page the board shows most of: while a page asked for is on its way the current page is
     // already that page, where the board does not stand yet.
@@ -299,7 +304,8 @@ void report_viewport(OverlaysState& o, const OverlaysRoomInputs& in, platform::s
     if (in.session) sync::send_to_room(*in.session, rm::MessagePayload{std::move(*message)});
 
   // The presenter sees the box of a follower's view over the board, fading once the board rests.
-  // The box is framed in the visible area alone, so it stands there also while no page is drawn.
+  // The box is framed in the visible area alone, so it stands there also while the part view
+  // shows no band.
   o.viewfinder.reset();
   // Where the board stands: the visible corner from the first page's corner, which does not move
   // when the visible area moves with the pages (a bar shown or hidden above the board); the
