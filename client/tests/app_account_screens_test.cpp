@@ -165,32 +165,43 @@ TEST(AppAccountScreens, TheSignInPanelsFollowTheStateAndTheirRules) {
   c.state = auth::state::SignedOut{};
 }
 
-// The rectangles where the last frame drew the whole of texture `handle` (quad by quad: the glyphs
-// of a label, drawn from the same texture without a GPU, take small parts of it).
-std::vector<theme::Rect> whole_picture_quads(ImGuiContext* imgui, std::uint64_t handle) {
+// Where the last frame drew the whole of texture `handle`, and the alpha its tint had (quad by
+// quad: the glyphs of a label, drawn from the same texture without a GPU, take small parts of it).
+struct PictureQuad {
+  theme::Rect rect;
+  unsigned alpha = 0;
+};
+std::vector<PictureQuad> whole_picture_draws(ImGuiContext* imgui, std::uint64_t handle) {
   ImGuiContext* previous = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(imgui);
   const ImDrawData* drawn = ImGui::GetDrawData();
-  std::vector<theme::Rect> out;
+  std::vector<PictureQuad> out;
   for (int l = 0; drawn && l < drawn->CmdListsCount; ++l) {
     const ImDrawList& list = *drawn->CmdLists[l];
     for (const ImDrawCmd& cmd : list.CmdBuffer) {
       if (reinterpret_cast<std::uintptr_t>(cmd.TextureId) != handle) continue;
       for (unsigned q = 0; q + 6 <= cmd.ElemCount; q += 6) {
         ImVec2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f}, uv_lo{1e9f, 1e9f}, uv_hi{-1e9f, -1e9f};
+        unsigned alpha = 0;
         for (unsigned i = q; i < q + 6; ++i) {
           const ImDrawVert& v = list.VtxBuffer[list.IdxBuffer[cmd.IdxOffset + i] + cmd.VtxOffset];
+          alpha = std::max(alpha, static_cast<unsigned>((v.col & IM_COL32_A_MASK) >> IM_COL32_A_SHIFT));
           lo = {std::min(lo.x, v.pos.x), std::min(lo.y, v.pos.y)};
           hi = {std::max(hi.x, v.pos.x), std::max(hi.y, v.pos.y)};
           uv_lo = {std::min(uv_lo.x, v.uv.x), std::min(uv_lo.y, v.uv.y)};
           uv_hi = {std::max(uv_hi.x, v.uv.x), std::max(uv_hi.y, v.uv.y)};
         }
         if (uv_lo.x != 0 || uv_lo.y != 0 || uv_hi.x != 1 || uv_hi.y != 1) continue;
-        out.push_back({{lo.x, lo.y}, {hi.x, hi.y}});
+        out.push_back({{{lo.x, lo.y}, {hi.x, hi.y}}, alpha});
       }
     }
   }
   ImGui::SetCurrentContext(previous);
+  return out;
+}
+std::vector<theme::Rect> whole_picture_quads(ImGuiContext* imgui, std::uint64_t handle) {
+  std::vector<theme::Rect> out;
+  for (const PictureQuad& q : whole_picture_draws(imgui, handle)) out.push_back(q.rect);
   return out;
 }
 
@@ -244,6 +255,31 @@ TEST(AppAccountScreens, TheStartPagesLogoIsTheProgramsIconUploadedOnce) {
   ASSERT_EQ(drawn.size(), 1u) << "the logo square";
   EXPECT_FLOAT_EQ(drawn[0].width(), drawn[0].height());
   EXPECT_TRUE(drawn[0].width() == 68.0f || drawn[0].width() == 56.0f) << drawn[0].width();
+}
+
+// The logo arrives with its hero: in the frame that first draws the start page (the entrance's
+// origin) nothing of it shows, then its tint's alpha follows the hero's opacity, 1 - (1 - p)^3
+// with p the time since that frame over 0.28 s, until it stands opaque.
+TEST(AppAccountScreens, TheStartPagesLogoFadesInWithItsHero) {
+  AccountWindow w;
+  std::optional<std::uint64_t> logo;
+  for (int i = 0; i < 10 && !logo; ++i) {
+    w.frames(1);
+    if (const auto up = uploads_named(w, "dashboard_logo"); !up.empty()) logo = up[0].handle;
+  }
+  ASSERT_TRUE(logo.has_value()) << "the start page draws its hero";
+  EXPECT_TRUE(whole_picture_draws(w.h.imgui(), *logo).empty()) << "invisible at the origin: nothing is drawn";
+  const double dt = 1.0 / 60.0;
+  int since = 0;
+  for (const int at : {3, 6, 9, 17, 30}) {
+    w.frames(at - since);
+    since = at;
+    const double p = std::min(1.0, at * dt / 0.28);
+    const double e = 1 - std::pow(1 - p, 3);
+    const std::vector<PictureQuad> drawn = whole_picture_draws(w.h.imgui(), *logo);
+    ASSERT_EQ(drawn.size(), 1u) << at;
+    EXPECT_NEAR(static_cast<double>(drawn[0].alpha), 255 * e, 1.0) << "frame " << at;
+  }
 }
 
 // Signed in, the start page's recent people are the first five people the settings remember

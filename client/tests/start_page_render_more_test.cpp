@@ -214,6 +214,24 @@ TEST(StartPage, TheLibraryComesFirstUntilSignedIn) {
   }
 }
 
+// In a narrow window the signed-out join card's note wraps inside the card, which keeps to the
+// column as the library's card does.
+TEST(StartPage, TheJoinCardsNoteWrapsInANarrowColumn) {
+  theme::testing::Harness h({}, {420, 1600});
+  Page p;
+  auto body = [&] {
+    auto v = p.view();
+    v.library_hub = [&] { ImGui::Dummy({ImGui::GetContentRegionAvail().x, 100}); };
+    p.layout = {};
+    render_start_page(v, &p.layout);
+  };
+  for (int i = 0; i < 30; ++i) h.frame(body);
+  ASSERT_GT(p.layout.library.width(), 0);
+  ASSERT_GT(p.layout.join_card.width(), 0);
+  EXPECT_TRUE(has_text(p.layout, std::string(kRoomsNeedAccount)));
+  EXPECT_NEAR(p.layout.join_card.max.x, p.layout.library.max.x, 0.5f) << "the card spans the column, no wider";
+}
+
 TEST(StartPage, UndoStripUnarchives) {
   theme::testing::Harness h;
   Page p;

@@ -1310,6 +1310,69 @@ TEST(ThemeContainers, TheContentStandsTheMarginsInsideTheCardAndTheWell) {
   }
 }
 
+// A card or a well is hovered while the pointer lies over its rectangle on its window's layer:
+// over its margin, over its content and over a child region of the content (a list, a grid's
+// card) alike; not outside it, nor under another window lying over it. Content wider than the
+// column widens the rectangle with it.
+TEST(ThemeContainers, TheHoverFollowsTheRectangleOnItsLayer) {
+  enum class Where { Margin, Content, ChildRegion, Outside, UnderAWindow, WideContent };
+  struct Case {
+    Where where;
+    bool hovered;
+  };
+  for (const bool card : {true, false}) {
+    for (const bool wide : {false, true}) {
+      Harness h;
+      theme::Response r;
+      ImVec2 child_min, child_max, content_min;
+      auto body = [&] {
+        ImGui::SetCursorScreenPos({40, 40});
+        theme::with_right_edge(440, [&] {
+          auto content = [&] {
+            ImGui::Dummy({40, 30});
+            content_min = ImGui::GetItemRectMin();
+            ImGui::BeginChild("list", {200, 60}, false);
+            ImGui::Dummy({180, 200});
+            ImGui::EndChild();
+            child_min = ImGui::GetItemRectMin();
+            child_max = ImGui::GetItemRectMax();
+            if (wide) ImGui::Dummy({600, 20});
+          };
+          r = card ? theme::card("c", content).response : theme::well_row_grained("w", true, content).response;
+        });
+        ImGui::SetNextWindowPos({300, 41});
+        ImGui::SetNextWindowSize({80, 12});
+        ImGui::Begin("over", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+        ImGui::End();
+      };
+      h.frame(body);
+      const float margin = card ? 18 : 16;
+      EXPECT_FLOAT_EQ(r.rect.min.x, 40);
+      EXPECT_FLOAT_EQ(r.rect.max.x, wide ? content_min.x + 600 + margin : 440) << "card " << card;
+      const auto at = [&](Where w) -> ImVec2 {
+        switch (w) {
+          case Where::Margin: return {r.rect.min.x + 4, r.rect.min.y + 4};
+          case Where::Content: return {content_min.x + 20, content_min.y + 15};
+          case Where::ChildRegion: return {(child_min.x + child_max.x) / 2, (child_min.y + child_max.y) / 2};
+          case Where::Outside: return {r.rect.max.x + 20, r.rect.min.y + 20};
+          case Where::UnderAWindow: return {340, 47};
+          case Where::WideContent: return {content_min.x + 560, r.rect.max.y - 4};
+        }
+        return {};
+      };
+      std::vector<Case> cases{{Where::Margin, true}, {Where::Content, true}, {Where::ChildRegion, true},
+                              {Where::Outside, false}, {Where::UnderAWindow, false}};
+      if (wide) cases.push_back({Where::WideContent, true});
+      for (const Case c : cases) {
+        h.move(at(c.where));
+        h.frame(body);
+        h.frame(body);
+        EXPECT_EQ(r.hovered, c.hovered) << "card " << card << " wide " << wide << " case " << static_cast<int>(c.where);
+      }
+    }
+  }
+}
+
 struct DropdownRig {
   Harness h;
   std::optional<uint8_t> value = 3;
@@ -2153,12 +2216,14 @@ TEST(ThemeEntrance, OpacityFollowsTheStagger) {
   EXPECT_FLOAT_EQ(theme::entrance_motion(0.04 * 2 + 0.28, 2).first, 1);
   EXPECT_FLOAT_EQ(theme::entrance_motion(0.04 * 2 - 0.001, 2).first, 0);
   // In frames: the first frame that draws an entrance sets the origin, block 0 starts invisible
-  // (drawn at 1%, never at 0, so that its windows still take input).
+  // (its opacity just above 0, so that its windows still take input, and below half of 1/255, so
+  // that every colour rounds to nothing).
   Harness h;
   float alpha0 = -1, alpha_late = -1;
   auto body = [&](float* out) { theme::entrance(0, [&] { *out = ImGui::GetStyle().Alpha; }); };
   h.frame([&] { body(&alpha0); });
-  EXPECT_FLOAT_EQ(alpha0, 0.01f);
+  EXPECT_GT(alpha0, 0);
+  EXPECT_LT(alpha0 * 255, 0.5f);
   EXPECT_TRUE(repaint_requested());
   for (int i = 0; i < 30; ++i) h.frame([&] { body(&alpha_late); });
   EXPECT_FLOAT_EQ(alpha_late, 1);
@@ -2177,6 +2242,57 @@ TEST(ThemeEntrance, TheBlockRisesSixPointsToWhereItStands) {
   EXPECT_FLOAT_EQ(y, 106);
   for (int i = 0; i < 30; ++i) h.frame(body);
   EXPECT_FLOAT_EQ(y, 100);
+}
+
+// A block waiting for its turn draws nothing that shows: its card's shapes, the toolkit's own
+// text, a picture tinted through the theme and its child window's text all have alpha 0. Once
+// its motion is over the same block shows (its shadow's outer rings fade to 0 by design).
+TEST(ThemeEntrance, AWaitingBlockIsInvisible) {
+  Harness h;
+  struct Drawn {
+    int total = 0, visible = 0;
+  };
+  Drawn own, child;
+  const ImDrawList* child_list = nullptr;
+  auto body = [&] {
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const int before = dl->VtxBuffer.Size;
+    theme::entrance(9, [&] {
+      theme::card("hero", [&] {
+        ImGui::TextUnformatted("Tessaline");
+        ImGui::Dummy({68, 68});
+        dl->AddImage(reinterpret_cast<ImTextureID>(7), ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), {0, 0},
+                     {1, 1}, theme::to_toolkit(theme::kWhite));
+        ImGui::BeginChild("tiles", {200, 40}, false);
+        ImGui::TextUnformatted("Gymnopedie");
+        child_list = ImGui::GetWindowDrawList();
+        ImGui::EndChild();
+      });
+    });
+    own = {};
+    for (int i = before; i < dl->VtxBuffer.Size; ++i) {
+      ++own.total;
+      if (dl->VtxBuffer[i].col & IM_COL32_A_MASK) ++own.visible;
+    }
+  };
+  auto count_child = [&] {
+    child = {};
+    for (const ImDrawVert& v : child_list->VtxBuffer) {
+      ++child.total;
+      if (v.col & IM_COL32_A_MASK) ++child.visible;
+    }
+  };
+  // The block 9 waits 0.36 s: still at p = 0 in the second frame, where its new child window is
+  // drawn for the first time.
+  h.frame(body);
+  h.frame(body);
+  count_child();
+  EXPECT_EQ(own.visible, 0) << "of " << own.total;
+  EXPECT_EQ(child.visible, 0) << "of " << child.total;
+  for (int i = 0; i < 60; ++i) h.frame(body);
+  count_child();
+  EXPECT_GT(own.visible, own.total / 2) << "of " << own.total;
+  EXPECT_GT(child.visible, 0);
 }
 
 TEST(ThemeEntrance, AWaitingBlocksWindowStillTakesClicks) {

@@ -95,7 +95,7 @@ void Hub::recent_tile(const lib::ScoreRecord& s) {
   // The well spans the available width: the tile's column ends 143 points on.
   std::optional<ColumnEnd> column(std::in_place, ImGui::GetCursorScreenPos().x + kRecentTileWidth);
   theme::Rect page;
-  const theme::Response r = theme::well_row_grained("library_recent_tile", false, [&] {
+  const theme::Response r = theme::well_row_grained(std::tuple{"library_recent_tile", s.id}, false, [&] {
     ImGui::Dummy({111, 148});
     page = last_item();
     l.tile_pages.emplace_back(s.id, library::paint_page(page, picture(s, 240), library::recent_page_tint(t), t));

@@ -67,7 +67,7 @@ void Hub::card(const lib::ScoreRecord& s, float width) {
   ImGui::PopStyleVar();
   const bool can_copy = ui.can_copy_to_room && !s.missing, split = ui.offers_split(s);
   theme::Rect page, info, copy, split_pill;
-  const theme::Response r = theme::well_row_grained("library_card", true, [&] {
+  const theme::Response r = theme::well_row_grained(std::tuple{"library_card", s.id}, true, [&] {
     const float top = ImGui::GetCursorScreenPos().y;
     ImGui::Dummy({48, 64});
     page = last_item();

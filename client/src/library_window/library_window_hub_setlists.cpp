@@ -124,7 +124,6 @@ void Hub::setlist_list() {
 
 void Hub::setlist_detail(const lib::SetlistRecord& list) {
   const theme::Tokens t = theme::tokens();
-  const float left = ImGui::GetCursorScreenPos().x;
   const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
   theme::label({bidi::bidi_reshape(list.name), 16, t.text});
   l.texts.push_back(list.name);
@@ -165,7 +164,8 @@ void Hub::setlist_detail(const lib::SetlistRecord& list) {
     ImGui::PushID(static_cast<int>(e.index));
     theme::well_row_grained(std::tuple{"setlist_item", list.id, e.index}, true, [&] {
       ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {8, spacing});
-      const float end = ImGui::GetCursorScreenPos().x + std::max(ImGui::GetContentRegionAvail().x, right - left - 24);
+      // The row's inside ends at the well's right margin.
+      const float end = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
       theme::label({fmt::format("{}.", p + 1), 12, t.text_muted});
       ImGui::SameLine();
       // The controls from the right end: remove, down, up, then the playing time.

@@ -261,7 +261,7 @@ std::optional<RoomArt> room_art(std::string_view room_code) {
 }
 
 theme::Response room_card(std::string_view room_code, const std::function<void()>& body) {
-  theme::Response r = theme::well_row_grained("library_room", false, body).response;
+  theme::Response r = theme::well_row_grained(std::tuple{"library_room", std::string(room_code)}, false, body).response;
   card_rects()[{ImGui::GetCurrentContext(), std::string(room_code)}] = r.rect;
   if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   return r;

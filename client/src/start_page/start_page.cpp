@@ -115,9 +115,11 @@ void hero(Frame& f, bool narrow, bool wide) {
   const float side = narrow ? 56.0f : 68.0f;
   ImGui::Dummy({side, side});
   const theme::Rect logo = last_rect();
+  // Tinted through the theme's colours, so the logo fades in with the rest of the hero.
   if (f.view.logo && *f.view.logo != 0)
     ImGui::GetWindowDrawList()->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(*f.view.logo)),
-                                         ImVec2(logo.min.x, logo.min.y), ImVec2(logo.max.x, logo.max.y));
+                                         ImVec2(logo.min.x, logo.min.y), ImVec2(logo.max.x, logo.max.y),
+                                         ImVec2(0, 0), ImVec2(1, 1), theme::to_toolkit(theme::kWhite));
   else {
     theme::Shapes rosette;
     theme::rosette_for(rosette, theme::active_theme(), logo.center(), side * 0.46f, 1.0f);

@@ -97,9 +97,8 @@ void join_card(Frame& f, float pad) {
                          card_heading(f, theme::icon_room, "Rooms");
                          const theme::Tokens t = theme::tokens();
                          if (!f.view.rooms_available || !f.view.identity) {
-                           ImGui::PushTextWrapPos(0);
-                           theme::label({std::string(kRoomsNeedAccount), 13, t.text_muted});
-                           ImGui::PopTextWrapPos();
+                           theme::label({std::string(kRoomsNeedAccount), 13, t.text_muted},
+                                        std::max(ImGui::GetContentRegionAvail().x, 1.0f));
                            f.layout.texts.emplace_back(kRoomsNeedAccount);
                            if (pad > 0) ImGui::Dummy({0, pad});
                            return;

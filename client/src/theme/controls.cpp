@@ -700,7 +700,8 @@ std::pair<float, float> entrance_motion(double elapsed, int index) {
 }
 
 bool begin_entrance(int index) {
-  constexpr float kEntranceFloor = 0.01f;
+  // Below half of 1/255: every colour of the block rounds to alpha 0, so it is invisible.
+  constexpr float kEntranceFloor = 1.0f / 1024.0f;
   double now = ImGui::GetTime();
   double origin = stagger();
   double p = std::clamp(((now - origin) - 0.04 * index) / 0.28, 0.0, 1.0);
@@ -713,7 +714,7 @@ bool begin_entrance(int index) {
   ImGui::SetCursorScreenPos(ImVec2(at.x, at.y + dy));
   // The opacity starts just above 0, not at 0: the toolkit skips the items of a window begun at
   // opacity 0, so a block's child windows (tiles, lists) would take no clicks while they wait for
-  // their turn. 1% is not visible on any theme's background.
+  // their turn. At the floor every colour's alpha still rounds to 0: nothing of the block shows.
   ImGui::PushStyleVar(ImGuiStyleVar_Alpha, std::max(e, kEntranceFloor) * ImGui::GetStyle().Alpha);
   return true;
 }

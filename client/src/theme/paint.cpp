@@ -264,12 +264,17 @@ Response container(ImGuiID id, theme::Vec2 margin_lr_tb_x, theme::Vec2 margin_y,
   // The content's available width ends at the right margin.
   with_right_edge(p.x + avail - margin_lr_tb_x.y, content);
   ImGui::EndGroup();
-  float bottom = ImGui::GetItemRectMax().y + margin_y.y;
-  theme::Rect R{theme::vv(p), {p.x + avail, bottom}};
+  // The frame holds its content: content wider than the column widens the card with it.
+  const ImVec2 content_max = ImGui::GetItemRectMax();
+  float bottom = content_max.y + margin_y.y;
+  theme::Rect R{theme::vv(p), {std::max(p.x + avail, content_max.x + margin_lr_tb_x.y), bottom}};
   ImGui::SetCursorScreenPos(ImVec2(p.x, bottom));
-  ImGui::Dummy(ImVec2(avail, 0));
+  ImGui::Dummy(ImVec2(R.width(), 0));
+  // Over R on this window's layer: a child region of the content (a scrolling list, a grid's
+  // card) lies on the same layer, a popup or another window does not.
   bool hovered = ImGui::IsMouseHoveringRect(theme::iv(R.min), theme::iv(R.max)) &&
-                 ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
+                 ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows | ImGuiHoveredFlags_NoPopupHierarchy |
+                                        ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
   float t = theme::animate_bool(id, hovered, theme::kHoverAnimationTime);
   sp.SetCurrentChannel(theme::dl(), 0);
   theme::paint(theme::dl(), shapes(R, t));

@@ -97,12 +97,14 @@ void banner(const ActivityView& v) {
     ImGui::Dummy(ImVec2(40, 40));
     ImGui::SameLine(0, 12);
     ImGui::BeginGroup();
+    // In a narrow column the texts wrap inside the card rather than running past it.
+    const float wrap = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
     if (v.person) {
-      theme::label(text(bidi::bidi_reshape(fmt::format("Activity with {}", *v.person)), 19, k.text_strong, true));
-      theme::label(text("Shared collaborative rooms and conversation threads", 13, k.text_muted));
+      theme::label(text(bidi::bidi_reshape(fmt::format("Activity with {}", *v.person)), 19, k.text_strong, true), wrap);
+      theme::label(text("Shared collaborative rooms and conversation threads", 13, k.text_muted), wrap);
     } else {
-      theme::label(text("My Activity & Scores", 19, k.text_strong, true));
-      theme::label(text("All comments across your local scores and collaborative rooms", 13, k.text_muted));
+      theme::label(text("My Activity & Scores", 19, k.text_strong, true), wrap);
+      theme::label(text("All comments across your local scores and collaborative rooms", 13, k.text_muted), wrap);
     }
     ImGui::EndGroup();
   });
@@ -228,7 +230,8 @@ void empty_state() {
     theme::extra_gap(12);
     theme::label(text("Nothing here yet", 16, k.text_strong, true));
     theme::extra_gap(4);
-    theme::label(text("Comments you make in shared rooms and local scores will collect here.", 13, k.text_muted));
+    theme::label(text("Comments you make in shared rooms and local scores will collect here.", 13, k.text_muted),
+                 std::max(ImGui::GetContentRegionAvail().x, 1.0f));
     ImGui::Dummy(ImVec2(0, 16));
   });
 }
