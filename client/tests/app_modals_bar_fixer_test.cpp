@@ -707,6 +707,63 @@ TEST_F(AppDocumentsTest, TheCardSaysABarWasPaddedOnlyWhenItsPartialReadingEndsSh
   }
 }
 
+// The card is placed beside its bar only once the board has stopped moving towards it: while the
+// place of the bar on its page is still to be centred, the card is handed no rectangle, so that it
+// does not settle beside where the bar was before the board scrolled.
+TEST_F(AppDocumentsTest, TheCardWaitsForTheBoardToCentreItsBarBeforeSettlingBesideIt) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  put_reading_with_notes(*app);
+  app->history->config.audition_confirmed_bars.clear();
+  app->document->zoom_factor = 5.0f;
+  h.run_frames_until_idle(*app, 3);
+  std::vector<std::optional<theme::Rect>> carried;
+  bar_fixer(*app).card_body = [&carried](const corrections::CardView& v, corrections::CardLayout*) {
+    carried.push_back(v.rect);
+    return corrections::CardActions{};
+  };
+  auto settle = [&] {
+    for (int i = 0; i < 10 && h.run_frame(*app).repaint_requested; ++i) {
+    }
+    for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  };
+  auto same = [](const theme::Rect& a, const mr::ScreenRect& b) {
+    return a.min.x == b.x0 && a.min.y == b.y0 && a.max.x == b.x1 && a.max.y == b.y1;
+  };
+  ASSERT_TRUE(bar_fixer::open_on_first_problem(*app, std::set<std::size_t>{0}));
+  settle();
+  bar_fixer::BarFixerState& bf = bar_fixer(*app);
+  ASSERT_FALSE(bf.placement.requested) << "the card settled beside the bar taken up";
+  ASSERT_TRUE(bf.bar_rect.has_value());
+  const mr::ScreenRect centred = *bf.bar_rect;
+  // The board moved away from the bar by a board's height; the card stays where it was.
+  app->board->canvas.pending_scroll = 1.0f;
+  settle();
+  ASSERT_TRUE(bf.bar_rect.has_value());
+  ASSERT_GT(std::abs(bf.bar_rect->y0 - centred.y0), 50.0f) << "the bar moved with the board";
+  const mr::ScreenRect away = *bf.bar_rect;
+  // The bar brought into view again: in the frame the board has yet to centre it, no rectangle.
+  carried.clear();
+  bar_fixer::bring_bar_into_view(*app, *bf.session.target);
+  h.run_frame(*app);
+  ASSERT_FALSE(carried.empty());
+  EXPECT_FALSE(carried.front().has_value()) << "a place still to be centred";
+  EXPECT_TRUE(bf.placement.requested) << "the request waits for the scroll";
+  settle();
+  EXPECT_FALSE(bf.placement.requested);
+  ASSERT_TRUE(bf.bar_rect.has_value());
+  EXPECT_NEAR(bf.bar_rect->y0, centred.y0, 2.0f) << "the board centred the bar again";
+  // The last rectangle the card was handed is the bar where the board now shows it.
+  std::optional<theme::Rect> last;
+  for (const auto& r : carried)
+    if (r) last = r;
+  ASSERT_TRUE(last.has_value());
+  EXPECT_TRUE(same(*last, *bf.bar_rect));
+  EXPECT_FALSE(same(*last, away));
+}
+
 // The bar as printed is shown only while the card has something to compare it with: a bar with
 // doubts keeps it, the same bar once confirmed (no doubts, no changes) goes back to the reading.
 TEST_F(AppDocumentsTest, TheBarAsPrintedEndsWhenTheCardHasNothingToCompareItWith) {

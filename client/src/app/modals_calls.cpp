@@ -440,7 +440,9 @@ bar_fixer::BarFixerCardInputs card_inputs(PdfViewerApp& app, const bar_fixer::De
   in.speed = app.history->config.audition_speed;
   in.note_format = history::audition_note_format(*app.history);
   in.patches = bar_fixer::bar_fix_patches(app);
-  in.scrolling = app.board->canvas.scroll_request.has_value();
+  // A page to scroll to, or a place on a page still to be centred (the fixer's own bar brought
+  // into view): the bar's rectangle of the last frame is not yet where the board will show it.
+  in.scrolling = app.board->canvas.scroll_request.has_value() || app.board->canvas.reveal.has_value();
   return in;
 }
 

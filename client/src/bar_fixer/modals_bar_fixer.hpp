@@ -67,7 +67,7 @@ struct BarFixerPageInputs {
 
 // What the fixer's card reads of the others besides its session: the read-only host, the reads
 // above (the fonts of the page in view), the audition's speed and how note names are written, the
-// stored fixes, and whether the board is still scrolling to a page.
+// stored fixes, and whether the board is still scrolling to a page or to a place on one.
 struct BarFixerCardInputs {
   shared::bar_fixer::FixerHost* view = nullptr;
   std::shared_ptr<const BarFixerReads> reads;
