@@ -147,14 +147,18 @@ int main(int argc, char** argv) {
   if (source_bytes.empty()) return 1;
   const std::string one_page = (dir / "one-page.pdf").string();
   write_file(one_page, bench_support::pages_to_count(source_bytes, 1));
-  // The warm home: one start of the one-page score fills it.
-  const fs::path warm = dir / "warm";
-  if (!one_run(programs.front(), one_page, 0, cpu, {}, warm)) {
-    std::fprintf(stderr, "the program's window never came\n");
-    return 1;
+  // The warm homes, one a program (a build keys its font caches by itself, so one home would leave
+  // the other builds their atlases to make in every run): one start of the one-page score fills each.
+  std::vector<fs::path> warm;
+  for (std::size_t k = 0; k < programs.size(); ++k) {
+    warm.push_back(dir / fmt::format("warm-{}", k));
+    if (!one_run(programs[k], one_page, 0, cpu, {}, warm.back())) {
+      std::fprintf(stderr, "the program's window never came\n");
+      return 1;
+    }
   }
-  fmt::print("{} runs a side, alternating, each pinned to processor {} with taskset, each from a copy of one warm "
-             "home; as many next-page keys as the long score has pages after its first\n",
+  fmt::print("{} runs a side, alternating, each pinned to processor {} with taskset, each from a copy of its program's "
+             "warm home; as many next-page keys as the long score has pages after its first\n",
              runs, cpu);
   fmt::print("peak resident memory (VmHWM), median [lowest-highest]; ratio = long score / one page per run\n");
   for (const int pages : counts) {
@@ -169,8 +173,8 @@ int main(int argc, char** argv) {
         const std::string& program = programs[which];
         std::optional<double> ours, ref;
         bench::in_turn(
-            i, [&] { ours = one_run(program, long_doc, steps, cpu, warm, dir / "home"); },
-            [&] { ref = one_run(program, one_page, steps, cpu, warm, dir / "home"); });
+            i, [&] { ours = one_run(program, long_doc, steps, cpu, warm[which], dir / "home"); },
+            [&] { ref = one_run(program, one_page, steps, cpu, warm[which], dir / "home"); });
         if (ours && ref)
           paired[which].add(*ours, *ref);
         else
