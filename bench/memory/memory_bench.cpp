@@ -17,7 +17,11 @@
 // its first page. A score of one page repeated would let the PDF reader share every page's objects
 // and hide what a long score costs.
 //
-// Usage: tessaline_bench_memory [runs] [program] [page counts, default 200,1000] [score.pdf]
+// Two builds of the program can be weighed in one run: given a comma-separated list of programs,
+// every round measures each of them (both sides), the program that goes first changing from round
+// to round, so that a slow drift of the machine weighs on all alike.
+//
+// Usage: tessaline_bench_memory [runs] [program[,program...]] [page counts, default 200,1000] [score.pdf]
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -121,8 +125,17 @@ void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
 int main(int argc, char** argv) {
   if (!std::getenv("DISPLAY")) return bench::again_under_xvfb(argc, argv);
   const int runs = argc > 1 ? std::max(5, std::atoi(argv[1])) : 5;
-  const std::string program =
-      argc > 2 ? std::string(argv[2]) : (fs::path(TESSALINE_BINARY_DIR) / "client" / "tessaline").string();
+  std::vector<std::string> programs;
+  {
+    const std::string list =
+        argc > 2 ? std::string(argv[2]) : (fs::path(TESSALINE_BINARY_DIR) / "client" / "tessaline").string();
+    for (std::size_t at = 0; at <= list.size();) {
+      const std::size_t comma = std::min(list.find(',', at), list.size());
+      if (comma > at) programs.push_back(list.substr(at, comma - at));
+      at = comma + 1;
+    }
+    if (programs.empty()) return 1;
+  }
   const std::vector<int> counts = bench::page_counts(argc > 3 ? argv[3] : nullptr, "200,1000", 2);
   const int cpu = ::sched_getcpu();
   std::string t = (fs::temp_directory_path() / "tessaline-memory-XXXXXX").string();
@@ -134,41 +147,57 @@ int main(int argc, char** argv) {
   if (source_bytes.empty()) return 1;
   const std::string one_page = (dir / "one-page.pdf").string();
   write_file(one_page, bench_support::pages_to_count(source_bytes, 1));
-  // The warm home: one start of the one-page score fills it.
-  const fs::path warm = dir / "warm";
-  if (!one_run(program, one_page, 0, cpu, {}, warm)) {
-    std::fprintf(stderr, "the program's window never came\n");
-    return 1;
+  // The warm homes, one a program (a build keys its font caches by itself, so one home would leave
+  // the other builds their atlases to make in every run): one start of the one-page score fills each.
+  std::vector<fs::path> warm;
+  for (std::size_t k = 0; k < programs.size(); ++k) {
+    warm.push_back(dir / fmt::format("warm-{}", k));
+    if (!one_run(programs[k], one_page, 0, cpu, {}, warm.back())) {
+      std::fprintf(stderr, "the program's window never came\n");
+      return 1;
+    }
   }
-  fmt::print("{} runs a side, alternating, each pinned to processor {} with taskset, each from a copy of one warm "
-             "home; as many next-page keys as the long score has pages after its first\n",
+  fmt::print("{} runs a side, alternating, each pinned to processor {} with taskset, each from a copy of its program's "
+             "warm home; as many next-page keys as the long score has pages after its first\n",
              runs, cpu);
   fmt::print("peak resident memory (VmHWM), median [lowest-highest]; ratio = long score / one page per run\n");
   for (const int pages : counts) {
     const std::string long_doc = (dir / fmt::format("score-{}.pdf", pages)).string();
     write_file(long_doc, bench_support::pages_to_count(source_bytes, pages));
     const int steps = pages - 1;
-    bench::Paired p;
-    int failed = 0;
+    std::vector<bench::Paired> paired(programs.size());
+    std::vector<int> failed(programs.size(), 0);
     for (int i = 0; i < runs; ++i) {
-      std::optional<double> ours, ref;
-      bench::in_turn(
-          i, [&] { ours = one_run(program, long_doc, steps, cpu, warm, dir / "home"); },
-          [&] { ref = one_run(program, one_page, steps, cpu, warm, dir / "home"); });
-      if (ours && ref)
-        p.add(*ours, *ref);
-      else
-        ++failed;
+      for (std::size_t k = 0; k < programs.size(); ++k) {
+        const std::size_t which = (k + std::size_t(i)) % programs.size();
+        const std::string& program = programs[which];
+        std::optional<double> ours, ref;
+        bench::in_turn(
+            i, [&] { ours = one_run(program, long_doc, steps, cpu, warm[which], dir / "home"); },
+            [&] { ref = one_run(program, one_page, steps, cpu, warm[which], dir / "home"); });
+        if (ours && ref)
+          paired[which].add(*ours, *ref);
+        else
+          ++failed[which];
+      }
     }
-    if (p.ours.empty()) {
-      std::fprintf(stderr, "the program's window never came\n");
-      return 1;
+    for (std::size_t k = 0; k < programs.size(); ++k) {
+      const bench::Paired& p = paired[k];
+      if (programs.size() > 1) fmt::print("  {}\n", programs[k]);
+      if (p.ours.empty()) {
+        std::fprintf(stderr, "the program's window never came\n");
+        return 1;
+      }
+      fmt::print("  {:<34} {:>24}\n", fmt::format("{} pages scrolled end to end", pages),
+                 bench::show(bench::spread(p.ours), 1) + " MB");
+      fmt::print("  {:<34} {:>24}\n", "one page", bench::show(bench::spread(p.ref), 1) + " MB");
+      fmt::print("  {:<34} {:>24}\n", "ratio", bench::show(p.ratio()));
+      std::string each;
+      for (std::size_t r = 0; r < p.ours.size(); ++r)
+        each += fmt::format("{}{:.1f}/{:.1f}", r ? ", " : "", p.ours[r], p.ref[r]);
+      fmt::print("  {:<34} {}\n", "run by run (MB)", each);
+      if (failed[k]) fmt::print("  ({} runs left out: a window never came, or the reading did not end)\n", failed[k]);
     }
-    fmt::print("  {:<34} {:>24}\n", fmt::format("{} pages scrolled end to end", pages),
-               bench::show(bench::spread(p.ours), 1) + " MB");
-    fmt::print("  {:<34} {:>24}\n", "one page", bench::show(bench::spread(p.ref), 1) + " MB");
-    fmt::print("  {:<34} {:>24}\n", "ratio", bench::show(p.ratio()));
-    if (failed) fmt::print("  ({} runs left out: a window never came, or the reading did not end)\n", failed);
   }
   fs::remove_all(dir);
   return 0;

@@ -123,39 +123,24 @@ TEST(PdfLoaderMemory, AHeldBackJobYieldsTheEngine) {
   EXPECT_EQ(image_order(msgs).size(), 20u);
 }
 
-// A dropped page image lends its pixels to the next page of that size, which is painted over
-// them exactly as on fresh memory; an image whose pixels were moved out, or a copy, lends nothing.
-TEST(PdfLoaderMemory, DroppedImagesLendTheirPixels) {
-  const float scale = 0.77f;  // a size no other test renders at
-  auto first_image = [&] {
-    auto [tx, rx] = make_load_channel();
-    EXPECT_TRUE(load_pdf_streaming(read_file(fixture("etude.pdf")), tx, nullptr, false, page_cell(0), scale));
-    std::optional<PageImage> img;
-    while (auto m = rx.try_recv())
-      if (auto* im = std::get_if<PageImage>(&*m)) img = std::move(*im);
-    return img;
-  };
-  auto a = first_image();
-  ASSERT_TRUE(a);
-  const std::vector<uint8_t> fresh = a->image.pixels;
-  const uint8_t* memory = a->image.pixels.data();
-  {
-    PageImage copy = *a;  // a copy owns other memory and gives nothing back
-    EXPECT_NE(copy.image.pixels.data(), memory);
+// Every page image is the receiver's own: the images of a job all held at once each keep their
+// pixels in memory of their own, and dropping one leaves the others whole.
+TEST(PdfLoaderMemory, EachPageImageIsTheReceiversOwn) {
+  auto [tx, rx] = make_load_channel();
+  ASSERT_TRUE(load_pdf_streaming(read_file(fixture("score-20.pdf")), tx, nullptr, false, page_cell(0), 0.1f));
+  std::vector<PageImage> images;
+  while (auto m = rx.try_recv())
+    if (auto* im = std::get_if<PageImage>(&*m)) images.push_back(std::move(*im));
+  ASSERT_EQ(images.size(), 20u);
+  std::set<const uint8_t*> memory;
+  for (const PageImage& im : images) {
+    EXPECT_EQ(im.image.pixels.size(), std::size_t{im.image.width} * im.image.height * 4) << im.page;
+    memory.insert(im.image.pixels.data());
   }
-  const std::size_t kept = kept_page_buffers();
-  a.reset();
-  EXPECT_EQ(kept_page_buffers(), std::min(kept + 1, kKeptBuffers));
-  auto b = first_image();
-  ASSERT_TRUE(b);
-  EXPECT_EQ(b->image.pixels.data(), memory) << "the next page was painted into the dropped image";
-  EXPECT_EQ(b->image.pixels, fresh) << "reused memory gives the same pixels";
-  // Pixels moved out of the message stay with their new owner.
-  std::vector<uint8_t> kept_pixels = std::move(b->image.pixels);
-  const std::size_t before = kept_page_buffers();
-  b.reset();
-  EXPECT_EQ(kept_page_buffers(), before);
-  EXPECT_EQ(kept_pixels.data(), memory);
+  EXPECT_EQ(memory.size(), images.size());
+  const std::vector<uint8_t> last = images.back().image.pixels;
+  images.erase(images.begin(), images.end() - 1);
+  EXPECT_EQ(images.back().image.pixels, last);
 }
 
 // A large page image, which is scanned from its sides inwards: a mark that only counts as a run

@@ -213,8 +213,9 @@ TEST(PdfLoader, DroppedReceiverEndsTheJob) {
   ASSERT_TRUE(r);  // not an error: the job simply stops
   EXPECT_EQ(images, 2);
   EXPECT_EQ(renders_at_drop - renders_before, 2u);
-  // No page of the twenty is rendered once nobody receives, and nobody is asked for a frame.
-  EXPECT_EQ(page_renders_begun(), renders_at_drop);
+  // The job draws its next page, whose image finds nobody, and stops: no page of the twenty
+  // after it is begun, and nobody is asked for a frame.
+  EXPECT_EQ(page_renders_begun() - renders_at_drop, 1u);
   EXPECT_EQ(repaints_after, 0);
   EXPECT_FALSE(tx.send(Done{}));
 }
@@ -266,7 +267,7 @@ TEST(PdfLoaderFrames, TheSizesEachImageAndTheEndAskAFrameOfTheirOwn) {
   for (const auto& c : {Case{"score-20.pdf", true, false, 20, {kBounds, kImage}},
                         Case{"score-20.pdf", false, false, 20, {kBounds, kImage}},
                         Case{"etude.pdf", true, false, 1, {kBounds, kImage}},
-                        Case{"score-20.pdf", true, true, 3, {kBounds, kImage}}}) {
+                        Case{"score-20.pdf", true, true, 20, {kBounds, kImage}}}) {
     SCOPED_TRACE(std::string(c.name) + (c.sizes ? " with sizes" : "") + (c.wants ? " with wants" : ""));
     auto [tx, rx] = make_load_channel();
     std::vector<std::vector<std::size_t>> frames;
@@ -289,42 +290,58 @@ TEST(PdfLoaderFrames, TheSizesEachImageAndTheEndAskAFrameOfTheirOwn) {
     for (const auto& f : frames)
       EXPECT_TRUE(std::count(f.begin(), f.end(), kImage) == 1 || f.back() == kDone)
           << "a frame finds " << ::testing::PrintToString(f);
-    if (!c.wants) {
-      EXPECT_EQ(frames.size(), c.images + 1) << "one frame a page image, then one for the end";
-      EXPECT_EQ(frames.back(), std::vector<std::size_t>{kDone}) << "the end asks a frame after the last image's";
-      EXPECT_EQ(frames[frames.size() - 2].back(), kImage);
-    } else {
-      // Each page wanted comes with its bounds; those of the other leading pages follow the pages
-      // wanted, and the end goes with them.
-      EXPECT_EQ(frames.size(), c.images + 1);
-      EXPECT_EQ(std::count(frames.back().begin(), frames.back().end(), kBounds), 20 - 3);
-      EXPECT_EQ(frames.back().back(), kDone);
-    }
+    EXPECT_EQ(frames.size(), c.images + 1) << "one frame a page image, then one for the end";
+    EXPECT_EQ(frames.back(), std::vector<std::size_t>{kDone}) << "the end asks a frame after the last image's";
+    EXPECT_EQ(frames[frames.size() - 2].back(), kImage);
   }
 }
 
-// With the pages a board wants: a document's first job draws the pages about the current one and
-// measures the bounds of the leading pages without sending their images; a later job draws only
-// the pages wanted, nearest the current page first.
-TEST(PdfLoader, WantedPagesAloneAreDrawn) {
+// With the pages a board wants: a document's job draws every page nearest the current one first,
+// a page the board wants again (its image was let go) before the next page not yet drawn; a job
+// of the wanted pages only draws those, nearest the current page first.
+TEST(PdfLoader, EveryPageIsDrawnAndWantedPagesAloneByARefill) {
   const auto bytes = read_file(fixture("score-20.pdf"));
   {
     auto wants = std::make_shared<PageWants>();
     auto [tx, rx] = make_load_channel();
-    ASSERT_TRUE(load_pdf_streaming(bytes, tx, nullptr, true, page_cell(0), 0.1f, 0, wants));
+    ASSERT_TRUE(load_pdf_streaming(bytes, tx, nullptr, true, page_cell(5), 0.1f, 0, wants));
     auto msgs = drain_until_end(rx);
-    EXPECT_EQ(image_order(msgs), (std::vector<uint16_t>{0, 1, 2}));
+    EXPECT_EQ(image_order(msgs),
+              (std::vector<uint16_t>{5, 4, 6, 3, 7, 2, 8, 1, 9, 0, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}));
     int bounds = 0;
     for (const auto& m : msgs) bounds += std::holds_alternative<ContentBounds>(m);
     EXPECT_EQ(bounds, 20) << "every page of twenty is measured";
     EXPECT_EQ(wants->size(), 20u);
+    EXPECT_TRUE(std::holds_alternative<Done>(msgs.back()));
+  }
+  {
+    // The board wants page 5 again once the job has drawn it and the two after: it comes next.
+    auto wants = std::make_shared<PageWants>(20);
+    auto [tx, rx] = make_load_channel();
+    std::vector<uint16_t> order;
+    RepaintFn repaint = [&, asked = false]() mutable {
+      while (auto m = rx.try_recv())
+        if (auto* im = std::get_if<PageImage>(&*m)) {
+          order.push_back(im->page);
+          wants->arrived(im->page);
+        }
+      if (!asked && order.size() == 3) {
+        wants->want(5, true);
+        asked = true;
+      }
+    };
+    ASSERT_TRUE(load_pdf_streaming(bytes, tx, repaint, false, page_cell(5), 0.1f, 0, wants));
+    ASSERT_GE(order.size(), 4u);
+    EXPECT_EQ(std::vector<uint16_t>(order.begin(), order.begin() + 4), (std::vector<uint16_t>{5, 4, 6, 5}));
+    EXPECT_EQ(order.size(), 21u) << "every page once, and page 5 again";
   }
   {
     auto wants = std::make_shared<PageWants>(20);
     for (std::size_t p : {7, 12, 19}) wants->want(p, true);
     wants->want(19, false);  // the view left it
     auto [tx, rx] = make_load_channel();
-    ASSERT_TRUE(load_pdf_streaming(bytes, tx, nullptr, false, page_cell(10), 0.1f, 0, wants));
+    ASSERT_TRUE(
+        load_pdf_streaming(bytes, tx, nullptr, false, page_cell(10), 0.1f, 0, wants, JobPages::WantedOnly));
     auto msgs = drain_until_end(rx);
     EXPECT_EQ(image_order(msgs), (std::vector<uint16_t>{12, 7}));
     EXPECT_EQ(wants->state(12), PageWants::State::Taken);
@@ -332,6 +349,28 @@ TEST(PdfLoader, WantedPagesAloneAreDrawn) {
     wants->forget_taken();
     EXPECT_EQ(wants->state(12), PageWants::State::Idle);
   }
+}
+
+// A job whose receiver goes while it waits for the frame to take its images draws one page more,
+// whole, and stops as that page's image finds nobody: no further page is begun.
+TEST(PdfLoader, ADroppedReceiverStopsTheJobAtItsNextFinishedPage) {
+  struct EndSignal {
+    std::promise<void> ended;
+    ~EndSignal() { ended.set_value(); }
+  };
+  auto signal = std::make_shared<EndSignal>();
+  std::future<void> job_ended = signal->ended.get_future();
+  const std::uint64_t begun = page_renders_begun(), sent = page_images_sent();
+  auto rx = std::make_unique<LoadReceiver>(start_pdf_load(read_file(fixture("score-20.pdf")),
+                                                          [signal = std::move(signal)] {}, true, page_cell(0), 0.1f,
+                                                          LoadKind::Document));
+  // Nothing drains: the job queues its bound of images and waits.
+  ASSERT_TRUE(test_support::eventually([&] { return page_images_sent() - sent == kImagesInFlight; }));
+  EXPECT_EQ(page_renders_begun() - begun, kImagesInFlight);
+  rx.reset();
+  ASSERT_EQ(job_ended.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  EXPECT_EQ(page_renders_begun() - begun, kImagesInFlight + 1) << "the next page is drawn";
+  EXPECT_EQ(page_images_sent() - sent, kImagesInFlight) << "and finds no receiver";
 }
 
 // Every job opens its own document and closes it at its end, the engine's lock with it: a second

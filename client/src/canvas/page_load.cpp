@@ -187,7 +187,8 @@ void start_page_refill(PageLoad& load, base::SharedBytes bytes, std::function<vo
   if (!load.sizes_known || !load.wants || load.channel) return;
   load.kind = pdf::LoadKind::ZoomRerender;
   load.channel = std::make_unique<pdf::LoadReceiver>(pdf::start_pdf_load(
-      std::move(bytes), std::move(repaint), false, load.current_page, load.scale, load.kind, load.wants));
+      std::move(bytes), std::move(repaint), false, load.current_page, load.scale, load.kind, load.wants,
+      pdf::JobPages::WantedOnly));
   load.started = now;
   load.start_at_next_drain = false;
 }

@@ -146,7 +146,7 @@ bool keep_pages_in_view(PageLoad& load, PageTextureStore& store, std::span<const
 // Whether the board holds no image of `page` yet (its texture is the white placeholder).
 bool page_lacks_image(const PageLoad& load, std::size_t page);
 
-// A job drawing the wanted pages at the latest scale, without sizes.
+// A job drawing only the wanted pages at the latest scale, without sizes.
 void start_page_refill(PageLoad& load, base::SharedBytes bytes, std::function<void()> repaint,
                        platform::shell::Instant now);
 

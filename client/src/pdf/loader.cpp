@@ -13,82 +13,6 @@
 
 namespace client::pdf {
 
-namespace {
-
-// Pixel buffers of page images that were dropped, for later pages to be painted over: a page
-// image is tens of megabytes, and fresh memory costs the kernel a zeroing pass and a fault per
-// page of it before the engine can paint. Process-wide, since every job renders pages of much
-// the same size; never destroyed, so that a worker still running at exit finds it.
-class BufferStore {
- public:
-  // A page image made by the loader is out; its pixels may come back.
-  void lent() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    ++out_;
-  }
-  // A page image made by the loader is gone, with its pixels when it still had them.
-  // `lent` says whether the pixels come back from a page image that was out (a render that
-  // failed gives back what it was given without having lent it).
-  void put(std::vector<uint8_t>&& pixels, bool lent = true) {
-    std::vector<std::vector<uint8_t>> dropped;  // freed outside the lock
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (lent && out_ > 0) --out_;
-      if (pixels.capacity() > 0) kept_.push_back(std::move(pixels));
-      auto bytes = [&] {
-        std::size_t n = 0;
-        for (const auto& k : kept_) n += k.capacity();
-        return n;
-      };
-      while (!kept_.empty() && (kept_.size() > kKeptBuffers || bytes() > kKeptBufferBytes)) {
-        dropped.push_back(std::move(kept_.front()));
-        kept_.erase(kept_.begin());
-      }
-    }
-    returned_.notify_all();
-  }
-  // The smallest kept buffer with room for `bytes`, or an empty one. While page images are out,
-  // one of them may be on its way back (a frame that drains at once drops an image while the
-  // next page begins): it is waited for a moment, so that one page image, not two, is alive.
-  std::vector<uint8_t> take(std::size_t bytes) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    auto fit = [&] {
-      auto best = kept_.end();
-      for (auto it = kept_.begin(); it != kept_.end(); ++it)
-        if (it->capacity() >= bytes && (best == kept_.end() || it->capacity() < best->capacity())) best = it;
-      return best;
-    };
-    auto best = fit();
-    if (best == kept_.end() && out_ > 0) {
-      const auto wait = bytes >= kLargeImageBytes ? kLargeBufferWait : kBufferWait;
-      returned_.wait_for(lock, wait, [&] { return (best = fit()) != kept_.end() || out_ == 0; });
-    }
-    if (best == kept_.end()) return {};
-    std::vector<uint8_t> out = std::move(*best);
-    kept_.erase(best);
-    return out;
-  }
-  std::size_t count() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return kept_.size();
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable returned_;
-  std::vector<std::vector<uint8_t>> kept_;
-  std::size_t out_ = 0;
-};
-
-BufferStore& buffers() {
-  static auto* store = new BufferStore;
-  return *store;
-}
-
-}  // namespace
-
-void detail::pixels_returned(std::vector<uint8_t>&& pixels) { buffers().put(std::move(pixels)); }
-
 std::pair<LoadSender, LoadReceiver> make_load_channel() {
   auto [tx, rx] = base::channel<PdfLoadMessage>();
   auto count = std::make_shared<detail::ImageCount>();
@@ -168,6 +92,11 @@ void PageWants::forget_taken() {
     if (s == State::Taken) s = State::Idle;
 }
 
+bool PageWants::any_wanted() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return std::find(states_.begin(), states_.end(), State::Wanted) != states_.end();
+}
+
 std::optional<std::size_t> PageWants::take_nearest(std::size_t current) {
   std::lock_guard<std::mutex> lock(mutex_);
   std::optional<std::size_t> best;
@@ -188,8 +117,6 @@ void PageWants::failed(std::size_t page) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (page < states_.size()) states_[page] = State::Failed;
 }
-
-std::size_t kept_page_buffers() { return buffers().count(); }
 
 namespace {
 std::atomic<std::uint64_t> renders_begun{0};
@@ -234,7 +161,8 @@ std::optional<std::size_t> next_page(const std::vector<uint8_t>& rendered, std::
 
 base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender& sender, const RepaintFn& repaint,
                                       bool send_sizes, const CurrentPage& current_page, float scale,
-                                      std::size_t images_in_flight, const std::shared_ptr<PageWants>& wants) {
+                                      std::size_t images_in_flight, const std::shared_ptr<PageWants>& wants,
+                                      JobPages pages) {
   // Nobody is asked for a frame once the receiver is gone.
   auto ask_repaint = [&] { sender.repaint(repaint); };
   // The job's own engine instance and document, closed and released as it ends (the document
@@ -279,79 +207,62 @@ base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender&
   };
 
   if (wants) wants->size_for(n, current_page ? current_page->load() : 0, kNeighbourPages);
-  std::vector<uint8_t> rendered(n, 0);
-  // With wants: the leading pages whose content bounds are still to be measured (all of them
-  // measured counts as rendered).
-  std::vector<uint8_t> measured(std::min<std::size_t>(n, kContentBoundsPages), send_sizes ? 0 : 1);
-  // The render's stop check, asked now and then from the watchdog's thread while a page is drawn.
-  auto stop_check = [&] { return unwanted(); };
-  std::size_t left = n;  // without wants: pages not yet picked
+  const bool every = pages == JobPages::Every;
+  std::vector<uint8_t> rendered(n, every ? 0 : 1);
+  std::size_t left = every ? n : 0;  // pages not yet drawn
+  // Only the process's end gives up a page being drawn: a job nobody receives any more finishes
+  // the page and stops as its image finds no receiver.
+  auto stop_check = [] { return g_loads_closing.load(); };
   bool done_sent = false;
-  for (std::size_t k = 0; wants || k < n; ++k) {
+  for (;;) {
     wait_for_room();
     if (wants && wants->held_back())
       for (const auto until = std::chrono::steady_clock::now() + wants->held_back_at_most();
            wants->held_back() && !unwanted() && !engine_lock_wanted() && std::chrono::steady_clock::now() < until;)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (unwanted()) break;  // nobody will see the page: do not render it
-    std::size_t current = current_page ? current_page->load() : 0;
+    if (g_loads_closing.load()) break;
+    const std::size_t current = current_page ? current_page->load() : 0;
     std::optional<std::size_t> pick;
-    bool image_wanted = true;
-    if (!wants) {
-      pick = next_page(rendered, current);
-    } else if (!(pick = wants->take_nearest(current)) || *pick >= n) {
-      pick = next_page(measured, current);
-      image_wanted = false;
-    }
+    if (wants && (pick = wants->take_nearest(current)) && *pick >= n) pick.reset();
+    if (!pick) pick = next_page(rendered, current);
     if (!pick) break;
     const std::size_t page = *pick;
     if (!rendered[page]) --left;
     rendered[page] = 1;
     auto size = render_size(size_of(page), scale);
     if (!size) {
-      if (wants && image_wanted) wants->failed(page);
-      if (page < measured.size()) measured[page] = 1;
+      if (wants) wants->failed(page);
       continue;
     }
     // Unmultiplied RGBA, four bytes a pixel (opaque over the page's white).
     const std::size_t image_bytes = std::size_t{size->first} * size->second * 4;
     renders_begun.fetch_add(1);
-    // A page nobody receives any more (the document was closed, or the zoom changed and a new
-    // job took this one's place) is given up mid-render.
-    // A leading page's bounds are measured on the pixels it is sent with and reach the board
-    // before its image, so that the page is placed by its content as it first shows.
-    const bool measure_now = page < kContentBoundsPages;
-    std::vector<uint8_t> buffer = buffers().take(image_bytes);
-    auto image = doc->render_page(page, size->first, size->second, buffer, stop_check);
-    if (page < measured.size() && (measure_now || !image)) measured[page] = 1;
+    // A fresh bitmap for each page: the image made of it is the receiver's alone.
+    std::vector<uint8_t> fresh;
+    auto image = doc->render_page(page, size->first, size->second, fresh, stop_check);
     if (!image) {
-      if (wants && image_wanted) wants->failed(page);
-      // A page given up (most often because nobody wants it any more) keeps its memory for the next job.
-      if (buffer.capacity() > 0) buffers().put(std::move(buffer), false);
-      // What the render had allocated goes back too: scrolling a long score gives up many.
+      if (wants) wants->failed(page);
+      // What the render had allocated goes back: a long score may give up many.
       base::give_back_freed_memory();
       continue;
     }
     image->pixels.resize(std::size_t{image->width} * image->height * image->channels, 0);
-    if (measure_now) {
+    // A leading page's bounds are measured on the pixels it is sent with and reach the board
+    // before its image, so that the page is placed by its content as it first shows.
+    if (page < kContentBoundsPages) {
       auto bounds = image->channels == 4
                         ? geometry::detect_content_bounds_rgba(image->pixels, image->width, image->height)
                         : geometry::detect_content_bounds_pixels(image->pixels, image->width, image->height,
                                                                image->channels);
       sender.send(ContentBounds{static_cast<uint16_t>(page), bounds});
     }
-    if (!image_wanted) {  // drawn for its bounds alone
-      buffers().put(std::move(image->pixels), false);
-      continue;
-    }
-    buffers().lent();
     last_image_bytes = image_bytes;
-    if (!sender.send(PageImage{std::move(*image), static_cast<uint16_t>(page), true})) break;
+    if (!sender.send(PageImage{std::move(*image), static_cast<uint16_t>(page)})) break;
     images_sent.fetch_add(1, std::memory_order_relaxed);
     if (wants) wants->image_sent(page);
     ask_repaint();
-    // The last page of a job without wants: its end follows at once, with a frame of its own.
-    if (!wants && left == 0) {
+    // The last page: the job's end follows at once, with a frame of its own.
+    if (left == 0 && (!wants || !wants->any_wanted())) {
       done_sent = sender.send(Done{});
       ask_repaint();
       break;
@@ -427,7 +338,7 @@ LoadThreads& load_threads() {
 }  // namespace
 
 LoadReceiver start_pdf_load(base::SharedBytes bytes, RepaintFn repaint, bool send_sizes, CurrentPage current_page,
-                            float scale, LoadKind kind, std::shared_ptr<PageWants> wants) {
+                            float scale, LoadKind kind, std::shared_ptr<PageWants> wants, JobPages pages) {
   auto [sender, receiver] = make_load_channel();
   // std::function wants a copyable job: the bytes and the sender ride in a shared box.
   struct Job {
@@ -437,11 +348,11 @@ LoadReceiver start_pdf_load(base::SharedBytes bytes, RepaintFn repaint, bool sen
   };
   auto box = std::make_shared<Job>(Job{std::move(bytes), std::move(sender), std::move(repaint)});
   load_threads().run([box = std::move(box), send_sizes, current_page = std::move(current_page), scale, kind,
-                      wants = std::move(wants)]() mutable {
+                      wants = std::move(wants), pages]() mutable {
     auto job = std::move(box);
     auto& [bytes, sender, repaint] = *job;
     auto r =
-        load_pdf_streaming(std::move(bytes), sender, repaint, send_sizes, current_page, scale, kImagesInFlight, wants);
+        load_pdf_streaming(std::move(bytes), sender, repaint, send_sizes, current_page, scale, kImagesInFlight, wants, pages);
     if (!r) {
       std::string text = kind == LoadKind::MergePreview ? r.error() : kLoadErrorPrefix + r.error();
       if (sender.send(Error{std::move(text)})) sender.repaint(repaint);

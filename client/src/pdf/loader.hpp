@@ -28,44 +28,10 @@ struct PageSizes {
   bool repaired = false;                // the file was damaged and read only in part
   TESSALINE_RECORD(PageSizes, sizes, repaired)
 };
-namespace detail {
-// A page image was dropped with its pixels still in it: they are kept for a later page.
-void pixels_returned(std::vector<uint8_t>&& pixels);
-}  // namespace detail
-
-// One rendered page. Dropped with its pixels still in it, a page image made by the loader gives
-// them back, and a later page is painted over them; a drain that keeps the pixels moves them
-// out of the message.
+// One rendered page, handed over to the receiver: the loader keeps nothing of it.
 struct PageImage {
   RgbaImage image;
   uint16_t page = 0;
-  bool reusable = false;  // made by the loader (a copy is not)
-
-  PageImage() = default;
-  PageImage(RgbaImage i, uint16_t p, bool r = false) : image(std::move(i)), page(p), reusable(r) {}
-  PageImage(const PageImage& o) : image(o.image), page(o.page) {}
-  PageImage(PageImage&& o) noexcept
-      : image(std::move(o.image)), page(o.page), reusable(std::exchange(o.reusable, false)) {}
-  PageImage& operator=(const PageImage& o) {
-    if (this != &o) *this = PageImage(o);
-    return *this;
-  }
-  PageImage& operator=(PageImage&& o) noexcept {
-    if (this != &o) {
-      give_back();
-      image = std::move(o.image);
-      page = o.page;
-      reusable = std::exchange(o.reusable, false);
-    }
-    return *this;
-  }
-  ~PageImage() { give_back(); }
-
- private:
-  void give_back() noexcept {
-    if (reusable) detail::pixels_returned(std::move(image.pixels));
-    reusable = false;
-  }
 };
 struct ContentBounds {
   uint16_t page = 0;
@@ -192,6 +158,7 @@ class PageWants {
   void arrived(std::size_t page);
   // The board, when a job ended: pages taken whose image never came are idle again.
   void forget_taken();
+  bool any_wanted() const;
   // The job: the wanted page nearest `current` (the lower on a tie), now taken.
   std::optional<std::size_t> take_nearest(std::size_t current);
   void failed(std::size_t page);
@@ -242,15 +209,7 @@ inline constexpr float kMaxRenderSide = 4096;
 // waits for the drain (unless the receiver is gone, or another job waits for the engine). After
 // a large image (kLargeImageBytes or more) the bound is one.
 inline constexpr std::size_t kImagesInFlight = 3;
-// Pixel buffers of dropped page images kept for later pages, at most (count and bytes), and how
-// long a page waits for the pixels of an image still out before it takes fresh memory: a large
-// image (one of kLargeImageBytes or more) waits for longer than a frame, since a second one alive
-// costs tens of megabytes while drawing it takes about as long as the wait.
-inline constexpr std::size_t kKeptBuffers = 1;
-inline constexpr std::size_t kKeptBufferBytes = std::size_t{80} << 20;
-inline constexpr std::chrono::milliseconds kBufferWait{5};
 inline constexpr std::size_t kLargeImageBytes = std::size_t{16} << 20;
-inline constexpr std::chrono::milliseconds kLargeBufferWait{40};
 
 // The pixel size of a page rendered at `scale` pixels per point, or nothing when the page has no
 // area. Width: scale × width, shrunk so that the longer side is at most 4096, truncated, 1..65535;
@@ -260,26 +219,30 @@ std::optional<std::pair<uint32_t, uint32_t>> render_size(geometry::PageSize page
 // The page to render next: the unrendered page nearest `current`, the lower index on a tie.
 std::optional<std::size_t> next_page(const std::vector<uint8_t>& rendered, std::size_t current);
 
+// Which pages a job draws: every page once (a document load, a zoom re-render, a preview), or
+// only those a board wants again after it let their images go.
+enum class JobPages : uint8_t { Every, WantedOnly };
+
 // One load job, blocking: binds the engine, opens the bytes, sends PageSizes (when asked), then
 // ContentBounds (first 30 pages) and PageImage for each page in nearest-first order, then Done.
-// Stops early when the receiver is gone. Returns the engine's error when binding or opening
-// failed, having sent nothing; it never sends Error itself. With `images_in_flight` above 0 it
-// waits before each page while that many of its images are queued (a caller that drains only
-// after the call returns passes 0).
+// A job whose receiver is gone stops at its next page image (the page being drawn is finished,
+// its send fails); at the process's end every job stops at once. Returns the engine's error when
+// binding or opening failed, having sent nothing; it never sends Error itself. With
+// `images_in_flight` above 0 it waits before each page while that many of its images are queued
+// (a caller that drains only after the call returns passes 0). Each page is drawn into a bitmap of
+// its own, handed over with its image: nothing of it is kept.
 //
-// Given `wants`, the job draws only the pages wanted (nearest the current page first), each of
-// the leading pages with its content bounds before its image, and, when it sends the sizes, draws
-// the leading pages not wanted afterwards for their bounds alone; it ends when neither is left.
-// Page images are unmultiplied RGBA.
+// Given `wants`, a job that draws every page takes a page the board wants again (one whose image
+// it let go and now shows) before the next page not yet drawn; a job of the wanted pages only
+// ends when none is left. Page images are unmultiplied RGBA.
 //
 // Every job opens its own document (and binds its own engine instance) and closes it at its end.
 base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender& sender, const RepaintFn& repaint,
                                       bool send_sizes, const CurrentPage& current_page, float scale,
                                       std::size_t images_in_flight = 0,
-                                      const std::shared_ptr<PageWants>& wants = nullptr);
+                                      const std::shared_ptr<PageWants>& wants = nullptr,
+                                      JobPages pages = JobPages::Every);
 
-// How many pixel buffers are kept for reuse now (for tests).
-std::size_t kept_page_buffers();
 // How many page renders the jobs of this process have begun (for tests).
 std::uint64_t page_renders_begun();
 // How many page images the jobs of this process have sent (for tests and the bench: a request
@@ -290,10 +253,11 @@ std::uint64_t page_images_sent();
 enum class LoadKind : uint8_t { Document, ZoomRerender, MergePreview };
 
 // Starts a load on a thread of its own, at most kImagesInFlight images ahead of the drain, and
-// returns the receiving end; dropping it stops the job before its next page. On a binding or opening failure the thread
+// returns the receiving end; dropping it stops the job at its next page image. On a binding or opening failure the thread
 // sends one Error ("Pdfium Error: " and the description for a document load or a re-render, the description alone for a
 // preview) and asks for a repaint.
 LoadReceiver start_pdf_load(base::SharedBytes bytes, RepaintFn repaint, bool send_sizes, CurrentPage current_page,
-                            float scale, LoadKind kind, std::shared_ptr<PageWants> wants = nullptr);
+                            float scale, LoadKind kind, std::shared_ptr<PageWants> wants = nullptr,
+                            JobPages pages = JobPages::Every);
 
 }  // namespace client::pdf
