@@ -661,19 +661,25 @@ TEST(AppRoomsStart, TheRosterWindowIsAsTallAsItsStudentsAndItsButtonsWrap) {
 namespace client::app {
 namespace {
 
+// Opens the eight-page score of drawn kinds and runs frames until its pages are drawn.
+bool open_eight_pages(Window& w, const std::filesystem::path& pdf) {
+  if (!w.open(pdf)) return false;
+  const auto ready = [&] { return w.page_count() == 8u && w.pages_drawn(); };
+  test_support::eventually([&] {
+    if (ready()) return true;
+    w.frames(1);
+    return ready();
+  });
+  return ready();
+}
+
 // Another user's "Don't rush" sign on a page: turning forward before its time is told with the
 // time still to wait; turning back, waiting it out and one's own sign are not.
 TEST(AppRoomsStart, TurningPastAnotherUsersDwellSignTooSoonIsToldOnce) {
   namespace cs = ::shared::comment_sign;
   Window w;
   w.set_username("ann");
-  ASSERT_TRUE(w.open(TESSALINE_SOURCE_DIR "/client/tests/fixtures/pdf/drawn-kinds.pdf"));
-  test_support::eventually([&] {
-    if (w.pages_drawn()) return true;
-    w.frames(1);
-    return w.pages_drawn();
-  });
-  ASSERT_EQ(w.page_count(), 8u);
+  ASSERT_TRUE(open_eight_pages(w, TESSALINE_SOURCE_DIR "/client/tests/fixtures/pdf/drawn-kinds.pdf"));
   auto signed_comment = [&](const std::string& id, const std::string& author, std::uint16_t page) {
     model::CommentData c;
     c.id = id;
@@ -737,12 +743,7 @@ TEST(AppRoomsStart, OpeningTheSameScoreAgainKeepsTheDwellWatch) {
     Window w;
     w.set_username("ann");
     auto open = [&] {
-      ASSERT_TRUE(w.open(pdf));
-      test_support::eventually([&] {
-        w.frames(1);
-        return w.page_count() == 8u && w.pages_drawn();
-      });
-      ASSERT_EQ(w.page_count(), 8u);
+      ASSERT_TRUE(open_eight_pages(w, pdf));
       w.frames(3);
     };
     open();
@@ -785,13 +786,7 @@ TEST(AppRoomsStart, OnlyThePlayersOwnTurnsPastADwellSignAreTold) {
   namespace cmd = ::client::frame::commands;
   Window w;
   w.set_username("ann");
-  ASSERT_TRUE(w.open(TESSALINE_SOURCE_DIR "/client/tests/fixtures/pdf/drawn-kinds.pdf"));
-  test_support::eventually([&] {
-    if (w.pages_drawn()) return true;
-    w.frames(1);
-    return w.pages_drawn();
-  });
-  ASSERT_EQ(w.page_count(), 8u);
+  ASSERT_TRUE(open_eight_pages(w, TESSALINE_SOURCE_DIR "/client/tests/fixtures/pdf/drawn-kinds.pdf"));
   model::CommentData c;
   c.id = "c-bo";
   c.author = "bo";

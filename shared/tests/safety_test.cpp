@@ -109,45 +109,31 @@ TEST_F(LockRecovery, TwoThreadsRecoveringAtOnceWriteOneLine) {
       testing::ExitedWithCode(0), testing::Eq(kLine));
 }
 
+// Takes the lock while its thread is already unwinding; with `nested`, a second failure, thrown
+// and caught inside that unwinding, leaves the guard's scope.
 struct LocksWhileUnwinding {
   Mutex<int>* m;
+  bool nested;
   ~LocksWhileUnwinding() {
-    auto g = m->lock_or_recover();  // taken while the thread is already unwinding
-    ++*g;
-  }
-};
-
-TEST_F(LockRecovery, GuardTakenDuringUnwindingDoesNotPoison) {
-  Mutex<int> m(0);
-  try {
-    LocksWhileUnwinding l{&m};
-    throw std::runtime_error("unrelated failure");
-  } catch (const std::runtime_error&) {}
-  EXPECT_FALSE(m.is_poisoned());
-  EXPECT_EQ(*m.lock_or_recover(), 1);
-}
-
-// A guard taken while its thread unwinds never poisons, even when a second failure, thrown and
-// left inside that unwinding, leaves the guard's scope.
-struct FailsWhileHoldingDuringUnwinding {
-  Mutex<int>* m;
-  ~FailsWhileHoldingDuringUnwinding() {
     try {
       auto g = m->lock_or_recover();
       ++*g;
-      throw std::runtime_error("nested failure");
+      if (nested) throw std::runtime_error("nested failure");
     } catch (const std::runtime_error&) {}
   }
 };
 
-TEST_F(LockRecovery, GuardTakenDuringUnwindingDoesNotPoisonWhenANestedFailureLeavesIt) {
-  Mutex<int> m(0);
-  try {
-    FailsWhileHoldingDuringUnwinding l{&m};
-    throw std::runtime_error("unrelated failure");
-  } catch (const std::runtime_error&) {}
-  EXPECT_FALSE(m.is_poisoned());
-  EXPECT_EQ(*m.lock_or_recover(), 1);
+// A guard taken while its thread unwinds never poisons, whatever leaves its scope.
+TEST_F(LockRecovery, GuardTakenDuringUnwindingDoesNotPoison) {
+  for (const bool nested : {false, true}) {
+    Mutex<int> m(0);
+    try {
+      LocksWhileUnwinding l{&m, nested};
+      throw std::runtime_error("unrelated failure");
+    } catch (const std::runtime_error&) {}
+    EXPECT_FALSE(m.is_poisoned()) << nested;
+    EXPECT_EQ(*m.lock_or_recover(), 1) << nested;
+  }
 }
 
 TEST_F(LockRecovery, FailureHandledInsideTheGuardsScopeDoesNotPoison) {
