@@ -230,6 +230,28 @@ TEST_F(AppDocumentsTest, AMergedScoreThatCannotBeWrittenLeavesTheScoreAndItsMark
   EXPECT_TRUE(fs::is_directory(score()));
 }
 
+// Marks the score's own marks' file brought in move down with pages added before the first, both
+// in the document and in the marks' file the splice saves beside the score.
+TEST_F(AppDocumentsTest, MarksReadFromTheScoresMarksFileMoveDownInTheFileTheSpliceSaves) {
+  write_older_sidecar(docs / "score.zorv");
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  ASSERT_EQ(stroke_page(*app), 1);
+  ASSERT_TRUE(open_add_pages(h, *app, grey_source(docs.path())));
+  app->adding_pages->merge->selection = "1-2";
+  app->adding_pages->merge->at_bottom = false;
+  app->apply_merge();
+  ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->merge && all_pages_arrived(*app); }));
+  EXPECT_EQ(board_toasts(*app).back(), "Added 2 pages");
+  EXPECT_EQ(stroke_page(*app), 3);
+  auto saved = sidecar::load_sidecar(docs / "score.zorv");
+  ASSERT_TRUE(saved) << saved.error();
+  ASSERT_EQ(saved->strokes.size(), 1u);
+  EXPECT_EQ(saved->strokes.begin()->second.page_index, 3);
+}
+
 // In a room the pages go to the room: the new score, with the marks moved down with their pages,
 // is sent as one ReplaceDocument, and nothing is written over the file. A participant who may only
 // view the room is told that the pages cannot be added.
