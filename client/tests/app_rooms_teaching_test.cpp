@@ -673,6 +673,17 @@ bool open_eight_pages(Window& w, const std::filesystem::path& pdf) {
   return ready();
 }
 
+// Bo's "Don't rush" sign of 3 seconds on the first page.
+void put_bos_sign(Window& w) {
+  model::CommentData c;
+  c.id = "c-bo";
+  c.author = "bo";
+  c.page_index = 0;
+  c.text = "Hold it";
+  rooms::write_comment(*w.app, c, false,
+                       ::shared::comment_sign::CommentSignSpec::make(::shared::comment_sign::kDontRush, true, 3000));
+}
+
 // Another user's "Don't rush" sign on a page: turning forward before its time is told with the
 // time still to wait; turning back, waiting it out and one's own sign are not.
 TEST(AppRoomsStart, TurningPastAnotherUsersDwellSignTooSoonIsToldOnce) {
@@ -747,12 +758,7 @@ TEST(AppRoomsStart, OpeningTheSameScoreAgainKeepsTheDwellWatch) {
       w.frames(3);
     };
     open();
-    model::CommentData c;
-    c.id = "c-bo";
-    c.author = "bo";
-    c.page_index = 0;
-    c.text = "Hold it";
-    rooms::write_comment(*w.app, c, false, cs::CommentSignSpec::make(cs::kDontRush, true, 3000));
+    put_bos_sign(w);
     const practice::speed_trap::SpeedTrap& trap = *w.app->speed_trap;
     auto step_to = [&](std::size_t page) {
       for (int i = 0; i < 60 && w.current_page() != page; ++i) {
@@ -787,12 +793,7 @@ TEST(AppRoomsStart, OnlyThePlayersOwnTurnsPastADwellSignAreTold) {
   Window w;
   w.set_username("ann");
   ASSERT_TRUE(open_eight_pages(w, TESSALINE_SOURCE_DIR "/client/tests/fixtures/pdf/drawn-kinds.pdf"));
-  model::CommentData c;
-  c.id = "c-bo";
-  c.author = "bo";
-  c.page_index = 0;
-  c.text = "Hold it";
-  rooms::write_comment(*w.app, c, false, cs::CommentSignSpec::make(cs::kDontRush, true, 3000));
+  put_bos_sign(w);
   const practice::speed_trap::SpeedTrap& trap = *w.app->speed_trap;
   struct Row {
     const char* name;
