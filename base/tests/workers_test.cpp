@@ -113,11 +113,13 @@ TEST(Workers, AThreadRefusedLeavesTheOwnerAsItWas) {
       for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++n;
       return n;
     };
+    // The threads the process has before any job (a sanitizer may keep one of its own).
+    const std::size_t before = threads();
     base::Workers workers;
     workers.spawn([] {});
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (threads() > 1 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
-    if (threads() > 1) _exit(4);
+    while (threads() > before && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    if (threads() > before) _exit(4);
     rlimit none{0, 0};
     if (setrlimit(RLIMIT_NPROC, &none) != 0) _exit(5);
     bool refused = false;
