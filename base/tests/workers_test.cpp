@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -108,18 +109,18 @@ TEST(Workers, AThreadRefusedLeavesTheOwnerAsItWas) {
   pid_t child = fork();
   if (child == 0) {
     if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
-    const auto threads = [] {
-      std::size_t n = 0;
-      for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++n;
-      return n;
-    };
-    // The threads the process has before any job (a sanitizer may keep one of its own).
-    const std::size_t before = threads();
+    // The job notes its thread's id; it has ended once the kernel no longer lists that thread
+    // (a sanitizer may keep threads of its own beside it, so the count of threads tells nothing).
+    std::atomic<pid_t> job_thread{0};
     base::Workers workers;
-    workers.spawn([] {});
+    workers.spawn([&job_thread] { job_thread = static_cast<pid_t>(syscall(SYS_gettid)); });
+    const auto ended = [&job_thread] {
+      const pid_t tid = job_thread.load();
+      return tid != 0 && !std::filesystem::exists("/proc/self/task/" + std::to_string(tid));
+    };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (threads() > before && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
-    if (threads() > before) _exit(4);
+    while (!ended() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    if (!ended()) _exit(4);
     rlimit none{0, 0};
     if (setrlimit(RLIMIT_NPROC, &none) != 0) _exit(5);
     bool refused = false;
