@@ -69,12 +69,7 @@ int main() {
     auto holder = bench_support::open_score(h, dir, pdf);
     auto& a = static_cast<app::PdfViewerApp&>(*holder);
     a.audio_output_mode = 1;  // the clicks sound their notes on the synthetic output
-    frames_until(h, a, 4000, [&] { return !a.board->pages.channel && !a.board->pages.textures.empty(); });
-    client::modals::read_score_in_view(a);
-    if (!frames_until(h, a, 12000, [&] { return client::modals::score_reading(a) != nullptr; })) {
-      std::fprintf(stderr, "the score was not read\n");
-      return 1;
-    }
+    if (!bench_support::read_score_shown(h, a)) return 1;
     client::modals::put_tool_in_hand(a, client::tools::ToolType::BarFixer);
     auto pages = *client::modals::score_reading(a);
     make_fixes(a, pages.at(0));

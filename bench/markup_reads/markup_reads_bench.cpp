@@ -101,12 +101,7 @@ int main(int argc, char** argv) {
     sh::Harness h;
     auto holder = bench_support::open_score(h, dir / "fixes", pdf);
     auto& a = static_cast<app::PdfViewerApp&>(*holder);
-    frames_until(h, a, 4000, [&] { return !a.board->pages.channel && !a.board->pages.textures.empty(); });
-    client::modals::read_score_in_view(a);
-    if (!frames_until(h, a, 12000, [&] { return client::modals::score_reading(a) != nullptr; })) {
-      std::fprintf(stderr, "the score was not read\n");
-      return 1;
-    }
+    if (!bench_support::read_score_shown(h, a)) return 1;
     client::modals::put_tool_in_hand(a, client::tools::ToolType::BarFixer);
     make_fixes(a, client::modals::score_reading(a)->at(0));
     client::modals::put_tool_in_hand(a, client::tools::ToolType::None);

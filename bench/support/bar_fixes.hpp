@@ -4,10 +4,13 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <thread>
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/bar_fixer_calls.hpp"
+#include "client/src/app/modals_calls.hpp"
+#include "client/src/board/board_state.hpp"
 #include "platform/src/shell/harness.hpp"
 #include "score_reader/src/notation/page.hpp"
 
@@ -21,6 +24,16 @@ bool frames_until(platform::shell::Harness& h, client::app::PdfViewerApp& a, int
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return done();
+}
+
+// Frames until the opened score's pages are drawn, then until its reading of the pages in view is
+// in; false (and a line on the error output) when the reading never comes.
+inline bool read_score_shown(platform::shell::Harness& h, client::app::PdfViewerApp& a) {
+  frames_until(h, a, 4000, [&] { return !a.board->pages.channel && !a.board->pages.textures.empty(); });
+  client::modals::read_score_in_view(a);
+  if (frames_until(h, a, 12000, [&] { return client::modals::score_reading(a) != nullptr; })) return true;
+  std::fprintf(stderr, "the score was not read\n");
+  return false;
 }
 
 inline std::size_t fix_count(client::app::PdfViewerApp& a) { return client::bar_fixer::bar_fix_patches(a)->size(); }
