@@ -85,9 +85,6 @@ void finish_splice(const Deps& d, std::vector<std::uint8_t> merged, std::uint64_
   const std::size_t in_view = d.board->canvas.current_page;
   d->with_session([&](da::DocumentSession& s, da::DocumentWorld& world) {
     if (!at_bottom && s.doc) sidecar::shift_page_indices(*s.doc, added);
-    // The marks as the document now holds them: the records read from the marks' file still sit on
-    // their old pages, and the save below would write them back over the moved ones.
-    if (s.doc) *s.sidecar = sidecar::from_doc(*s.doc);
     // The spliced document starts its undo afresh: what was drawn before the pages went in
     // cannot be taken back over marks that have moved with them.
     s.fresh_undo();
