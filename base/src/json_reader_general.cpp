@@ -249,6 +249,11 @@ using Parser = nlohmann::detail::parser<nlohmann::json, decltype(nlohmann::detai
 }  // namespace
 
 Result<Tape> parse_general(Tape tape, std::string_view text, int max_depth) {
+  // The parser skips a byte order mark before the text and takes a zero byte for its end, so
+  // that "[1]\0 anything" would read as [1]. A JSON text is one value with only white space
+  // around it: neither is part of one.
+  if (text.starts_with("\xEF\xBB\xBF"))
+    return err("syntax error while parsing value - invalid literal at line 1 column 1");
   TapeBuilder b(tape, text, max_depth);
   bool ok = false;
   try {
@@ -271,6 +276,12 @@ Result<Tape> parse_general(Tape tape, std::string_view text, int max_depth) {
       b.error += b.where;
     }
     return err(std::move(b.error));
+  }
+  // Read without a fault, a text holding a zero byte ended there: the value and white space
+  // came before it (inside a string a zero byte is a fault of its own).
+  if (const std::size_t zero = text.find('\0'); zero != std::string_view::npos) {
+    auto [line, col] = line_column(text, zero);
+    return err("trailing characters at line " + std::to_string(line) + " column " + std::to_string(col + 1));
   }
   return tape;
 }
