@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <istream>
 #include <limits>
+#include <streambuf>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -249,6 +252,11 @@ using Parser = nlohmann::detail::parser<nlohmann::json, decltype(nlohmann::detai
 }  // namespace
 
 Result<Tape> parse_general(Tape tape, std::string_view text, int max_depth) {
+  // The parser skips a byte order mark before the text and takes a zero byte for its end, so
+  // that "[1]\0 anything" would read as [1]. A JSON text is one value with only white space
+  // around it: neither is part of one.
+  if (text.starts_with("\xEF\xBB\xBF"))
+    return err("syntax error while parsing value - invalid literal at line 1 column 1");
   TapeBuilder b(tape, text, max_depth);
   bool ok = false;
   try {
@@ -272,23 +280,69 @@ Result<Tape> parse_general(Tape tape, std::string_view text, int max_depth) {
     }
     return err(std::move(b.error));
   }
+  // Read without a fault, a text holding a zero byte ended there: the value and white space
+  // came before it (inside a string a zero byte is a fault of its own).
+  if (const std::size_t zero = text.find('\0'); zero != std::string_view::npos) {
+    auto [line, col] = line_column(text, zero);
+    return err("trailing characters at line " + std::to_string(line) + " column " + std::to_string(col + 1));
+  }
   return tape;
 }
+
+namespace {
+
+// A stream's bytes handed on as the parser reads them, watched for the two things the parser
+// passes over (a byte order mark at the start, a zero byte taken for the end), so that a stream
+// is refused where the same text whole is.
+class WatchedBuf : public std::streambuf {
+ public:
+  explicit WatchedBuf(std::streambuf* in) : in_(in), buf_(std::size_t{1} << 16) {}
+  bool starts_with_mark() const { return starts_with_mark_; }
+  bool holds_zero() const { return holds_zero_; }
+
+ protected:
+  int_type underflow() override {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    const std::streamsize n = in_ ? in_->sgetn(buf_.data(), static_cast<std::streamsize>(buf_.size())) : 0;
+    if (n <= 0) return traits_type::eof();
+    const std::size_t k = static_cast<std::size_t>(n);
+    // No JSON text begins with the mark's first byte.
+    if (first_) starts_with_mark_ = static_cast<unsigned char>(buf_[0]) == 0xEF;
+    first_ = false;
+    if (std::memchr(buf_.data(), 0, k)) holds_zero_ = true;
+    setg(buf_.data(), buf_.data(), buf_.data() + k);
+    return traits_type::to_int_type(*gptr());
+  }
+
+ private:
+  std::streambuf* in_;
+  std::vector<char> buf_;
+  bool first_ = true;
+  bool starts_with_mark_ = false;
+  bool holds_zero_ = false;
+};
+
+}  // namespace
 
 Result<Tape> parse_stream_split(std::istream& in, int max_depth, std::string_view split_key,
                                const std::function<bool(Tape&)>& element) {
   Tape tape;
   TapeBuilder b(tape, {}, max_depth);
   b.split(split_key, element);
+  WatchedBuf watched(in.rdbuf());
+  std::istream read(&watched);
   using StreamParser = nlohmann::detail::parser<nlohmann::json, nlohmann::detail::input_stream_adapter>;
   bool ok = false;
   try {
-    ok = StreamParser(nlohmann::detail::input_adapter(in), nullptr, /*allow_exceptions=*/true, /*skip_comments=*/false)
+    ok = StreamParser(nlohmann::detail::input_adapter(read), nullptr, /*allow_exceptions=*/true,
+                      /*skip_comments=*/false)
              .sax_parse(&b, /*strict=*/true);
   } catch (const std::exception& e) {
     return err(std::string("The JSON text could not be read: ") + e.what());
   }
   if (!ok) return err(b.error.empty() ? std::string("the JSON text could not be read") : b.error);
+  if (watched.starts_with_mark()) return err("syntax error while parsing value - invalid literal at line 1 column 1");
+  if (watched.holds_zero()) return err("trailing characters");
   return tape;
 }
 

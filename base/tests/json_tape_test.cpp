@@ -149,7 +149,12 @@ TEST(JsonTape, FaultsAreStillNamed) {
       {"\"\xc3\"", ""},
       {"1e400", "number out of range"},
       {"[1] 2", "trailing characters at line 1"},
-      {"\xEF\xBB\xBF[1]", "ok"},
+      // A byte order mark is not white space, and a zero byte does not end the text.
+      {"\xEF\xBB\xBF[1]", "syntax error while parsing value - invalid literal at line 1 column 1"},
+      {std::string("[1]\0", 4), "trailing characters at line 1 column 4"},
+      {std::string("{\"a\": 1}\n \0 2", 13), "trailing characters at line 2 column 2"},
+      {std::string("[1, \"a\0\"]", 9), ""},
+      {"\xEF\xBB[1]", ""},
       {"", ""},
       {"01", ""},
       {"-", ""},

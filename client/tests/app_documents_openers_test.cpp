@@ -3,6 +3,7 @@
 // drop or a hand-over reads on a worker, is no exception.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -100,6 +101,48 @@ TEST_F(AppDocumentsTest, TheMarksOfASelfContainedSidecarAreReadAndItsPdfIsKept) 
 }
 
 
+// A sidecar that is a JSON text opens with its marks when the text is one value with only white
+// space around it; a byte order mark before it or a zero byte after it makes it unreadable, so it
+// is set aside and the toast says so.
+TEST_F(AppDocumentsTest, AJsonSidecarOpensOnlyWhenItHoldsOneValueAndWhiteSpace) {
+  const std::string value =
+      R"({"strokes":{"j1":{"id":"j1","author":"ada","page_index":0,"points":[[0.1,0.1],[0.9,0.3]],)"
+      R"("color":[255,0,0,255],"thickness":4.0}},"texts":{},"barres":{},"comments":{},"audios":{},)"
+      R"("zorv_stamps":{}})";
+  const struct {
+    const char* name;
+    std::string text;
+    bool reads;
+  } cases[] = {
+      {"the value alone", value, true},
+      {"white space around it", " \n\t" + value + "\r\n ", true},
+      {"a zero byte and words after it", value + std::string("\0 and then anything", 20), false},
+      {"a zero byte closing it", value + std::string(1, '\0'), false},
+      {"a byte order mark before it", "\xEF\xBB\xBF" + value, false},
+      {"a second value after it", value + " {}", false},
+  };
+  const fs::path side = docs.path() / "score.zorv";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    holder.reset();  // the last row's application saves as it closes, before this row's files
+    for (const auto& e : fs::directory_iterator(docs.path()))
+      if (e.path().filename().string().starts_with("score.zorv")) fs::remove(e.path());
+    history::testing::spit(side, c.text);
+    sh::Harness& h = shared_harness();
+    PdfViewerApp* app = start(h, {score().string()});
+    ASSERT_TRUE(run_until_pages(h, *app));
+    EXPECT_EQ(strokes_in(*app), c.reads ? 1u : 0u);
+    bool set_aside = false;
+    for (const auto& e : fs::directory_iterator(docs.path()))
+      set_aside = set_aside || e.path().filename().string().starts_with("score.zorv.unreadable-");
+    EXPECT_EQ(set_aside, !c.reads);
+    const auto& toasts = frame_testing::board_toasts(*app);
+    const bool told = std::any_of(toasts.begin(), toasts.end(), [](const std::string& t) {
+      return t.find("The marks in score.zorv could not be read") != std::string::npos;
+    });
+    EXPECT_EQ(told, !c.reads);
+  }
+}
 
 TEST_F(AppDocumentsTest, EveryOpenerMakesTheOlderSidecarOfASmallOrLargeScoreSelfContained) {
   const std::string small = history::testing::slurp(score());

@@ -54,6 +54,11 @@ TEST(SidecarJson, FormsAndFailures) {
       {"[null, null, {}, {}, {}, {}, {}]", false},
       {"{" + six + "}  \n", true},
       {"{" + six + "} {}", false},
+      // Nothing but white space around the value: no byte order mark, no zero byte after it.
+      {"{" + six + "}" + std::string("\0 not JSON", 10), false},
+      {"{" + six + "}" + std::string(1, '\0'), false},
+      {"\xEF\xBB\xBF{" + six + "}", false},
+      {" \t\r\n{" + six + "}", true},
       {"\"text\"", false},
       // A key the form does not know is skipped whatever it holds, however deeply nested.
       {"{" + six + R"(,"other":)" + std::string(200, '[') + std::string(200, ']') + "}", true},

@@ -233,6 +233,10 @@ TEST(LibraryManifest, TheStreamReaderTakesWhatTheTextReaderTakes) {
       manifest_with(required_record(R"(,"notes_later":")" + std::string("\xff\xfe") + R"(")")),
       manifest_with(required_record(R"(,"deep":)" + std::string(200, '[') + std::string(200, ']'))),
       "",
+      // a byte order mark before the text, a zero byte after it (with or without more behind it)
+      "\xEF\xBB\xBF" + manifest_with(required_record()),
+      manifest_with(required_record()) + std::string(1, '\0'),
+      manifest_with(required_record()) + std::string("\n\0 and more", 11),
   };
   for (const auto& text : texts) {
     auto whole = read_manifest_text(text);
