@@ -602,6 +602,51 @@ TEST_F(AppDocumentsTest, AFileHandedOverInARoomWaitsForTheAnswer) {
   }
 }
 
+// A file the desktop handed over while the question stood, and the room left without an answer
+// (the toolbar's home key, the server ending the room, a room left over its score): the file opens
+// at the next frame, no question asked, with nothing of the score left behind to undo. On the start
+// page too, where no board and none of its dialogs are drawn.
+TEST_F(AppDocumentsTest, AFileWaitingWhenTheRoomIsLeftOpensAtTheNextFrame) {
+  history::testing::spit(docs / "second.pdf", history::testing::slurp(score()));
+  struct Case {
+    const char* how;
+    bool over_a_score;
+    void (*leave)(PdfViewerApp&);
+  };
+  const Case cases[] = {
+      {"home key", false, [](PdfViewerApp& app) { app.close_to_dashboard(); }},
+      {"room ended by the server", false, [](PdfViewerApp& app) { app.leave_room(); }},
+      {"room left over its score", true, [](PdfViewerApp& app) { app.leave_room(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    sh::Harness& h = shared_harness();
+    PdfViewerApp* app = c.over_a_score ? start(h, {score().string()}) : start(h);
+    if (c.over_a_score) {
+      h.run_frames_until_idle(*app, 6);
+      ASSERT_EQ(app->document_path(), score());
+    }
+    app->mode = mode::Room{"QRT-221", std::string("Quartet"), false};
+    app->os_open->pending_os_open = (docs / "second.pdf").string();
+    h.run_frame(*app);
+    h.run_frame(*app);
+    ASSERT_NE(std::find(app->modals->drawn.begin(), app->modals->drawn.end(), mr::Step::OpenFileQuestion),
+              app->modals->drawn.end())
+        << "the question is asked in the room";
+    c.leave(*app);
+    ASSERT_FALSE(std::holds_alternative<mode::Room>(app->mode));
+    h.run_frame(*app);
+    EXPECT_FALSE(app->os_open->pending_os_open.has_value()) << "taken at the next frame";
+    h.run_frames_until_idle(*app, 6);
+    EXPECT_EQ(app->document_path(), docs / "second.pdf");
+    EXPECT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
+    EXPECT_FALSE(app->annotations->undo->can_undo());
+    EXPECT_EQ(std::find(app->modals->drawn.begin(), app->modals->drawn.end(), mr::Step::OpenFileQuestion),
+              app->modals->drawn.end())
+        << "no question once the room is left";
+  }
+}
+
 // The file the user chooses with Ctrl+O (the File menu's Open) opens at once over a room, with no
 // question: the opening itself leaves the room.
 TEST_F(AppDocumentsTest, AFileChosenWithCtrlOInARoomOpensAndLeavesTheRoom) {

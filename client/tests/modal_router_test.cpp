@@ -163,9 +163,18 @@ TEST(ModalRouter, APathPendingAfterLeavingTheRoomOpensWithoutAQuestion) {
   }
 }
 
-TEST(ModalRouter, DisplayNameOfAPathWithoutLastComponentIsThePath) {
-  EXPECT_EQ(open_file_display_name("/"), "/");
-  EXPECT_EQ(open_file_display_name(std::string("/x/bad\xff.pdf")), "bad\xef\xbf\xbd.pdf");
+// The question names the path's last component, a path ending in separators too; only a path with
+// no component at all is written out whole.
+TEST(ModalRouter, TheQuestionNamesThePathsLastComponent) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"/", "/"},
+      {"//", "//"},
+      {"/x/bad\xff.pdf", "bad\xef\xbf\xbd.pdf"},
+      {"/scores/Etude/", "Etude"},
+      {"/scores/Etude//", "Etude"},
+      {"Etude.pdf", "Etude.pdf"},
+  };
+  for (const auto& [path, shown] : cases) EXPECT_EQ(open_file_display_name(path), shown) << path;
 }
 
 TEST(ModalRouter, RoomWindowClosingRules) {

@@ -2,6 +2,7 @@
 // link handler, and those dropped on the window, opened by the frame that takes them.
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/src/utf8.hpp"
@@ -36,6 +37,15 @@ void take_handed_over(DocumentsState& st, OsOpenState& o, const Deps& d, platfor
   // follows at once, even when nothing else would wake the window.
   const std::vector<std::string> handed_over = d->handed_over();
   if (!handed_over.empty()) f.request_repaint();
+  // A file handed over in a room and still waiting for the user's answer when the room was left
+  // to the start page opens now, as any file handed over there does. Its question is settled
+  // among the board's dialogs, which the start page does not draw; over a score it is settled
+  // there, in this frame.
+  if (o.pending_os_open && std::holds_alternative<mode::Dashboard>(*d.mode)) {
+    const std::string path = *std::exchange(o.pending_os_open, std::nullopt);
+    f.request_repaint();
+    (void)open_from_outside(st, d, path);
+  }
   // The library is opened before its files are routed: a library archive or a forScore package
   // handed over at the start goes to its import, not to the board, even on the first frame.
   if (!handed_over.empty()) d->open_library();

@@ -46,7 +46,11 @@ std::size_t crop_page(std::size_t requested, std::size_t page_count) {
 }
 
 std::string open_file_display_name(const std::filesystem::path& p) {
-  const std::filesystem::path name = p.filename();
+  // The last component, also of a path that ends in separators (whose file name is empty); a
+  // path with none (the root) is written out whole.
+  std::filesystem::path name;
+  for (const std::filesystem::path& part : p.relative_path())
+    if (!part.empty()) name = part;
   const std::string raw = name.empty() ? p.string() : name.string();
   return base::utf8_lossy(raw);
 }
