@@ -33,7 +33,9 @@
 #include "client/src/practice/audio_step_state.hpp"
 #include "client/src/audio/fake_host.hpp"
 #include "client/src/ui/toolbar/widgets.hpp"
+#include "client/src/theme/draw.hpp"
 #include "client/src/theme/shapes.hpp"
+#include "client/src/theme/tokens.hpp"
 #include "client/tests/app_audio_takes_support.hpp"
 #include "client/tests/app_frame_support.hpp"
 #include "client/tests/frame_board_support.hpp"
@@ -378,6 +380,59 @@ TEST_F(AppAudioTakesTest, TheRecordingWindowsRuleHasTheThemesRuleColour) {
     const std::uint32_t rgb = theme::modal_rule_color(c.theme);
     EXPECT_EQ(0xFF000000u | (rgb & 0xFFu) << 16 | (rgb & 0xFF00u) | (rgb >> 16 & 0xFFu), c.col);
     EXPECT_FALSE(rule_tops("audio_recording").empty()) << "no shape one point high across the window in the rule colour";
+  }
+}
+
+// The recording's elapsed time is one single-precision value: a time that rounds to 25 s turns
+// the countdown and the waveform to the error colour, and one that rounds to 2 s is not yet past
+// the no-signal wait. From a silent input, so the no-signal messages show once they are due.
+TEST_F(AppAudioTakesTest, TheWarningAndTheNoSignalMessagesReadTheElapsedTimeAsOneFloat) {
+  struct Case {
+    const char* name;
+    double secs;
+    bool warning;    // the waveform's 120 lines (and the countdown) in the error colour
+    bool no_signal;  // "No audio signal detected." shown, in the error colour
+  };
+  const Case cases[] = {
+      {"at 2 s the wait is not over", 2.0, false, false},
+      {"a time that rounds to 2 s is not past it", 2.00000005, false, false},
+      {"past 2 s a silent input is told", 2.5, false, true},
+      {"just short of 25 s", 24.99, false, true},
+      {"a time that rounds to 25 s warns", 24.9999995, true, true},
+      {"at 25 s", 25.0, true, true},
+  };
+  audio::ScopedFakeHost fake;
+  fake.host.input = audio::FakeDeviceSpec{};
+  app->audio_output_mode = 0;
+  const theme::Tokens tk = theme::tokens_for(app->history->config.theme);
+  ASSERT_NE(tk.danger, tk.accent);
+  const std::uint32_t danger = theme::to_toolkit(tk.danger), accent = theme::to_toolkit(tk.accent);
+  float u = 0.1f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    u += 0.12f;  // a fresh place each time
+    start_recording(u, 0.35f);
+    audio::FakeStream& input = fake.host.last();
+    input.feed(std::vector<float>(std::size_t{48000} * 2 * 3, 0.0f));
+    record_for(c.secs);
+    h.run_frame(*app);
+    ASSERT_TRUE(recording_window_shown());
+    const auto drawn = toolkit_testing::window_vertices(h, "audio_recording");
+    ASSERT_TRUE(drawn);
+    std::size_t in_danger = 0, in_accent = 0;
+    for (const auto& v : *drawn) {
+      in_danger += v.col == danger;
+      in_accent += v.col == accent;
+    }
+    // Each of the 120 lines takes at least four vertices; a label's glyphs far fewer.
+    EXPECT_EQ(in_danger >= 480, c.warning) << in_danger;
+    EXPECT_EQ(in_accent >= 480, !c.warning) << in_accent;
+    if (!c.warning) {
+      EXPECT_EQ(in_danger > 0, c.no_signal) << in_danger;
+    }
+    h.tap_key(sh::Key::Escape);
+    h.run_frames_until_idle(*app, 6);
+    ASSERT_EQ(takes().recorder, nullptr);
   }
 }
 
