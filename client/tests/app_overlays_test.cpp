@@ -28,6 +28,7 @@
 #include "client/src/board/board_step.hpp"
 #include "client/src/rooms/moderation_actions.hpp"
 #include "client/src/rooms_frame/rooms.hpp"
+#include "client/src/start_page/start_step.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
@@ -772,31 +773,48 @@ TEST_F(AppOverlaysTest, TheLigadoToolTakesUpTheSlurItClicksInsteadOfPlacingAnoth
   EXPECT_EQ(slurs(), 2u) << "away from it, a click places one";
 }
 
+// A jump to a comment, from the comments panel or from the activity page (which opens the score
+// with the comment's pin brought into view), pulses the comment's spot once its page is reached.
 TEST_F(AppOverlaysTest, AJumpToACommentPulsesItsSpotOnceItsPageIsReached) {
-  for (const std::uint16_t degrees : {0, 90}) {
-    SCOPED_TRACE(degrees);
-    sh::Harness h;
-    PdfViewerApp* app = start(h, {score().string()});
-    ASSERT_TRUE(run_until_pages(h, *app));
-    turn_pages(*app, degrees);
-    h.run_frames_until_idle(*app, 6);
-    set_username(*app, "pupil");
-    overlays::jump_to_comment(*app, 2, 0.2f, 0.7f);
-    h.run_frame(*app);
-    std::vector<ot::LiveFlash> live = ot::live_flashes(*app);
-    for (int i = 0; i < 60 && live.empty(); ++i) {
+  struct Road {
+    const char* name;
+    std::function<void(PdfViewerApp&)> jump;
+  };
+  const Road roads[] = {
+      {"the comments panel", [](PdfViewerApp& app) { overlays::jump_to_comment(app, 2, 0.2f, 0.7f); }},
+      {"the activity page",
+       [](PdfViewerApp& app) {
+         app.start->reveal_comment = std::pair<std::uint16_t, std::array<float, 2>>{2, {0.2f, 0.7f}};
+       }},
+  };
+  for (const Road& road : roads)
+    for (const std::uint16_t degrees : {0, 90}) {
+      SCOPED_TRACE(fmt::format("{}, turned {}", road.name, degrees));
+      sh::Harness h;
+      PdfViewerApp* app = start(h, {score().string()});
+      ASSERT_TRUE(run_until_pages(h, *app));
+      turn_pages(*app, degrees);
+      h.run_frames_until_idle(*app, 6);
+      set_username(*app, "pupil");
+      ASSERT_NE(current_page(*app), 2u);
+      road.jump(*app);
       h.run_frame(*app);
-      live = ot::live_flashes(*app);
+      std::vector<ot::LiveFlash> live = ot::live_flashes(*app);
+      for (int i = 0; i < 60 && live.empty(); ++i) {
+        h.run_frame(*app);
+        live = ot::live_flashes(*app);
+      }
+      ASSERT_EQ(live.size(), 1u);
+      EXPECT_TRUE(live[0].comment_jump);
+      EXPECT_EQ(live[0].page, 2u);
+      EXPECT_EQ(current_page(*app), 2u) << "the pulse starts once the page is reached";
+      const geometry::NormPoint v = geometry::Rotation::from_degrees(degrees).to_view_point(0.2f, 0.7f);
+      EXPECT_FLOAT_EQ(live[0].x, v.x) << "in the frame of the page as it is shown";
+      EXPECT_FLOAT_EQ(live[0].y, v.y);
+      EXPECT_EQ(live[0].author, "pupil") << "the settings' user name";
+      h.run_frames_until_idle(*app, 6);
+      EXPECT_EQ(ot::live_flashes(*app).size(), 1u) << "one pulse for one jump";
     }
-    ASSERT_EQ(live.size(), 1u);
-    EXPECT_TRUE(live[0].comment_jump);
-    EXPECT_EQ(live[0].page, 2u);
-    EXPECT_EQ(current_page(*app), 2u) << "the pulse starts once the page is reached";
-    const geometry::NormPoint v = geometry::Rotation::from_degrees(degrees).to_view_point(0.2f, 0.7f);
-    EXPECT_FLOAT_EQ(live[0].x, v.x) << "in the frame of the page as it is shown";
-    EXPECT_FLOAT_EQ(live[0].y, v.y);
-    EXPECT_EQ(live[0].author, "pupil") << "the settings' user name";
-  }
 }
 
 // "pupil" in the room `code`, where "teacher" is present and the active presenter; what the room

@@ -599,6 +599,9 @@ class AppBoard final : public board::Host {
   void set_comment_focus(const std::optional<std::string>& id) const override {
     overlays::state(app_).comment_focus = id;
   }
+  void flash_comment(std::uint16_t page, float x, float y) const override {
+    overlays::state(app_).comment_flash = ::client::overlays::PendingCommentFlash{page, x, y};
+  }
   void apply_moderation_click(std::uint8_t kind, const sync::moderation::ReportTarget& target) const override {
     namespace md = ::client::rooms::moderation;
     if (!app_.rooms || !app_.rooms->moderation || kind > static_cast<std::uint8_t>(md::ModerationClick::Unblock)) return;

@@ -3,12 +3,14 @@
 // canvas's memory between frames, the zoom input gathered before the frame, the autosave's
 // memory, and what the frame hands to subsystems that are not built yet (toasts and crash
 // reports, kept in order so that tests and the chrome can take them).
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/src/document_actions/autosave.hpp"
@@ -54,6 +56,11 @@ struct BoardState {
   std::optional<std::string> last_room_code;
   canvas::PageLoad pages;
   canvas::BoardDrawState canvas;
+  // The comment the activity page opened the score at (page, pin in the page's own frame): held
+  // while the board brings its pin into view, and once the pin is centred handed on in the next
+  // frame, which scrolls to it, so that its spot pulses as after a jump from the comments panel.
+  std::optional<std::pair<std::uint16_t, std::array<float, 2>>> revealing_comment;
+  std::optional<std::pair<std::uint16_t, std::array<float, 2>>> revealed_comment;
   std::unique_ptr<canvas::PageTextureStore> textures = std::make_unique<canvas::RecordingTextureStore>();
   document_actions::autosave::AutosaveState autosave;
   // This frame's keys and wheel, gathered before the toolkit sees them.

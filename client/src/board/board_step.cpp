@@ -543,6 +543,7 @@ void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& cin, 
     reveal->reset();
     b.canvas.current_page = page;
     b.canvas.reveal = std::pair{std::size_t{page}, geometry::NormRect{pin[0], pin[1], pin[0], pin[1]}};
+    b.revealing_comment = std::pair{page, pin};
   }
   // A presenter's framing that waits holds off the other follows; a playing score's bar is
   // followed unless the user drags on the board.
@@ -569,6 +570,8 @@ void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& cin, 
   // The page tools and inputs read and write marks in the frame of the page as it is shown.
   const canvas::view_frame::TurnScope view_turn(geometry::Rotation::from_degrees(b.crop.rotation_degrees));
   b.drawn = canvas::render_board(f.imgui(), b.canvas, draw);
+  if (b.revealing_comment && b.canvas.revealed_page == std::size_t{b.revealing_comment->first})
+    b.revealed_comment = std::exchange(b.revealing_comment, std::nullopt);
   if (b.drawn.document_changed && b.frame) b.frame->document_changed = true;
   if (b.drawn.key_scrolled) f.request_repaint();
   if (calls.hands_free_scrolling()) f.request_repaint();
@@ -608,6 +611,9 @@ void render_board(BoardState& b, const Deps& deps, platform::shell::Frame& f, co
     decide_view(b, in);
   }
   const CanvasInputs canvas_in = drawn ? deps->canvas_inputs(f) : CanvasInputs{};
+  // A comment's pin centred in the last frame: the view reaches it in this one.
+  if (const auto pin = std::exchange(b.revealed_comment, std::nullopt))
+    deps->flash_comment(pin->first, pin->second[0], pin->second[1]);
   asking(deps, [&](Out& out) { draw_canvas(b, in, canvas_in, panel, out, f); });
   apply_action_slots(b, *deps.host, f);
 }

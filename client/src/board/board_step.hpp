@@ -158,6 +158,9 @@ class Host {
   // entry dropped); a comment deleted (true when the marks changed); and the markup menu of the
   // selected mark, drawn and its choice carried out.
   virtual void set_comment_focus(const std::optional<std::string>& id) const = 0;
+  // The page of a comment the board was asked to bring into view has been reached: the comment's
+  // spot (page-normalised, in the page's own frame) pulses.
+  virtual void flash_comment(std::uint16_t page, float x, float y) const = 0;
   virtual void apply_moderation_click(std::uint8_t kind, const sync::moderation::ReportTarget& target) const = 0;
   virtual void open_comment(const app::frame::OpenCommentRequest& request) const = 0;
   virtual bool delete_comment(const std::string& id) const = 0;
