@@ -248,7 +248,7 @@ using Parser = nlohmann::detail::parser<nlohmann::json, decltype(nlohmann::detai
 
 }  // namespace
 
-Result<Tape> parse_general(Tape tape, std::string_view text, int max_depth) {
+Result<Tape> parse_general(Tape tape, std::string_view text, int max_depth, std::size_t* number_too_large_end) {
   TapeBuilder b(tape, text, max_depth);
   bool ok = false;
   try {
@@ -270,6 +270,7 @@ Result<Tape> parse_general(Tape tape, std::string_view text, int max_depth) {
     } else {
       b.error += b.where;
     }
+    if (number_too_large_end && b.error.rfind("number out of range", 0) == 0) *number_too_large_end = b.error_position;
     return err(std::move(b.error));
   }
   return tape;
