@@ -82,6 +82,10 @@ struct ReadOptions {
   // A variant that carries no value is read from its name in a string only: the one-key object
   // whose key is the name and whose value is null is then a value of the wrong type.
   bool variant_names_only = false;
+  // A number too large for a 64-bit float (1e400) is read as an infinity of its sign, as a number
+  // too large for a 32-bit one is when it is read into one: a key that is skipped or read
+  // leniently then takes it like any other number. Otherwise the text is refused.
+  bool numbers_beyond_range_infinite = false;
 };
 
 // The compact JSON text of v.

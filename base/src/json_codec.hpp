@@ -49,7 +49,7 @@ std::string write_pretty(const T& v, const WriteOptions& options) {
 
 template <class T>
 Result<T> read(std::string_view text, const ReadOptions& options) {
-  auto tape = detail::parse_borrowing(text, options.max_depth);
+  auto tape = detail::parse_borrowing(text, options.max_depth, options.numbers_beyond_range_infinite);
   if (!tape) {
     // The syntax errors name their place themselves; the depth limit is found where it is met.
     if (options.locate_errors && tape.error() == "recursion limit exceeded")

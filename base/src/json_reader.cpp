@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "base/src/json_digits.hpp"
 #include "base/src/json_reader_general.hpp"
@@ -78,9 +79,9 @@ namespace {
 // limit or a string of 4 GiB; the general reader then reads the text again and reports exactly.
 class FastTape {
  public:
-  FastTape(Tape& t, std::string_view text, int max_depth, bool borrow)
+  FastTape(Tape& t, std::string_view text, int max_depth, bool borrow, bool beyond_range_infinite)
       : t_(t), begin_(text.data()), p_(text.data()), end_(text.data() + text.size()), max_depth_(max_depth),
-        borrow_(borrow) {}
+        borrow_(borrow), beyond_range_infinite_(beyond_range_infinite) {}
 
   bool run() {
     skip_space();
@@ -295,7 +296,12 @@ class FastTape {
     }
     double d = 0;
     auto r = std::from_chars(s, q, d);
-    if (r.ec != std::errc() || r.ptr != q || !std::isfinite(d)) return false;
+    // Too large for a double: an infinity of its sign where the reader takes one (the text is
+    // well-formed: only its size is beyond the type).
+    if (r.ec == std::errc::result_out_of_range && r.ptr == q && beyond_range_infinite_ && too_large(s, q))
+      d = negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    else if (r.ec != std::errc() || r.ptr != q || !std::isfinite(d))
+      return false;
     uint64_t bits = 0;
     std::memcpy(&bits, &d, sizeof d);
     token(Tok::f64, bits);
@@ -308,6 +314,32 @@ class FastTape {
   const char* end_;
   int max_depth_;
   bool borrow_;
+  bool beyond_range_infinite_;
+
+  // Whether a number the double cannot hold is too large rather than too small. Written as
+  // 0.d… × 10^m (m from the digits before the point, less leading zeros, or minus the zeros that
+  // follow the point), it is too large when m plus the written exponent is above zero.
+  static bool too_large(const char* s, const char* q) {
+    if (*s == '-') ++s;
+    const char* e = std::find_if(s, q, [](char c) { return c == 'e' || c == 'E'; });
+    const char* point = std::find(s, e, '.');
+    const char* lead = std::find_if(s, point, [](char c) { return c != '0'; });
+    long long m = point - lead;
+    if (m == 0) {
+      const char* first = point == e ? e : std::find_if(point + 1, e, [](char c) { return c != '0'; });
+      if (first == e) return false;  // zero is never beyond the range
+      m = -(first - (point + 1));
+    }
+    long long exponent = 0;
+    if (e < q) {
+      const char* d = e + 1;
+      const bool minus = *d == '-';
+      if (*d == '+' || *d == '-') ++d;
+      for (; d < q && exponent < (1LL << 40); ++d) exponent = exponent * 10 + (*d - '0');
+      if (minus) exponent = -exponent;
+    }
+    return m + exponent > 0;
+  }
   int depth_ = 0;
 };
 
@@ -315,26 +347,45 @@ class FastTape {
 
 namespace {
 
-Result<Tape> parse_into_tape(std::string_view text, int max_depth, bool borrow) {
+Result<Tape> parse_into_tape(std::string_view text, int max_depth, bool borrow, bool beyond_range_infinite = false) {
   Tape tape;
   // Compact records give about one token for every 4 to 6 bytes of text; a reserve that falls
   // short moves the whole tape once it fills.
   tape.tokens.reserve(std::min<std::size_t>(text.size() / 5 + 4, std::size_t{1} << 20));
-  if (FastTape(tape, text, max_depth, borrow).run()) {
+  if (FastTape(tape, text, max_depth, borrow, beyond_range_infinite).run()) {
     if (borrow) tape.text = text;
     return tape;
   }
   // Not taken as it stands: read again by the general reader, which names the fault.
   tape.tokens.clear();
   tape.strings.clear();
-  return parse_general(std::move(tape), text, max_depth);
+  if (!beyond_range_infinite) return parse_general(std::move(tape), text, max_depth);
+  // Where a number too large for a double is a number like any other, it is not the fault: each
+  // one the general reader stops at is blanked out (a 0 and spaces, every place kept) until the
+  // reader names the text's own first fault.
+  std::string copy(text);
+  for (;;) {
+    std::size_t end = 0;
+    auto r = parse_general(Tape{}, copy, max_depth, &end);
+    if (r || end == 0) return r;
+    auto in_number = [](char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'; };
+    end = std::min(end, copy.size());
+    while (end < copy.size() && in_number(copy[end])) ++end;
+    std::size_t start = end;
+    while (start > 0 && in_number(copy[start - 1])) --start;
+    if (start == end || (end - start == 1 && copy[start] == '0')) return r;  // nothing left to blank out
+    copy[start] = '0';
+    std::fill(copy.begin() + static_cast<std::ptrdiff_t>(start) + 1, copy.begin() + static_cast<std::ptrdiff_t>(end), ' ');
+  }
 }
 
 }  // namespace
 
 Result<Tape> parse(std::string_view text, int max_depth) { return parse_into_tape(text, max_depth, false); }
 
-Result<Tape> parse_borrowing(std::string_view text, int max_depth) { return parse_into_tape(text, max_depth, true); }
+Result<Tape> parse_borrowing(std::string_view text, int max_depth, bool beyond_range_infinite) {
+  return parse_into_tape(text, max_depth, true, beyond_range_infinite);
+}
 
 // ---- Cursor ----
 

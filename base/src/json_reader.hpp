@@ -32,8 +32,10 @@ std::optional<char32_t> single_char(std::string_view s);
 // Parses text into a tape: syntax errors, a second value and a nesting deeper than max_depth
 // fail here.
 Result<Tape> parse(std::string_view text, int max_depth = ReadOptions{}.max_depth);
-// The same, but a string without escapes stays in `text`, which must outlive the tape.
-Result<Tape> parse_borrowing(std::string_view text, int max_depth = ReadOptions{}.max_depth);
+// The same, but a string without escapes stays in `text`, which must outlive the tape; with
+// `beyond_range_infinite`, a number too large for a 64-bit float is an infinity of its sign.
+Result<Tape> parse_borrowing(std::string_view text, int max_depth = ReadOptions{}.max_depth,
+                             bool beyond_range_infinite = false);
 
 class Cursor {
  public:

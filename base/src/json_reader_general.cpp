@@ -251,7 +251,7 @@ using Parser = nlohmann::detail::parser<nlohmann::json, decltype(nlohmann::detai
 
 }  // namespace
 
-Result<Tape> parse_general(Tape tape, std::string_view text, int max_depth) {
+Result<Tape> parse_general(Tape tape, std::string_view text, int max_depth, std::size_t* number_too_large_end) {
   // The parser skips a byte order mark before the text and takes a zero byte for its end, so
   // that "[1]\0 anything" would read as [1]. A JSON text is one value with only white space
   // around it: neither is part of one.
@@ -278,6 +278,7 @@ Result<Tape> parse_general(Tape tape, std::string_view text, int max_depth) {
     } else {
       b.error += b.where;
     }
+    if (number_too_large_end && b.error.rfind("number out of range", 0) == 0) *number_too_large_end = b.error_position;
     return err(std::move(b.error));
   }
   // Read without a fault, a text holding a zero byte ended there: the value and white space

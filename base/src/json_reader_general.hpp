@@ -15,7 +15,10 @@ namespace base::json::detail {
 std::pair<std::size_t, std::size_t> line_column(std::string_view text, std::size_t pos);
 
 // Reads text into tape (given empty, with its room reserved) as parse() does.
-Result<Tape> parse_general(Tape tape, std::string_view text, int max_depth);
+// Given `number_too_large_end`, a refusal for a number too large for a double sets it to the
+// offset just after that number (else it is left alone).
+Result<Tape> parse_general(Tape tape, std::string_view text, int max_depth,
+                           std::size_t* number_too_large_end = nullptr);
 
 // Reads one JSON text from a stream by the same grammar, never holding the text: the elements of
 // the array under the top-level key `split_key` are handed one at a time to `element`, each as a

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <regex>
 #include <string>
 #include <string_view>
@@ -139,6 +140,16 @@ TEST(HistoryReader, RejectionTable) {
        "syntax error while parsing value - invalid string: ill-formed UTF-8 byte at line 1 column 15"},
       {"lenient key with bad syntax", with(R"("pedal": {"enabled": tru})"),
        "syntax error while parsing value - invalid literal at line 1 column 55"},
+      {"pulse key given twice",
+       with(R"("metronome": {"pulse": {"mute_glow_in_silence": true, "mute_glow_in_silence": false}})"),
+       "duplicate field `mute_glow_in_silence`"},
+      {"pulse key given twice, the first bad", with(R"("metronome": {"pulse": {"gap_pattern": 5, "gap_pattern": "None"}})"),
+       "duplicate field `gap_pattern`"},
+      // A number beyond a double's range is a number all the same: an integer key refuses it as a
+      // float, and a text wrong elsewhere is refused for that.
+      {"integer beyond a double's range", with(R"("audition_bpm": 1e400)"), "invalid type: floating point `inf`, expected u16"},
+      {"beyond a double's range beside a syntax error", with(R"("future": 1e400, "show_tip_bar": tru)"),
+       "syntax error while parsing value - invalid literal at line 1 column 67"},
       {"marker-like key beside a repeated known key",
        with(R"("\u0001repeated-keys": [], "show_tip_bar": true, "show_tip_bar": true)"),
        "duplicate field `show_tip_bar`"},
@@ -331,6 +342,26 @@ TEST(HistoryReader, AcceptanceTable) {
          EXPECT_EQ(c.metronome.pulse.gap_pattern, shared::metronome_pulse::GapPattern{});
          EXPECT_TRUE(c.metronome.pulse.mute_glow_in_silence);
        }},
+      {"metronome pulse unknown key skipped, each key once",
+       with(R"("metronome": {"pulse": {"future": 1, "future": 2, "sparse_anchor": "OffbeatsOnly"}})"),
+       [](const HistoryConfig& c) {
+         EXPECT_EQ(c.metronome.pulse.sparse_anchor, shared::metronome_pulse::SparseAnchorMode{
+                                                        shared::metronome_pulse::anchor::OffbeatsOnly{}});
+       }},
+      // Well-formed numbers too large for a double: skipped in an unknown key, a lenient key's bad
+      // value, and a float's infinity (as a number too large for a 32-bit float already was).
+      {"numbers beyond a double's range where any value goes",
+       with(R"("future": [1e400, -2.5E+999, 0.0e1000], "pedal": 1e400, "hands_free": {"config": 1e400}, "markup_arrival_flash_style": -1e400, "instrument_profile": [1e400])"),
+       [](const HistoryConfig& c) { EXPECT_EQ(c, bare()); }},
+      {"a float beyond a double's range", with(R"("audition_speed": 1e400, "metronome": {"pulse": {"mute_glow_in_silence": 1e400}})"),
+       [](const HistoryConfig& c) {
+         EXPECT_EQ(c.audition_speed, std::numeric_limits<float>::infinity());
+         EXPECT_FALSE(c.metronome.pulse.mute_glow_in_silence);
+       }},
+      {"a negative float beyond a double's range", with(R"("audition_speed": -123.4e99999999999999999999)"),
+       [](const HistoryConfig& c) { EXPECT_EQ(c.audition_speed, -std::numeric_limits<float>::infinity()); }},
+      {"a float below a double's range is zero", with(R"("audition_speed": 0.000001e-400)"),
+       [](const HistoryConfig& c) { EXPECT_EQ(c.audition_speed, 0.0f); }},
       {"metronome array form", with(R"("metronome": [120, 3])"),
        [](const HistoryConfig& c) {
          EXPECT_EQ(c.metronome.bpm, 120);

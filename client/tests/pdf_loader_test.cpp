@@ -336,6 +336,23 @@ TEST(PdfLoader, EveryPageIsDrawnAndWantedPagesAloneByARefill) {
     EXPECT_EQ(order.size(), 21u) << "every page once, and page 5 again";
   }
   {
+    // Pages the board wants that the job has not drawn yet keep their place in the order of
+    // nearness: the view of pages 8 to 12 around a current page 5 (a tall window scrolled on) and a
+    // re-render of the pages held, neither drawing its wanted pages before the nearer ones.
+    for (const bool sizes : {true, false}) {
+      SCOPED_TRACE(sizes ? "a document's load" : "a re-render");
+      auto wants = std::make_shared<PageWants>(20);
+      for (std::size_t p = 8; p <= 12; ++p) wants->want(p, true);
+      auto [tx, rx] = make_load_channel();
+      ASSERT_TRUE(load_pdf_streaming(bytes, tx, nullptr, sizes, page_cell(5), 0.1f, 0, wants));
+      auto msgs = drain_until_end(rx);
+      EXPECT_EQ(image_order(msgs),
+                (std::vector<uint16_t>{5, 4, 6, 3, 7, 2, 8, 1, 9, 0, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}));
+      for (std::size_t p = 8; p <= 12; ++p)
+        EXPECT_EQ(wants->state(p), PageWants::State::Taken) << "page " << p << " was drawn for the board";
+    }
+  }
+  {
     auto wants = std::make_shared<PageWants>(20);
     for (std::size_t p : {7, 12, 19}) wants->want(p, true);
     wants->want(19, false);  // the view left it

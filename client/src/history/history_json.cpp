@@ -147,8 +147,13 @@ bool HistoryItem::tessaline_json_field(Cursor& c, HistoryItem& out, std::string_
 
 namespace {
 
-// A rejection names where in the text it was found; an enumeration is its variant's name alone.
-constexpr base::json::ReadOptions kHistoryReading{.max_depth = 128, .locate_errors = true, .variant_names_only = true};
+// A rejection names where in the text it was found; an enumeration is its variant's name alone;
+// a number too large for a double is well-formed, so it is skipped, read leniently or read as an
+// infinity like any number too large for its float (the writer later saves the default there).
+constexpr base::json::ReadOptions kHistoryReading{.max_depth = 128,
+                                                  .locate_errors = true,
+                                                  .variant_names_only = true,
+                                                  .numbers_beyond_range_infinite = true};
 
 }  // namespace
 

@@ -97,12 +97,13 @@ bool PageWants::any_wanted() const {
   return std::find(states_.begin(), states_.end(), State::Wanted) != states_.end();
 }
 
-std::optional<std::size_t> PageWants::take_nearest(std::size_t current) {
+std::optional<std::size_t> PageWants::take_nearest(std::size_t current, const std::vector<uint8_t>* drawn) {
   std::lock_guard<std::mutex> lock(mutex_);
   std::optional<std::size_t> best;
   std::size_t best_d = 0;
   for (std::size_t i = 0; i < states_.size(); ++i) {
     if (states_[i] != State::Wanted) continue;
+    if (drawn && (i >= drawn->size() || !(*drawn)[i])) continue;
     const std::size_t d = i > current ? i - current : current - i;
     if (!best || d < best_d) {
       best = i;
@@ -111,6 +112,11 @@ std::optional<std::size_t> PageWants::take_nearest(std::size_t current) {
   }
   if (best) states_[*best] = State::Taken;
   return best;
+}
+
+void PageWants::take(std::size_t page) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (page < states_.size() && states_[page] == State::Wanted) states_[page] = State::Taken;
 }
 
 void PageWants::failed(std::size_t page) {
@@ -222,9 +228,11 @@ base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender&
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (g_loads_closing.load()) break;
     const std::size_t current = current_page ? current_page->load() : 0;
+    // A page drawn before whose image the board let go and wants again comes first (the board
+    // shows it white meanwhile); the others in the order of nearness alone.
     std::optional<std::size_t> pick;
-    if (wants && (pick = wants->take_nearest(current)) && *pick >= n) pick.reset();
-    if (!pick) pick = next_page(rendered, current);
+    if (wants && (pick = wants->take_nearest(current, &rendered)) && *pick >= n) pick.reset();
+    if (!pick && (pick = next_page(rendered, current)) && wants) wants->take(*pick);
     if (!pick) break;
     const std::size_t page = *pick;
     if (!rendered[page]) --left;

@@ -159,8 +159,11 @@ class PageWants {
   // The board, when a job ended: pages taken whose image never came are idle again.
   void forget_taken();
   bool any_wanted() const;
-  // The job: the wanted page nearest `current` (the lower on a tie), now taken.
-  std::optional<std::size_t> take_nearest(std::size_t current);
+  // The job: the wanted page nearest `current` (the lower on a tie), now taken; given `drawn`,
+  // only among the pages it marks (those the job has drawn once already).
+  std::optional<std::size_t> take_nearest(std::size_t current, const std::vector<uint8_t>* drawn = nullptr);
+  // The job, drawing `page` in its own order: a page the board wants is now taken.
+  void take(std::size_t page);
   void failed(std::size_t page);
   // The board, for a frame that waits for `page`: once the job has sent that page's image it draws
   // nothing more until the board lets it go on (none), or for `at_most`, so that on one processor
@@ -232,9 +235,10 @@ enum class JobPages : uint8_t { Every, WantedOnly };
 // (a caller that drains only after the call returns passes 0). Each page is drawn into a bitmap of
 // its own, handed over with its image: nothing of it is kept.
 //
-// Given `wants`, a job that draws every page takes a page the board wants again (one whose image
-// it let go and now shows) before the next page not yet drawn; a job of the wanted pages only
-// ends when none is left. Page images are unmultiplied RGBA.
+// Given `wants`, a job that draws every page takes a page the board wants again (one the job drew
+// already, whose image the board let go and now shows) before the next page not yet drawn; the
+// pages not yet drawn come nearest first, wanted or not. A job of the wanted pages only ends when
+// none is left. Page images are unmultiplied RGBA.
 //
 // Every job opens its own document (and binds its own engine instance) and closes it at its end.
 base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender& sender, const RepaintFn& repaint,

@@ -15,22 +15,28 @@ bool MetronomeConfig::tessaline_json_field(base::json::Cursor& c, MetronomeConfi
     return true;
   }
   c.next();
-  // A key given twice keeps its first value; unknown keys are skipped.
+  // Each key is read on its own, a bad value taking its default; unknown keys are skipped, and a
+  // key given twice refuses the text, as in every record.
   bool seen_gap = false, seen_anchor = false, seen_mute = false;
   while (c.kind() == Tok::key) {
     const std::string_view key = c.text();
+    bool* seen = key == "gap_pattern" ? &seen_gap
+                 : key == "sparse_anchor" ? &seen_anchor
+                 : key == "mute_glow_in_silence" ? &seen_mute
+                                                  : nullptr;
+    if (seen && *seen) return c.duplicate_field(key);
     c.next();
-    if (key == "gap_pattern" && !seen_gap) {
-      seen_gap = true;
-      base::json::read_or(c, p.gap_pattern, {});
-    } else if (key == "sparse_anchor" && !seen_anchor) {
-      seen_anchor = true;
-      base::json::read_or(c, p.sparse_anchor, {});
-    } else if (key == "mute_glow_in_silence" && !seen_mute) {
-      seen_mute = true;
-      base::json::read_or(c, p.mute_glow_in_silence, false);
-    } else {
+    if (!seen) {
       c.skip_value();
+      continue;
+    }
+    *seen = true;
+    if (seen == &seen_gap) {
+      base::json::read_or(c, p.gap_pattern, {});
+    } else if (seen == &seen_anchor) {
+      base::json::read_or(c, p.sparse_anchor, {});
+    } else {
+      base::json::read_or(c, p.mute_glow_in_silence, false);
     }
   }
   c.next();
