@@ -1348,6 +1348,36 @@ TEST_F(BoardFrameTest, APageTurnedToWithItsImageHoldsTheNeighboursDrawingUntilIt
   }
 }
 
+// A far page whose image the board lacks is shown as its white sheet in the frame of the jump,
+// and its image comes in a later frame: the loader, having sent that image, draws no neighbour
+// until the frame that shows the page drawn from it has been drawn (on one processor the
+// neighbours' drawing would slow that frame), and the frame after lets it go on.
+TEST_F(BoardFrameTest, AFarPageHoldsTheNeighboursDrawingUntilTheFrameThatShowsItsImageIsDrawn) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {});
+  ASSERT_TRUE(long_score_settled(h, *app, docs / "long.pdf"));
+  BoardState& b = *app->board;
+  ASSERT_TRUE(b.pages.wants);
+  constexpr std::size_t kFar = 30;
+  ASSERT_TRUE(canvas::page_lacks_image(b.pages, kFar)) << "the board holds no image of the far page";
+  scroll_to_page(b, kFar);
+  h.run_frame(*app);
+  ASSERT_EQ(b.canvas.current_page, kFar);
+  ASSERT_TRUE(canvas::page_lacks_image(b.pages, kFar)) << "the frame of the jump shows the white sheet";
+  EXPECT_FALSE(b.pages.wants->held_back()) << "nothing holds the loader before it has sent the page";
+  // The loader draws on a thread of its own; once it has sent the far page it is held.
+  ASSERT_TRUE(test_support::eventually([&] { return b.pages.wants->held_back(); }));
+  h.run_frame(*app);
+  ASSERT_FALSE(canvas::page_lacks_image(b.pages, kFar)) << "this frame takes the page's image";
+  EXPECT_TRUE(b.pages.wants->held_back()) << "the neighbours wait while the frame that shows it is drawn";
+  h.run_frame(*app);
+  EXPECT_FALSE(b.pages.wants->held_back()) << "the frame after lets them go";
+  EXPECT_TRUE(test_support::eventually([&] {
+    h.run_frame(*app);
+    return !canvas::page_lacks_image(b.pages, kFar + 1);
+  })) << "and the neighbours are drawn";
+}
+
 // A long score stepped through page by page keeps the images of the pages in view and of up to
 // two pages either side of them, and no others: each page the view left gives its image back
 // (keeping its white texture of one texel for its next image). Counted from the textures the

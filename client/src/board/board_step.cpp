@@ -326,10 +326,12 @@ void drain_pages(BoardState& b, const BoardInputs& in, Out&, platform::shell::Fr
     if (fx.drop_pdf_bytes) document.pdf_bytes.reset();
     if (fx.changed) f.request_repaint();
   };
-  // The loader goes on: held back while the last frame showed the page it waited for, or, on a
-  // document's first load, until a frame has shown the page in view drawn from its image.
-  if (b.pages.wants && (b.pages.kind != pdf::LoadKind::Document || shows_a_page_drawn(b)))
-    b.pages.wants->hold_back(std::nullopt);
+  // The loader goes on once a frame has shown the page in view drawn from its image: held back
+  // after the page a far jump or a turn waits for (or, on a document's first load, the first
+  // screen's page) until the frame that shows it has been drawn. A far jump's page comes in a
+  // later frame than the jump's own, so letting go at the next frame would have the neighbours
+  // drawn while the window's thread draws the page they wait behind.
+  if (b.pages.wants && shows_a_page_drawn(b)) b.pages.wants->hold_back(std::nullopt);
   take(canvas::drain_page_load(b.pages, *b.textures, f.now()));
   // A page this frame turns to that has no image yet (a far jump) is the page in view the loader
   // is to draw, nearest the current page the board hands it once the frame is laid out; the
