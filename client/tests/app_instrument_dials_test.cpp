@@ -1595,6 +1595,24 @@ TEST_F(AppInstrumentDialsTest, TheBarreRowRelabelsTheBarrePlacedLastWithTheDial)
   EXPECT_EQ(barres.at(older).label.find('B'), std::string::npos) << "the older barre keeps its label";
 }
 
+// Escape on the barre dial closes it with nothing stored and leaves the Barre tool in hand, as
+// every other dial and picker on the page does with its tool.
+TEST_F(AppInstrumentDialsTest, EscapeOnTheBarreDialClosesItAndKeepsTheTool) {
+  set_current_tool(*app, ToolType::Barre);
+  h.run_frames_until_idle(*app, 4);
+  drag_in_frames(h, *app, on_page(*app, 0, 0.3f, 0.5f), on_page(*app, 0, 0.6f, 0.5f), 6);
+  ASSERT_TRUE(barre_dial(*app));
+  ASSERT_TRUE(overlays::frame_state(*app).barre_dial_centre) << "shown on its page";
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_FALSE(barre_dial(*app));
+  EXPECT_TRUE(stored_barres(*app).empty());
+  EXPECT_EQ(current_tool(*app), ToolType::Barre);
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_EQ(current_tool(*app), ToolType::None) << "a second Escape, with nothing open, puts the tool away";
+}
+
 TEST_F(AppInstrumentDialsTest, ADoubleClickOnABarreWithTheMoverReopensItsDialToRelabelIt) {
   set_current_tool(*app, ToolType::Barre);
   h.run_frames_until_idle(*app, 4);

@@ -107,12 +107,13 @@ class AppChrome final : public chrome_frame::Host {
   // A modal window open over the board reads the frame's Escape as its own (it closes on it), in
   // a frame it does not block too: the same press does not also put the tool away. So does an
   // open popup (a colour picker, a dropdown of the options bar), which closes on it as it draws,
-  // and the magic pen's open dial or ring, which closes on it and leaves the pen in hand; and the
-  // audition row's tempo field while a tempo is typed, which closes on it taking nothing.
+  // and the magic pen's open dial or ring, which closes on it and leaves the pen in hand, as the
+  // barre dial shown on its page does with the Barre tool; and the audition row's tempo field
+  // while a tempo is typed, which closes on it taking nothing.
   bool window_takes_escape() const override {
     return app_.keyboard.modal_window || instrument_steps::window_takes_escape(app::instrument_calls::deps(app_)) ||
-           (app_.overlays && (app_.overlays->chord_editor || pen_dial_open())) || theme::any_popup_open() ||
-           ui::toolbar::audition_tempo_typing();
+           (app_.overlays && (app_.overlays->chord_editor || pen_dial_open() || app_.overlays->barre_dial_centre)) ||
+           theme::any_popup_open() || ui::toolbar::audition_tempo_typing();
   }
   bool pen_dial_open() const {
     const auto& phase = app_.overlays->pen.phase;
