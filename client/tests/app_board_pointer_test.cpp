@@ -633,3 +633,35 @@ TEST_F(AppDocumentsTest, APenStrokeDraggedPastThePageEdgeStaysOnThePage) {
 
 }  // namespace
 }  // namespace client::app::documents_test
+
+namespace client::app::documents_test {
+namespace {
+
+// The letters typed in the very first input after the click that opens a new text go into it:
+// its field has the keys from the frame that opened it, so none of them picks a tool (the "B" of
+// "Breathe" would take up the Barre and drop the text).
+TEST_F(AppDocumentsTest, ANewTextTakesTheLettersTypedRightAfterItsClick) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  app->history->config.username = "ann";
+  app->chrome->current_tool = tools::ToolType::Text;
+  h.run_frames_until_idle(*app, 3);
+  h.move_pointer(on_page(*app, 0, 0.3f, 0.3f));
+  h.run_frame(*app);
+  h.press();
+  h.run_frame(*app);
+  h.release();
+  h.run_frame(*app);
+  ASSERT_TRUE(app->overlays->text.open);
+  ASSERT_FALSE(app->overlays->text.editing_id);
+  type_as_keys(h, "Breathe");
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_EQ(app->chrome->current_tool, tools::ToolType::Text);
+  EXPECT_TRUE(app->overlays->text.open);
+  EXPECT_EQ(app->overlays->text.buffer, "Breathe");
+}
+
+}  // namespace
+}  // namespace client::app::documents_test

@@ -117,23 +117,32 @@ TEST(ImeFilter, PlainBatchIsUnchanged) {
 namespace client::app {
 namespace {
 
-// While any editor of the board is open, single keys belong to it and not to the tool keys,
-// whether or not its field has the toolkit's focus in this frame (no toolkit context here).
+// While an editor of a stored mark or a comment input is open, single keys belong to it and not to
+// the tool keys, whether or not its field has the toolkit's focus in this frame (no toolkit
+// context here). A new text's input holds them through its field alone: it has no controls of
+// its own and closes when the field loses the focus.
 TEST(TextEntryInApp, EachOpenEditorOfTheBoardHoldsTheKeys) {
   struct Row {
     const char* what;
     void (*open)(PdfViewerApp&);
+    bool holds;
   };
   const Row rows[] = {
-      {"a new text being written", [](PdfViewerApp& a) { a.overlays->text.open = true; }},
-      {"a text mark asked for editing", [](PdfViewerApp& a) { a.board->tools->page.pins.text_editing = "t1"; }},
-      {"a new text asked for", [](PdfViewerApp& a) { a.board->tools->page.pins.text_entry = tools::PagePoint{0, {0.5f, 0.5f}}; }},
-      {"a comment edited where it stands", [](PdfViewerApp& a) { a.overlays->composer.editing_id = "c1"; }},
-      {"a comment asked for editing", [](PdfViewerApp& a) { a.board->tools->page.pins.comment_editing = "c1"; }},
-      {"a new comment's input", [](PdfViewerApp& a) { a.overlays->composer.open = true; }},
-      {"a new comment asked for", [](PdfViewerApp& a) { a.board->tools->page.pins.comment_entry = tools::PagePoint{0, {0.5f, 0.5f}}; }},
-      {"a card of the comments panel", [](PdfViewerApp& a) { a.rooms->comments_panel.editing = "c1"; }},
-      {"a composition", [](PdfViewerApp& a) { a.ime_composing = true; }},
+      {"a text mark edited where it stands",
+       [](PdfViewerApp& a) {
+         a.overlays->text.open = true;
+         a.overlays->text.editing_id = "t1";
+       },
+       true},
+      {"a text mark asked for editing", [](PdfViewerApp& a) { a.board->tools->page.pins.text_editing = "t1"; }, true},
+      {"a comment edited where it stands", [](PdfViewerApp& a) { a.overlays->composer.editing_id = "c1"; }, true},
+      {"a comment asked for editing", [](PdfViewerApp& a) { a.board->tools->page.pins.comment_editing = "c1"; }, true},
+      {"a new comment's input", [](PdfViewerApp& a) { a.overlays->composer.open = true; }, true},
+      {"a new comment asked for", [](PdfViewerApp& a) { a.board->tools->page.pins.comment_entry = tools::PagePoint{0, {0.5f, 0.5f}}; }, true},
+      {"a card of the comments panel", [](PdfViewerApp& a) { a.rooms->comments_panel.editing = "c1"; }, true},
+      {"a composition", [](PdfViewerApp& a) { a.ime_composing = true; }, true},
+      {"a new text's input without its field's focus", [](PdfViewerApp& a) { a.overlays->text.open = true; }, false},
+      {"a new text asked for", [](PdfViewerApp& a) { a.board->tools->page.pins.text_entry = tools::PagePoint{0, {0.5f, 0.5f}}; }, false},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -141,10 +150,10 @@ TEST(TextEntryInApp, EachOpenEditorOfTheBoardHoldsTheKeys) {
     ASSERT_TRUE(o.wait_for_pages());
     EXPECT_FALSE(o.app->text_entry_active(nullptr));
     r.open(*o.app);
-    EXPECT_TRUE(o.app->text_entry_active(nullptr));
+    EXPECT_EQ(o.app->text_entry_active(nullptr), r.holds);
     // The frame's one reading of who has the keyboard hands it to the tool keys' gate.
     o.app->keyboard = o.app->keyboard_owner(nullptr);
-    EXPECT_TRUE(command_step::tool_key_gate(*o.app, nullptr).text_entry_active);
+    EXPECT_EQ(command_step::tool_key_gate(*o.app, nullptr).text_entry_active, r.holds);
   }
 }
 

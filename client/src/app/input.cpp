@@ -110,16 +110,18 @@ void PdfViewerApp::menu_shortcuts(ImGuiContext* imgui, commands::KeyGroup group,
   ::client::keyboard::take_shortcuts(command_step::keyboard_deps(*this), imgui, group, keys);
 }
 
-// The editors of the board stay text entry while they are open, even in a frame where their
-// field has not (or no longer) the toolkit's focus: a click on one of their own controls must
-// not turn the next letter into a tool.
+// The editors of the board that edit a stored mark, and the comment inputs, stay text entry while
+// they are open, even in a frame where their field has not (or no longer) the toolkit's focus: a
+// click on one of their own controls must not turn the next letter into a tool. A new text's
+// input has no controls of its own and commits when its field loses the focus, so its field holds
+// the keys while it is open.
 bool PdfViewerApp::text_entry_active(ImGuiContext* imgui) const {
   if (text_input_asked(imgui)) return true;
   const tools::PinState* pins = board && board->tools ? &board->tools->page.pins : nullptr;
-  // A text mark being written or edited on the page (a request of the page tools becomes the
-  // input in place within the same frame).
-  if (overlays && overlays->text.open) return true;
-  if (pins && (pins->text_entry || pins->text_editing)) return true;
+  // A stored text mark being edited on the page, from the edit's start until it is committed (the
+  // page tools' request becomes the input in place within the same frame).
+  if (overlays && overlays->text.open && overlays->text.editing_id) return true;
+  if (pins && pins->text_editing) return true;
   // A comment reopened for editing where it stands.
   if (overlays && overlays->composer.editing_id) return true;
   if (pins && pins->comment_editing) return true;
