@@ -184,6 +184,32 @@ TEST_F(BoardFrameTest, TheFirstPageKeepsClearOfTheToolSettingsAndPagesStayStillW
   for (int i = 0; i < 2; ++i) h.run_frame(*app);
 }
 
+// A clearance that moves by half a point or less shifts nothing and is not kept: the one the
+// pages were last shifted for stays, so creeping steps add up to a shift once they pass it.
+TEST_F(BoardFrameTest, TheKeptClearanceChangesOnlyWithAShift) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(pages_settled(h, *app));
+  const std::optional<float> settled = canvas::last_top_clearance(h.imgui());
+  ASSERT_TRUE(settled.has_value());
+  const struct {
+    float clearance;
+    bool shifts;
+    float kept;
+  } steps[] = {{*settled + 0.4f, false, *settled}, {*settled + 0.8f, true, *settled + 0.8f},
+               {*settled + 0.5f, false, *settled + 0.8f}, {*settled, true, *settled}};
+  float kept = *settled;
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.clearance - *settled);
+    canvas::BoardScroll scroll{100, 10000, 500, false};
+    EXPECT_EQ(canvas::settle_top_clearance(h.imgui(), s.clearance, scroll), s.shifts);
+    EXPECT_EQ(scroll.moved, s.shifts);
+    EXPECT_NEAR(scroll.offset, s.shifts ? 100 + (s.clearance - kept) : 100, 1e-3f);
+    EXPECT_FLOAT_EQ(canvas::last_top_clearance(h.imgui()).value_or(-1), s.kept);
+    kept = s.kept;
+  }
+}
+
 // Only a change of the layout shown keeps the current page in view by asking the board for it;
 // a change of zoom asks for no page.
 TEST_F(BoardFrameTest, OnlyAChangeOfTheLayoutShownAsksTheBoardForTheCurrentPage) {
@@ -631,6 +657,36 @@ TEST_F(BoardFrameTest, APageViewChosenInAFrameIsLaidOutInThatFrame) {
     h.run_frames_until_idle(*app, 6);
   }
 }
+
+// Two pages of one size side by side show as much of each: the left one, the earlier, is the
+// current page, at every zoom (the right page stands 12 points and a page's width further across,
+// and its corners round otherwise than the left's).
+TEST_F(BoardFrameTest, OfASpreadOfEqualPagesTheLeftIsTheCurrentPageAtEveryZoom) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(pages_settled(h, *app));
+  board::BoardState& b = *app->board;
+  app->toggle_page_view_mode();
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_EQ(b.view.mode, canvas::PageViewMode::TwoPage);
+  std::vector<float> right_taken;
+  for (int step = 0; step <= 120; ++step) {
+    const float zoom = 0.3f + 0.005f * static_cast<float>(step);
+    app->document->zoom_factor = zoom;
+    h.run_frames_until_idle(*app, 4);
+    ASSERT_EQ(b.drawn.page_rects.size(), 3u);
+    const theme::Rect& left = b.drawn.page_rects[0];
+    const theme::Rect& right = b.drawn.page_rects[1];
+    ASSERT_EQ(left.min.y, right.min.y);
+    // The spread shows whole across: neither page is cut by the board's sides.
+    ASSERT_GE(left.min.x, b.canvas.viewport->min.x);
+    ASSERT_LE(right.max.x, b.canvas.viewport->max.x);
+    if (b.canvas.current_page == 1) right_taken.push_back(zoom);
+  }
+  EXPECT_TRUE(right_taken.empty()) << "the right page became current at " << right_taken.size() << " zooms, first "
+                                   << right_taken.front();
+}
+
 TEST_F(BoardFrameTest, AFollowerCentresThePresentersPointAcrossAndDown) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});

@@ -114,7 +114,7 @@ bool meets(const Rect& a, const Rect& b) {
 
 void BestVisible::offer(std::size_t candidate, const Rect& page_rect, const Rect& visible) {
   const float a = overlap_area(page_rect, visible);
-  if (a > area) {
+  if (a > area && a - area > kTieShare * a) {
     page = candidate;
     area = a;
   }

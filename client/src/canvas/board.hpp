@@ -81,7 +81,10 @@ bool meets(const Rect& a, const Rect& b);
 struct BestVisible {
   std::size_t page = 0;
   float area = 0;
-  // Takes the page when it shows more than the best so far; ties keep the earlier page.
+  // Takes the page when it shows more than the best so far; ties keep the earlier page. Two pages
+  // that show as much stand at different places, and each corner carries its own rounding: an
+  // area larger by less than a ten-thousandth of the larger one is a tie.
+  static constexpr float kTieShare = 1e-4f;
   void offer(std::size_t candidate, const Rect& page_rect, const Rect& visible);
 };
 

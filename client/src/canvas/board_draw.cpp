@@ -507,7 +507,9 @@ bool settle_top_clearance(ImGuiContext* gui, float clearance, BoardScroll& scrol
       scroll.moved = true;
       changed = true;
     }
-    board->StateStorage.SetFloat(clearance_key(), clearance);
+    // A change of half a point or less is no change: the clearance kept stays the one the pages
+    // were last shifted for.
+    if (!old || changed) board->StateStorage.SetFloat(clearance_key(), clearance);
   }
   ImGui::SetCurrentContext(previous);
   return changed;
