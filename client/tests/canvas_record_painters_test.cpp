@@ -816,6 +816,42 @@ TEST(CanvasMaskingTape, PrimitivesMappedAndDashedAtScale) {
   EXPECT_GT(dashed_seen, 0u);  // some look draws a dashed outline
 }
 
+// A dash starts at each whole multiple of the dash and gap round the outline: every dash, the
+// parts of one going on round a corner joined, is 4 × scale long but the last, which ends at the
+// outline's end; no sliver of a dash is left at a corner.
+TEST(CanvasMaskingTape, EveryDashOfTheOutlineIsWholeButTheLast) {
+  namespace mt = shared::masking_tape;
+  std::size_t outlines = 0, short_dashes = 0, empty = 0;
+  for (float scale : {1.3f, 2.5f, 0.75f}) {
+    for (int wi = 1; wi <= 120; ++wi) {
+      for (int hi = 1; hi <= 40; ++hi) {
+        const std::array<float, 4> rect{13.3f, 7.1f, wi * 0.7f, hi * 0.9f};
+        theme::Shapes out;
+        paint_masking_tape(out, mt::TapeStyle::Ivory, rect, false, 40, 60, 0.5f, 0, scale);
+        std::vector<float> dashes;
+        const theme::LineShape* last = nullptr;
+        for (const auto& s : out) {
+          const auto* l = std::get_if<theme::LineShape>(&s);
+          if (l == nullptr) continue;
+          const float len = std::hypot(l->b.x - l->a.x, l->b.y - l->a.y);
+          empty += l->a == l->b;
+          if (last != nullptr && last->b == l->a)
+            dashes.back() += len;
+          else
+            dashes.push_back(len);
+          last = l;
+        }
+        if (dashes.empty()) continue;
+        ++outlines;
+        for (std::size_t i = 0; i + 1 < dashes.size(); ++i) short_dashes += std::abs(dashes[i] - 4 * scale) > 1e-3f;
+      }
+    }
+  }
+  EXPECT_EQ(outlines, 3u * 120 * 40);
+  EXPECT_EQ(short_dashes, 0u);
+  EXPECT_EQ(empty, 0u);
+}
+
 }  // namespace
 }  // namespace client::canvas::masking_tape_painter
 

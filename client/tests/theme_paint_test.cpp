@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/icons.hpp"
@@ -64,6 +65,53 @@ TEST(ThemePaint, ASharpCornerOfAThickLineEndsAtTheCorner) {
   square.stroke = {6, red};
   h.frame([&] { paint(ImGui::GetWindowDrawList(), Shapes{square}); });
   EXPECT_GT(testing::vertices_in(red, {96, 96}, {98.5f, 98.5f}), 0);
+}
+
+// Dashes along a path: each starts at a whole multiple of dash + gap from the first point, a dash
+// that turns a corner is one line a side, and nothing is left of a dash that would begin exactly
+// at the end.
+TEST(ThemeDashes, DashesRunOnAcrossCornersFromWholeMultiples) {
+  struct Case {
+    std::vector<Vec2> path;
+    float dash, gap;
+    std::vector<std::pair<Vec2, Vec2>> lines;
+  };
+  const Case cases[] = {
+      // 40 long, 8 on 6 off: [0,8], [14,20]+[20,22] round the corner, [28,36].
+      {{{0, 0}, {20, 0}, {20, 20}},
+       8,
+       6,
+       {{{0, 0}, {8, 0}}, {{14, 0}, {20, 0}}, {{20, 0}, {20, 2}}, {{20, 8}, {20, 16}}}},
+      // A segment a whole number of steps long: the last step's dash would begin at the end.
+      {{{0, 0}, {14, 0}}, 4, 3, {{{0, 0}, {4, 0}}, {{7, 0}, {11, 0}}}},
+      // A dash ending exactly on a corner leaves nothing on the next side.
+      {{{0, 0}, {4, 0}, {4, 10}}, 4, 3, {{{0, 0}, {4, 0}}, {{4, 3}, {4, 7}}}},
+      // No length, no dash, or too few points: nothing.
+      {{{5, 5}, {5, 5}}, 4, 3, {}},
+      {{{0, 0}, {10, 0}}, 0, 3, {}},
+      {{{0, 0}}, 4, 3, {}},
+  };
+  for (const Case& c : cases) {
+    Shapes out;
+    dashed_path(out, c.path, c.dash, c.gap, Stroke{1, kBlack});
+    ASSERT_EQ(out.size(), c.lines.size()) << c.path.size() << " " << c.dash;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      const auto& l = std::get<LineShape>(out[i]);
+      EXPECT_EQ(l.a, c.lines[i].first) << i;
+      EXPECT_EQ(l.b, c.lines[i].second) << i;
+    }
+  }
+  // The outline of a tape 0.91 by 49.14 at scale 1.3: its perimeter is eleven steps of 9.1 give or
+  // take a rounding, where running sums of dashes and gaps left empty dashes behind.
+  const Vec2 a{13.3f, 7.1f}, b{14.21f, 56.239994f};
+  const Vec2 outline[] = {a, {b.x, a.y}, b, {a.x, b.y}, a};
+  Shapes out;
+  dashed_path(out, outline, 4 * 1.3f, 3 * 1.3f, Stroke{1, kBlack});
+  EXPECT_GE(out.size(), 11u);
+  for (const Shape& s : out) {
+    const auto& l = std::get<LineShape>(s);
+    EXPECT_NE(l.a, l.b);
+  }
 }
 
 TEST(ThemeGradient, RowsInsetsAndColours) {

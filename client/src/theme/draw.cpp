@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "imgui.h"
 #include "imgui_internal.h"
@@ -368,13 +369,44 @@ std::optional<Rect> ink_aligned_box(Vec2 pos, Vec2 anchor, std::string_view text
 }
 
 void dashed_line(Shapes& out, Vec2 a, Vec2 b, float dash, float gap, Stroke stroke) {
-  Vec2 d = b - a;
-  float len = std::sqrt(d.x * d.x + d.y * d.y);
-  if (len <= 0 || dash <= 0) return;
-  Vec2 u = d * (1.0f / len);
-  for (float t = 0; t < len; t += dash + gap) {
-    float e = std::min(t + dash, len);
-    out.emplace_back(LineShape{a + u * t, a + u * e, stroke});
+  const Vec2 ends[] = {a, b};
+  dashed_path(out, ends, dash, gap, stroke);
+}
+
+void dashed_path(Shapes& out, std::span<const Vec2> points, float dash, float gap, Stroke stroke) {
+  if (points.size() < 2 || !(dash > 0) || !(gap >= 0)) return;
+  // Distances along the path in double precision, where the sums of float lengths and the whole
+  // multiples of the step are exact: a dash starts at k × (dash + gap), never at a running sum,
+  // which would fall short of a corner or of the end and leave a sliver of a dash there.
+  std::vector<double> at(points.size(), 0.0);
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    const Vec2 d = points[i] - points[i - 1];
+    at[i] = at[i - 1] + std::hypot(static_cast<double>(d.x), static_cast<double>(d.y));
+  }
+  const double total = at.back();
+  if (!(total > 0) || !std::isfinite(total)) return;
+  const double step = static_cast<double>(dash) + static_cast<double>(gap);
+  const auto point = [&](std::size_t side, double s) {
+    // A corner is its own point, so that a dash going on round it joins.
+    if (s == at[side - 1]) return points[side - 1];
+    if (s == at[side]) return points[side];
+    const double len = at[side] - at[side - 1];
+    const float f = static_cast<float>((s - at[side - 1]) / len);
+    return points[side - 1] + (points[side] - points[side - 1]) * f;
+  };
+  std::size_t side = 1;
+  for (std::size_t k = 0;; ++k) {
+    const double s = static_cast<double>(k) * step;
+    if (!(s < total)) break;
+    const double e = std::min(s + dash, total);
+    while (side + 1 < points.size() && at[side] <= s) ++side;
+    for (std::size_t i = side; i < points.size() && at[i - 1] < e; ++i) {
+      const double from = std::max(s, at[i - 1]), to = std::min(e, at[i]);
+      if (!(to > from)) continue;
+      // A dash that begins a rounding error short of a corner has nothing to draw on that side.
+      const Vec2 a = point(i, from), b = point(i, to);
+      if (!(a == b)) out.emplace_back(LineShape{a, b, stroke});
+    }
   }
 }
 

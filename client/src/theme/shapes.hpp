@@ -3,6 +3,7 @@
 // place (draw.hpp), where the premultiplied colours are converted.
 #include <cstdint>
 #include <string>
+#include <span>
 #include <variant>
 #include <vector>
 
@@ -113,5 +114,8 @@ using Shapes = std::vector<Shape>;
 
 // Dashes along a segment: dash and gap lengths in points.
 void dashed_line(Shapes& out, Vec2 a, Vec2 b, float dash, float gap, Stroke stroke);
+// Dashes along a polyline, the pattern running on across its corners and starting with a dash at
+// the first point; a dash that turns a corner is one line a side.
+void dashed_path(Shapes& out, std::span<const Vec2> points, float dash, float gap, Stroke stroke);
 
 }  // namespace client::theme

@@ -23,26 +23,7 @@ void paint_masking_tape(Shapes& out, mt::TapeStyle look, std::array<float, 4> re
       case mt::PrimitiveKind::DashedOutline: {
         // The four sides as one closed path from the top-left corner, dashes running on round it.
         const Vec2 pts[] = {a, {b.x, a.y}, b, {a.x, b.y}, a};
-        const theme::Stroke stroke{p.line_width * scale, c};
-        const float dash = 4 * scale, gap = 3 * scale;
-        float phase = 0;
-        for (std::size_t i = 1; i < 5; ++i) {
-          const Vec2 s = pts[i - 1], e = pts[i];
-          const Vec2 d = e - s;
-          const float len = std::hypot(d.x, d.y);
-          float t = 0;
-          while (t < len && dash > 0) {
-            if (phase < dash) {
-              const float run = std::min(dash - phase, len - t);
-              out.push_back(theme::LineShape{s + d * (t / len), s + d * ((t + run) / len), stroke});
-              t += run, phase += run;
-            } else {
-              const float run = std::min(dash + gap - phase, len - t);
-              t += run, phase += run;
-              if (phase >= dash + gap) phase = 0;
-            }
-          }
-        }
+        theme::dashed_path(out, pts, 4 * scale, 3 * scale, theme::Stroke{p.line_width * scale, c});
         break;
       }
     }

@@ -34,25 +34,10 @@ void paint_guide_layout(Shapes& out, const shared::violin_guide::GuideLayout& la
     }
     // Dashes run on along the polyline across its corners, starting with a dash.
     const float w = std::max(s.width, 1.0f);
-    const float dash = 4 * w * scale, gap = 3 * w * scale;
-    float phase = 0;  // distance into the current dash+gap period
-    for (std::size_t i = 1; i < s.points.size(); ++i) {
-      const Vec2 a = map(s.points[i - 1]), b = map(s.points[i]);
-      const Vec2 d = b - a;
-      const float len = std::hypot(d.x, d.y);
-      float t = 0;
-      while (t < len && dash > 0) {
-        if (phase < dash) {
-          const float run = std::min(dash - phase, len - t);
-          out.push_back(theme::LineShape{a + d * (t / len), a + d * ((t + run) / len), stroke});
-          t += run, phase += run;
-        } else {
-          const float run = std::min(dash + gap - phase, len - t);
-          t += run, phase += run;
-          if (phase >= dash + gap) phase = 0;
-        }
-      }
-    }
+    std::vector<Vec2> points;
+    points.reserve(s.points.size());
+    for (const auto& p : s.points) points.push_back(map(p));
+    theme::dashed_path(out, points, 4 * w * scale, 3 * w * scale, stroke);
   }
   for (const auto& d : layout.dots) out.push_back(theme::CircleShape{map(d.centre), d.radius * scale, c, {}});
   // A label is centred by its visible ink, so "sul G" sits on its mark rather than on its line box.
