@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <tuple>
 #include <variant>
@@ -34,6 +35,7 @@
 #include "client/src/auth/controller.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/canvas/page_load.hpp"
+#include "client/src/theme/draw.hpp"
 #include "imgui.h"
 #include "imgui_internal.h"
 #include "client/tests/app_account_support.hpp"
@@ -380,6 +382,108 @@ TEST(AppAccountScreens, SignUpAsksForTheCodeAndTheCodeSignsIn) {
   ASSERT_EQ(verify.size(), 1u);
   EXPECT_EQ(json_compact(verify[0].body), R"({"code":"123456","email":"ann@example.com"})");
   EXPECT_FALSE(a.sign_in_open) << "signing in closes the screen";
+}
+
+// What the last frame drew in a field's rectangle: the colours of what it drew from the font's
+// texture, the texture corners of the glyphs in colour `text` and how many of their vertices, and
+// whether an outline of `outline` runs along its edge.
+struct FieldInk {
+  std::set<std::pair<float, float>> glyph_corners;
+  int glyph_vertices = 0;
+  std::set<std::uint32_t> glyph_colours;
+  bool outlined = false;
+};
+FieldInk ink_in(ImGuiContext* imgui, const theme::Rect& r, std::uint32_t outline, std::uint32_t text) {
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(imgui);
+  const ImDrawData* drawn = ImGui::GetDrawData();
+  const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
+  FieldInk ink;
+  for (int l = 0; drawn && l < drawn->CmdListsCount; ++l) {
+    for (const ImDrawVert& v : drawn->CmdLists[l]->VtxBuffer) {
+      const bool inside = v.pos.x > r.min.x + 3 && v.pos.x < r.max.x - 3 && v.pos.y > r.min.y + 3 && v.pos.y < r.max.y - 3;
+      const bool on_edge = !inside && v.pos.x > r.min.x - 1.5f && v.pos.x < r.max.x + 1.5f &&
+                           v.pos.y > r.min.y - 1.5f && v.pos.y < r.max.y + 1.5f;
+      if (on_edge && v.col == outline) ink.outlined = true;
+      if (!inside || (v.uv.x == white.x && v.uv.y == white.y)) continue;
+      if (v.col == outline) continue;  // the outline's rounded corners reach inside
+      ink.glyph_colours.insert(v.col);
+      if (v.col != text) continue;  // the caret, in its own colour
+      ink.glyph_corners.insert({v.uv.x, v.uv.y});
+      ++ink.glyph_vertices;
+    }
+  }
+  ImGui::SetCurrentContext(previous);
+  return ink;
+}
+
+// Every password field of the sign-in screen is the theme's fixed-size field: 320 by 44, the
+// theme's field outline while it is edited, the text in the theme's text colour, and what is typed
+// shown as one mask character each. Nothing is copied or cut out of it, and a word step or a
+// double click finds no word inside it.
+TEST(AppAccountScreens, ThePasswordFieldsAreTheThemesFieldsAndShowNoLetter) {
+  AccountWindow w;
+  open_screen(w);
+  AccountState& a = *w.app->account;
+  ASSERT_EQ(a.sign_in_layout.password_fields.size(), 1u);
+  const theme::Rect field = a.sign_in_layout.password_fields[0];
+  EXPECT_FLOAT_EQ(field.max.x - field.min.x, 320);
+  EXPECT_FLOAT_EQ(field.max.y - field.min.y, 44);
+  click(w, field);
+  w.h.text("ab cd");
+  w.frames();
+  EXPECT_EQ(a.form.password, "ab cd");
+  // The pointer away, the outline is the edited field's, not the hovered one's.
+  w.h.move_pointer({field.min.x - 200, field.max.y + 200});
+  w.frames();
+  const theme::Tokens t = theme::tokens();
+  FieldInk ink = ink_in(w.h.imgui(), field, theme::to_toolkit(t.accent), theme::to_toolkit(t.text));
+  EXPECT_TRUE(ink.outlined) << "the edited field's outline in the accent colour";
+  EXPECT_EQ(ink.glyph_vertices, 5 * 4) << "one mask glyph for each character, the space too";
+  EXPECT_EQ(ink.glyph_corners.size(), 4u) << "every character drawn as the same glyph";
+  EXPECT_EQ(ink.glyph_colours, std::set<std::uint32_t>{theme::to_toolkit(t.text)});
+
+  // A word step (Alt+Left) goes to the start of the whole text; Ctrl+A then Ctrl+X cuts nothing, Ctrl+C
+  // copies nothing.
+  const platform::shell::Modifiers ctrl{.ctrl = true, .command = true};
+  w.h.tap_key(platform::shell::Key::ArrowLeft, {.alt = true});
+  w.frames(4);
+  w.h.push(platform::shell::ModifiersChanged{platform::shell::Modifiers{}});
+  w.frames();
+  w.h.text("X");
+  w.frames();
+  EXPECT_EQ(a.form.password, "Xab cd");
+  ImGui::SetClipboardText("kept");
+  for (platform::shell::Key k : {platform::shell::Key::A, platform::shell::Key::X, platform::shell::Key::C}) {
+    w.h.tap_key(k, ctrl);
+    w.frames(4);
+  }
+  w.h.push(platform::shell::ModifiersChanged{platform::shell::Modifiers{}});
+  w.frames();
+  EXPECT_EQ(a.form.password, "Xab cd");
+  EXPECT_STREQ(ImGui::GetClipboardText(), "kept");
+  // A double click takes the whole text, as a word would be taken elsewhere.
+  w.h.advance(std::chrono::seconds(1));
+  w.h.click({field.center().x, field.center().y});
+  w.h.click({field.center().x, field.center().y});
+  w.frames(4);
+  w.h.text("Z");
+  w.frames();
+  EXPECT_EQ(a.form.password, "Z");
+
+  // The sign-up form's two and the reset panel's two are the same field.
+  a.form.sign_up = true;
+  w.frames();
+  EXPECT_EQ(a.sign_in_layout.password_fields.size(), 2u);
+  a.form.sign_up = false;
+  a.auth->state = auth::state::PasswordReset{"ann@example.com", std::nullopt, 0, false};
+  w.frames();
+  ASSERT_EQ(a.sign_in_layout.password_fields.size(), 2u);
+  for (const theme::Rect& r : a.sign_in_layout.password_fields) {
+    EXPECT_FLOAT_EQ(r.max.x - r.min.x, 320);
+    EXPECT_FLOAT_EQ(r.max.y - r.min.y, 44);
+  }
+  a.auth->state = auth::state::SignedOut{};
 }
 
 TEST(AppAccountScreens, ARecoveredPasswordAsksForTheCodeAndTellsTheServicesAnswer) {

@@ -110,6 +110,7 @@ struct SignInLayout {
   theme::Rect google, apple, email_sign_in, reopen_browser, close;
   theme::Rect forgot, flip_mode, verify, resend, send_recovery, reset_password, back;
   std::vector<std::string> texts;  // every sentence drawn, in order
+  std::vector<theme::Rect> password_fields;  // in order
 };
 
 // The screens over the window once signed in: the invitation banner, the user-name prompt and the

@@ -75,16 +75,13 @@ struct Screen {
     centre(320);
     theme::sized_field(theme::FontId{15, th::Family::Proportional}, theme::FieldEditor{id, text, hint}, theme::style_fields, 320, 44, 12);
   }
-  // The toolkit's own field, masked, in the size of the themed ones.
-  void password(const char* id, std::string& text, const char* hint) {
+  // The themed field, masked.
+  void password(const char* id, std::string& text, std::string_view hint) {
     centre(320);
-    char buf[256] = {};
-    text.copy(buf, sizeof buf - 1);
-    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {12, (44 - ImGui::GetFontSize()) / 2});
-    ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 12);
-    ImGui::SetNextItemWidth(320);
-    if (ImGui::InputTextWithHint(id, hint, buf, sizeof buf, ImGuiInputTextFlags_Password)) text = buf;
-    ImGui::PopStyleVar(2);
+    const theme::Response r = theme::sized_field(theme::FontId{15, th::Family::Proportional},
+                                                 theme::FieldEditor{id, text, hint, false, true}, theme::style_fields,
+                                                 320, 44, 12);
+    layout.password_fields.push_back(r.rect);
   }
   bool primary(const char* label, th::Rect& where) {
     const float w = std::max(320.0f, th::measure_text(label, 16).x + 48);

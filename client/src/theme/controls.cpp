@@ -594,6 +594,7 @@ Response sized_field(FontId font, const FieldEditor& editor, StyleFn style, floa
   auto o = field_options(fields_styled_by(style), font.size, font.family, width, height, margin);
   o.hint = std::string(editor.hint);
   o.multiline = editor.multiline;
+  o.password = editor.password;
   return from_editor(theme::text_editor(editor.id, editor.text, o));
 }
 

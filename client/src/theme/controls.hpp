@@ -107,13 +107,14 @@ void with_right_edge(float right, const std::function<void()>& content);
 float vertical_text_margin(float field_height, float row_height);
 // A text editor as the caller builds it for a field: its id (the toolkit keeps its cursor,
 // selection and undo under it), the string it edits, its hint and whether it runs over several
-// lines. The field sizes, styles and lays it out: the font and margins the field gives replace
-// any of the editor's own.
+// lines, and whether it is a password (shown masked, never copied out). The field sizes, styles
+// and lays it out: the font and margins the field gives replace any of the editor's own.
 struct FieldEditor {
   const char* id;
   std::string& text;
   std::string_view hint = {};
   bool multiline = false;
+  bool password = false;
 };
 Response sized_field(FontId font, const FieldEditor& editor, StyleFn style, float width, float height, float margin);
 Response library_field_multiline(int rows, const FieldEditor& editor, float width);

@@ -101,6 +101,15 @@ bool key_consumed(int key_index) {
 
 namespace {
 
+// One mask character for each character of `t`: the bullet where the font has one.
+std::string masked(std::string_view t, const ImFont* font) {
+  const char* mask = font->FindGlyphNoFallback(0x2022) ? "\u2022" : "*";
+  std::string out;
+  for (unsigned char c : t)
+    if ((c & 0xC0) != 0x80) out += mask;
+  return out;
+}
+
 std::vector<std::size_t> row_starts(const bidi::Galley& g) {
   std::vector<std::size_t> s;
   std::size_t p = 0;
@@ -191,6 +200,7 @@ EditorOutput text_editor(uint32_t id, std::string& text, const EditorOptions& o)
 
   const float wrap = o.multiline ? o.width - 2 * o.margin.x : INFINITY;
   auto lay = [&](std::string_view t) {
+    if (o.password) return bidi::bidi_caret_galley(masked(t, font), adv, row_h, wrap);
     if (o.layouter) return o.layouter(t, wrap);
     return bidi::bidi_caret_galley(t, adv, row_h, wrap);
   };
@@ -221,6 +231,8 @@ EditorOutput text_editor(uint32_t id, std::string& text, const EditorOptions& o)
     std::size_t idx = hit_index(g, p);
     if (clicked_btn) {
       if (out.click_count >= 3) {
+        ed.set_cursor({ed.length(), 0});
+      } else if (out.click_count == 2 && o.password) {
         ed.set_cursor({ed.length(), 0});
       } else if (out.click_count == 2) {
         auto [s, e] = bidi::word_at(text, idx);
@@ -274,8 +286,13 @@ EditorOutput text_editor(uint32_t id, std::string& text, const EditorOptions& o)
         ed.delete_word_back();
       edited = true;
     }
-    if (pressed(ImGuiKey_LeftArrow)) (ctrl || alt) ? ed.move_word_left(shift) : ed.move_left(shift), edited = true;
-    if (pressed(ImGuiKey_RightArrow)) (ctrl || alt) ? ed.move_word_right(shift) : ed.move_right(shift), edited = true;
+    const bool word_step = (ctrl || alt) && !o.password;
+    const bool whole_step = (ctrl || alt) && o.password;
+    if (pressed(ImGuiKey_LeftArrow))
+      word_step ? ed.move_word_left(shift) : whole_step ? ed.move_to(0, shift) : ed.move_left(shift), edited = true;
+    if (pressed(ImGuiKey_RightArrow))
+      word_step ? ed.move_word_right(shift) : whole_step ? ed.move_to(ed.length(), shift) : ed.move_right(shift),
+          edited = true;
     if (pressed(ImGuiKey_Home)) ed.move_to(0, shift), edited = true;
     if (pressed(ImGuiKey_End)) ed.move_to(ed.length(), shift), edited = true;
     if (o.multiline && (pressed(ImGuiKey_UpArrow) || pressed(ImGuiKey_DownArrow))) {
@@ -289,7 +306,7 @@ EditorOutput text_editor(uint32_t id, std::string& text, const EditorOptions& o)
       edited = true;
     }
     if (ctrl && pressed(ImGuiKey_A, false)) ed.select_all(), edited = true;
-    if (ctrl && (pressed(ImGuiKey_C, false) || pressed(ImGuiKey_X, false))) {
+    if (ctrl && !o.password && (pressed(ImGuiKey_C, false) || pressed(ImGuiKey_X, false))) {
       std::string sel = ed.selected_text();
       if (!sel.empty()) {
         ImGui::SetClipboardText(sel.c_str());

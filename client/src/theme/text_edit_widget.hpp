@@ -50,6 +50,9 @@ struct EditorOptions {
   // bottom).
   bool clip_sides = true;
   bool enter_submits = true;  // single-line: Enter ends editing
+  // A password: every character shown as a bullet, nothing copied or cut out of it, and no word
+  // inside it found by a double click or a word step.
+  bool password = false;
   FieldLook look;
   bool frame = true;
   Layouter layouter;  // empty: the caret layout of the text in the font
