@@ -47,7 +47,7 @@ void queue_import(PdfViewerApp& app, const std::filesystem::path& path) {
   app.library->runtime.queued_import_path = path;
 }
 void queue_save(PdfViewerApp& app, const std::filesystem::path& path) {
-  app.library->runtime.queued_save_path = path;
+  app.library->runtime.preset_save_path = path;
 }
 
 namespace {

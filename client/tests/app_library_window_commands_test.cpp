@@ -169,10 +169,10 @@ TEST_F(AppLibraryWindowTest, TheImportsTheSaveAndThePlaybackAreTheApplicationsOw
 
   // An export saved where the run queued it, the bytes as given; with nowhere to save, nothing.
   const fs::path csv = docs.path() / "index.csv";
-  app->library->runtime.queued_save_path = csv;
+  app->library->runtime.preset_save_path = csv;
   const std::vector<std::uint8_t> bytes = {'t', 'i', 't', 'l', 'e', '\n'};
   app->save_export("index.csv", "forScore index", "csv", bytes);
-  EXPECT_FALSE(app->library->runtime.queued_save_path) << "the queued path was taken";
+  EXPECT_FALSE(app->library->runtime.preset_save_path) << "the preset save path was taken";
   EXPECT_EQ(base::read_file_bytes(csv), std::optional<std::vector<std::uint8_t>>(bytes));
   EXPECT_TRUE(toasted("Saved " + csv.string()));
   const std::size_t toasts = library_window_testing::board_toasts(*app).size();
@@ -181,7 +181,7 @@ TEST_F(AppLibraryWindowTest, TheImportsTheSaveAndThePlaybackAreTheApplicationsOw
   EXPECT_FALSE(fs::exists(docs.path() / "other.csv"));
   // A score's CSV index asked for by the library reaches the same save.
   const fs::path index = docs.path() / "prelude.csv";
-  app->library->runtime.queued_save_path = index;
+  app->library->runtime.preset_save_path = index;
   app->apply_library_action(act::ExportScoreCsv{prelude_id});
   EXPECT_TRUE(fs::exists(index));
   EXPECT_TRUE(toasted("Saved " + index.string()));

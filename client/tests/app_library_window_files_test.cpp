@@ -47,7 +47,7 @@ TEST_F(AppLibraryWindowTest, TheArchiveIsExportedFromTheMenuAndImportedIntoAnoth
   click(button_of(w().layout.transfer_rows, "Export Library\u2026"));
   ASSERT_TRUE(w().runtime.export_prompt.has_value());
   const fs::path target = docs.path() / "Library.tspak";
-  app->library->runtime.queued_save_path = docs.path() / "Library";
+  app->library->runtime.preset_save_path = docs.path() / "Library";
   click(w().archive_layout.confirm);
   EXPECT_TRUE(toasted("Exporting your library\u2026"));
   ASSERT_TRUE(frames_until([&] { return toasted("Exported 2 scores and 1 setlist. Saved " + target.string()); }));
@@ -150,7 +150,7 @@ TEST_F(AppLibraryWindowTest, ViewInLibraryOverAnOpenScoreGoesToTheDashboard) {
   // The menu's row is read after the library's dialogs have drawn, so the prompt first shows in
   // the next frame and settles at its place in the one after: click where it stands then.
   frames();
-  app->library->runtime.queued_save_path = target;
+  app->library->runtime.preset_save_path = target;
   click(w().archive_layout.confirm);
   ASSERT_TRUE(frames_until([&] { return fs::exists(target) && !w().runtime.export_prompt; }));
   ASSERT_TRUE(frames_until([&] { return toasted("Exported 2 scores and 1 setlist. Saved " + target.string()); }));
@@ -247,7 +247,7 @@ TEST_F(AppLibraryWindowTest, OurSetlistPackageImportsWithItsSetlist) {
   w().runtime.ui.selected_setlist = list;
   frames();
   const fs::path package = docs.path() / "Sunday Gig.4ss";
-  app->library->runtime.queued_save_path = package;
+  app->library->runtime.preset_save_path = package;
   click(w().layout.export_setlist);
   ASSERT_TRUE(frames_until([&] { return toasted("Saved " + package.string()); }));
   ASSERT_TRUE(fs::exists(package));

@@ -33,6 +33,7 @@
 #include "score_reader/src/notation/page.hpp"
 #include "client/src/app/modals_calls.hpp"
 #include "client/src/modals/modals_parts.hpp"
+#include "client/src/modals/modals_state.hpp"
 #include "client/src/bar_fixer/modals_bar_fixer.hpp"
 #include "client/src/history/history_calls.hpp"
 #include "client/src/canvas/overlays/page_layers.hpp"
@@ -140,6 +141,38 @@ TEST_F(BarFixerCardTest, ComesBackInTheFrameAnEarlierDialogClosesIn) {
   EXPECT_FALSE(crop_open(*app));
   EXPECT_TRUE(drawn(*app, mr::Step::Crop)) << "the crop's step ran in the frame it closed";
   EXPECT_TRUE(drawn(*app, mr::Step::BarFixerCard)) << "the card's step came after it and saw it closed";
+}
+
+// The card gives way to the preferences window, which the dialogs' frame does not draw, and comes
+// back on the same bar once it closes; the update window, not among the dialogs it gives way to,
+// leaves it up.
+TEST_F(BarFixerCardTest, GivesWayToThePreferencesWindowButNotToTheUpdateWindow) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start_with_the_card(h);
+  ASSERT_NE(app, nullptr);
+  const auto& s = bar_fixer(*app).session;
+  ASSERT_TRUE(s.target.has_value());
+  const auto bar = s.target->number;
+
+  defer_call(*app, commands::Command::OpenPreferences);
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_TRUE(app->ticks->preferences_open);
+  EXPECT_FALSE(drawn(*app, mr::Step::BarFixerCard)) << "the card stayed over the preferences window";
+
+  for (int i = 0; i < 2; ++i) h.run_frame(*app);
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_FALSE(app->ticks->preferences_open);
+  h.run_frame(*app);
+  EXPECT_TRUE(drawn(*app, mr::Step::BarFixerCard));
+  ASSERT_TRUE(s.target.has_value());
+  EXPECT_EQ(s.target->number, bar) << "the card came back on another bar";
+
+  app->modals->windows.show_update_window = true;
+  h.run_frame(*app);
+  EXPECT_TRUE(drawn(*app, mr::Step::UpdateWindow));
+  EXPECT_TRUE(drawn(*app, mr::Step::BarFixerCard)) << "the card gave way to the update window";
+  app->modals->windows.show_update_window = false;
 }
 
 // The card's frame holds a 300-point column 14 points in from its sides and 12 from its top; the

@@ -106,7 +106,7 @@ TEST_F(AppDocumentsTest, ExportScoreReadsTheScoreOpensTheDialogAndWritesAFileThe
   h.run_frames_until_idle(*app, 4);
   EXPECT_FALSE(musicxml_dialog_open(*app));
   ASSERT_TRUE(fs::exists(out));
-  EXPECT_FALSE(app->library->runtime.queued_save_path) << "the library runtime's queued path was taken";
+  EXPECT_FALSE(app->library->runtime.preset_save_path) << "the library runtime's preset save path was taken";
   EXPECT_EQ(board_toasts(*app).back().rfind("Saved " + out.string() + " (", 0), 0u) << board_toasts(*app).back();
   // The format used is remembered for the next export.
   EXPECT_EQ(export_format(*app), score_reader::musicxml::ExportFormat::MusicXml);

@@ -203,7 +203,7 @@ TEST_F(AppDocumentsTest, TheRecapSnapshotDrawsTheMarksAsThePlainExportDoes) {
   EXPECT_FALSE(fs::exists(snapshot));
   ASSERT_TRUE(c.recap.has_value());
   EXPECT_EQ(c.recap->notice, std::nullopt);
-  app->library->runtime.queued_save_path.reset();
+  app->library->runtime.preset_save_path.reset();
   // In a window the save dialog names the file, proposed under the recap's own name.
   static dialog_testing::HeldLauncher launcher;
   app->documents->dialogs = std::make_unique<document_actions::ZenityDialogs>(launcher);

@@ -339,11 +339,11 @@ TEST_F(AppDocumentsTest, TheTransposedMusicXmlIsWrittenInTheFormatAskedFor) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     const fs::path out = docs.path() / c.file;
-    app->library->runtime.queued_save_path = out;
+    app->library->runtime.preset_save_path = out;
     app->export_transposed_musicxml_action(c.format);
     ASSERT_TRUE(t.status);
     EXPECT_EQ(t.status->rfind(std::string("Saved ") + c.file + " (", 0), 0u) << *t.status;
-    EXPECT_FALSE(app->library->runtime.queued_save_path) << "the queued path was taken";
+    EXPECT_FALSE(app->library->runtime.preset_save_path) << "the preset save path was taken";
     std::ifstream written(out, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text.rfind(c.starts, 0), 0u) << text.substr(0, 16);

@@ -239,10 +239,10 @@ TEST(DocumentExport, AWindowlessRunsSavesAndExportsThatWouldAskDoNothing) {
   const fs::path queued = t / "queued.out";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    runtime.queued_save_path = queued;
+    runtime.preset_save_path = queued;
     EXPECT_FALSE(c.run());
     EXPECT_FALSE(fs::exists(queued));
-    EXPECT_EQ(runtime.queued_save_path, queued);
+    EXPECT_EQ(runtime.preset_save_path, queued);
     EXPECT_EQ(*s.current_pdf_path, t / "Song.pdf");
   }
   ASSERT_TRUE(save_annotations_action(s, w, false));

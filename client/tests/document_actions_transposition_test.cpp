@@ -174,7 +174,7 @@ TEST(TranspositionExport, MusicXmlThroughTheQueuedPathValidates) {
   refresh_transposition(f.t, f.engine, f.in());
   f.t.interval = {-3, true};
   s.sandboxed = true;
-  runtime.queued_save_path = dir / "t.musicxml";
+  runtime.preset_save_path = dir / "t.musicxml";
   export_transposed_musicxml_action(f.t, f.engine, f.in(), s, w, kMusicXml);
   EXPECT_EQ(f.t.status, "Saved t.musicxml (10 of 12 bars)");
   auto lint = test_support::run_tool({"xmllint", "--noout", "--nonet", (dir / "t.musicxml").string()});
@@ -203,7 +203,7 @@ TEST(TranspositionExport, EachExportDrawsInTheIntervalAskedFor) {
 
   f.t.interval = {-3, true};
   s.sandboxed = true;
-  runtime.queued_save_path = dir / "t.musicxml";
+  runtime.preset_save_path = dir / "t.musicxml";
   export_transposed_musicxml_action(f.t, f.engine, in, s, w, kMusicXml);
   EXPECT_EQ(f.t.status, "Saved t.musicxml (10 of 12 bars)");
   EXPECT_EQ(f.engine.exported_in, (TranspositionInterval{-3, true}));

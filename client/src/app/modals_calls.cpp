@@ -244,6 +244,8 @@ mr::OpenDialogs others_open(const PdfViewerApp& app) {
   }
   owner_erase_dialogs(app, d);
   d.room_window = app.rooms && app.rooms->share && app.rooms->share->open;
+  // The preferences window is drawn elsewhere; the bar fixer's card gives way to it too.
+  d.preferences = app.ticks && app.ticks->preferences_open;
   d.bar_fixer_tool = app.chrome && tool_in_hand(app) == tools::ToolType::BarFixer;
   return d;
 }

@@ -355,7 +355,7 @@ LibraryInputs inputs(PdfViewerApp& app) {
     in.page_count = app.board->pages.page_count();
     in.textures = app.board->textures.get();
   }
-  if (app.library) in.queued_save_path = &app.library->runtime.queued_save_path;
+  if (app.library) in.preset_save_path = &app.library->runtime.preset_save_path;
   if (app.documents) {
     in.converting = app.documents->picture.converting;
     in.dialogs = app.documents->dialogs.get();

@@ -38,8 +38,8 @@ std::optional<fs::path> take_queued(std::optional<fs::path>& queued) {
 
 }  // namespace library_steps
 
-std::optional<fs::path> take_queued_save(const DocumentWorld& world) {
-  return world.library ? library_steps::take_queued(world.library->queued_save_path) : std::nullopt;
+std::optional<fs::path> take_preset_save(const DocumentWorld& world) {
+  return world.library ? library_steps::take_queued(world.library->preset_save_path) : std::nullopt;
 }
 
 using namespace library_steps;
@@ -204,7 +204,7 @@ bool save_export(DocumentSession& s, DocumentWorld& world, const std::string& fi
                  const std::string& extension, std::span<const std::uint8_t> bytes) {
   std::optional<fs::path> target;
   if (s.sandboxed) {
-    target = take_queued_save(world);
+    target = take_preset_save(world);
   } else if (world.dialogs) {
     auto proposed = export_target("", file_name);
     target = world.dialogs->save_file("", filter_name, {extension}, proposed ? proposed->string() : std::string());

@@ -82,8 +82,8 @@ class LibraryPort {
 using ::client::library::ExportPrompt;
 using ::client::library::LibraryRuntime;
 
-// The runtime's queued save path of a run without a window, taken; none without a runtime.
-std::optional<fs::path> take_queued_save(const DocumentWorld& world);
+// The runtime's preset save path of a run without a window, taken; none without a runtime.
+std::optional<fs::path> take_preset_save(const DocumentWorld& world);
 
 // The library's key for the profile named by ZORV_PROFILE: the profile name when it is valid
 // text, none otherwise.

@@ -157,7 +157,7 @@ MusicXmlSave save_musicxml_export(DocumentSession& s, DocumentWorld& world, std:
   }
   std::optional<fs::path> target;
   if (s.sandboxed) {
-    target = take_queued_save(world);
+    target = take_preset_save(world);
   } else if (world.dialogs) {
     auto [filter, ext] = format_filter(request.format);
     target = world.dialogs->save_file("", filter, {ext}, files.front().first);

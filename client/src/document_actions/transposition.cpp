@@ -215,7 +215,7 @@ void export_transposed_musicxml_action(Transposition& t, TransposeEngine& engine
   const bool compressed = format == score_reader::musicxml::ExportFormat::Mxl;
   std::optional<fs::path> path;
   if (s.sandboxed) {
-    path = take_queued_save(world);
+    path = take_preset_save(world);
   } else if (world.dialogs) {
     path = world.dialogs->save_file("", compressed ? "Compressed MusicXML" : "MusicXML",
                                     {compressed ? "mxl" : "musicxml"}, file.file_name);

@@ -49,7 +49,7 @@ struct LibraryRuntime {
   // The archive import dialog: the archive and its phase.
   std::optional<TspakImportState> tspak_import;
   // The same in place of a save dialog.
-  std::optional<std::filesystem::path> queued_save_path;
+  std::optional<std::filesystem::path> preset_save_path;
   std::optional<std::chrono::steady_clock::time_point> last_rescan;
   std::optional<ExportPrompt> export_prompt;
   // A step forward past the last page of a setlist's score asks for the setlist's next stop; the

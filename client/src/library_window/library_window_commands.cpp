@@ -82,15 +82,15 @@ struct HandedOn {
 
 }  // namespace
 
-// The queued path of a run without a window, else the desktop's dialog.
+// The preset save path of a run without a window, else the desktop's dialog.
 std::optional<fs::path> pick_folder(const LibraryInputs& in, const char* title) {
-  if (!in.dialogs) return in.queued_save_path ? take(*in.queued_save_path) : std::nullopt;
+  if (!in.dialogs) return in.preset_save_path ? take(*in.preset_save_path) : std::nullopt;
   return in.dialogs->pick_folder(title);
 }
 
 std::optional<fs::path> pick_save(const LibraryInputs& in, const char* filter, const char* ext,
                                   const std::string& name) {
-  if (!in.dialogs) return in.queued_save_path ? take(*in.queued_save_path) : std::nullopt;
+  if (!in.dialogs) return in.preset_save_path ? take(*in.preset_save_path) : std::nullopt;
   return in.dialogs->save_file("", filter, {ext}, name);
 }
 

@@ -117,7 +117,7 @@ struct LibraryInputs {
   // The desktop's file dialogs (none in a run without a window, which takes the path a script
   // queued instead).
   document_actions::Dialogs* dialogs = nullptr;
-  std::optional<std::filesystem::path>* queued_save_path = nullptr;
+  std::optional<std::filesystem::path>* preset_save_path = nullptr;
   // The services above, kept by an action that waits for its file dialog.
   std::shared_ptr<const LibraryCalls> calls;
   const LibraryCalls* operator->() const { return calls.get(); }
