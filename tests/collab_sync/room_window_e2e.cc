@@ -543,7 +543,8 @@ void lesson_steps(Lesson& l, Participant& guest, const RoomServer& server,
          }});
   // 5b. The guest adds a comment on a page the host does not see: the host's board is told so on
   // the arrival toast, "bob added Comment on Page N" with its "Jump" (a screenshot is kept as
-  // room_window_arrival.png); "Jump" takes the host there and lights the mark's beacon.
+  // room_window_arrival.png); "Jump" takes the host there and lights the mark's beacon (kept as
+  // room_window_beacon.png).
   auto arrival_page = std::make_shared<std::size_t>(0);
   l.add({"the guest's comment on a page out of the host's view",
          [&host, &guest, arrival_page] {
@@ -581,6 +582,17 @@ void lesson_steps(Lesson& l, Participant& guest, const RoomServer& server,
            return !a.toast && !a.beacons.empty() && a.beacons.back().page_index == *arrival_page &&
                   host.board->canvas.current_page == *arrival_page;
          }});
+  l.add({"the beacon pulses on the host's screen",
+         [] {},
+         [&host] {
+           const auto& a = host.room->arrival_flash;
+           return !a.beacons.empty() && host.overlays->arrival_now >= a.beacons.back().born + 200;
+         }});
+  l.add({"the host's window with the mark's beacon, kept as a screenshot",
+         [shots] {
+           (void)test_support::run_tool({"import", "-window", "root", (shots / "room_window_beacon.png").string()});
+         },
+         [shots] { return std::filesystem::exists(shots / "room_window_beacon.png"); }});
   l.add({"the host's board back on the second page",
          [&host] { client::frame::commands::ask_page(*host.commands, client::frame::commands::PageScroll{1}); },
          [&host] { return host.board->canvas.current_page == 1; }});
