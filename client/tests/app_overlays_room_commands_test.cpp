@@ -343,19 +343,23 @@ TEST(AppOverlaysRoomCommands, TheArrivalVignetteLightsTheScreenUntilTheBoardHasA
   auto& [session, o, in, out] = scene;
   in.viewport.reset();
   bool corner = false;
-  int added = -1;
+  int added = -1, over_windows = -1;
   h.run_ui([&](sh::Frame& f) {
+    // With no board window it lies behind the windows, under the floating bars, not over them.
+    ImDrawList* back = ImGui::GetBackgroundDrawList();
     ImDrawList* front = ImGui::GetForegroundDrawList();
-    const int before = front->VtxBuffer.Size;
+    const int before = back->VtxBuffer.Size, front_before = front->VtxBuffer.Size;
     room::arrivals(*o, in, out, f);
-    added = front->VtxBuffer.Size - before;
+    added = back->VtxBuffer.Size - before;
+    over_windows = front->VtxBuffer.Size - front_before;
     const ImVec2 screen = ImGui::GetIO().DisplaySize;
-    for (int i = before; i < front->VtxBuffer.Size; ++i) {
-      const ImDrawVert& v = front->VtxBuffer[i];
+    for (int i = before; i < back->VtxBuffer.Size; ++i) {
+      const ImDrawVert& v = back->VtxBuffer[i];
       if (v.pos.x == screen.x && v.pos.y == screen.y && (v.col >> IM_COL32_A_SHIFT & 0xFF) > 0) corner = true;
     }
   });
   EXPECT_GT(added, 0) << "the vignette is painted without a board rectangle";
+  EXPECT_EQ(over_windows, 0) << "nothing of it over the floating bars";
   EXPECT_TRUE(corner) << "its outer corner is the screen's";
 }
 

@@ -66,6 +66,28 @@ TEST(MarkupFlash, BeaconsToastsAndTheVignette) {
   EXPECT_GT(b.back().core_alpha, 0.0f);
 }
 
+// A pulse that ends on the shimmer's crest fades from 1.05; an arrival early in that fade rises
+// again from the level it had reached, over 1, down to 1, and the edges glow by that level.
+TEST(MarkupFlash, AnArrivalInTheFadeRisesFromTheLevelReached) {
+  ArrivalFlashState v;
+  v.ingest(event(), true, model::MarkupArrivalFlashStyle::vibrant, 0);
+  v.ingest(event(), true, model::MarkupArrivalFlashStyle::vibrant, 170);  // holds to 370: 250 ms of shimmer
+  ASSERT_EQ(v.vignette->hold_until, 370u);
+  const float reached = v.vignette_level(371);
+  EXPECT_NEAR(reached, 1.05f * (1 - 1 / 480.0f) * (1 - 1 / 480.0f), 1e-5f);
+  v.ingest(event(), true, model::MarkupArrivalFlashStyle::vibrant, 371);
+  ASSERT_TRUE(v.vignette);
+  struct Case {
+    uint64_t at;
+    float level;
+  };
+  for (const Case& c : {Case{371, reached}, Case{431, reached + (1 - reached) * 0.875f}, Case{491, 1.0f}})
+    EXPECT_NEAR(v.vignette_level(c.at), c.level, 1e-5f) << c.at;
+  // Over a fully faded pulse an arrival starts from nothing.
+  v.ingest(event(), true, model::MarkupArrivalFlashStyle::vibrant, 2000);
+  EXPECT_EQ(v.vignette_level(2000), 0.0f);
+}
+
 TEST(MarkupFlash, PresenterFlashRadius) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   for (float r : {0.0f, -3.0f, nan}) EXPECT_FLOAT_EQ(presenter_flash::sanitize(0.5f, 0.5f, r)->second, 28.3465f);

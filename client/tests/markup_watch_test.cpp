@@ -67,6 +67,19 @@ TEST(MarkupWatch, AnnouncesOwnFreshMarksOnce) {
   put(doc, "texts_map", base::uuid_v7_at(kNow + 950), "");
   EXPECT_TRUE(w.announce(doc, "ROOM01", "Ann", "", {}, kNow + 1000, kAnchor).empty());
 
+  // Names are participants' names: trimmed and without ASCII letter case; another's stays another's.
+  struct Case {
+    const char* author;
+    const char* display;
+    const char* user;
+    std::size_t sent;
+  };
+  for (const Case& c : {Case{" ANN ", "Ann", "", 1}, Case{"aNn", "", "ann ", 1}, Case{"Ann", " ", "", 0},
+                        Case{"Anna", "Ann", "ann", 0}}) {
+    put(doc, "texts_map", base::uuid_v7(), c.author);
+    EXPECT_EQ(w.announce(doc, "ROOM01", c.display, c.user, {}, kNow + 1100, kAnchor).size(), c.sent) << c.author;
+  }
+
   EXPECT_TRUE(w.announce(doc, "", "Ann", "ann", {}, kNow, kAnchor).empty());
   EXPECT_FALSE(w.watch.primed) << "outside a room the watch starts over";
 }

@@ -37,6 +37,7 @@
 #include "client/tests/returning_user.hpp"
 #include "base/src/uuid.hpp"
 #include "client/src/app/app.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/tests/app_echo_support.hpp"
 #include "client/src/app/instrument_calls.hpp"
 #include "client/tests/app_instrument_calls_support.hpp"
@@ -540,6 +541,61 @@ void lesson_steps(Lesson& l, Participant& guest, const RoomServer& server,
            return host.board->canvas.current_page == 1 && toasted(host, "Don't rush! Hold here ") &&
                   !host.overlays->rushes.empty() && host.overlays->rushes[0].comment_id == "c-bob";
          }});
+  // 5b. The guest adds a comment on a page the host does not see: the host's board is told so on
+  // the arrival toast, "bob added Comment on Page N" with its "Jump" (a screenshot is kept as
+  // room_window_arrival.png); "Jump" takes the host there and lights the mark's beacon (kept as
+  // room_window_beacon.png).
+  auto arrival_page = std::make_shared<std::size_t>(0);
+  l.add({"the guest's comment on a page out of the host's view",
+         [&host, &guest, arrival_page] {
+           const auto& seen = host.board->drawn.visible_pages;
+           for (std::size_t p = host.board->pages.sizes.size(); p-- > 0;)
+             if (std::find(seen.begin(), seen.end(), p) == seen.end()) *arrival_page = p;
+           client::model::CommentData c;
+           c.id = "c-bob-arrival";
+           c.author = "bob";
+           c.page_index = static_cast<std::uint16_t>(*arrival_page);
+           c.pos = {0.3f, 0.3f};
+           c.text = "Breathe";
+           client::app::rooms::write_comment(*guest.app, c, false);
+         },
+         [&host, arrival_page] {
+           const auto& toast = host.room->arrival_flash.toast;
+           return toast && toast->event.user == "bob" && toast->event.page_index == *arrival_page &&
+                  toast->message() == fmt::format("bob added Comment on Page {}", *arrival_page + 1);
+         }});
+  l.add({"the toast stands on the host's screen",
+         [] {},
+         [&host] {
+           const auto& toast = host.room->arrival_flash.toast;
+           return toast && host.overlays->arrival_now >= toast->shown_at + 400;
+         }});
+  l.add({"the host's window with the arrival toast, kept as a screenshot",
+         [shots] {
+           (void)test_support::run_tool({"import", "-window", "root", (shots / "room_window_arrival.png").string()});
+         },
+         [shots] { return std::filesystem::exists(shots / "room_window_arrival.png"); }});
+  l.add({"Jump on the toast: the host's board goes to the mark and lights its beacon",
+         [&l] { l.click_button("markup_arrival_toast", "Jump"); },
+         [&host, arrival_page] {
+           const auto& a = host.room->arrival_flash;
+           return !a.toast && !a.beacons.empty() && a.beacons.back().page_index == *arrival_page &&
+                  host.board->canvas.current_page == *arrival_page;
+         }});
+  l.add({"the beacon pulses on the host's screen",
+         [] {},
+         [&host] {
+           const auto& a = host.room->arrival_flash;
+           return !a.beacons.empty() && host.overlays->arrival_now >= a.beacons.back().born + 200;
+         }});
+  l.add({"the host's window with the mark's beacon, kept as a screenshot",
+         [shots] {
+           (void)test_support::run_tool({"import", "-window", "root", (shots / "room_window_beacon.png").string()});
+         },
+         [shots] { return std::filesystem::exists(shots / "room_window_beacon.png"); }});
+  l.add({"the host's board back on the second page",
+         [&host] { client::frame::commands::ask_page(*host.commands, client::frame::commands::PageScroll{1}); },
+         [&host] { return host.board->canvas.current_page == 1; }});
   // 6. The host presents: the guest's view stands boxed over the host's board, also while the
   // board shows no page (the part view of a part with no band); a screenshot is kept as
   // room_window_viewfinder.png.

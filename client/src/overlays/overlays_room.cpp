@@ -238,7 +238,11 @@ void on_board(platform::shell::Frame& f, const Rect& board, Draw draw) {
     draw(w->DrawList);
     w->DrawList->PopClipRect();
   } else {
-    draw(ImGui::GetForegroundDrawList());
+    // No board window this frame: behind every window, still under the floating bars.
+    ImDrawList* back = ImGui::GetBackgroundDrawList();
+    back->PushClipRect(ImVec2(board.min.x, board.min.y), ImVec2(board.max.x, board.max.y), false);
+    draw(back);
+    back->PopClipRect();
   }
   ImGui::SetCurrentContext(previous);
 }

@@ -76,7 +76,9 @@ void ArrivalFlashState::ingest(const MarkupArrivalEvent& event, bool visible, mo
     } else if (now < vignette->hold_until) {
       vignette->hold_until = std::max(vignette->hold_until, now + kPulse);
     } else {
-      const float level = now >= vignette->hold_until + kFade ? 0.0f : clamp01(vignette_level(now));
+      // The rise starts from the level the fade has reached, which may still be over 1 just
+      // after a pulse that ended on the shimmer's crest.
+      const float level = now >= vignette->hold_until + kFade ? 0.0f : vignette_level(now);
       vignette = Vignette{now, now + kRise + kPulse, level};
     }
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "base/src/text_space.hpp"
 #include "shared/src/rehearsal_timeline/rehearsal_timeline.hpp"
 
 namespace client::sync::markup_flash {
@@ -53,8 +54,10 @@ uint64_t unix_now_ms() {
 std::vector<LocalMark> LocalMarkWatch::observe(const std::vector<UnseenMark>& marks, std::string_view display_name,
                                                std::string_view user_name, const std::vector<std::string>& skip_ids,
                                                const MarkAnchor& anchor) {
+  // Names compared as participants' names everywhere: trimmed, letter case aside.
   const auto local = [&](const std::string& who) {
-    return (!display_name.empty() && who == display_name) || (!user_name.empty() && who == user_name);
+    return (!base::is_blank(display_name) && base::same_participant_name(who, display_name)) ||
+           (!base::is_blank(user_name) && base::same_participant_name(who, user_name));
   };
   const bool was_primed = primed;
   primed = true;

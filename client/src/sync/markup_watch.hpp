@@ -1,6 +1,6 @@
 #pragma once
 // The sending side of arrival flashes: watching the annotation document for marks this
-// participant has just made (within the last 10 s, by this author) and announcing each once as a
+// participant has just made (by this author) and announcing each once as a
 // MarkupArrivalFlash. The first look in a room only records what exists, so joining announces
 // nothing; marks that arrived from others are absorbed unannounced after each remote update.
 #include <cstdint>
