@@ -52,6 +52,7 @@
 #include "client/tests/frame_ticks_support.hpp"
 #include "client/tests/held_dialog_launcher.hpp"
 #include "shared/src/masking_tape/masking_tape.hpp"
+#include "tests/support/eventually.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace client::app::documents_test {
@@ -366,6 +367,52 @@ TEST_F(AppDocumentsTest, ClosingTheProgramStopsASearchStillRunning) {
       << "the search runs on its worker";
   holder.reset();  // the window closes
   EXPECT_TRUE(told->load()) << "the running search was told to stop";
+}
+
+// A letter typed while the search of the word before it still runs stops that search at its next
+// page (the engine runs one search at a time: left to finish, it would hold back the answer to the
+// last key), and the new word's search, never told to stop, brings the answer the bar shows.
+TEST_F(AppDocumentsTest, ALetterTypedWhileASearchRunsStopsItAndTheNewWordsSearchAnswers) {
+  ASSERT_TRUE(test_support::require_tool("pdftotext"));
+  const fs::path etude = docs / "etude.pdf";
+  fs::copy_file(kEtude, etude);
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {etude.string()});
+  auto first_told = std::make_shared<std::atomic<bool>>(false);
+  auto second_told = std::make_shared<std::atomic<bool>>(false);
+  // The first word's search only ends when it is told to (or after a minute, far beyond any
+  // test); every later one is the program's own search.
+  app->modals->search_work = [first_told, second_told](std::span<const uint8_t> bytes, std::string_view query,
+                                                       const std::function<bool()>& stopped) -> mr::SearchOutcome {
+    if (query == "s") {
+      const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+      while (!stopped() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      *first_told = stopped();
+      return std::vector<pdf_search::SearchMatch>{};
+    }
+    auto found = mr::search_document(bytes, query, stopped);
+    *second_told = stopped();
+    return found;
+  };
+  ASSERT_TRUE(run_until_pages(h, *app));
+  search_typed(h, *app, "s");
+  mr::SearchBar& bar = app->modals->windows.search;
+  ASSERT_EQ(mr::search_status(bar).kind, mr::SearchStatusKind::Spinner) << "the first search runs on its worker";
+  EXPECT_FALSE(first_told->load());
+  h.text("c");
+  h.run_frame(*app);
+  ASSERT_EQ(bar.search_query, "sc");
+  EXPECT_TRUE(test_support::eventually([&] { return first_told->load(); })) << "the outdated search was told to stop";
+  EXPECT_TRUE(test_support::eventually([&] {
+    h.run_frame(*app);
+    return mr::search_status(bar).kind != mr::SearchStatusKind::Spinner;
+  }));
+  EXPECT_FALSE(second_told->load()) << "the search of the word shown ran to its end";
+  const std::size_t expected = poppler_count(etude, "sc");
+  ASSERT_GT(expected, 1u);
+  EXPECT_EQ(bar.search_results.size(), expected);
+  EXPECT_EQ(mr::search_status(bar).text, "1 of " + std::to_string(expected));
 }
 
 // One piece of masking tape across the middle of the first page, 0.6 to 0.7 of its height.

@@ -1,5 +1,5 @@
-// The search bar: a search for every edit, the answer of an outdated one dropped while its worker
-// runs on, answers still taken after the bar closed, stepping through matches, the status line, the
+// The search bar: a search for every edit, an outdated one told to stop and its answer dropped,
+// answers still taken after the bar closed, stepping through matches, the status line, the
 // frame and the row.
 #include <gtest/gtest.h>
 
@@ -43,10 +43,12 @@ struct HeldWorkers {
 
 struct CountingWork {
   std::vector<std::string> queries;
+  std::vector<bool> told_to_stop;  // for each search, whether it was told to stop as it ran
   std::size_t hits = 3;
   SearchWork work() {
-    return [this](std::span<const uint8_t>, std::string_view q, const std::function<bool()>&) -> SearchOutcome {
+    return [this](std::span<const uint8_t>, std::string_view q, const std::function<bool()>& stopped) -> SearchOutcome {
       queries.emplace_back(q);
+      told_to_stop.push_back(stopped && stopped());
       return matches(hits);
     };
   }
@@ -82,10 +84,12 @@ TEST(ModalRouterSearch, EveryEditStartsItsSearchAtOnce) {
   EXPECT_EQ(bar.search_results.size(), 3u);
   EXPECT_TRUE(bar.search_jump);
   EXPECT_EQ(search_status(bar).text, "1 of 3");
-  // The first search was never stopped: it runs to its end, and its answer is heard by nobody.
+  // The first search was told to stop at its next page as the second started; the second never
+  // was. What the first found is heard by nobody.
   work.hits = 7;
   held.run(0);
   EXPECT_EQ(work.queries, (std::vector<std::string>{"al", "a"}));
+  EXPECT_EQ(work.told_to_stop, (std::vector<bool>{false, true}));
   EXPECT_FALSE(receive_search(bar));
   EXPECT_EQ(bar.search_results.size(), 3u);
 }
@@ -119,6 +123,7 @@ TEST(ModalRouterSearch, ClosingLeavesTheSearchOnItsWayAndTheError) {
   ASSERT_TRUE(bar.search_receiver) << "the search goes on";
   held.run(0);
   EXPECT_EQ(work.queries, std::vector<std::string>{"late"});
+  EXPECT_EQ(work.told_to_stop, std::vector<bool>{false}) << "closing the bar stops no search";
   EXPECT_TRUE(receive_search(bar));
   EXPECT_EQ(bar.search_results.size(), 3u) << "the late matches replace the emptied list";
   EXPECT_EQ(bar.search_current, 0u);

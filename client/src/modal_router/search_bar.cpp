@@ -15,14 +15,15 @@ namespace client::modal_router {
 
 bool start_search(SearchBar& bar, const PdfBytes& pdf, const SearchWork& work, const StartWorker& start) {
   if (!pdf) return false;
-  // A search still running is left to finish; its answer goes to a mailbox nobody reads.
+  // A search still running stops at its next page; whatever it found goes to a mailbox nobody reads.
+  if (bar.search_receiver) bar.search_receiver->dropped.store(true);
   auto ticket = std::make_shared<SearchTicket>();
   bar.search_receiver = ticket;
   bar.search_error.reset();
   std::string query = bar.search_query;
   start([ticket, pdf, query = std::move(query), work, stop = bar.stop]() {
-    SearchOutcome outcome =
-        work(std::span<const uint8_t>(pdf->data(), pdf->size()), query, [&stop] { return stop->load(); });
+    SearchOutcome outcome = work(std::span<const uint8_t>(pdf->data(), pdf->size()), query,
+                                 [&stop, &ticket] { return stop->load() || ticket->dropped.load(); });
     std::lock_guard<std::mutex> lock(ticket->mu);
     ticket->outcome = std::move(outcome);
   });

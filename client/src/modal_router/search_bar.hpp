@@ -1,8 +1,9 @@
 #pragma once
 // The PDF search bar: its state, the search workers it starts and the frame steps that draw it
-// and pick up answers. Every edit starts a search at once; a newer search drops the answer of the
-// one still running (that worker runs to its end, unheard). Closing the bar drops nothing: a
-// search still running brings its matches later, and they are painted on the pages.
+// and pick up answers. Every edit starts a search at once; a newer search drops the one still
+// running, which ends at its next page, unheard (the engine runs one search at a time, so an
+// outdated search left to finish would hold back the answer to the last key). Closing the bar drops
+// nothing: a search still running brings its matches later, and they are painted on the pages.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -20,7 +21,8 @@
 namespace client::modal_router {
 
 using SearchOutcome = base::Result<std::vector<pdf_search::SearchMatch>>;
-// One search over the whole document; `stopped` tells it that the program is closing.
+// One search over the whole document; `stopped` tells it that nobody waits for its answer any more
+// (a newer search took its place, or the program is closing).
 using SearchWork = std::function<SearchOutcome(std::span<const uint8_t> bytes, std::string_view query,
                                                const std::function<bool()>& stopped)>;
 // Starts a job off the UI thread (a detached thread in the program; at once in tests).
@@ -30,6 +32,8 @@ using StartWorker = std::function<void(std::function<void()>)>;
 struct SearchTicket {
   std::mutex mu;
   std::optional<SearchOutcome> outcome;
+  // Raised when a newer search takes the bar's place: the worker stops at its next page.
+  std::atomic<bool> dropped{false};
 };
 
 struct SearchBar {
@@ -47,13 +51,13 @@ struct SearchBar {
 };
 
 // The document the bar searches, shared with the workers rather than copied for each: a search
-// that a newer key made outdated is never stopped, so a copy per key would hold one whole copy of
-// the document per key typed until each search ends (a long scanned score and a short word make
-// gigabytes), and the bytes never change while a worker reads them.
+// that a newer key made outdated still reads the page it is on, and the searches queued behind the
+// engine would each hold one whole copy of the document (a long scanned score typed into quickly
+// makes gigabytes); the bytes never change while a worker reads them.
 using PdfBytes = std::shared_ptr<const std::vector<uint8_t>>;
 
-// The field's text changed: a search of the query starts on a worker, and the answer of a search
-// still running is dropped. Without a document, edits only change the text. Returns true when a
+// The field's text changed: a search of the query starts on a worker, and a search still running
+// is dropped (told to stop at its next page; its answer is never taken). Without a document, edits only change the text. Returns true when a
 // search started.
 bool start_search(SearchBar& bar, const PdfBytes& pdf, const SearchWork& work, const StartWorker& start);
 // Frame prologue: takes a delivered answer. Returns true when a repaint is wanted.

@@ -19,8 +19,9 @@ struct SearchMatch {
 
 // Blocking; meant for a worker thread. A blank query or a set SKIP_PDFIUM gives no matches.
 // Errors: "Failed to bind to pdfium: …" and "PDF Load Error: …". `stopped`, asked before the
-// document is opened and before each page, ends the search there (the program is closing): what
-// it found so far is the result, which nobody reads any more.
+// document is opened and before each page, ends the search there (nobody waits for its answer any
+// more: a newer search took its place, or the program is closing): what it found so far is the
+// result, which nobody reads.
 base::Result<std::vector<SearchMatch>> perform_search(std::span<const uint8_t> bytes, std::string_view query,
                                                       const std::function<bool()>& stopped = {});
 
