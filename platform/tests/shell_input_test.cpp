@@ -233,6 +233,31 @@ TEST(ShellKeys, GlfwKeysMapToOurs) {
   for (const auto& c : cases) EXPECT_EQ(key_from_glfw(c.glfw), c.key) << c.glfw;
 }
 
+// A printable key goes by the character the layout gives it; one whose character names no key
+// (another script's letter, a dead key) and a key without a name go by their place.
+TEST(ShellKeys, PrintableKeysGoByTheCharacterOfTheLayout) {
+  struct Case {
+    int glfw;
+    const char* name;
+    std::optional<Key> key;
+  } cases[] = {{GLFW_KEY_RIGHT_BRACKET, "+", Key::Equals},  // German: plus where US has ]
+               {GLFW_KEY_SLASH, "-", Key::Minus},          // German: minus where US has /
+               {GLFW_KEY_MINUS, "\xC3\x9F", Key::Minus},     // German: ß, by its place
+               {GLFW_KEY_EQUAL, "=", Key::Equals},
+               {GLFW_KEY_Q, "a", Key::A},                  // AZERTY
+               {GLFW_KEY_SEMICOLON, "m", Key::M},
+               {GLFW_KEY_M, ",", Key::Comma},
+               {GLFW_KEY_Y, "z", Key::Z},                  // QWERTZ
+               {GLFW_KEY_1, "&", Key::Num1},               // AZERTY's digit row, by its place
+               {GLFW_KEY_Q, "\xD0\xB9", Key::Q},             // Russian: by its place
+               {GLFW_KEY_KP_ADD, "+", Key::Equals},
+               {GLFW_KEY_KP_1, "1", Key::Num1},
+               {GLFW_KEY_SPACE, " ", Key::Space},
+               {GLFW_KEY_ESCAPE, nullptr, Key::Escape},
+               {GLFW_KEY_UNKNOWN, nullptr, std::nullopt}};
+  for (const auto& c : cases) EXPECT_EQ(key_from_glfw(c.glfw, c.name), c.key) << c.glfw << " " << (c.name ? c.name : "none");
+}
+
 TEST(ShellKeys, ModifierKeysUpdateTheModifiersOfTheirOwnEvent) {
   Modifiers m = modifiers_from_glfw(GLFW_MOD_CONTROL | GLFW_MOD_SHIFT);
   EXPECT_TRUE(m.ctrl && m.shift && m.command && !m.alt && !m.mac_cmd);

@@ -55,6 +55,32 @@ std::optional<Key> key_from_glfw(int k) {
   }
 }
 
+std::optional<Key> key_from_glfw(int k, const char* name) {
+  // Keypad keys keep their own meaning whatever the layout's main keys are.
+  if (name && name[0] != '\0' && name[1] == '\0' && !(k >= GLFW_KEY_KP_0 && k <= GLFW_KEY_KP_EQUAL)) {
+    const char c = name[0];
+    if (c >= 'a' && c <= 'z') return static_cast<Key>(static_cast<int>(Key::A) + (c - 'a'));
+    if (c >= 'A' && c <= 'Z') return static_cast<Key>(static_cast<int>(Key::A) + (c - 'A'));
+    if (c >= '0' && c <= '9') return static_cast<Key>(static_cast<int>(Key::Num0) + (c - '0'));
+    switch (c) {
+      case '-': return Key::Minus;
+      case '=':
+      case '+': return Key::Equals;
+      case ',': return Key::Comma;
+      case '.': return Key::Period;
+      case '/': return Key::Slash;
+      case ';': return Key::Semicolon;
+      case '\'': return Key::Quote;
+      case '[': return Key::LeftBracket;
+      case ']': return Key::RightBracket;
+      case '\\': return Key::Backslash;
+      case '`': return Key::Backtick;
+      default: break;
+    }
+  }
+  return key_from_glfw(k);
+}
+
 Modifiers modifiers_from_glfw(int mods) {
   Modifiers m;
   m.alt = (mods & GLFW_MOD_ALT) != 0;

@@ -214,7 +214,7 @@ void on_scroll(GLFWwindow* w, double dx, double dy) {
   win->driver->push(ScrollEvent{{static_cast<float>(dx), static_cast<float>(dy)}, win->modifiers});
 }
 
-void on_key(GLFWwindow* w, int key, int, int action, int mods) {
+void on_key(GLFWwindow* w, int key, int scancode, int action, int mods) {
   Window* win = window_of(w);
   if (is_glfw_modifier_key(key)) {
     // On X11 the mods of a modifier key's own event describe the state before it.
@@ -223,7 +223,7 @@ void on_key(GLFWwindow* w, int key, int, int action, int mods) {
     return;
   }
   win->modifiers = modifiers_from_glfw(mods);
-  auto k = key_from_glfw(key);
+  auto k = key_from_glfw(key, glfwGetKeyName(key, scancode));
   if (!k) return;
   win->driver->push(KeyEvent{*k, action != GLFW_RELEASE, action == GLFW_REPEAT, win->modifiers});
 }
