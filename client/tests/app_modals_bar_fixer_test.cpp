@@ -64,6 +64,15 @@ using instrument_testing::set_current_tool;
 
 bool drawn(const PdfViewerApp& app, mr::Step step) { return modal_drawn(app, step); }
 
+// The score's reading with notes, no bar confirmed, the page at five times its size (its staves
+// out of view until the board brings them in).
+void read_every_bar_in_doubt_at_five_times(sh::Harness& h, PdfViewerApp& app) {
+  put_reading_with_notes(app);
+  app.history->config.audition_confirmed_bars.clear();
+  app.document->zoom_factor = 5.0f;
+  h.run_frames_until_idle(app, 3);
+}
+
 TEST_F(AppDocumentsTest, TheBarFixerCardTakesUpTheBarInDoubtConfirmsItAndGivesWayToTheBlankDialog) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h);
@@ -380,10 +389,7 @@ TEST_F(AppDocumentsTest, TheBarTakenUpIsCentredOnAZoomedPage) {
   PdfViewerApp* app = start(h);
   ASSERT_TRUE(app->open_file_path(score()));
   ASSERT_TRUE(run_until_pages(h, *app));
-  put_reading_with_notes(*app);
-  app->history->config.audition_confirmed_bars.clear();
-  app->document->zoom_factor = 5.0f;
-  h.run_frames_until_idle(*app, 3);
+  read_every_bar_in_doubt_at_five_times(h, *app);
   const auto pages = read_pages(*app);
   ASSERT_FALSE(pages.empty());
   ASSERT_FALSE(pages[0].staves.empty());
@@ -748,10 +754,7 @@ TEST_F(AppDocumentsTest, TheCardWaitsForTheBoardToCentreItsBarBeforeSettlingBesi
   PdfViewerApp* app = start(h);
   ASSERT_TRUE(app->open_file_path(score()));
   ASSERT_TRUE(run_until_pages(h, *app));
-  put_reading_with_notes(*app);
-  app->history->config.audition_confirmed_bars.clear();
-  app->document->zoom_factor = 5.0f;
-  h.run_frames_until_idle(*app, 3);
+  read_every_bar_in_doubt_at_five_times(h, *app);
   std::vector<std::optional<theme::Rect>> carried;
   bar_fixer(*app).card_body = [&carried](const corrections::CardView& v, corrections::CardLayout*) {
     carried.push_back(v.rect);

@@ -57,8 +57,8 @@ struct SearchBar {
 using PdfBytes = std::shared_ptr<const std::vector<uint8_t>>;
 
 // The field's text changed: a search of the query starts on a worker, and a search still running
-// is dropped (told to stop at its next page; its answer is never taken). Without a document, edits only change the text. Returns true when a
-// search started.
+// is dropped (told to stop at its next page; its answer is never taken). Without a document, edits
+// only change the text. Returns true when a search started.
 bool start_search(SearchBar& bar, const PdfBytes& pdf, const SearchWork& work, const StartWorker& start);
 // Frame prologue: takes a delivered answer. Returns true when a repaint is wanted.
 bool receive_search(SearchBar& bar);
