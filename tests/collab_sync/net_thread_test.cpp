@@ -131,7 +131,8 @@ TEST(NetThread, AThreadLetGoSendsWhatWasQueuedAndClosesByItself) {
   client::sync::let_go(std::move(net));
   ASSERT_TRUE(eventually([&] { return server.received().size() >= 2 && server.open_connections() == 0; }));
   EXPECT_EQ(server.received()[1], rm::MessagePayload(rm::SyncUpdate{"ROOM07", {9}}));
-  EXPECT_FALSE(connected->load());
+  // The server sees the close before the thread has said so: the flag falls once the thread is done.
+  EXPECT_TRUE(eventually([&] { return !connected->load(); })) << "the thread still says it is connected";
   client::sync::end_let_go_threads();
   EXPECT_EQ(server.received().size(), 2u) << "no further connection was made";
 }
